@@ -1,0 +1,18 @@
+# Every outside library comes from Debian's packages (tools/install-deps.sh).
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(Boost REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(SDL2 REQUIRED)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec theoraenc ogg)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbisenc vorbis ogg)
+
+if(NOT TARGET SDL2::SDL2)
+  add_library(SDL2::SDL2 INTERFACE IMPORTED)
+  target_include_directories(SDL2::SDL2 INTERFACE ${SDL2_INCLUDE_DIRS})
+  target_link_libraries(SDL2::SDL2 INTERFACE ${SDL2_LIBRARIES})
+endif()
