@@ -1,0 +1,69 @@
+#include "compat/win32/WinMessageBox.h"
+#include "compat/win32/WinText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+TEST(WinMessageBox, ButtonSetsAnswerTheWindowsCodes)
+{
+    struct Case {
+        UINT type;
+        std::vector<int> ids;
+        int returnId;
+        int escapeId; // 0: Escape does nothing
+    };
+    const Case cases[] = {
+        { MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND, { IDOK }, IDOK, IDOK },
+        { 0x12012, { IDABORT, IDRETRY, IDIGNORE }, IDABORT, 0 },
+        { 0x12001, { IDOK, IDCANCEL }, IDOK, IDCANCEL },
+        { 0x0000000F, { IDOK }, IDOK, IDOK },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto buttons = compat::MessageBoxButtons(c.type);
+        std::vector<int> ids;
+        int returnId = 0;
+        int escapeId = 0;
+        for (const auto& b : buttons) {
+            ids.push_back(b.id);
+            if (b.isDefault)
+                returnId = b.id;
+            if (b.isEscape)
+                escapeId = b.id;
+        }
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(returnId, c.returnId);
+        EXPECT_EQ(escapeId, c.escapeId);
+    }
+}
+
+TEST(WinMessageBox, NoDisplayAnswersZero)
+{
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    EXPECT_EQ(MessageBoxW(nullptr, u"text", u"caption", 0x12012), 0);
+    EXPECT_EQ(MessageBoxA(nullptr, nullptr, nullptr, MB_OK), 0);
+    if (!display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty())
+        setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+}
+
+TEST(WinText, ConvertsBothWaysAndReplacesMalformedInput)
+{
+    EXPECT_EQ(compat::Utf8ToUtf16("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), u"a\u00e9\u20ac\U0001F600");
+    EXPECT_EQ(compat::Utf16ToUtf8(u"a\u00e9\u20ac\U0001F600"), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(compat::Utf8ToUtf16("x\xC3"), u"x\uFFFD"); // truncated sequence
+    EXPECT_EQ(compat::Utf8ToUtf16("\xC0\x80y"), u"\uFFFD\uFFFDy"); // overlong
+    EXPECT_EQ(compat::Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD"); // encoded surrogate
+    EXPECT_EQ(compat::Utf16ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD"); // lone surrogate
+    EXPECT_EQ(compat::Utf16ToUtf8(static_cast<const char16_t*>(nullptr)), "");
+}
+
+} // namespace
