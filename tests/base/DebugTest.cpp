@@ -1,0 +1,276 @@
+#include "vorn/core/Debug.h"
+
+#include "compat/win32/WinMessageBox.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <thread>
+
+using namespace vorn::debug;
+using testing_support::MessageBoxRecorder;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr unsigned kFlagsOk = 0x12010;
+constexpr unsigned kFlagsChoices = 0x12012;
+
+// Each test logs into "test.log" of a fresh folder, made the current directory while it runs.
+class DebugTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mPreviousDir = std::filesystem::current_path();
+        std::filesystem::current_path(mDir.path());
+        ResetMessage();
+        CloseLog();
+        OpenLog("test");
+        SetDeveloperMode(false);
+    }
+    void TearDown() override
+    {
+        ResetMessage();
+        CloseLog();
+        SetDeveloperMode(false);
+        std::filesystem::current_path(mPreviousDir);
+    }
+    std::string logText()
+    {
+        FlushLog();
+        return TempDir::read(mDir / LogName());
+    }
+
+    TempDir mDir;
+    std::filesystem::path mPreviousDir;
+};
+
+using DebugDeathTest = DebugTest;
+
+} // namespace
+
+TEST_F(DebugTest, MessagesReachTheLogInOrderEachOnce)
+{
+    SetLocation("a.cpp", 1);
+    MessageStream() << "first " << 42;
+    EndMessage();
+    SetLocation("b.cpp", 2);
+    MessageStream() << "second " << 1.5;
+    EndMessage();
+    EXPECT_EQ(logText(), "first 42second 1.5");
+    EXPECT_EQ(logText(), "first 42second 1.5");
+}
+
+TEST_F(DebugTest, MessageIsCutAtItsCapacity)
+{
+    SetLocation(nullptr, 0);
+    MessageStream() << std::string(300, 'x') << "more";
+    EXPECT_EQ(EndMessage(), kMessageSize);
+    EXPECT_EQ(logText(), std::string(kMessageSize, 'x'));
+}
+
+TEST_F(DebugTest, LogNameGetsLogAppendedAndIsCut)
+{
+    EXPECT_EQ(LogName(), "test.log");
+    CloseLog();
+    OpenLog("game.log");
+    EXPECT_EQ(LogName(), "game.log.log");
+    CloseLog();
+    OpenLog(std::string(130, 'n').c_str());
+    EXPECT_EQ(LogName(), std::string(123, 'n') + ".log");
+    VORN_LOG("x");
+    EXPECT_EQ(logText(), "x");
+}
+
+TEST_F(DebugTest, ReopeningInOneRunAppends)
+{
+    VORN_LOG("one");
+    CloseLog();
+    LogHolder holder(nullptr);
+    VORN_LOG("two");
+    EXPECT_EQ(logText(), "onetwo");
+}
+
+TEST(DebugLogRun, FirstOpenOfARunTruncates)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: no log was open before
+    EXPECT_EXIT(
+        {
+            TempDir dir;
+            dir.write("fresh.log", "older run");
+            std::filesystem::current_path(dir.path());
+            OpenLog("fresh");
+            VORN_LOG("new");
+            CloseLog();
+            std::exit(TempDir::read(dir / "fresh.log") == "new" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DebugShortenLeft, KeepsShortTextsAndShortensLongOnesFromTheLeft)
+{
+    const std::string fifty(50, 'f');
+    EXPECT_EQ(ShortenLeft(fifty.c_str(), 50), fifty);
+    const char sixty[] = "0123456789012345678901234567890123456789012345678901234567890";
+    std::string shortened = ShortenLeft(sixty + 1, 50);
+    EXPECT_EQ(shortened, "..." + std::string(sixty + 1 + 13));
+    EXPECT_EQ(shortened.size(), 50u);
+    EXPECT_EQ(std::string(sixty).substr(0, 20), "01234567890123456789"); // the caller's text is untouched
+}
+
+TEST_F(DebugTest, ReportShowsAndLogsLocationExpressionAndMessage)
+{
+    MessageBoxRecorder boxes(IDRETRY);
+    SetLocation("..\\..\\..\\vorn\\misc\\AppProps", 34);
+    MessageStream() << "no properties";
+    EndMessage();
+    EXPECT_EQ(Report("Caption", "a || b", true), IDRETRY);
+
+    const std::string text = "App: test.log\n"
+                             "File: ..\\..\\..\\vorn\\misc\\AppProps\nLine: 34\n\n"
+                             "Expression: a || b\n\n"
+                             "no properties   \n\n";
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, text);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Caption");
+    EXPECT_EQ(boxes.boxes()[0].flags, kFlagsChoices);
+    EXPECT_EQ(logText(), "\nCaption\n----------------\n" + text + "\n----------------\n");
+}
+
+TEST_F(DebugTest, ReportLeavesOutWhatIsMissingAndShortensLongNames)
+{
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(Report("Bare", "", false), 0);
+    EXPECT_EQ(boxes.boxes()[0].text, "App: test.log\n");
+    EXPECT_EQ(boxes.boxes()[0].flags, kFlagsOk);
+
+    const std::string file = std::string(13, 'd') + "\\" + std::string(46, 'f');
+    SetLocation(file.c_str(), 7);
+    Report("Long", nullptr, false);
+    EXPECT_EQ(boxes.boxes()[1].text, "App: test.log\nFile: ..." + file.substr(13) + "\nLine: 7\n\n");
+    EXPECT_EQ(file.substr(0, 13), std::string(13, 'd'));
+}
+
+TEST_F(DebugTest, AssertionAnswersAndIgnoreFlag)
+{
+    MessageBoxRecorder boxes(IDRETRY);
+    std::atomic<bool> ignored { false };
+
+    AssertFailed("x", &ignored); // Retry goes on and leaves the site active
+    EXPECT_FALSE(ignored);
+    boxes.setResult(IDIGNORE);
+    AssertFailed("x", &ignored);
+    EXPECT_TRUE(ignored);
+    AssertFailed("x", nullptr); // Ignore without a flag just goes on
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Assertion Failed!");
+
+    // A silenced site shows nothing and leaves the message pending for the next flush.
+    boxes.clear();
+    const std::string before = logText();
+    SetLocation("f", 1);
+    MessageStream() << "pending";
+    EndMessage();
+    AssertFailed("x", &ignored);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(logText(), before + "pending");
+}
+
+TEST_F(DebugTest, DeveloperModeDecidesTheChoices)
+{
+    MessageBoxRecorder boxes;
+    AssertFailed("x", nullptr);
+    SetDeveloperMode(true);
+    AssertFailed("x", nullptr);
+    EXPECT_EQ(boxes.boxes()[0].flags, kFlagsOk);
+    EXPECT_EQ(boxes.boxes()[1].flags, kFlagsChoices);
+}
+
+TEST_F(DebugTest, AssertMacrosReportTheExpressionOnceIgnored)
+{
+    MessageBoxRecorder boxes(IDIGNORE);
+    for (int i = 0; i < 3; ++i)
+        VORN_ASSERT_MSG(i < 0, "turn " << i);
+    for (int i = 0; i < 2; ++i)
+        VORN_RTNEVER();
+    VORN_ASSERT(1 + 1 == 2);
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_NE(boxes.boxes()[0].text.find("Expression: i < 0\n\nturn 0   \n\n"), std::string::npos);
+    EXPECT_NE(boxes.boxes()[1].text.find("Expression: RTNEVER\n\n"), std::string::npos);
+}
+
+TEST_F(DebugTest, ReportExceptionAssertsWithItsText)
+{
+    MessageBoxRecorder boxes;
+    ReportException(std::runtime_error("call to empty boost::function"));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+        "App: test.log\nFile: ..\\..\\..\\vorn\\core\\Debug\nLine: 297\n\n"
+        "call to empty boost::function   \n\n");
+}
+
+TEST_F(DebugTest, FailReturnsRetryAndIgnore)
+{
+    MessageBoxRecorder boxes(IDIGNORE);
+    EXPECT_EQ(Fail("Broken", "text", true), IDIGNORE);
+    boxes.setResult(IDRETRY);
+    EXPECT_EQ(Fail("Broken", "text", true), IDRETRY);
+}
+
+TEST_F(DebugDeathTest, OkAndAbortEndTheProcessWithCodeThree)
+{
+    struct Case {
+        int answer;
+        bool developer;
+    };
+    for (Case c : { Case { IDOK, false }, Case { IDABORT, true } }) {
+        EXPECT_EXIT(
+            {
+                MessageBoxRecorder boxes(c.answer);
+                SetDeveloperMode(c.developer);
+                AssertFailed("x", nullptr);
+            },
+            ::testing::ExitedWithCode(kExitCode), "");
+    }
+    EXPECT_EXIT(
+        {
+            MessageBoxRecorder boxes(IDOK);
+            FatalError("gone");
+        },
+        ::testing::ExitedWithCode(kExitCode), "");
+}
+
+TEST_F(DebugDeathTest, FatalErrorWithoutABoxAborts)
+{
+    EXPECT_EXIT(
+        {
+            MessageBoxRecorder boxes(0);
+            FatalError("no display");
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
+}
+
+TEST_F(DebugTest, ThreadsLogWholeLinesAndFlushAtTheirEnd)
+{
+    auto writer = [](char name) {
+        for (int i = 0; i < 300; ++i)
+            VORN_LOG("thread " << name << " line " << i << "\n");
+    };
+    std::thread a(writer, 'a');
+    std::thread b(writer, 'b');
+    a.join();
+    b.join();
+
+    std::istringstream lines(logText());
+    std::set<std::string> seen;
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(seen.insert(line).second) << line;
+    EXPECT_EQ(seen.size(), 600u);
+    EXPECT_EQ(seen.count("thread a line 299"), 1u);
+    EXPECT_EQ(seen.count("thread b line 0"), 1u);
+}

@@ -1,0 +1,358 @@
+#include "vorn/core/Debug.h"
+
+#include "compat/win32/WinMessageBox.h"
+#include "compat/win32/WinText.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <locale>
+#include <mutex>
+#include <new>
+#include <streambuf>
+
+namespace vorn::debug {
+
+namespace {
+
+constexpr int kLogNameLimit = 123;
+constexpr std::size_t kBoxTextLimit = 2048;
+constexpr std::size_t kBoxCaptionLimit = 512;
+constexpr const char* kRule = "----------------";
+
+// A stream buffer over a fixed array: what does not fit is refused, which puts the stream into
+// its bad state, so the text is cut at the capacity.
+class FixedStreamBuf : public std::streambuf {
+public:
+    FixedStreamBuf(char* begin, int capacity) { setp(begin, begin + capacity); }
+    int length() const { return static_cast<int>(pptr() - pbase()); }
+    void rewind() { setp(pbase(), epptr()); }
+};
+
+// A fixed text buffer with a stream over it; the array keeps one byte more than the capacity for
+// the terminating zero.
+template <int Capacity> struct FixedText {
+    char text[Capacity + 1] = {};
+    FixedStreamBuf buffer { text, Capacity };
+    std::ostream stream { &buffer };
+
+    FixedText() { stream.imbue(std::locale::classic()); }
+
+    // Ends the text with a zero and returns its length (the capacity once it overflowed).
+    int end()
+    {
+        int length = buffer.length();
+        text[length] = '\0';
+        return length;
+    }
+    void reset()
+    {
+        stream.clear();
+        buffer.rewind();
+        text[0] = '\0';
+    }
+};
+
+struct MessageState {
+    FixedText<kMessageSize> message;
+    const char* file = nullptr;
+    int line = 0;
+};
+
+// Each thread builds its message in a buffer of its own. A thread's buffer is flushed and freed
+// when the thread ends; code that still logs on the main thread after that (static destructors)
+// gets a buffer that is never destroyed.
+thread_local MessageState* tMessage = nullptr;
+thread_local bool tMessageGone = false;
+
+struct MessageOwner {
+    ~MessageOwner()
+    {
+        if (!tMessage)
+            return;
+        FlushMessage();
+        delete tMessage;
+        tMessage = nullptr;
+        tMessageGone = true;
+    }
+};
+thread_local MessageOwner tMessageOwner;
+
+MessageState& LateMessage()
+{
+    alignas(MessageState) static unsigned char storage[sizeof(MessageState)];
+    static MessageState* state = new (storage) MessageState;
+    return *state;
+}
+
+MessageState& Message()
+{
+    if (tMessage)
+        return *tMessage;
+    if (tMessageGone)
+        return LateMessage();
+    (void)&tMessageOwner; // constructs the owner, whose destructor frees the buffer
+    tMessage = new MessageState;
+    return *tMessage;
+}
+
+// The log outlives every static that may log at exit, so it is never destroyed; the default
+// holder closes the file at exit.
+struct LogState {
+    std::recursive_mutex lock;
+    std::ofstream file;
+    bool open = false;
+    char name[kLogNameLimit + sizeof(".log")] = "app_retail.log";
+    int users = 0;
+    int reopenCount = 0;
+};
+
+LogState& Log()
+{
+    alignas(LogState) static unsigned char storage[sizeof(LogState)];
+    static LogState* state = new (storage) LogState;
+    return *state;
+}
+
+void EnsureDefaultHolder()
+{
+    static LogHolder holder(Log().name);
+}
+
+std::atomic<bool> gDeveloperMode { false };
+
+std::u16string BoxText(const char* text, std::size_t limit)
+{
+    std::u16string wide = compat::Utf8ToUtf16(text ? text : "");
+    if (wide.size() > limit) {
+        std::size_t cut = limit;
+        if (cut > 0 && wide[cut - 1] >= 0xD800 && wide[cut - 1] < 0xDC00)
+            --cut; // never leave half a surrogate pair
+        wide.resize(cut);
+    }
+    return wide;
+}
+
+// Writes a piece of a report through the message stream, which cuts it like any message.
+void WritePiece(const char* head, const char* text, const char* tail)
+{
+    MessageStream() << head << text << tail;
+    FlushMessage();
+}
+
+[[noreturn]] void EndProcess()
+{
+    std::_Exit(kExitCode);
+}
+
+} // namespace
+
+std::atomic<MessageBoxFn> MessageBoxHook { &DefaultMessageBox };
+
+int MessageBoxUtf8(HWND window, const char* text, const char* caption, unsigned flags)
+{
+    std::u16string wideText = BoxText(text, kBoxTextLimit);
+    std::u16string wideCaption = BoxText(caption, kBoxCaptionLimit);
+    return MessageBoxW(window, wideText.c_str(), wideCaption.c_str(), flags);
+}
+
+int DefaultMessageBox(const char* text, const char* caption, unsigned flags)
+{
+    return MessageBoxUtf8(nullptr, text, caption, flags);
+}
+
+bool DeveloperMode()
+{
+    return gDeveloperMode.load();
+}
+
+void SetDeveloperMode(bool on)
+{
+    gDeveloperMode.store(on);
+}
+
+void SetLocation(const char* file, int line)
+{
+    FlushMessage();
+    MessageState& state = Message();
+    state.file = file;
+    state.line = line;
+}
+
+std::ostream& MessageStream()
+{
+    return Message().message.stream;
+}
+
+int EndMessage()
+{
+    return Message().message.end();
+}
+
+void ResetMessage()
+{
+    MessageState& state = Message();
+    state.message.reset();
+    state.file = nullptr;
+    state.line = 0;
+}
+
+void FlushMessage()
+{
+    MessageState& state = Message();
+    int length = state.message.end();
+    WriteLog(state.message.text, length);
+    ResetMessage();
+}
+
+void WriteLog(const char* text, int length)
+{
+    if (!text || length <= 0)
+        return;
+    EnsureDefaultHolder();
+    LogState& log = Log();
+    std::lock_guard guard(log.lock);
+    if (log.open)
+        log.file.write(text, length);
+}
+
+void OpenLog(const char* name)
+{
+    LogState& log = Log();
+    std::lock_guard guard(log.lock);
+    if (log.open)
+        return;
+    if (name && name != log.name) {
+        std::size_t length = strnlen(name, kLogNameLimit);
+        std::memcpy(log.name, name, length);
+        std::memcpy(log.name + length, ".log", sizeof(".log"));
+    }
+    std::ios::openmode mode = std::ios::binary | std::ios::out;
+    mode |= log.reopenCount != 0 ? std::ios::app : std::ios::trunc;
+    log.file.clear();
+    log.file.open(log.name, mode);
+    log.open = log.file.is_open();
+}
+
+void CloseLog()
+{
+    LogState& log = Log();
+    std::lock_guard guard(log.lock);
+    if (!log.open)
+        return;
+    FlushLog();
+    log.file.close();
+    ++log.reopenCount;
+    log.open = false;
+}
+
+void FlushLog()
+{
+    LogState& log = Log();
+    std::lock_guard guard(log.lock);
+    if (!log.open)
+        return;
+    FlushMessage();
+    log.file.flush();
+}
+
+std::string LogName()
+{
+    LogState& log = Log();
+    std::lock_guard guard(log.lock);
+    return log.name;
+}
+
+LogHolder::LogHolder(const char* name)
+{
+    LogState& log = Log();
+    std::lock_guard guard(log.lock);
+    ++log.users;
+    OpenLog(name);
+}
+
+LogHolder::~LogHolder()
+{
+    LogState& log = Log();
+    std::lock_guard guard(log.lock);
+    if (--log.users == 0)
+        CloseLog();
+}
+
+std::string ShortenLeft(const char* text, int n)
+{
+    std::size_t length = std::strlen(text);
+    if (n < 3 || length <= static_cast<std::size_t>(n))
+        return text;
+    return std::string("...") + (text + length - n + 3);
+}
+
+int Report(const char* caption, const char* expression, bool offerChoices)
+{
+    if (!caption)
+        caption = "";
+    FixedText<kReportSize> report;
+    {
+        LogState& log = Log();
+        std::lock_guard guard(log.lock);
+        MessageState& state = Message();
+        report.stream << "App: " << log.name << "\n";
+        if (state.file) {
+            report.stream << "File: " << ShortenLeft(state.file, 50) << "\n"
+                          << "Line: " << state.line << "\n\n";
+        }
+        if (expression && *expression)
+            report.stream << "Expression: " << ShortenLeft(expression, 50) << "\n\n";
+        if (EndMessage() > 0)
+            report.stream << state.message.text << "   \n\n";
+        ResetMessage();
+        int length = report.end();
+
+        // The report goes into the log in one piece, so that no other thread's message falls
+        // into the middle of it.
+        WritePiece("\n", caption, "");
+        WritePiece("\n", kRule, "\n");
+        WriteLog(report.text, length);
+        WritePiece("\n", kRule, "\n");
+        FlushLog();
+    }
+    unsigned flags
+        = MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | (offerChoices ? MB_ABORTRETRYIGNORE : MB_OK);
+    return MessageBoxHook.load()(report.text, caption, flags);
+}
+
+void AssertFailed(const char* expression, std::atomic<bool>* ignoreFlag)
+{
+    if (ignoreFlag && ignoreFlag->load())
+        return;
+    int result = Report("Assertion Failed!", expression, DeveloperMode());
+    if (result == IDOK || result == IDABORT)
+        EndProcess();
+    if (result == IDIGNORE && ignoreFlag)
+        ignoreFlag->store(true);
+}
+
+int Fail(const char* caption, const char* text, bool offerChoices)
+{
+    int result = Report(caption, text, offerChoices);
+    if (result == IDOK || result == IDABORT)
+        EndProcess();
+    if (result == IDRETRY || result == IDIGNORE)
+        return result;
+    std::abort();
+}
+
+int FatalError(const char* text)
+{
+    return Fail("Fatal Error!", text, false);
+}
+
+void ReportException(const std::exception& error)
+{
+    SetLocation("..\\..\\..\\vorn\\core\\Debug", 297);
+    MessageStream() << error.what();
+    EndMessage();
+    AssertFailed("", nullptr);
+}
+
+} // namespace vorn::debug

@@ -1,0 +1,124 @@
+#pragma once
+
+// The program's one reporting service: a message stream that carries a source location and a text
+// into the log file, and the assertion and fatal-error boxes. Every layer reports through it.
+//
+// A site that logs: SetLocation(file, line), write into MessageStream(), EndMessage(). The text
+// reaches the log with the next SetLocation, FlushMessage or FlushLog of the same thread. Each
+// thread writes into a message buffer of its own, and every write into the log file is locked, so
+// a loading thread may log while the main thread does.
+//
+// A site that checks: the same, then AssertFailed(expression text, address of the site's ignore
+// flag). The macros below write such sites.
+
+#include "compat/win32/WinTypes.h"
+
+#include <atomic>
+#include <exception>
+#include <ostream>
+#include <string>
+
+namespace vorn::debug {
+
+// The exit code of a process ended by an assertion or fatal-error box.
+constexpr int kExitCode = 3;
+
+// Capacity of one message and of one report; longer text is cut.
+constexpr int kMessageSize = 256;
+constexpr int kReportSize = 768;
+
+// Shows a box (UTF-8 text and caption, box flags) and returns the code of the button chosen, or 0
+// when no box could be shown.
+using MessageBoxFn = int (*)(const char* text, const char* caption, unsigned flags);
+
+// Read at every report. The application base installs its own while it exists; tests install a
+// recorder (support/MessageBoxRecorder) so that no box blocks or ends a test run.
+extern std::atomic<MessageBoxFn> MessageBoxHook;
+
+// The hook's default: the platform box without an owner window.
+int DefaultMessageBox(const char* text, const char* caption, unsigned flags);
+// The platform box over a window (or none) with UTF-8 text.
+int MessageBoxUtf8(HWND window, const char* text, const char* caption, unsigned flags);
+
+// Decides whether an assertion box offers Abort/Retry/Ignore (on) or only OK (off).
+bool DeveloperMode();
+void SetDeveloperMode(bool on);
+
+// Flushes this thread's pending message, then records the location of the next one.
+void SetLocation(const char* file, int line);
+// This thread's message stream (kMessageSize characters; "C" locale).
+std::ostream& MessageStream();
+// Ends the text written so far with a zero and returns its length.
+int EndMessage();
+// Empties the message and forgets the pending location.
+void ResetMessage();
+// Writes the pending message into the log and resets it.
+void FlushMessage();
+
+// Appends length bytes of text to the log, opening it on first use.
+void WriteLog(const char* text, int length);
+// Names (when name is not null: at most 123 characters, then ".log") and opens the log; nothing
+// while a log is open. The first open of a run truncates the file, later ones append.
+void OpenLog(const char* name);
+void CloseLog();
+// Writes this thread's pending message and flushes the file; never opens the log.
+void FlushLog();
+// The log's current file name (without folder).
+std::string LogName();
+
+// Keeps the log open while at least one holder exists.
+class LogHolder {
+public:
+    explicit LogHolder(const char* name);
+    ~LogHolder();
+    LogHolder(const LogHolder&) = delete;
+    LogHolder& operator=(const LogHolder&) = delete;
+};
+
+// The text itself when it has at most n characters, else "..." and its last n - 3 characters.
+std::string ShortenLeft(const char* text, int n);
+
+// Logs and shows a report of the pending location, the expression and the pending message;
+// returns the box's result code.
+int Report(const char* caption, const char* expression, bool offerChoices);
+// Nothing when *ignoreFlag is set. Otherwise reports "Assertion Failed!"; OK and Abort end the
+// process with kExitCode, Ignore sets *ignoreFlag.
+void AssertFailed(const char* expression, std::atomic<bool>* ignoreFlag);
+// Reports; OK and Abort end the process with kExitCode, Retry and Ignore are returned, and a box
+// that could not be shown aborts the process.
+int Fail(const char* caption, const char* text, bool offerChoices);
+int FatalError(const char* text);
+// Reports an exception that reached a place that cannot handle it, as an assertion.
+void ReportException(const std::exception& error);
+
+} // namespace vorn::debug
+
+// Logs a message: VORN_LOG("loaded " << count << " files").
+#define VORN_LOG(message) VORN_LOG_AT(__FILE__, __LINE__, message)
+#define VORN_LOG_AT(file, line, message)                                                                     \
+    do {                                                                                                     \
+        ::vorn::debug::SetLocation(file, line);                                                              \
+        ::vorn::debug::MessageStream() << message;                                                           \
+        ::vorn::debug::EndMessage();                                                                         \
+    } while (0)
+
+// Asserts a condition; the message (stream insertions) goes with the report.
+#define VORN_ASSERT(condition) VORN_ASSERT_AT(__FILE__, __LINE__, condition, "")
+#define VORN_ASSERT_MSG(condition, message) VORN_ASSERT_AT(__FILE__, __LINE__, condition, message)
+#define VORN_ASSERT_AT(file, line, condition, message)                                                       \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            static ::std::atomic<bool> vornAssertIgnored_ { false };                                         \
+            VORN_LOG_AT(file, line, message);                                                                \
+            ::vorn::debug::AssertFailed(#condition, &vornAssertIgnored_);                                    \
+        }                                                                                                    \
+    } while (0)
+
+// Marks a branch that must never run, or an operation a class does not support.
+#define VORN_RTNEVER() VORN_RTNEVER_AT(__FILE__, __LINE__)
+#define VORN_RTNEVER_AT(file, line)                                                                          \
+    do {                                                                                                     \
+        static ::std::atomic<bool> vornAssertIgnored_ { false };                                             \
+        VORN_LOG_AT(file, line, "");                                                                         \
+        ::vorn::debug::AssertFailed("RTNEVER", &vornAssertIgnored_);                                         \
+    } while (0)
