@@ -1,0 +1,79 @@
+#include "vorn/thread/VornThread.h"
+
+#include "vorn/core/Atomic.h"
+#include "vorn/core/Debug.h"
+
+#include <chrono>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace vorn::thread {
+
+namespace {
+
+// Static initialisers run on the program's main thread before anything else starts.
+const std::uint32_t gMainThreadId = CurrentThreadId();
+
+} // namespace
+
+Thread::~Thread()
+{
+    // An idle thread can never start once its object is going.
+    AtomicCompareExchange(mState, std::int32_t(kIdle), std::int32_t(kFinished));
+    if (mState.load() != kFinished)
+        VORN_RTNEVER();
+    Wait();
+}
+
+bool Thread::Start()
+{
+    if (!AtomicCompareExchange(mState, std::int32_t(kIdle), std::int32_t(kStarted)))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(mHandleLock);
+        try {
+            mHandle = std::thread(&Thread::ThreadProc, this);
+        } catch (const std::system_error&) {
+            VORN_RTNEVER();
+            return false;
+        }
+    }
+    mHandleStored.count_down();
+    mIdKnown.wait();
+    return true;
+}
+
+void Thread::ThreadProc()
+{
+    mThreadId.store(CurrentThreadId());
+    mIdKnown.count_down();
+    mHandleStored.wait();
+    Run();
+    mState.store(kFinished);
+}
+
+void Thread::Wait()
+{
+    // Any number of threads may wait; the first one joins, the others find the handle closed.
+    std::lock_guard<std::mutex> lock(mHandleLock);
+    if (mHandle.joinable())
+        mHandle.join();
+}
+
+void Sleep(std::uint32_t ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::uint32_t CurrentThreadId()
+{
+    return static_cast<std::uint32_t>(gettid());
+}
+
+bool IsMainThread()
+{
+    return CurrentThreadId() == gMainThreadId;
+}
+
+} // namespace vorn::thread
