@@ -3,6 +3,7 @@
 #include "compat/win32/WinMessageBox.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempDir.h"
+#include "vorn/misc/AppProps.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,12 @@ namespace {
 constexpr unsigned kFlagsOk = 0x12010;
 constexpr unsigned kFlagsChoices = 0x12012;
 
-// Each test logs into "test.log" of a fresh folder, made the current directory while it runs.
+// Each test logs into "test.log" of a fresh user data folder.
 class DebugTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mPreviousDir = std::filesystem::current_path();
-        std::filesystem::current_path(mDir.path());
+        vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path(mDir.path().c_str(), true));
         ResetMessage();
         CloseLog();
         OpenLog("test");
@@ -38,7 +38,7 @@ protected:
         ResetMessage();
         CloseLog();
         SetDeveloperMode(false);
-        std::filesystem::current_path(mPreviousDir);
+        vorn::AppInfo::Destroy();
     }
     std::string logText()
     {
@@ -47,7 +47,6 @@ protected:
     }
 
     TempDir mDir;
-    std::filesystem::path mPreviousDir;
 };
 
 using DebugDeathTest = DebugTest;

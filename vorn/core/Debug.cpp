@@ -2,6 +2,9 @@
 
 #include "compat/win32/WinMessageBox.h"
 #include "compat/win32/WinText.h"
+#include "vorn/core/FileSystem.h"
+#include "vorn/core/Path.h"
+#include "vorn/misc/AppProps.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include <mutex>
 #include <new>
 #include <streambuf>
+#include <vector>
 
 namespace vorn::debug {
 
@@ -229,8 +233,22 @@ void OpenLog(const char* name)
     }
     std::ios::openmode mode = std::ios::binary | std::ios::out;
     mode |= log.reopenCount != 0 ? std::ios::app : std::ios::trunc;
-    log.file.clear();
-    log.file.open(log.name, mode);
+    // The user's folder first, then the program's folder, then the current directory.
+    std::vector<Path> places;
+    if (const AppInfo* info = AppInfo::Instance()) {
+        places.push_back(info->UserDataFolder() / log.name);
+        places.push_back(info->ModuleFolder() / log.name);
+    }
+    places.emplace_back(log.name);
+    for (const Path& place : places) {
+        std::string systemPath;
+        if (!fs::ToSystemPath(place.c_str(), systemPath))
+            continue;
+        log.file.clear();
+        log.file.open(systemPath, mode);
+        if (log.file.is_open())
+            break;
+    }
     log.open = log.file.is_open();
 }
 

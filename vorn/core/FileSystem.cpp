@@ -1,0 +1,146 @@
+#include "vorn/core/FileSystem.h"
+
+#include "vorn/core/DirIterator.h"
+#include "vorn/core/Path.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+namespace vorn {
+
+namespace fs {
+
+namespace {
+
+// Length of UTF-8 text in UTF-16 units: one per character, two for those beyond the basic plane.
+std::size_t Utf16Length(const char* text)
+{
+    std::size_t units = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if ((*p & 0xC0) != 0x80)
+            units += *p >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+// Whether the path exists, without following a link; a link is never a directory here.
+bool LinkOrFile(const std::string& systemPath, bool& isDirectory)
+{
+    struct stat info;
+    if (lstat(systemPath.c_str(), &info) != 0)
+        return false;
+    isDirectory = S_ISDIR(info.st_mode);
+    return true;
+}
+
+} // namespace
+
+bool ToSystemPath(const char* path, std::string& systemPath)
+{
+    if (Utf16Length(path) > kMaxPath)
+        return false;
+    systemPath = path;
+    for (char& c : systemPath) {
+        if (IsPathSeparator(c))
+            c = '/';
+    }
+    return true;
+}
+
+nstd::string FromSystemPath(const char* systemPath)
+{
+    nstd::string path(systemPath);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '/')
+            *path.At(i) = '\\';
+    }
+    return path;
+}
+
+Kind GetKind(const char* path)
+{
+    std::string systemPath;
+    struct stat info;
+    if (!ToSystemPath(path, systemPath) || stat(systemPath.c_str(), &info) != 0)
+        return kMissing;
+    return S_ISDIR(info.st_mode) ? kDirectory : kFile;
+}
+
+bool DeleteFile(const char* path)
+{
+    std::string systemPath;
+    return ToSystemPath(path, systemPath) && unlink(systemPath.c_str()) == 0;
+}
+
+bool RemoveDirectory(const char* path)
+{
+    std::string systemPath;
+    return ToSystemPath(path, systemPath) && rmdir(systemPath.c_str()) == 0;
+}
+
+} // namespace fs
+
+nstd::string GetCurrentDir()
+{
+    char buffer[PATH_MAX];
+    if (!getcwd(buffer, sizeof buffer) || fs::Utf16Length(buffer) > fs::kMaxPath)
+        return nstd::string();
+    return fs::FromSystemPath(buffer);
+}
+
+bool SetCurrentDir(const nstd::string& folder)
+{
+    std::string systemPath;
+    return fs::ToSystemPath(folder.c_str(), systemPath) && chdir(systemPath.c_str()) == 0;
+}
+
+bool CreateDirectories(const nstd::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::string systemPath;
+    if (!fs::ToSystemPath(folder.c_str(), systemPath))
+        return false;
+
+    std::size_t start = 0;
+    if (systemPath[0] == '/')
+        start = 1;
+    else if (systemPath.size() >= 2 && systemPath[0] == '.' && systemPath[1] == '/')
+        start = 2;
+    for (;;) {
+        std::size_t separator = systemPath.find('/', start);
+        std::string prefix = systemPath.substr(0, separator);
+        if (prefix.empty())
+            break;
+        mkdir(prefix.c_str(), 0777); // an existing folder is no error
+        if (separator == std::string::npos)
+            break;
+        start = separator + 1;
+    }
+    return fs::GetKind(folder.c_str()) == fs::kDirectory;
+}
+
+bool DeleteTree(const nstd::string& path)
+{
+    if (path.empty())
+        return false;
+    std::string systemPath;
+    if (!fs::ToSystemPath(path.c_str(), systemPath))
+        return false;
+    bool isDirectory = false;
+    if (!fs::LinkOrFile(systemPath, isDirectory))
+        return errno == ENOENT;
+    if (!isDirectory)
+        return fs::DeleteFile(path.c_str());
+
+    fs::DirIterator entries;
+    for (bool more = entries.Next(path.c_str()); more; more = entries.Next())
+        DeleteTree(entries.Folder() + entries.Name());
+    entries.Close();
+    return fs::RemoveDirectory(path.c_str());
+}
+
+} // namespace vorn
