@@ -37,13 +37,8 @@ TEST(NumberText, StringToIntTriesDecimalThenHex)
     EXPECT_EQ(vorn::StringToIntOr("3", 9), 3);
 }
 
-TEST(NumberText, FloatsUseTheCLocaleWhateverTheProcessLocale)
+TEST(NumberText, Floats)
 {
-    // A locale with a decimal comma, when the system has one, must not change how numbers read.
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    std::string saved = previous ? previous : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-
     float value = -1.0f;
     EXPECT_TRUE(vorn::StringToFloat("2.5", value));
     EXPECT_FLOAT_EQ(value, 2.5f);
@@ -54,9 +49,22 @@ TEST(NumberText, FloatsUseTheCLocaleWhateverTheProcessLocale)
     EXPECT_EQ(vorn::ParseFloatList("1.5,-2.25", list, 4), 2);
     EXPECT_FLOAT_EQ(list[0], 1.5f);
     EXPECT_FLOAT_EQ(list[1], -2.25f);
+}
 
-    EXPECT_EQ(vorn::Format("%.2f|%d|%s", 3.14159, 42, "x"), "3.14|42|x");
-    std::setlocale(LC_ALL, saved.c_str());
+TEST(NumberText, NumbersIgnoreAProcessLocaleWithADecimalComma)
+{
+    std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    float value = -1.0f;
+    EXPECT_TRUE(vorn::StringToFloat("2.5", value));
+    float list[2] = {};
+    EXPECT_EQ(vorn::ParseFloatList("1.5,2", list, 2), 2);
+    string formatted = vorn::Format("%.2f", 3.14159);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_FLOAT_EQ(value, 2.5f);
+    EXPECT_FLOAT_EQ(list[0], 1.5f);
+    EXPECT_EQ(formatted, "3.14");
 }
 
 TEST(NumberText, IntListsCountEmptyFieldsAsZero)
@@ -82,8 +90,11 @@ TEST(NumberText, IntListsCountEmptyFieldsAsZero)
     EXPECT_EQ(vorn::IntToString(-2147483647 - 1), "-2147483648");
 }
 
-TEST(Format, LongOutputsGrowUpToTheLimit)
+TEST(Format, ShortAndLongOutputsUpToTheLimit)
 {
+    EXPECT_EQ(vorn::Format("%.2f|%d|%s", 3.14159, 42, "x"), "3.14|42|x");
+    EXPECT_TRUE(vorn::Format("%s", "").empty());
+
     std::string big(10000, 'a');
     string formatted = vorn::Format("<%s>", big.c_str());
     EXPECT_EQ(formatted.size(), 10002u);
