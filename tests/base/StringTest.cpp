@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
+#include <vector>
 
 using nstd::string;
 
@@ -241,4 +243,24 @@ TEST(String, UninitializedCopyStringsShares)
     EXPECT_EQ(copies[0].Representation(), source[0].Representation());
     copies[0].~string();
     copies[1].~string();
+}
+
+TEST(String, SharedRepresentationSurvivesCopiesOnManyThreads)
+{
+    string shared("shared between threads");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&shared] {
+            for (int i = 0; i < 20000; ++i) {
+                string copy = shared;
+                string other = copy;
+                if (i % 1000 == 0)
+                    *other.At(0) = 'S';
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(shared.Representation()->refs.load(), 1);
+    EXPECT_EQ(shared, "shared between threads");
 }

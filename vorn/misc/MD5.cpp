@@ -147,6 +147,8 @@ void MD5::Transform(const unsigned char block[64])
 
 void MD5::Update(const void* bytes, std::size_t n)
 {
+    if (n == 0)
+        return;
     const auto* input = static_cast<const unsigned char*>(bytes);
     std::size_t used = mCount[0] & 63;
     std::uint64_t count = (std::uint64_t(mCount[1]) << 32 | mCount[0]) + n;
