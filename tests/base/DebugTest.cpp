@@ -31,13 +31,13 @@ protected:
         ResetMessage();
         CloseLog();
         OpenLog("test");
-        SetDeveloperMode(false);
+        vorn::gDeveloperMode = false;
     }
     void TearDown() override
     {
         ResetMessage();
         CloseLog();
-        SetDeveloperMode(false);
+        vorn::gDeveloperMode = false;
         vorn::AppInfo::Destroy();
     }
     std::string logText()
@@ -184,7 +184,7 @@ TEST_F(DebugTest, DeveloperModeDecidesTheChoices)
 {
     MessageBoxRecorder boxes;
     AssertFailed("x", nullptr);
-    SetDeveloperMode(true);
+    vorn::gDeveloperMode = true;
     AssertFailed("x", nullptr);
     EXPECT_EQ(boxes.boxes()[0].flags, kFlagsOk);
     EXPECT_EQ(boxes.boxes()[1].flags, kFlagsChoices);
@@ -231,7 +231,7 @@ TEST_F(DebugDeathTest, OkAndAbortEndTheProcessWithCodeThree)
         EXPECT_EXIT(
             {
                 MessageBoxRecorder boxes(c.answer);
-                SetDeveloperMode(c.developer);
+                vorn::gDeveloperMode = c.developer;
                 AssertFailed("x", nullptr);
             },
             ::testing::ExitedWithCode(kExitCode), "");

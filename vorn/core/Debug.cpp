@@ -15,6 +15,12 @@
 #include <streambuf>
 #include <vector>
 
+namespace vorn {
+
+std::atomic<bool> gDeveloperMode { false };
+
+} // namespace vorn
+
 namespace vorn::debug {
 
 namespace {
@@ -123,8 +129,6 @@ void EnsureDefaultHolder()
     static LogHolder holder(Log().name);
 }
 
-std::atomic<bool> gDeveloperMode { false };
-
 std::u16string BoxText(const char* text, std::size_t limit)
 {
     std::u16string wide = compat::Utf8ToUtf16(text ? text : "");
@@ -163,16 +167,6 @@ int MessageBoxUtf8(HWND window, const char* text, const char* caption, unsigned 
 int DefaultMessageBox(const char* text, const char* caption, unsigned flags)
 {
     return MessageBoxUtf8(nullptr, text, caption, flags);
-}
-
-bool DeveloperMode()
-{
-    return gDeveloperMode.load();
-}
-
-void SetDeveloperMode(bool on)
-{
-    gDeveloperMode.store(on);
 }
 
 void SetLocation(const char* file, int line)
@@ -343,7 +337,7 @@ void AssertFailed(const char* expression, std::atomic<bool>* ignoreFlag)
 {
     if (ignoreFlag && ignoreFlag->load())
         return;
-    int result = Report("Assertion Failed!", expression, DeveloperMode());
+    int result = Report("Assertion Failed!", expression, gDeveloperMode.load());
     if (result == IDOK || result == IDABORT)
         EndProcess();
     if (result == IDIGNORE && ignoreFlag)

@@ -18,6 +18,14 @@
 #include <ostream>
 #include <string>
 
+namespace vorn {
+
+// Developer mode: set from the properties, flipped by developer commands. An assertion box offers
+// Abort/Retry/Ignore while it is on and only OK while it is off.
+extern std::atomic<bool> gDeveloperMode;
+
+} // namespace vorn
+
 namespace vorn::debug {
 
 // The exit code of a process ended by an assertion or fatal-error box.
@@ -39,10 +47,6 @@ extern std::atomic<MessageBoxFn> MessageBoxHook;
 int DefaultMessageBox(const char* text, const char* caption, unsigned flags);
 // The platform box over a window (or none) with UTF-8 text.
 int MessageBoxUtf8(HWND window, const char* text, const char* caption, unsigned flags);
-
-// Decides whether an assertion box offers Abort/Retry/Ignore (on) or only OK (off).
-bool DeveloperMode();
-void SetDeveloperMode(bool on);
 
 // Flushes this thread's pending message, then records the location of the next one.
 void SetLocation(const char* file, int line);
