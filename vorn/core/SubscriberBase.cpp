@@ -1,0 +1,61 @@
+#include "vorn/core/SubscriberBase.h"
+
+#include "vorn/core/GeneratorBase.h"
+
+#include <mutex>
+#include <thread>
+
+namespace Zeth {
+
+SubscriberBase::~SubscriberBase()
+{
+    DisconnectAll();
+}
+
+SubscriberSlot* SubscriberBase::Connect(GeneratorBase* generator, std::int32_t priority)
+{
+    std::lock_guard<vorn::thread::SpinLock> lock(SubscriberSlot::BusLock());
+    SubscriberSlot* slot = mInlineSlot.IsFree() ? &mInlineSlot : SubscriberSlot::Alloc();
+    slot->Init(this, generator, priority);
+    return slot;
+}
+
+void SubscriberBase::Disconnect(SubscriberSlot* slot)
+{
+    std::unique_lock<vorn::thread::SpinLock> lock(SubscriberSlot::BusLock());
+    if (slot->Subscriber() != this)
+        return;
+    GeneratorBase* generator = slot->Generator();
+    slot->UnlinkAll();
+    // Unlinked, the slot is served no more; a handler already entered on another thread must return
+    // before the caller may destroy this subscriber.
+    while (generator->IsServedElsewhere(slot)) {
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
+    if (slot != &mInlineSlot)
+        SubscriberSlot::Free(slot);
+}
+
+void SubscriberBase::DisconnectAll()
+{
+    for (;;) {
+        SubscriberSlot* slot;
+        {
+            std::lock_guard<vorn::thread::SpinLock> lock(SubscriberSlot::BusLock());
+            if (mSlots.IsSelfLinked())
+                return;
+            slot = mSlots.Prev()->Owner();
+        }
+        Disconnect(slot);
+    }
+}
+
+bool SubscriberBase::IsConnected() const
+{
+    std::lock_guard<vorn::thread::SpinLock> lock(SubscriberSlot::BusLock());
+    return !mSlots.IsSelfLinked();
+}
+
+} // namespace Zeth

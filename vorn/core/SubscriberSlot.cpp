@@ -1,0 +1,54 @@
+#include "vorn/core/SubscriberSlot.h"
+
+#include "vorn/core/BlockPool.h"
+#include "vorn/core/SubscriberBase.h"
+
+#include <new>
+
+namespace Zeth {
+
+namespace {
+
+constinit vorn::thread::SpinLock gBusLock;
+
+} // namespace
+
+void SubscriberSlot::Init(SubscriberBase* subscriber, GeneratorBase* generator, std::int32_t priority)
+{
+    mSubscriber = subscriber;
+    mGenerator = generator;
+    mPriority = priority;
+    static_cast<SubscriberLink*>(this)->LinkBefore(&subscriber->mSlots);
+}
+
+void SubscriberSlot::UnlinkAll()
+{
+    static_cast<GeneratorLink*>(this)->Unlink();
+    static_cast<SubscriberLink*>(this)->Unlink();
+    mGenerator = nullptr;
+    mSubscriber = nullptr;
+}
+
+SubscriberSlot* SubscriberSlot::Alloc()
+{
+    return new (Pool().Alloc()) SubscriberSlot;
+}
+
+void SubscriberSlot::Free(SubscriberSlot* slot)
+{
+    slot->~SubscriberSlot();
+    Pool().Free(slot);
+}
+
+vorn::thread::SpinLock& SubscriberSlot::BusLock()
+{
+    return gBusLock;
+}
+
+BlockPool& SubscriberSlot::Pool()
+{
+    static BlockPool pool(sizeof(SubscriberSlot), kSlotsPerBlock, "!SubscriberSlots");
+    return pool;
+}
+
+} // namespace Zeth
