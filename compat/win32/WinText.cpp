@@ -111,4 +111,18 @@ std::string Utf16ToUtf8(const char16_t* text)
     return text ? Utf16ToUtf8(std::u16string_view(text)) : std::string();
 }
 
+std::string ToSystemPath(std::string_view path)
+{
+    std::string out(path);
+    for (char& c : out)
+        if (c == '\\')
+            c = '/';
+    return out;
+}
+
+std::string ToSystemPath(const char16_t* path)
+{
+    return ToSystemPath(Utf16ToUtf8(path));
+}
+
 } // namespace compat

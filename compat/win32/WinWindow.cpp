@@ -1,16 +1,462 @@
 #include "compat/win32/WinWindow.h"
 
+#include "compat/win32/WinError.h"
+#include "compat/win32/WinText.h"
+#include "compat/win32/WinWindowRecord.h"
+
 #include <SDL.h>
 
-struct HWND__ {
-    SDL_Window* sdl = nullptr;
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace {
+
+struct WindowClass {
+    UINT style;
+    WNDPROC proc;
+    HCURSOR cursor;
 };
+
+std::map<std::u16string, WindowClass>& Classes()
+{
+    static std::map<std::u16string, WindowClass> classes;
+    return classes;
+}
+
+std::vector<HWND> gWindows;
+HWND gFocus = nullptr;
+
+bool IsLive(HWND window)
+{
+    return window && std::find(gWindows.begin(), gWindows.end(), window) != gWindows.end();
+}
+
+// The handle when it names a live window; else null with ERROR_INVALID_HANDLE.
+HWND Checked(HWND window)
+{
+    if (IsLive(window))
+        return window;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+}
+
+// Windows that own an SDL window have a caption or are pop-ups; the rest are message-only.
+bool HasScreenPresence(DWORD style) { return (style & (WS_CAPTION | WS_POPUP)) != 0; }
+
+bool CoversDesktop(DWORD style) { return (style & WS_POPUP) && !(style & WS_CAPTION); }
+
+} // namespace
 
 namespace compat {
 
+bool EnsureVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return true;
+    // Closing the last window is a close message of that window, not the end of the program.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        return true;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+bool IsHeadless()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
 SDL_Window* SdlWindowOf(HWND window)
 {
-    return window ? window->sdl : nullptr;
+    return IsLive(window) ? window->sdl : nullptr;
+}
+
+HWND WindowOfSdlId(unsigned sdlWindowId)
+{
+    if (sdlWindowId == 0)
+        return nullptr;
+    for (HWND window : gWindows)
+        if (window->sdlId == sdlWindowId)
+            return window;
+    return nullptr;
 }
 
 } // namespace compat
+
+namespace compat::detail {
+
+const std::vector<HWND>& LiveWindows() { return gWindows; }
+
+void ChangeFocus(HWND window, bool gained, std::vector<MSG>& out)
+{
+    if (!IsLive(window))
+        return;
+    const WORD minimized = window->minimized ? 1 : 0;
+    if (gained) {
+        gFocus = window;
+        out.push_back({ window, WM_ACTIVATEAPP, TRUE, 0, 0, {} });
+        out.push_back({ window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, minimized), 0, 0, {} });
+        out.push_back({ window, WM_SETFOCUS, 0, 0, 0, {} });
+    } else {
+        if (gFocus == window)
+            gFocus = nullptr;
+        out.push_back({ window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, minimized), 0, 0, {} });
+        out.push_back({ window, WM_ACTIVATEAPP, FALSE, 0, 0, {} });
+        out.push_back({ window, WM_KILLFOCUS, 0, 0, 0, {} });
+    }
+}
+
+} // namespace compat::detail
+
+ATOM RegisterClassExW(const WNDCLASSEXW* windowClass)
+{
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    auto& classes = Classes();
+    auto [it, added] = classes.try_emplace(windowClass->lpszClassName,
+        WindowClass { windowClass->style, windowClass->lpfnWndProc, windowClass->hCursor });
+    if (!added) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    // Atoms of registered classes live in 0xC000..0xFFFF.
+    return static_cast<ATOM>(0xC000 + classes.size());
+}
+
+BOOL UnregisterClassW(const char16_t* className, HINSTANCE)
+{
+    if (!className)
+        return FALSE;
+    return Classes().erase(className) ? TRUE : FALSE;
+}
+
+HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* title, DWORD style, int x,
+    int y, int width, int height, HWND, void*, HINSTANCE, void*)
+{
+    auto& classes = Classes();
+    auto cls = className ? classes.find(className) : classes.end();
+    if (cls == classes.end()) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    auto record = std::make_unique<HWND__>();
+    record->proc = cls->second.proc;
+    record->className = cls->first;
+    record->classStyle = cls->second.style;
+    record->classCursor = cls->second.cursor;
+    record->style = style;
+    record->exStyle = exStyle;
+    record->acceptsFiles = (exStyle & WS_EX_ACCEPTFILES) != 0;
+    record->visible = (style & WS_VISIBLE) != 0;
+    // As on Windows, a default x makes y meaningless and a default width the height.
+    const bool defaultPlace = x == CW_USEDEFAULT;
+    const int w = width == CW_USEDEFAULT ? 0 : std::max(width, 0);
+    const int h = width == CW_USEDEFAULT ? 0 : std::max(height, 0);
+    if (HasScreenPresence(style)) {
+        if (!compat::EnsureVideo()) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        Uint32 flags = (style & WS_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+        if (CoversDesktop(style))
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        else if (style & (WS_THICKFRAME | WS_MAXIMIZEBOX))
+            flags |= SDL_WINDOW_RESIZABLE;
+        if (style & WS_MAXIMIZE)
+            flags |= SDL_WINDOW_MAXIMIZED;
+        if (style & WS_MINIMIZE)
+            flags |= SDL_WINDOW_MINIMIZED;
+        int sdlX = defaultPlace ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : x;
+        int sdlY = defaultPlace ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : y;
+        record->sdl = SDL_CreateWindow(compat::Utf16ToUtf8(title).c_str(), sdlX, sdlY, std::max(w, 1),
+            std::max(h, 1), flags);
+        if (!record->sdl) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        record->sdlId = SDL_GetWindowID(record->sdl);
+    } else {
+        int left = defaultPlace ? 0 : x;
+        int top = defaultPlace ? 0 : y;
+        record->bounds = { left, top, left + w, top + h };
+    }
+    HWND window = record.release();
+    gWindows.push_back(window);
+    if (window->visible && compat::IsHeadless()) {
+        std::vector<MSG> messages;
+        compat::detail::ChangeFocus(window, true, messages);
+        compat::detail::PostToQueue(messages);
+    }
+    return window;
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    if (!Checked(window))
+        return FALSE;
+    SendMessageW(window, WM_DESTROY, 0, 0);
+    // The procedure may have destroyed the window itself.
+    if (!IsLive(window))
+        return TRUE;
+    compat::detail::ForgetWindowMessages(window);
+    gWindows.erase(std::find(gWindows.begin(), gWindows.end(), window));
+    if (gFocus == window)
+        gFocus = nullptr;
+    if (window->sdl)
+        SDL_DestroyWindow(window->sdl);
+    delete window;
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window) { return IsLive(window) ? TRUE : FALSE; }
+
+BOOL ShowWindow(HWND window, int command)
+{
+    if (!Checked(window))
+        return FALSE;
+    BOOL wasVisible = IsWindowVisible(window);
+    bool shown = command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED;
+    if (SDL_Window* sdl = window->sdl) {
+        switch (command) {
+        case SW_HIDE:
+            SDL_HideWindow(sdl);
+            break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+            SDL_ShowWindow(sdl);
+            SDL_MinimizeWindow(sdl);
+            break;
+        case SW_SHOWMAXIMIZED:
+            SDL_ShowWindow(sdl);
+            SDL_MaximizeWindow(sdl);
+            break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE:
+            SDL_ShowWindow(sdl);
+            SDL_RestoreWindow(sdl);
+            break;
+        default:
+            SDL_ShowWindow(sdl);
+            break;
+        }
+    }
+    window->visible = command != SW_HIDE;
+    if (command != SW_HIDE)
+        window->minimized = !shown;
+    // Without a window manager nobody hands out the focus: the window just shown takes it.
+    if (shown && gFocus != window && compat::IsHeadless()) {
+        std::vector<MSG> messages;
+        if (IsLive(gFocus))
+            compat::detail::ChangeFocus(gFocus, false, messages);
+        compat::detail::ChangeFocus(window, true, messages);
+        compat::detail::PostToQueue(messages);
+    }
+    return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND window)
+{
+    if (!IsLive(window))
+        return FALSE;
+    if (window->sdl)
+        return (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) ? TRUE : FALSE;
+    return window->visible ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND window)
+{
+    return IsLive(window) && window->sdl && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED) ? TRUE
+                                                                                                   : FALSE;
+}
+
+BOOL IsZoomed(HWND window)
+{
+    return IsLive(window) && window->sdl && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MAXIMIZED) ? TRUE
+                                                                                                   : FALSE;
+}
+
+// Drawing goes through the renderer's present; there is no paint cycle to drive.
+BOOL UpdateWindow(HWND window) { return IsLive(window) ? TRUE : FALSE; }
+BOOL InvalidateRect(HWND window, const RECT*, BOOL) { return IsLive(window) ? TRUE : FALSE; }
+
+BOOL EnableWindow(HWND window, BOOL enable)
+{
+    if (!Checked(window))
+        return FALSE;
+    BOOL wasDisabled = window->enabled ? FALSE : TRUE;
+    if (window->enabled != (enable != FALSE)) {
+        window->enabled = enable != FALSE;
+        SendMessageW(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    }
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND window) { return IsLive(window) && window->enabled ? TRUE : FALSE; }
+
+BOOL SetWindowTextW(HWND window, const char16_t* text)
+{
+    if (!Checked(window))
+        return FALSE;
+    if (window->sdl)
+        SDL_SetWindowTitle(window->sdl, compat::Utf16ToUtf8(text).c_str());
+    return TRUE;
+}
+
+std::intptr_t GetWindowLongPtrW(HWND window, int index)
+{
+    if (!Checked(window))
+        return 0;
+    switch (index) {
+    case GWLP_USERDATA:
+        return window->userData;
+    case GWL_STYLE:
+        return static_cast<std::intptr_t>(window->style);
+    case GWL_EXSTYLE:
+        return static_cast<std::intptr_t>(window->exStyle);
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+}
+
+std::intptr_t SetWindowLongPtrW(HWND window, int index, std::intptr_t value)
+{
+    if (!Checked(window))
+        return 0;
+    if (index != GWLP_USERDATA) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::intptr_t previous = window->userData;
+    window->userData = value;
+    return previous;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect)
+{
+    if (!Checked(window) || !rect)
+        return FALSE;
+    if (window->sdl) {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window->sdl, &w, &h);
+        *rect = { 0, 0, w, h };
+    } else {
+        *rect = { 0, 0, window->bounds.right - window->bounds.left, window->bounds.bottom - window->bounds.top };
+    }
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect)
+{
+    if (!GetClientRect(window, rect))
+        return FALSE;
+    POINT origin { 0, 0 };
+    ClientToScreen(window, &origin);
+    rect->left += origin.x;
+    rect->right += origin.x;
+    rect->top += origin.y;
+    rect->bottom += origin.y;
+    return TRUE;
+}
+
+namespace {
+
+POINT ClientOrigin(HWND window)
+{
+    if (window->sdl) {
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(window->sdl, &x, &y);
+        return { x, y };
+    }
+    return { window->bounds.left, window->bounds.top };
+}
+
+} // namespace
+
+BOOL ClientToScreen(HWND window, POINT* point)
+{
+    if (!Checked(window) || !point)
+        return FALSE;
+    POINT origin = ClientOrigin(window);
+    point->x += origin.x;
+    point->y += origin.y;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point)
+{
+    if (!Checked(window) || !point)
+        return FALSE;
+    POINT origin = ClientOrigin(window);
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return TRUE;
+}
+
+BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) { return rect ? TRUE : FALSE; }
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
+{
+    if (!Checked(window))
+        return FALSE;
+    if (window->sdl) {
+        SDL_SetWindowPosition(window->sdl, x, y);
+        SDL_SetWindowSize(window->sdl, width, height);
+    } else {
+        window->bounds = { x, y, x + width, y + height };
+    }
+    return TRUE;
+}
+
+HWND WindowFromPoint(POINT point)
+{
+    // The window under the mouse first: it is the topmost one there.
+    SDL_Window* mouseFocus = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetMouseFocus() : nullptr;
+    HWND found = nullptr;
+    for (HWND window : gWindows) {
+        if (!window->sdl || !IsWindowVisible(window) || IsIconic(window))
+            continue;
+        RECT r;
+        GetWindowRect(window, &r);
+        if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom)
+            continue;
+        if (window->sdl == mouseFocus)
+            return window;
+        if (!found)
+            found = window;
+    }
+    return found;
+}
+
+HWND GetActiveWindow() { return IsLive(gFocus) ? gFocus : nullptr; }
+HWND GetForegroundWindow() { return GetActiveWindow(); }
+HWND GetFocus() { return GetActiveWindow(); }
+
+BOOL SetForegroundWindow(HWND window)
+{
+    if (!Checked(window))
+        return FALSE;
+    if (window->sdl)
+        SDL_RaiseWindow(window->sdl);
+    return TRUE;
+}
+
+BOOL SystemParametersInfoW(UINT action, UINT, void* pvParam, UINT)
+{
+    if (action != SPI_GETWORKAREA || !pvParam || !compat::EnsureVideo()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return FALSE;
+    *static_cast<RECT*>(pvParam) = { usable.x, usable.y, usable.x + usable.w, usable.y + usable.h };
+    return TRUE;
+}
