@@ -1,0 +1,44 @@
+#include "compat/bass/BassState.h"
+
+namespace compat::bass {
+namespace {
+
+thread_local int tError = BASS_OK;
+
+} // namespace
+
+BassState& BassState::Get()
+{
+    static BassState state;
+    return state;
+}
+
+DWORD BassState::NewHandle()
+{
+    do
+        ++mLastHandle;
+    while (mLastHandle == 0 || samples.count(mLastHandle) || channels.count(mLastHandle));
+    return mLastHandle;
+}
+
+Channel* BassState::FindChannel(DWORD handle)
+{
+    auto it = channels.find(handle);
+    if (it == channels.end()) {
+        SetError(BASS_ERROR_HANDLE);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+void SetError(int code)
+{
+    tError = code;
+}
+
+int LastError()
+{
+    return tError;
+}
+
+} // namespace compat::bass

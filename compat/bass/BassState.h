@@ -1,0 +1,68 @@
+#pragma once
+
+#include "compat/bass/Bass.h"
+#include "compat/bass/Channel.h"
+#include "compat/bass/PcmData.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace compat::bass {
+
+struct Sample {
+    std::shared_ptr<const PcmData> pcm;
+    DWORD maxPlaybacks = 0;
+    bool loop = false;
+    std::vector<HCHANNEL> channels;
+};
+
+// Everything the library holds, one per process. The main, sound-update and loading threads all
+// call in, and the output device's thread mixes, so every field below is guarded by `lock` unless
+// it says otherwise.
+struct BassState {
+    static BassState& Get();
+
+    std::mutex lock;
+    // Serialises BASS_Init and BASS_Free, which open and close the device outside `lock`.
+    std::mutex lifecycle;
+    bool initialised = false;
+    bool outputStopped = false;
+    DWORD bufferMs = 500;
+    std::map<HSAMPLE, Sample> samples;
+    std::map<DWORD, Channel> channels; // sample channels and streams alike
+
+    SDL_AudioDeviceID device = 0;
+    std::thread feeder;
+    bool feederStop = false;
+    std::condition_variable feederWake;
+
+    // Set by tests: BASS_Init fails; the version the library reports.
+    std::atomic<bool> initFails { false };
+    std::atomic<DWORD> version { BASSVERSION_REPORTED };
+
+    DWORD NewHandle();
+    // The channel with this handle, or null (the error code is then set).
+    Channel* FindChannel(DWORD handle);
+
+private:
+    DWORD mLastHandle = 0;
+};
+
+// The calling thread's last error, as BASS_ErrorGetCode reports it.
+void SetError(int code);
+int LastError();
+
+// Runs until the state's feederStop is set: keeps each stream decoded ahead by the configured buffer length.
+void RunFeeder(BassState& state);
+
+// Decodes, without the library lock, whatever the streams lack for the next `frames` output frames.
+void TopUpStreams(BassState& state, int frames);
+
+} // namespace compat::bass
