@@ -72,7 +72,8 @@ void ReadBroadcasts(Queue& queue)
             Append(queue, { window, msg.message, msg.wParam, msg.lParam, 0, {} });
 }
 
-// Like Windows, a timer never piles up: one WM_TIMER waits at most, and a late timer fires once.
+// Like Windows, a timer never piles up: one WM_TIMER waits at most, and the periods that pass
+// while it waits are not made up afterwards.
 void FireDueTimers(Queue& queue)
 {
     std::lock_guard<std::mutex> lock(queue.lock);
@@ -83,9 +84,9 @@ void FireDueTimers(Queue& queue)
         bool waiting = std::any_of(queue.messages.begin(), queue.messages.end(), [&](const MSG& m) {
             return m.message == WM_TIMER && m.hwnd == timer.window && m.wParam == timer.id;
         });
+        timer.last = now;
         if (waiting)
             continue;
-        timer.last = now;
         Append(queue, { timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc), 0, {} });
     }
 }

@@ -60,8 +60,15 @@ int MessageBoxA(HWND window, const char* text, const char* caption, UINT type)
     data.message = text ? text : "";
     data.numbuttons = static_cast<int>(sdlButtons.size());
     data.buttons = sdlButtons.data();
+    // As on Windows, the owner takes no input while its box is up.
+    const bool disableOwner = IsWindow(window) && IsWindowEnabled(window);
+    if (disableOwner)
+        EnableWindow(window, FALSE);
     int chosen = 0;
-    if (SDL_ShowMessageBox(&data, &chosen) != 0)
+    const bool shown = SDL_ShowMessageBox(&data, &chosen) == 0;
+    if (disableOwner && IsWindow(window))
+        EnableWindow(window, TRUE);
+    if (!shown)
         return 0;
     // A box closed through its frame reports -1; an Escape-able box then answers its Escape
     // button, the others nothing.

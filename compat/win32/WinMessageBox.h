@@ -32,7 +32,8 @@ constexpr int IDABORT = 3;
 constexpr int IDRETRY = 4;
 constexpr int IDIGNORE = 5;
 
-// Shows a box owned by the window (or by none when the window is null or unknown).
+// Shows a box owned by the window (or by none when the window is null or unknown); the owner is
+// disabled while the box is up (WM_ENABLE with 0, then with 1).
 int MessageBoxW(HWND window, const char16_t* text, const char16_t* caption, UINT type);
 // The same with UTF-8 text, the encoding of every text inside the program.
 int MessageBoxA(HWND window, const char* text, const char* caption, UINT type);
