@@ -22,12 +22,6 @@ MessageBoxRecorder::~MessageBoxRecorder()
     vorn::debug::MessageBoxHook.store(mPreviousHook);
 }
 
-std::vector<MessageBoxRecorder::Box> MessageBoxRecorder::boxes() const
-{
-    std::lock_guard guard(mLock);
-    return mBoxes;
-}
-
 void MessageBoxRecorder::clear()
 {
     std::lock_guard guard(mLock);

@@ -28,15 +28,15 @@ public:
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
     void setResult(int result) { mResult = result; }
-    // The boxes shown so far, oldest first.
-    std::vector<Box> boxes() const;
+    // The boxes shown so far, oldest first. Read them while no other thread can report.
+    const std::vector<Box>& boxes() const { return mBoxes; }
     void clear();
 
 private:
     static int Show(const char* text, const char* caption, unsigned flags);
 
     std::atomic<int> mResult;
-    mutable std::mutex mLock; // boxes may come from loading threads
+    std::mutex mLock; // boxes may come from loading threads
     std::vector<Box> mBoxes;
     vorn::debug::MessageBoxFn mPreviousHook;
     MessageBoxRecorder* mPreviousRecorder;
