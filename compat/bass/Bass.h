@@ -51,8 +51,9 @@ constexpr int BASS_ERROR_NOPLAY = 24;
 constexpr int BASS_ERROR_FILEFORM = 41;
 
 // Reading a stream's file through the caller's own functions, e.g. from inside an archive.
-// The library calls them from its feeder thread; `close` is called once, when the stream is freed
-// or its creation fails after the file was accepted.
+// The library calls them from its feeder thread and from the mixing thread; `close` is called once,
+// when the library is done with the file: when the stream is freed, when its creation fails, or
+// right after creation for a WAV file, which is read whole.
 struct BASS_FILEPROCS {
     void (*close)(void* user);
     QWORD (*length)(void* user);
@@ -84,6 +85,8 @@ HSAMPLE BASS_SampleLoad(
 BOOL BASS_SampleFree(HSAMPLE sample);
 HCHANNEL BASS_SampleGetChannel(HSAMPLE sample, BOOL onlyNew);
 
+// A stream made from memory reads it while it plays: the memory must outlive the stream. A sample
+// keeps its own decoded copy, so the caller may free the file's memory once BASS_SampleLoad returns.
 HSTREAM BASS_StreamCreateFile(BOOL inMemory, const void* file, QWORD offset, QWORD length, DWORD flags);
 HSTREAM BASS_StreamCreateFileUser(DWORD system, DWORD flags, const BASS_FILEPROCS* procs, void* user);
 BOOL BASS_StreamFree(HSTREAM stream);
