@@ -1,0 +1,109 @@
+#include "compat/win32/WinError.h"
+#include "compat/win32/WinInstanceChannel.h"
+#include "compat/win32/WinMessage.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A second process of the program, reduced to what the handover needs: it registers the name,
+// reports its last error through the pipe and then does what the test asks.
+template <typename Body>
+pid_t StartInstance(const char16_t* name, int reportFd, Body body)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        UINT number = RegisterWindowMessageW(name);
+        char report = static_cast<char>(number >= 0xC000 ? (GetLastError() == ERROR_ALREADY_EXISTS ? 'E' : 'H') : '?');
+        if (write(reportFd, &report, 1) != 1)
+            _exit(90);
+        _exit(body(number));
+    }
+    return pid;
+}
+
+char ReadReport(int fd)
+{
+    char report = 0;
+    return read(fd, &report, 1) == 1 ? report : 0;
+}
+
+int ExitCode(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class WinInstanceChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(pipe(fds), 0);
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        close(fds[0]);
+        close(fds[1]);
+    }
+    testing_support::TempDir runtime;
+    int fds[2] = { -1, -1 };
+};
+
+TEST_F(WinInstanceChannelTest, SecondStartLearnsOfTheFirstAndHandsOver)
+{
+    pid_t first = StartInstance(u"NotifyKorvaneTest", fds[1], [](UINT number) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const MSG& msg : compat::detail::ReceiveBroadcasts())
+                if (msg.message == number && msg.wParam == 0 && msg.lParam == 42)
+                    return 11;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 12;
+    });
+    ASSERT_EQ(ReadReport(fds[0]), 'H') << "the first start holds the name";
+
+    UINT number = RegisterWindowMessageW(u"NotifyKorvaneTest");
+    EXPECT_GE(number, 0xC000u);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(RegisterWindowMessageW(u"NotifyKorvaneTest"), number) << "the same name, the same number";
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(PostMessageW(HWND_BROADCAST, number, 0, 42));
+    EXPECT_EQ(ExitCode(first), 11) << "the first start received the broadcast";
+}
+
+TEST_F(WinInstanceChannelTest, AHolderThatDiesLeavesNoStaleClaim)
+{
+    pid_t holder = StartInstance(u"NotifyStaleTest", fds[1], [](UINT) {
+        pause();
+        return 0;
+    });
+    ASSERT_EQ(ReadReport(fds[0]), 'H');
+    kill(holder, SIGKILL);
+    ExitCode(holder);
+
+    UINT number = RegisterWindowMessageW(u"NotifyStaleTest");
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "the killed holder's claim went with it";
+
+    EXPECT_TRUE(PostMessageW(HWND_BROADCAST, number, 0, 0));
+    EXPECT_TRUE(compat::detail::ReceiveBroadcasts().empty()) << "a holder does not send to itself";
+}
+
+TEST_F(WinInstanceChannelTest, EmptyNamesAreRefused)
+{
+    EXPECT_EQ(RegisterWindowMessageW(u""), 0u);
+    EXPECT_EQ(RegisterWindowMessageW(nullptr), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+} // namespace
