@@ -1,6 +1,7 @@
 #include "vorn/misc/KbdBinds.h"
 
 #include "vorn/core/Debug.h"
+#include "vorn/core/GameCPU.h"
 #include "vorn/misc/KeyNames.h"
 
 #include "support/TestClock.h"
@@ -178,4 +179,24 @@ TEST_F(KbdBindsTest, ActionMayChangeTheBindingsWhileRunning)
     EXPECT_EQ(mRan, (std::vector<std::string> { "self", "next" }));
     EXPECT_TRUE(mBinds.KeyMap().empty());
     EXPECT_TRUE(mBinds.SequenceMap().empty());
+}
+
+TEST_F(KbdBindsTest, BindElementsRaiseCommandsAndUnbind)
+{
+    Zeth::GameCPU cpu;
+    std::vector<std::string> seen;
+    cpu.Bind("cm:app.fullscreen", [&](const char* rest) { seen.push_back(std::string("full") + rest); });
+    cpu.Bind("cm:app.devmode", [&] { seen.push_back("dev"); });
+
+    mBinds.AddElement({ "alt enter", "", "cm:app.fullscreen", "fs", "", "ignored", 0 }, 0);
+    mBinds.AddElement({ "", "dev", "cm:app.devmode", "dm", "", "", 0 }, KbdBinds::kDeveloperCategory);
+    mBinds.AddElement({ "", "", "cm:app.devmode", "none", "", "", 0 }, 0); // neither key nor sequence
+    mBinds.OnKey(13, KbdBinds::kAlt);
+    Type("DEV");
+    EXPECT_EQ(seen, (std::vector<std::string> { "full", "dev" }));
+    EXPECT_EQ(mBinds.KeyMap().size(), 1u);
+    EXPECT_EQ(mBinds.SequenceMap().size(), 1u);
+
+    mBinds.AddElement({ "ALT RETURN", "", "", "", "", "", 0 }, 0); // no command: unbinds the key
+    EXPECT_TRUE(mBinds.KeyMap().empty());
 }

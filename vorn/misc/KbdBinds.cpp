@@ -1,5 +1,6 @@
 #include "vorn/misc/KbdBinds.h"
 
+#include "vorn/core/AppCommand.h"
 #include "vorn/core/Debug.h"
 #include "vorn/core/StringOps.h"
 #include "vorn/misc/KeyNames.h"
@@ -144,6 +145,19 @@ void KbdBinds::Add(const ActionPtr& action, BindingKey bindingKey, const nstd::s
         if (action)
             mSequenceMap.emplace(upper, action);
     }
+}
+
+void KbdBinds::AddElement(const BindElement& element, int category)
+{
+    if (element.key.empty() && element.seq.empty())
+        return;
+    ActionPtr action;
+    if (!element.cmd.empty()) {
+        AppCommand command { element.cmd, element.param, 0 };
+        action = new Action(
+            [command] { RaiseAppCommand(command); }, element.id, element.info, category, element.priority);
+    }
+    Add(action, ParseKeyBinding(element.key), element.seq);
 }
 
 void KbdBinds::OnKey(int keyCode, unsigned modifiers)

@@ -70,6 +70,19 @@ public:
     // replacing bindings of the same id there. A null action removes every binding of the key and
     // of the sequence instead.
     void Add(const ActionPtr& action, BindingKey bindingKey, const nstd::string& sequence);
+    // One "Bind" element of a "Bindings" section: binds (or, without a command, unbinds) the key
+    // text and the sequence; the action raises the command with the parameter as argument.
+    struct BindElement {
+        nstd::string key;
+        nstd::string seq;
+        nstd::string cmd;
+        nstd::string id;
+        nstd::string info;
+        nstd::string param;
+        int priority = 0;
+    };
+    void AddElement(const BindElement& element, int category);
+
     // Runs the actions bound to the key with these modifiers, then those bound to the sequence of
     // keys typed so far.
     void OnKey(int keyCode, unsigned modifiers);
