@@ -111,6 +111,21 @@ TEST(DebugLogRun, FirstOpenOfARunTruncates)
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST(DebugLogRun, FirstMessageOpensTheDefaultLogInTheUserDataFolder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: no log was open before
+    EXPECT_EXIT(
+        {
+            TempDir dir;
+            vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path(dir.path().c_str(), true));
+            VORN_LOG("first ");
+            VORN_LOG("second");
+            FlushLog();
+            std::exit(TempDir::read(dir / "app_retail.log") == "first second" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(DebugShortenLeft, KeepsShortTextsAndShortensLongOnesFromTheLeft)
 {
     const std::string fifty(50, 'f');
