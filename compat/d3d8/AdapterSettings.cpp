@@ -1,0 +1,72 @@
+#include "compat/d3d8/AdapterSettings.h"
+
+#include <SDL.h>
+
+#include <atomic>
+
+namespace compat::d3d8 {
+
+namespace {
+
+std::atomic<bool> gLost { false };
+std::atomic<unsigned> gLossCount { 0 };
+
+} // namespace
+
+AdapterSettings& Adapter()
+{
+    static AdapterSettings settings;
+    return settings;
+}
+
+void ResetAdapter()
+{
+    Adapter() = AdapterSettings();
+    gLost = false;
+}
+
+void SetDeviceLost(bool lost)
+{
+    if (lost && !gLost.exchange(true))
+        ++gLossCount;
+    if (!lost)
+        gLost = false;
+}
+
+bool IsDeviceLost() { return gLost; }
+
+unsigned DeviceLossCount() { return gLossCount; }
+
+D3DDISPLAYMODE DesktopMode()
+{
+    D3DDISPLAYMODE mode = Adapter().desktop;
+    if (mode.Width != 0 && mode.Height != 0)
+        return mode;
+    SDL_DisplayMode sdl;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &sdl) == 0 && sdl.w > 0 && sdl.h > 0) {
+        mode.Width = static_cast<UINT>(sdl.w);
+        mode.Height = static_cast<UINT>(sdl.h);
+    } else {
+        mode.Width = 1024;
+        mode.Height = 768;
+    }
+    return mode;
+}
+
+std::vector<D3DDISPLAYMODE> DisplayModes()
+{
+    if (!Adapter().modes.empty())
+        return Adapter().modes;
+    const D3DDISPLAYMODE desktop = DesktopMode();
+    std::vector<D3DDISPLAYMODE> modes;
+    static const UINT sizes[][2] = { { 640, 480 }, { 800, 600 }, { 1024, 768 }, { 1280, 720 }, { 1280, 800 },
+        { 1280, 1024 }, { 1366, 768 }, { 1600, 900 }, { 1920, 1080 } };
+    for (const auto& size : sizes)
+        if (size[0] <= desktop.Width && size[1] <= desktop.Height
+            && !(size[0] == desktop.Width && size[1] == desktop.Height))
+            modes.push_back({ size[0], size[1], desktop.RefreshRate, desktop.Format });
+    modes.push_back(desktop);
+    return modes;
+}
+
+} // namespace compat::d3d8

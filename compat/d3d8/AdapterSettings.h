@@ -1,0 +1,52 @@
+#pragma once
+
+// What the one adapter reports and how its devices behave, held process-wide so that tests can
+// shape it: texture limits, the desktop mode and the mode list, whether Present waits for the next
+// 1/60 s step, and a switch that takes the display away from every device (device loss).
+
+#include "compat/d3d8/D3D8Types.h"
+
+#include <string>
+#include <vector>
+
+namespace compat::d3d8 {
+
+struct AdapterSettings {
+    std::string driver = "vornsoft.drv";
+    std::string description = "Vorn software rasterizer";
+    DWORD vendorId = 0x564e;
+    DWORD deviceId = 0x0008;
+    DWORD driverVersionHigh = 0x00080001;
+    DWORD driverVersionLow = 0x00000001;
+
+    bool powerOfTwoTextures = true;
+    DWORD maxTextureWidth = 2048;
+    DWORD maxTextureHeight = 2048;
+    DWORD maxTextureAspectRatio = 2048; // 0 reports no limit
+
+    // A zero size takes the size of SDL's desktop when video is up, else 1024 x 768.
+    D3DDISPLAYMODE desktop { 0, 0, 60, D3DFMT_X8R8G8B8 };
+    // Empty: the desktop's size plus the usual smaller sizes, all in the desktop's format.
+    std::vector<D3DDISPLAYMODE> modes;
+
+    // Present blocks until the next 1/60 s step while the device asks for vertical sync.
+    bool waitForVSync = true;
+};
+
+// The process-wide settings; change them before creating the Direct3D object.
+AdapterSettings& Adapter();
+// Back to the defaults, display not lost.
+void ResetAdapter();
+
+// Device loss: while lost, devices report D3DERR_DEVICELOST, draw nothing and present nothing;
+// once the display returns they report D3DERR_DEVICENOTRESET until Reset.
+void SetDeviceLost(bool lost);
+bool IsDeviceLost();
+// Counts the losses so far; a device compares it with the count it last saw.
+unsigned DeviceLossCount();
+
+// The desktop mode with its size filled in.
+D3DDISPLAYMODE DesktopMode();
+std::vector<D3DDISPLAYMODE> DisplayModes();
+
+} // namespace compat::d3d8

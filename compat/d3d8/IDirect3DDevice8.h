@@ -1,0 +1,101 @@
+#pragma once
+
+// The device: draws pre-transformed vertices from its vertex and index buffers into the render
+// target with the software rasterizer, and presents the back buffer into the window and into
+// memory.
+
+#include "compat/d3d8/ComObject.h"
+#include "compat/d3d8/D3D8Types.h"
+#include "compat/d3d8/IDirect3DIndexBuffer8.h"
+#include "compat/d3d8/IDirect3DSurface8.h"
+#include "compat/d3d8/IDirect3DTexture8.h"
+#include "compat/d3d8/IDirect3DVertexBuffer8.h"
+#include "compat/d3d8/PipelineState.h"
+#include "compat/d3d8/RasterVertex.h"
+#include "compat/d3d8/VertexLayout.h"
+
+#include <array>
+#include <vector>
+
+namespace compat::d3d8 {
+
+class IDirect3DDevice8 : public ComObject {
+public:
+    IDirect3DDevice8(HWND focusWindow, const D3DPRESENT_PARAMETERS& params);
+
+    // Fills in what a windowed caller may leave open (size from the window, desktop format) and
+    // refuses what the device cannot do (other than 32-bit back buffers, depth buffers).
+    static HRESULT CompleteParameters(HWND focusWindow, D3DPRESENT_PARAMETERS& params);
+
+    HRESULT TestCooperativeLevel();
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params);
+    HRESULT GetDeviceCaps(D3DCAPS8* caps);
+
+    HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface);
+    HRESULT GetRenderTarget(IDirect3DSurface8** surface);
+    // A null target keeps the current one; there are no depth buffers.
+    HRESULT SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depthStencil);
+
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+        IDirect3DTexture8** texture);
+    HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+        BOOL lockable, IDirect3DSurface8** surface);
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer8** buffer);
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer8** buffer);
+
+    HRESULT BeginScene();
+    HRESULT EndScene();
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
+    HRESULT SetViewport(const D3DVIEWPORT8* viewport);
+    HRESULT GetViewport(D3DVIEWPORT8* viewport);
+
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
+    HRESULT SetTexture(DWORD stage, IDirect3DTexture8* texture);
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value);
+    HRESULT SetVertexShader(DWORD fvf);
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride);
+    HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex);
+
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
+    HRESULT DrawIndexedPrimitive(
+        D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex, UINT primitiveCount);
+
+    HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const void* dirtyRegion);
+
+private:
+    ~IDirect3DDevice8() override = default;
+
+    void ResetState(const D3DPRESENT_PARAMETERS& params);
+    bool WantsVSync() const;
+    // Reads numVertices vertices from the stream, starting at first; false when they do not fit.
+    bool FetchVertices(UINT first, UINT numVertices);
+    HRESULT Rasterize(D3DPRIMITIVETYPE type);
+    void PresentToWindow(const RECT& source, const RECT* destRect, HWND destWindowOverride);
+
+    HWND mFocusWindow;
+    D3DPRESENT_PARAMETERS mParams {};
+    unsigned mLossSeen = 0;
+    bool mInScene = false;
+
+    ComRef<IDirect3DSurface8> mBackBuffer;
+    ComRef<IDirect3DSurface8> mRenderTarget;
+    D3DVIEWPORT8 mViewport {};
+
+    std::array<DWORD, 256> mRenderStates {};
+    PipelineState mPipeline;
+    std::array<ComRef<IDirect3DTexture8>, kStageCount> mTextures;
+
+    VertexLayout mLayout;
+    bool mLayoutSet = false;
+    ComRef<IDirect3DVertexBuffer8> mStream;
+    UINT mStride = 0;
+    ComRef<IDirect3DIndexBuffer8> mIndices;
+    UINT mBaseVertex = 0;
+
+    std::vector<RasterVertex> mVertices;
+    std::vector<const RasterVertex*> mOrder;
+};
+
+} // namespace compat::d3d8

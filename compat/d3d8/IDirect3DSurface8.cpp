@@ -1,0 +1,46 @@
+#include "compat/d3d8/IDirect3DSurface8.h"
+
+namespace compat::d3d8 {
+
+IDirect3DSurface8::IDirect3DSurface8(const Shape& shape, ComObject* container)
+    : ComObject(container)
+    , mShape(shape)
+    , mPixels(static_cast<std::size_t>(shape.width) * shape.height, 0)
+{
+}
+
+HRESULT IDirect3DSurface8::GetDesc(D3DSURFACE_DESC* desc)
+{
+    if (!desc)
+        return D3DERR_INVALIDCALL;
+    *desc = { mShape.format, D3DRTYPE_SURFACE, mShape.usage, mShape.pool,
+        static_cast<UINT>(mPixels.size() * 4), D3DMULTISAMPLE_NONE, mShape.width, mShape.height };
+    return D3D_OK;
+}
+
+HRESULT IDirect3DSurface8::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
+{
+    if (!locked || !mShape.lockable || mLocked)
+        return D3DERR_INVALIDCALL;
+    RECT area { 0, 0, static_cast<LONG>(mShape.width), static_cast<LONG>(mShape.height) };
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom
+            || rect->right > area.right || rect->bottom > area.bottom)
+            return D3DERR_INVALIDCALL;
+        area = *rect;
+    }
+    locked->Pitch = static_cast<INT>(mShape.width * 4);
+    locked->pBits = Row(area.top) + area.left;
+    mLocked = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DSurface8::UnlockRect()
+{
+    if (!mLocked)
+        return D3DERR_INVALIDCALL;
+    mLocked = false;
+    return D3D_OK;
+}
+
+} // namespace compat::d3d8

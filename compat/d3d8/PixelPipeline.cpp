@@ -1,0 +1,318 @@
+#include "compat/d3d8/PixelPipeline.h"
+
+#include "compat/d3d8/ColorMath.h"
+#include "compat/d3d8/IDirect3DSurface8.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace compat::d3d8 {
+
+namespace {
+
+// Far beyond any texture or colour, small enough that stepping a span never overflows.
+constexpr double kFixedLimit = 1e15;
+
+std::int64_t ToFixed(double value)
+{
+    if (!(value > -kFixedLimit))
+        return static_cast<std::int64_t>(-kFixedLimit);
+    if (!(value < kFixedLimit))
+        return static_cast<std::int64_t>(kFixedLimit);
+    return std::llround(value);
+}
+
+enum class Term { Texture, Diffuse, Other };
+enum class Pattern { Texture, Diffuse, Product, Sum, Other };
+
+Term ArgTerm(DWORD arg)
+{
+    // In the first stage the current colour is the diffuse colour.
+    switch (arg) {
+    case D3DTA_TEXTURE:
+        return Term::Texture;
+    case D3DTA_DIFFUSE:
+    case D3DTA_CURRENT:
+        return Term::Diffuse;
+    default:
+        return Term::Other;
+    }
+}
+
+Pattern FirstStagePattern(DWORD op, DWORD arg1, DWORD arg2)
+{
+    const Term a = ArgTerm(arg1);
+    const Term b = ArgTerm(arg2);
+    const auto single = [](Term t) {
+        return t == Term::Texture ? Pattern::Texture : t == Term::Diffuse ? Pattern::Diffuse : Pattern::Other;
+    };
+    const bool textureAndDiffuse
+        = (a == Term::Texture && b == Term::Diffuse) || (a == Term::Diffuse && b == Term::Texture);
+    switch (op) {
+    case D3DTOP_SELECTARG1:
+        return single(a);
+    case D3DTOP_SELECTARG2:
+        return single(b);
+    case D3DTOP_MODULATE:
+        return textureAndDiffuse ? Pattern::Product : Pattern::Other;
+    case D3DTOP_ADD:
+        return textureAndDiffuse ? Pattern::Sum : Pattern::Other;
+    default:
+        return Pattern::Other;
+    }
+}
+
+void ModulateSpan(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t x = a[i];
+        const std::uint32_t y = b[i];
+        out[i] = Mul255(x & 0xff, y & 0xff) | (Mul255((x >> 8) & 0xff, (y >> 8) & 0xff) << 8)
+            | (Mul255((x >> 16) & 0xff, (y >> 16) & 0xff) << 16) | (Mul255(x >> 24, y >> 24) << 24);
+    }
+}
+
+void ModulateSpanByColour(std::uint32_t* out, const std::uint32_t* a, std::uint32_t colour, int n)
+{
+    const std::uint32_t cb = colour & 0xff;
+    const std::uint32_t cg = (colour >> 8) & 0xff;
+    const std::uint32_t cr = (colour >> 16) & 0xff;
+    const std::uint32_t ca = colour >> 24;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t x = a[i];
+        out[i] = Mul255(x & 0xff, cb) | (Mul255((x >> 8) & 0xff, cg) << 8) | (Mul255((x >> 16) & 0xff, cr) << 16)
+            | (Mul255(x >> 24, ca) << 24);
+    }
+}
+
+// Colour channels added with saturation, alpha multiplied.
+void AddSpan(std::uint32_t* out, const std::uint32_t* texel, const std::uint32_t* diffuse, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t t = texel[i];
+        const std::uint32_t d = diffuse[i];
+        const std::uint32_t rb = AddLanesSaturated(t & 0x00ff00ffu, d & 0x00ff00ffu);
+        const std::uint32_t g = std::min<std::uint32_t>(((t >> 8) & 0xff) + ((d >> 8) & 0xff), 255);
+        out[i] = rb | (g << 8) | (Mul255(t >> 24, d >> 24) << 24);
+    }
+}
+
+std::uint32_t ApplyChannel(DWORD op, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2)
+{
+    switch (op) {
+    case D3DTOP_SELECTARG1:
+        return a1;
+    case D3DTOP_SELECTARG2:
+        return a2;
+    case D3DTOP_MODULATE:
+        return Mul255(a1, a2);
+    case D3DTOP_ADD:
+        return std::min<std::uint32_t>(a1 + a2, 255);
+    case D3DTOP_LERP:
+        return Mul255(a0, a1) + Mul255(255 - a0, a2);
+    default:
+        return a1;
+    }
+}
+
+// Runs one stage operation over the channels in [firstShift, lastShift] of a span.
+void ApplyOp(DWORD op, int firstShift, int lastShift, std::uint32_t* out, const std::uint32_t* a0,
+    const std::uint32_t* a1, const std::uint32_t* a2, int n)
+{
+    std::uint32_t mask = 0;
+    for (int shift = firstShift; shift <= lastShift; shift += 8)
+        mask |= 0xffu << shift;
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t value = out[i] & ~mask;
+        for (int shift = firstShift; shift <= lastShift; shift += 8)
+            value |= std::min<std::uint32_t>(
+                         ApplyChannel(op, Channel(a0[i], shift), Channel(a1[i], shift), Channel(a2[i], shift)), 255)
+                << shift;
+        out[i] = value;
+    }
+}
+
+} // namespace
+
+PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& target)
+    : mState(state)
+    , mTarget(target)
+    , mBlender(state.alphaBlend, state.srcBlend, state.destBlend, state.colorWrite, target.KeepsAlpha())
+{
+    for (int s = 0; s < kStageCount && mState.stages[s].colorOp != D3DTOP_DISABLE; ++s) {
+        const StageState& stage = mState.stages[s];
+        StageUnit& unit = mUnits[s];
+        unit.coordSet = static_cast<int>(stage.texCoordIndex);
+        unit.magLinear = stage.magFilter == D3DTEXF_LINEAR;
+        unit.minLinear = stage.minFilter == D3DTEXF_LINEAR;
+        if (stage.texture) {
+            unit.sampled = true;
+            unit.sampler = TextureSampler(*stage.texture, unit.magLinear);
+        }
+        mStageCount = s + 1;
+    }
+    mShader = ChooseShader();
+    if (mShader == Shader::Stages) {
+        mWhite.fill(0xffffffffu);
+        mFactor.fill(mState.textureFactor);
+    }
+}
+
+PixelPipeline::Shader PixelPipeline::ChooseShader() const
+{
+    if (mStageCount == 0)
+        return Shader::Diffuse;
+    if (mStageCount > 1)
+        return Shader::Stages;
+    const StageState& stage = mState.stages[0];
+    const Pattern colour = FirstStagePattern(stage.colorOp, stage.colorArg[1], stage.colorArg[2]);
+    const Pattern alpha = stage.alphaOp == D3DTOP_DISABLE
+        ? Pattern::Other
+        : FirstStagePattern(stage.alphaOp, stage.alphaArg[1], stage.alphaArg[2]);
+    const bool textured = mUnits[0].sampled;
+    if (colour == Pattern::Product && alpha == Pattern::Product)
+        return textured ? Shader::TextureModulate : Shader::Diffuse;
+    if (colour == Pattern::Diffuse && alpha == Pattern::Diffuse)
+        return Shader::Diffuse;
+    if (colour == Pattern::Sum && alpha == Pattern::Product && textured)
+        return Shader::TextureAdd;
+    return Shader::Stages;
+}
+
+void PixelPipeline::BeginPrimitive(const PrimitiveSetup& setup)
+{
+    mSetup = setup;
+    mFlatFilled = 0;
+    for (int s = 0; s < mStageCount; ++s) {
+        StageUnit& unit = mUnits[s];
+        if (!unit.sampled)
+            continue;
+        const double kx = static_cast<double>(unit.sampler.Width()) * TextureSampler::kOne;
+        const double ky = static_cast<double>(unit.sampler.Height()) * TextureSampler::kOne;
+        unit.u = setup.planes[kAttrU0 + 2 * unit.coordSet].Scaled(kx);
+        unit.v = setup.planes[kAttrV0 + 2 * unit.coordSet].Scaled(ky);
+        unit.du = ToFixed(unit.u.dx);
+        unit.dv = ToFixed(unit.v.dx);
+        // More than one texel under a pixel minifies.
+        const double footprint = std::fabs(unit.u.dx * unit.v.dy - unit.u.dy * unit.v.dx)
+            / (static_cast<double>(TextureSampler::kOne) * TextureSampler::kOne);
+        unit.sampler.SetLinear(footprint > 1.0 ? unit.minLinear : unit.magLinear);
+    }
+}
+
+void PixelPipeline::Span(int x, int y, int n)
+{
+    std::uint32_t* dst = mTarget.Row(y) + x;
+    while (n > 0) {
+        const int count = std::min(n, kChunk);
+        mBlender.Blend(dst, Shade(x, y, count), count);
+        x += count;
+        dst += count;
+        n -= count;
+    }
+}
+
+const std::uint32_t* PixelPipeline::Shade(int x, int y, int n)
+{
+    switch (mShader) {
+    case Shader::Diffuse:
+        return Diffuse(x, y, n);
+    case Shader::TextureModulate: {
+        const std::uint32_t* texels = Texture(0, x, y, n);
+        if (mSetup.flatColour) {
+            if (mSetup.colour == 0xffffffffu)
+                return texels;
+            ModulateSpanByColour(mShaded.data(), texels, mSetup.colour, n);
+        } else {
+            ModulateSpan(mShaded.data(), texels, Diffuse(x, y, n), n);
+        }
+        return mShaded.data();
+    }
+    case Shader::TextureAdd: {
+        const std::uint32_t* texels = Texture(0, x, y, n);
+        AddSpan(mShaded.data(), texels, Diffuse(x, y, n), n);
+        return mShaded.data();
+    }
+    case Shader::Stages:
+        return RunStages(x, y, n);
+    }
+    return mShaded.data();
+}
+
+const std::uint32_t* PixelPipeline::Diffuse(int x, int y, int n)
+{
+    if (mSetup.flatColour) {
+        if (mFlatFilled < n) {
+            std::fill(mDiffuse.begin() + mFlatFilled, mDiffuse.begin() + n, mSetup.colour);
+            mFlatFilled = n;
+        }
+        return mDiffuse.data();
+    }
+    mFlatFilled = 0;
+    std::int64_t value[4];
+    std::int64_t step[4];
+    for (int c = 0; c < 4; ++c) {
+        const AttributePlane& plane = mSetup.planes[kAttrA + c];
+        value[c] = ToFixed(plane.At(x, y) * 65536.0) + 32768;
+        step[c] = ToFixed(plane.dx * 65536.0);
+    }
+    const auto channel = [](std::int64_t v) {
+        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v >> 16, 0, 255));
+    };
+    for (int i = 0; i < n; ++i) {
+        mDiffuse[i] = (channel(value[0]) << 24) | (channel(value[1]) << 16) | (channel(value[2]) << 8)
+            | channel(value[3]);
+        for (int c = 0; c < 4; ++c)
+            value[c] += step[c];
+    }
+    return mDiffuse.data();
+}
+
+const std::uint32_t* PixelPipeline::Texture(int stage, int x, int y, int n)
+{
+    const StageUnit& unit = mUnits[stage];
+    if (!unit.sampled)
+        return mWhite.data();
+    return unit.sampler.Sample(ToFixed(unit.u.At(x, y)), ToFixed(unit.v.At(x, y)), unit.du, unit.dv, n,
+        mTexels[stage].data());
+}
+
+const std::uint32_t* PixelPipeline::Argument(DWORD arg, const std::uint32_t* current, int x, int y, int n)
+{
+    switch (arg) {
+    case D3DTA_DIFFUSE:
+        return Diffuse(x, y, n);
+    case D3DTA_CURRENT:
+        return current;
+    default:
+        return mFactor.data();
+    }
+}
+
+const std::uint32_t* PixelPipeline::RunStages(int x, int y, int n)
+{
+    const std::uint32_t* current = Diffuse(x, y, n);
+    for (int s = 0; s < mStageCount; ++s) {
+        const StageState& stage = mState.stages[s];
+        std::uint32_t* out = mStageOut[s & 1].data();
+        // A texture is read once per stage even when several arguments name it.
+        const std::uint32_t* texels = nullptr;
+        const auto arg = [&](DWORD a) {
+            if (a != D3DTA_TEXTURE)
+                return Argument(a, current, x, y, n);
+            if (!texels)
+                texels = Texture(s, x, y, n);
+            return texels;
+        };
+        ApplyOp(stage.colorOp, 0, 16, out, arg(stage.colorArg[0]), arg(stage.colorArg[1]), arg(stage.colorArg[2]), n);
+        if (stage.alphaOp == D3DTOP_DISABLE)
+            ApplyOp(D3DTOP_SELECTARG1, 24, 24, out, current, current, current, n);
+        else
+            ApplyOp(stage.alphaOp, 24, 24, out, arg(stage.alphaArg[0]), arg(stage.alphaArg[1]),
+                arg(stage.alphaArg[2]), n);
+        current = out;
+    }
+    return current;
+}
+
+} // namespace compat::d3d8

@@ -1,0 +1,73 @@
+#pragma once
+
+// Colours the pixels of a span through the texture stages and writes them with the blend state.
+// Built once per draw from the device state; the stage set-ups the renderer uses all the time
+// (texture times diffuse colour, texture plus diffuse colour, diffuse colour alone) have their own
+// span loops, anything else runs the stages one after another over the whole span.
+
+#include "compat/d3d8/PipelineState.h"
+#include "compat/d3d8/PrimitiveSetup.h"
+#include "compat/d3d8/SpanBlender.h"
+#include "compat/d3d8/TextureSampler.h"
+
+#include <array>
+#include <cstdint>
+
+namespace compat::d3d8 {
+
+class IDirect3DSurface8;
+
+class PixelPipeline {
+public:
+    static constexpr int kChunk = 256;
+
+    PixelPipeline(const PipelineState& state, IDirect3DSurface8& target);
+
+    bool DrawsNothing() const { return mBlender.WritesNothing(); }
+    void BeginPrimitive(const PrimitiveSetup& setup);
+    void Span(int x, int y, int n);
+
+private:
+    enum class Shader { Diffuse, TextureModulate, TextureAdd, Stages };
+
+    struct StageUnit {
+        bool sampled = false;
+        int coordSet = 0;
+        bool magLinear = false;
+        bool minLinear = false;
+        TextureSampler sampler;
+        AttributePlane u; // in 1/65536 texel
+        AttributePlane v;
+        std::int64_t du = 0;
+        std::int64_t dv = 0;
+    };
+
+    using Buffer = std::array<std::uint32_t, kChunk>;
+
+    Shader ChooseShader() const;
+    const std::uint32_t* Shade(int x, int y, int n);
+    const std::uint32_t* Diffuse(int x, int y, int n);
+    const std::uint32_t* Texture(int stage, int x, int y, int n);
+    // Any argument but the texture: diffuse, current or texture factor.
+    const std::uint32_t* Argument(DWORD arg, const std::uint32_t* current, int x, int y, int n);
+    const std::uint32_t* RunStages(int x, int y, int n);
+
+    PipelineState mState;
+    IDirect3DSurface8& mTarget;
+    SpanBlender mBlender;
+    Shader mShader;
+    std::array<StageUnit, kStageCount> mUnits;
+    int mStageCount = 0;
+
+    PrimitiveSetup mSetup;
+    int mFlatFilled = 0;
+
+    alignas(16) Buffer mDiffuse;
+    alignas(16) Buffer mShaded;
+    alignas(16) std::array<Buffer, kStageCount> mTexels;
+    alignas(16) std::array<Buffer, 2> mStageOut;
+    alignas(16) Buffer mWhite;
+    alignas(16) Buffer mFactor;
+};
+
+} // namespace compat::d3d8

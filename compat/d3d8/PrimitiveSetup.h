@@ -1,0 +1,39 @@
+#pragma once
+
+// What the rasterizer hands the pixel pipeline for one triangle, rectangle or line: each vertex
+// attribute as a plane over the screen, value = c + dx * x + dy * y at pixel centre (x, y).
+
+#include <array>
+#include <cstdint>
+
+namespace compat::d3d8 {
+
+struct AttributePlane {
+    double c = 0;
+    double dx = 0;
+    double dy = 0;
+
+    double At(double x, double y) const { return c + dx * x + dy * y; }
+    AttributePlane Scaled(double k) const { return { c * k, dx * k, dy * k }; }
+};
+
+enum Attribute : int {
+    kAttrA,
+    kAttrR,
+    kAttrG,
+    kAttrB,
+    kAttrU0,
+    kAttrV0,
+    kAttrU1,
+    kAttrV1,
+    kAttributeCount
+};
+
+struct PrimitiveSetup {
+    std::array<AttributePlane, kAttributeCount> planes;
+    // Every vertex has the same colour: the pipeline then skips interpolating it.
+    bool flatColour = false;
+    std::uint32_t colour = 0;
+};
+
+} // namespace compat::d3d8

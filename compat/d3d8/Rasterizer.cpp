@@ -1,0 +1,297 @@
+#include "compat/d3d8/Rasterizer.h"
+
+#include "compat/d3d8/PixelPipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+namespace compat::d3d8 {
+
+namespace {
+
+constexpr std::int64_t kSubpixel = 256;
+// Positions beyond a million pixels are dropped: they keep the edge arithmetic inside 64 bits.
+constexpr float kPositionLimit = 1048576.0f;
+
+std::int64_t FloorDiv(std::int64_t n, std::int64_t d)
+{
+    const std::int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { return -FloorDiv(-n, d); }
+
+bool Usable(const RasterVertex& v)
+{
+    return std::fabs(v.x) < kPositionLimit && std::fabs(v.y) < kPositionLimit;
+}
+
+struct Snapped {
+    std::int64_t x;
+    std::int64_t y;
+};
+
+Snapped Snap(const RasterVertex& v)
+{
+    return { std::llround(static_cast<double>(v.x) * kSubpixel), std::llround(static_cast<double>(v.y) * kSubpixel) };
+}
+
+// The first pixel column at or right of an edge, row after row, in exact integer steps.
+class EdgeWalker {
+public:
+    void Start(Snapped top, Snapped bottom, int row)
+    {
+        const std::int64_t dy = bottom.y - top.y;
+        const std::int64_t dx = bottom.x - top.x;
+        mDen = kSubpixel * dy;
+        const std::int64_t n = top.x * dy + (row * kSubpixel - top.y) * dx;
+        mColumn = CeilDiv(n, mDen);
+        mError = mColumn * mDen - n;
+        const std::int64_t step = kSubpixel * dx;
+        mColumnStep = FloorDiv(step, mDen);
+        mErrorStep = step - mColumnStep * mDen;
+    }
+    std::int64_t Column() const { return mColumn; }
+    void Next()
+    {
+        mColumn += mColumnStep;
+        mError -= mErrorStep;
+        if (mError < 0) {
+            ++mColumn;
+            mError += mDen;
+        }
+    }
+
+private:
+    std::int64_t mDen = 1;
+    std::int64_t mColumn = 0;
+    std::int64_t mError = 0;
+    std::int64_t mColumnStep = 0;
+    std::int64_t mErrorStep = 0;
+};
+
+double AttributeOf(const RasterVertex& v, int attribute)
+{
+    switch (attribute) {
+    case kAttrA:
+        return static_cast<double>(v.diffuse >> 24);
+    case kAttrR:
+        return static_cast<double>((v.diffuse >> 16) & 0xff);
+    case kAttrG:
+        return static_cast<double>((v.diffuse >> 8) & 0xff);
+    case kAttrB:
+        return static_cast<double>(v.diffuse & 0xff);
+    default:
+        return static_cast<double>(v.uv[attribute - kAttrU0]);
+    }
+}
+
+PrimitiveSetup PlanesOf(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+{
+    PrimitiveSetup setup;
+    const double x1 = static_cast<double>(b.x) - a.x;
+    const double y1 = static_cast<double>(b.y) - a.y;
+    const double x2 = static_cast<double>(c.x) - a.x;
+    const double y2 = static_cast<double>(c.y) - a.y;
+    const double det = x1 * y2 - x2 * y1;
+    for (int i = 0; i < kAttributeCount; ++i) {
+        const double a0 = AttributeOf(a, i);
+        const double d1 = AttributeOf(b, i) - a0;
+        const double d2 = AttributeOf(c, i) - a0;
+        AttributePlane& plane = setup.planes[i];
+        plane.dx = (d1 * y2 - d2 * y1) / det;
+        plane.dy = (d2 * x1 - d1 * x2) / det;
+        plane.c = a0 - plane.dx * a.x - plane.dy * a.y;
+    }
+    setup.flatColour = a.diffuse == b.diffuse && a.diffuse == c.diffuse;
+    setup.colour = a.diffuse;
+    return setup;
+}
+
+// Along a line the attributes change with the major axis only.
+PrimitiveSetup PlanesAlong(const RasterVertex& a, const RasterVertex& b, bool xMajor)
+{
+    PrimitiveSetup setup;
+    const double from = xMajor ? a.x : a.y;
+    const double length = (xMajor ? b.x : b.y) - from;
+    for (int i = 0; i < kAttributeCount; ++i) {
+        const double a0 = AttributeOf(a, i);
+        const double slope = (AttributeOf(b, i) - a0) / length;
+        AttributePlane& plane = setup.planes[i];
+        (xMajor ? plane.dx : plane.dy) = slope;
+        plane.c = a0 - slope * from;
+    }
+    setup.flatColour = a.diffuse == b.diffuse;
+    setup.colour = a.diffuse;
+    return setup;
+}
+
+bool SamePoint(const RasterVertex& v, float x, float y) { return v.x == x && v.y == y; }
+
+// The fourth corner of a parallelogram carries the sum of its neighbours minus the opposite one.
+bool AttributesAgree(const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto ch = [shift](const RasterVertex& v) { return static_cast<int>((v.diffuse >> shift) & 0xff); };
+        if (ch(p) + ch(s) != ch(q) + ch(r))
+            return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const double lhs = static_cast<double>(p.uv[i]) + s.uv[i];
+        const double rhs = static_cast<double>(q.uv[i]) + r.uv[i];
+        if (std::fabs(lhs - rhs) > 1e-6 * (1.0 + std::fabs(lhs)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Rasterizer::Rasterizer(PixelPipeline& pipeline, const RECT& clip)
+    : mPipeline(pipeline)
+    , mClip(clip)
+{
+}
+
+void Rasterizer::TriangleStrip(const std::vector<const RasterVertex*>& v)
+{
+    for (std::size_t k = 0; k + 2 < v.size();) {
+        if (k + 3 < v.size() && TryRectangle(*v[k], *v[k + 1], *v[k + 2], *v[k + 3])) {
+            k += 2;
+            continue;
+        }
+        Triangle(*v[k], *v[k + 1], *v[k + 2]);
+        ++k;
+    }
+}
+
+void Rasterizer::TriangleFan(const std::vector<const RasterVertex*>& v)
+{
+    for (std::size_t k = 1; k + 1 < v.size();) {
+        if (k + 2 < v.size() && TryRectangle(*v[k], *v[0], *v[k + 1], *v[k + 2])) {
+            k += 2;
+            continue;
+        }
+        Triangle(*v[0], *v[k], *v[k + 1]);
+        ++k;
+    }
+}
+
+void Rasterizer::LineList(const std::vector<const RasterVertex*>& v)
+{
+    for (std::size_t k = 0; k + 1 < v.size(); k += 2)
+        Line(*v[k], *v[k + 1]);
+}
+
+void Rasterizer::Emit(int x0, int x1, int y)
+{
+    x0 = std::max<int>(x0, mClip.left);
+    x1 = std::min<int>(x1, mClip.right);
+    if (x0 < x1)
+        mPipeline.Span(x0, y, x1 - x0);
+}
+
+bool Rasterizer::TryRectangle(const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s)
+{
+    if (q.x == r.x || q.y == r.y || !Usable(q) || !Usable(r))
+        return false;
+    const bool corners = (SamePoint(p, q.x, r.y) && SamePoint(s, r.x, q.y))
+        || (SamePoint(p, r.x, q.y) && SamePoint(s, q.x, r.y));
+    if (!corners || !AttributesAgree(p, q, r, s))
+        return false;
+    const Snapped a = Snap(q);
+    const Snapped b = Snap(r);
+    const int x0 = static_cast<int>(CeilDiv(std::min(a.x, b.x), kSubpixel));
+    const int x1 = static_cast<int>(CeilDiv(std::max(a.x, b.x), kSubpixel));
+    const int y0 = std::max<int>(static_cast<int>(CeilDiv(std::min(a.y, b.y), kSubpixel)), mClip.top);
+    const int y1 = std::min<int>(static_cast<int>(CeilDiv(std::max(a.y, b.y), kSubpixel)), mClip.bottom);
+    if (y0 >= y1 || std::max<int>(x0, mClip.left) >= std::min<int>(x1, mClip.right))
+        return true;
+    mPipeline.BeginPrimitive(PlanesOf(p, q, r));
+    for (int y = y0; y < y1; ++y)
+        Emit(x0, x1, y);
+    return true;
+}
+
+void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+{
+    if (!Usable(a) || !Usable(b) || !Usable(c))
+        return;
+    Snapped p[3] = { Snap(a), Snap(b), Snap(c) };
+    std::sort(std::begin(p), std::end(p), [](const Snapped& l, const Snapped& r) { return l.y < r.y; });
+    const std::int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+    if (area == 0)
+        return;
+    const int yStart = std::max<int>(static_cast<int>(CeilDiv(p[0].y, kSubpixel)), mClip.top);
+    const int yMid = static_cast<int>(CeilDiv(p[1].y, kSubpixel));
+    const int yEnd = std::min<int>(static_cast<int>(CeilDiv(p[2].y, kSubpixel)), mClip.bottom);
+    if (yStart >= yEnd)
+        return;
+    mPipeline.BeginPrimitive(PlanesOf(a, b, c));
+
+    // With the middle vertex right of the long edge, the long edge bounds the spans on the left.
+    const bool longLeft = area > 0;
+    EdgeWalker longEdge;
+    EdgeWalker shortEdge;
+    longEdge.Start(p[0], p[2], yStart);
+    bool lowerHalf = yStart >= yMid;
+    if (lowerHalf)
+        shortEdge.Start(p[1], p[2], yStart);
+    else
+        shortEdge.Start(p[0], p[1], yStart);
+    for (int y = yStart; y < yEnd; ++y) {
+        if (!lowerHalf && y >= yMid) {
+            shortEdge.Start(p[1], p[2], y);
+            lowerHalf = true;
+        }
+        const std::int64_t l = longLeft ? longEdge.Column() : shortEdge.Column();
+        const std::int64_t r = longLeft ? shortEdge.Column() : longEdge.Column();
+        Emit(static_cast<int>(std::max<std::int64_t>(l, mClip.left)),
+            static_cast<int>(std::min<std::int64_t>(r, mClip.right)), y);
+        longEdge.Next();
+        shortEdge.Next();
+    }
+}
+
+void Rasterizer::Line(const RasterVertex& a, const RasterVertex& b)
+{
+    if (!Usable(a) || !Usable(b))
+        return;
+    const double dx = static_cast<double>(b.x) - a.x;
+    const double dy = static_cast<double>(b.y) - a.y;
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    const double from = xMajor ? a.x : a.y;
+    const double to = xMajor ? b.x : b.y;
+    const double slope = xMajor ? dy / dx : dx / dy;
+    const double across = xMajor ? a.y : a.x;
+    // Each step of the major axis lights the pixel whose centre is nearest to the line; the step of
+    // the end point is left out so that joined lines meet without overlap.
+    int start = static_cast<int>(std::floor(from + 0.5));
+    int end = static_cast<int>(std::floor(to + 0.5));
+    if (start == end)
+        return;
+    const int step = end > start ? 1 : -1;
+    const int lo = xMajor ? mClip.left : mClip.top;
+    const int hi = xMajor ? mClip.right : mClip.bottom;
+    if (step > 0) {
+        start = std::max(start, lo);
+        end = std::min(end, hi);
+    } else {
+        start = std::min(start, hi - 1);
+        end = std::max(end, lo - 1);
+    }
+    if ((end - start) * step <= 0)
+        return;
+    mPipeline.BeginPrimitive(PlanesAlong(a, b, xMajor));
+    for (int major = start; major != end; major += step) {
+        const int minor = static_cast<int>(std::floor(across + (major - from) * slope + 0.5));
+        const int x = xMajor ? major : minor;
+        const int y = xMajor ? minor : major;
+        if (x >= mClip.left && x < mClip.right && y >= mClip.top && y < mClip.bottom)
+            mPipeline.Span(x, y, 1);
+    }
+}
+
+} // namespace compat::d3d8

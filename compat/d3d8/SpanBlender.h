@@ -1,0 +1,33 @@
+#pragma once
+
+// Writes a span of source colours into the render target with the blend factors and colour-write
+// mask in force. The usual factor pairs have their own loops; any other supported pair goes
+// through the general one.
+
+#include "compat/d3d8/D3D8Types.h"
+
+#include <cstdint>
+
+namespace compat::d3d8 {
+
+class SpanBlender {
+public:
+    // targetKeepsAlpha false: the target has no alpha channel, so its alpha byte may be written.
+    SpanBlender(bool blendEnabled, DWORD srcFactor, DWORD destFactor, DWORD writeMask, bool targetKeepsAlpha);
+
+    // True when nothing the blend writes can change the target.
+    bool WritesNothing() const { return mKind == Kind::Nothing; }
+    void Blend(std::uint32_t* dst, const std::uint32_t* src, int n) const;
+
+private:
+    enum class Kind { Nothing, Copy, Alpha, Additive, General };
+
+    void BlendGeneral(std::uint32_t* dst, const std::uint32_t* src, int n) const;
+
+    Kind mKind = Kind::Copy;
+    DWORD mSrcFactor;
+    DWORD mDestFactor;
+    std::uint32_t mKeep = 0; // bits of the target that the write mask protects
+};
+
+} // namespace compat::d3d8

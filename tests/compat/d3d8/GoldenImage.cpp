@@ -1,0 +1,81 @@
+#include "GoldenImage.h"
+
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace d3d8_test {
+
+namespace {
+
+std::string GoldenPath(const std::string& name)
+{
+    const char* root = std::getenv("VORN_TEST_DATA");
+    return std::string(root ? root : ".") + "/compat/golden/" + name + ".png";
+}
+
+} // namespace
+
+bool ReadPng(const std::string& path, Picture& out)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_BGRA; // little-endian 0xAARRGGBB words
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
+    if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+bool WritePng(const std::string& path, const Picture& picture)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_BGRA;
+    return png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr) != 0;
+}
+
+::testing::AssertionResult MatchesGolden(const std::string& name, const Picture& picture)
+{
+    const std::string path = GoldenPath(name);
+    const char* update = std::getenv("VORN_UPDATE_GOLDEN");
+    if (update && std::strcmp(update, "1") == 0) {
+        if (!WritePng(path, picture))
+            return ::testing::AssertionFailure() << "cannot write " << path;
+        return ::testing::AssertionSuccess() << "wrote " << path;
+    }
+    Picture golden;
+    if (!ReadPng(path, golden))
+        return ::testing::AssertionFailure() << "cannot read " << path << " (VORN_UPDATE_GOLDEN=1 writes it)";
+    if (golden.width != picture.width || golden.height != picture.height)
+        return ::testing::AssertionFailure() << name << ": size " << picture.width << "x" << picture.height
+                                             << ", golden " << golden.width << "x" << golden.height;
+    int differing = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < golden.pixels.size(); ++i)
+        if (golden.pixels[i] != picture.pixels[i] && differing++ == 0)
+            first = i;
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
+    const std::string actual
+        = (std::filesystem::temp_directory_path() / ("golden-actual-" + name + ".png")).string();
+    WritePng(actual, picture);
+    return ::testing::AssertionFailure()
+        << name << ": " << differing << " pixels differ, first at (" << first % golden.width << ", "
+        << first / golden.width << "): 0x" << std::hex << picture.pixels[first] << " instead of 0x"
+        << golden.pixels[first] << std::dec << "; picture written to " << actual;
+}
+
+} // namespace d3d8_test

@@ -1,0 +1,190 @@
+// Coverage and sampling rules of the rasterizer, checked pixel by pixel.
+
+#include "DeviceFixture.h"
+
+#include <cmath>
+#include <random>
+
+namespace d3d8_test {
+namespace {
+
+constexpr std::uint32_t kOneStep = 0xff010101; // adds 1 to each colour channel per cover
+
+class RasterRulesTest : public DeviceFixture {
+protected:
+    // Additive drawing of kOneStep: a pixel's blue channel counts how often it was covered.
+    void UseCounting()
+    {
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+        mDevice->SetTexture(0, nullptr);
+        mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        mDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        mDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    }
+    static int Count(const Picture& p, int x, int y) { return static_cast<int>(p.pixels[y * p.width + x] & 0xff); }
+};
+
+TEST_F(RasterRulesTest, QuadCoversPixelCentresByTopLeftRule)
+{
+    struct Case {
+        float x0, y0, x1, y1; // vertex positions as drawn (no half-pixel shift)
+        int left, top, right, bottom; // covered pixels, right and bottom exclusive
+    };
+    const Case cases[] = {
+        { 3.5f, 4.5f, 9.5f, 7.5f, 4, 5, 10, 8 }, // the batcher's -0.5 shift of (4,5)-(10,8)
+        { 4.0f, 5.0f, 10.0f, 8.0f, 4, 5, 10, 8 }, // centres on the edges: left and top in, right and bottom out
+        { 4.2f, 5.7f, 9.9f, 7.1f, 5, 6, 10, 8 },
+        { 4.0f, 5.0f, 4.9f, 5.9f, 4, 5, 5, 6 },
+        { 4.1f, 5.1f, 4.9f, 5.9f, 0, 0, 0, 0 }, // covers no centre
+    };
+    for (const Case& c : cases) {
+        UseCounting();
+        std::vector<TLVertex> v = QuadVertices(c.x0 + 0.5f, c.y0 + 0.5f, c.x1 + 0.5f, c.y1 + 0.5f, Flat(kOneStep));
+        DrawQuads(v);
+        const Picture p = PresentFrame();
+        for (int y = 0; y < mHeight; ++y)
+            for (int x = 0; x < mWidth; ++x) {
+                const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                ASSERT_EQ(Count(p, x, y), inside ? 1 : 0)
+                    << "pixel " << x << "," << y << " of quad " << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1;
+            }
+    }
+}
+
+// Triangles that share edges cover every pixel centre inside their union exactly once.
+TEST_F(RasterRulesTest, FanOfTrianglesCoversInteriorExactlyOnce)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+    for (int round = 0; round < 8; ++round) {
+        UseCounting();
+        const float cx = 16.0f + jitter(random);
+        const float cy = 16.0f + jitter(random);
+        const int sides = 5 + round;
+        std::vector<TLVertex> fan { { cx, cy, 0, 1, kOneStep, 0, 0, 0, 0 } };
+        std::vector<std::pair<float, float>> ring;
+        for (int i = 0; i <= sides; ++i) {
+            const float angle = 6.2831853f * static_cast<float>(i % sides) / static_cast<float>(sides) + 0.1f * round;
+            const float r = 13.0f + jitter(random) * (i % sides == 0 ? 0.0f : 1.0f);
+            ring.push_back({ cx + r * std::cos(angle), cy + r * std::sin(angle) });
+            if (i == sides)
+                ring.back() = ring.front();
+            fan.push_back({ ring.back().first, ring.back().second, 0, 1, kOneStep, 0, 0, 0, 0 });
+        }
+        Draw(D3DPT_TRIANGLEFAN, fan);
+        const Picture p = PresentFrame();
+        for (int y = 0; y < mHeight; ++y)
+            for (int x = 0; x < mWidth; ++x) {
+                ASSERT_LE(Count(p, x, y), 1) << "pixel " << x << "," << y << " covered twice";
+                // Well inside every outer edge the pixel must be covered.
+                bool inside = true;
+                for (int i = 0; i < sides; ++i) {
+                    const auto [ax, ay] = ring[i];
+                    const auto [bx, by] = ring[i + 1];
+                    const float cross = (bx - ax) * (static_cast<float>(y) - ay) - (by - ay) * (static_cast<float>(x) - ax);
+                    const float length = std::hypot(bx - ax, by - ay);
+                    inside = inside && cross / length > 0.01f;
+                }
+                if (inside) {
+                    ASSERT_EQ(Count(p, x, y), 1) << "pixel " << x << "," << y << " left out";
+                }
+            }
+    }
+}
+
+TEST_F(RasterRulesTest, DegenerateTrianglesDrawNothing)
+{
+    UseCounting();
+    Draw(D3DPT_TRIANGLESTRIP,
+        { { 2, 2, 0, 1, kOneStep, 0, 0, 0, 0 }, { 20, 20, 0, 1, kOneStep, 0, 0, 0, 0 },
+            { 11, 11, 0, 1, kOneStep, 0, 0, 0, 0 }, { 11, 11, 0, 1, kOneStep, 0, 0, 0, 0 } });
+    const Picture p = PresentFrame();
+    for (std::uint32_t pixel : p.pixels)
+        ASSERT_EQ(pixel & 0xffffff, 0u);
+}
+
+TEST_F(RasterRulesTest, LinesLeaveOutTheirLastPixelSoAnOutlineClosesOnce)
+{
+    UseCounting();
+    // The renderer's closed rectangle (10,10)-(20,20): four lines through the corners, shifted.
+    const float pts[5][2] = { { 10, 10 }, { 10, 20 }, { 20, 20 }, { 20, 10 }, { 10, 10 } };
+    std::vector<TLVertex> lines;
+    for (int i = 0; i < 4; ++i)
+        for (int j : { i, i + 1 })
+            lines.push_back({ pts[j][0] - 0.5f, pts[j][1] - 0.5f, 0, 1, kOneStep, 0, 0, 0, 0 });
+    Draw(D3DPT_LINELIST, lines);
+    const Picture p = PresentFrame();
+    for (int y = 0; y < mHeight; ++y)
+        for (int x = 0; x < mWidth; ++x) {
+            const bool onOutline = ((x == 10 || x == 20) && y >= 10 && y <= 20) || ((y == 10 || y == 20) && x >= 10 && x <= 20);
+            ASSERT_EQ(Count(p, x, y), onOutline ? 1 : 0) << "pixel " << x << "," << y;
+        }
+}
+
+// Drawing a shifted quad of a texture's size copies the texture exactly, with either filter.
+TEST_F(RasterRulesTest, ShiftedQuadCopiesTextureOneToOne)
+{
+    std::mt19937 random(3);
+    IDirect3DTexture8* texture = MakeTexture(16, 8, [&](int, int) { return static_cast<std::uint32_t>(random()); });
+    IDirect3DSurface8* target = nullptr;
+    ASSERT_EQ(mDevice->CreateRenderTarget(32, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(target, nullptr), D3D_OK);
+    mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
+    mDevice->SetTexture(0, texture);
+    for (DWORD filter : { D3DTEXF_POINT, D3DTEXF_LINEAR }) {
+        mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+        mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        // Straight, and split into quads that each take part of the texture.
+        DrawQuad(5, 7, 21, 15, Flat(0xffffffff));
+        std::vector<TLVertex> parts = QuadVertices(5, 17, 13, 25, Flat(0xffffffff), 0, 0, 0.5f, 1);
+        for (const TLVertex& v : QuadVertices(13, 17, 21, 25, Flat(0xffffffff), 0.5f, 0, 1, 1))
+            parts.push_back(v);
+        DrawQuads(parts);
+        const Picture p = ReadSurface(target);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const auto* texels = static_cast<const std::uint32_t*>(locked.pBits);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) {
+                ASSERT_EQ(p.pixels[(7 + y) * 32 + 5 + x], texels[y * 16 + x]) << "filter " << filter << " at " << x << "," << y;
+                ASSERT_EQ(p.pixels[(17 + y) * 32 + 5 + x], texels[y * 16 + x]) << "filter " << filter << " at " << x << "," << y;
+            }
+        texture->UnlockRect(0);
+    }
+    target->Release();
+}
+
+// A quad drawn as one strip takes the rectangle path; as two separate triangles it cannot. Both
+// must give the same pixels.
+TEST_F(RasterRulesTest, RectanglePathMatchesTriangles)
+{
+    IDirect3DTexture8* texture = MakeTexture(8, 8, [](int x, int y) {
+        return 0x80000000u | static_cast<std::uint32_t>(x * 30) << 16 | static_cast<std::uint32_t>(y * 30) << 8 | 0x40;
+    });
+    UseSpriteStates();
+    mDevice->SetTexture(0, texture);
+    struct Case {
+        float x0, y0, x1, y1;
+        QuadColours colours;
+    };
+    const Case cases[] = {
+        { 3.25f, 2.75f, 27.5f, 19.25f, Flat(0xffffffff) },
+        { 0.5f, 4.0f, 12.0f, 30.75f, Flat(0xc080ff40) },
+        { -6.0f, -3.5f, 10.25f, 9.0f, { 0xff000000, 0xff0000ff, 0xff00ffff, 0xff00ff00 } }, // planar gradient
+    };
+    for (const Case& c : cases) {
+        const std::vector<TLVertex> v = QuadVertices(c.x0, c.y0, c.x1, c.y1, c.colours);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff204060, 1.0f, 0);
+        DrawQuads(v);
+        const Picture asRectangle = PresentFrame();
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff204060, 1.0f, 0);
+        Draw(D3DPT_TRIANGLESTRIP, { v[0], v[1], v[3] });
+        Draw(D3DPT_TRIANGLESTRIP, { v[1], v[3], v[2] });
+        const Picture asTriangles = PresentFrame();
+        ASSERT_EQ(asRectangle.pixels, asTriangles.pixels) << "quad " << c.x0 << "," << c.y0;
+    }
+}
+
+} // namespace
+} // namespace d3d8_test
