@@ -244,8 +244,9 @@ HCURSOR LoadCursorW(HINSTANCE, const char16_t* name)
         { 32649, SDL_SYSTEM_CURSOR_HAND },
         { 32650, SDL_SYSTEM_CURSOR_WAITARROW },
     };
-    // One handle per system cursor for the life of the process, as on Windows.
-    static std::map<std::uintptr_t, HCURSOR> loaded;
+    // One handle per system cursor for the life of the process, as on Windows; never torn down,
+    // since cursors may still be in use while static objects are destroyed.
+    static auto& loaded = *new std::map<std::uintptr_t, HCURSOR>;
     auto id = reinterpret_cast<std::uintptr_t>(name);
     auto system = kSystem.find(id);
     if (system == kSystem.end())
