@@ -1,0 +1,9 @@
+#pragma once
+
+// A two-component vector (positions, offsets, scales), shared by every layer.
+template <class T> struct TVector2 {
+    T x {};
+    T y {};
+
+    friend bool operator==(const TVector2&, const TVector2&) = default;
+};

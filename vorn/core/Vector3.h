@@ -1,0 +1,10 @@
+#pragma once
+
+// A position with depth: x and y on the screen, z the depth key of drawing.
+struct Vector3 {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+
+    friend bool operator==(const Vector3&, const Vector3&) = default;
+};
