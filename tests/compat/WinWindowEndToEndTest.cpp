@@ -1,0 +1,219 @@
+// A real X display (Xvfb) with real input (xdotool): what the player does arrives as the window
+// messages the game's window procedure expects. The test runs itself a second time under
+// xvfb-run; that second run is the probe that opens the window.
+
+#include "compat/win32/WinKeyboard.h"
+#include "compat/win32/WinWindow.h"
+#include "support/TempDir.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kProbeVariable = "VORN_E2E_PROBE";
+
+std::vector<MSG> gSeen;
+
+LRESULT Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    gSeen.push_back({ window, message, wParam, lParam, 0, {} });
+    return message == WM_CLOSE ? 0 : DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool OnPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+pid_t Spawn(std::vector<std::string> args, const std::string& outputFile, char** env)
+{
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!outputFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void Pump();
+
+// Waits for a child, pumping messages meanwhile when asked; -1 when it had to be killed after
+// the time-out.
+int WaitFor(pid_t pid, std::chrono::seconds timeout, bool pump)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        if (pump)
+            Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+std::vector<MSG> Only(std::initializer_list<UINT> messages)
+{
+    std::vector<MSG> out;
+    for (const MSG& m : gSeen)
+        if (std::find(messages.begin(), messages.end(), m.message) != messages.end())
+            out.push_back(m);
+    return out;
+}
+
+// The probe: a real window, input from xdotool, the messages checked.
+void RunProbe()
+{
+    ASSERT_TRUE(compat::EnsureVideo());
+    ASSERT_FALSE(compat::IsHeadless()) << "the probe needs the X display";
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = Record;
+    wc.lpszClassName = u"__VornMainWindow__";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    const std::string title = "VornProbe" + std::to_string(getpid());
+    std::u16string wideTitle(title.begin(), title.end());
+    HWND window = CreateWindowExW(0, u"__VornMainWindow__", wideTitle.c_str(), 0x86CB0000u, 100, 100, 320, 240,
+        nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    Pump();
+
+    // xdotool's "type" and "key" take every word after them, so each runs on its own.
+    const std::vector<std::vector<std::string>> steps = {
+        { "xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync", "%1", "mousemove", "--window", "%1",
+            "40", "50", "sleep", "0.3", "click", "1", "sleep", "0.8", "click", "--repeat", "2", "--delay", "80", "1" },
+        { "xdotool", "type", "--delay", "40", "Hi" },
+        { "xdotool", "key", "Return", "alt+F4" },
+    };
+    for (const auto& step : steps) {
+        pid_t driver = Spawn(step, "", environ);
+        ASSERT_GT(driver, 0);
+        ASSERT_EQ(WaitFor(driver, std::chrono::seconds(30), true), 0) << "xdotool failed: " << step[1];
+    }
+    for (int i = 0; i < 60; ++i) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    EXPECT_FALSE(Only({ WM_SETFOCUS }).empty()) << "focus arrives";
+    auto moves = Only({ WM_MOUSEMOVE });
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(GET_X_LPARAM(moves.back().lParam), 40);
+    EXPECT_EQ(GET_Y_LPARAM(moves.back().lParam), 50);
+
+    std::vector<UINT> clicks;
+    for (const MSG& m : Only({ WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK })) {
+        clicks.push_back(m.message);
+        EXPECT_EQ(GET_X_LPARAM(m.lParam), 40);
+        EXPECT_EQ(GET_Y_LPARAM(m.lParam), 50);
+    }
+    EXPECT_EQ(clicks, (std::vector<UINT> { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                          WM_LBUTTONUP }));
+
+    std::vector<WPARAM> characters;
+    for (const MSG& m : Only({ WM_CHAR }))
+        characters.push_back(m.wParam);
+    EXPECT_EQ(characters, (std::vector<WPARAM> { 'H', 'i', 13 }));
+    std::vector<WPARAM> keys;
+    for (const MSG& m : Only({ WM_KEYDOWN }))
+        keys.push_back(m.wParam);
+    EXPECT_EQ(keys, (std::vector<WPARAM> { VK_SHIFT, 'H', 'I', VK_RETURN }));
+    std::vector<WPARAM> systemKeys;
+    for (const MSG& m : Only({ WM_SYSKEYDOWN }))
+        systemKeys.push_back(m.wParam);
+    EXPECT_EQ(systemKeys, (std::vector<WPARAM> { VK_MENU, VK_F4 }));
+    EXPECT_FALSE(Only({ WM_CLOSE }).empty()) << "Alt+F4 closes through default processing";
+    EXPECT_TRUE(IsWindow(window)) << "the procedure kept the window";
+    DestroyWindow(window);
+}
+
+TEST(WinWindowEndToEnd, InputOnARealDisplayArrivesAsWindowMessages)
+{
+    if (std::getenv(kProbeVariable)) {
+        RunProbe();
+        return;
+    }
+    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    self[length] = '\0';
+
+    std::vector<std::string> variables;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        if (v.rfind("SDL_VIDEODRIVER=", 0) != 0 && v.rfind("DISPLAY=", 0) != 0)
+            variables.push_back(v);
+    }
+    variables.push_back(std::string(kProbeVariable) + "=1");
+    variables.push_back("SDL_VIDEODRIVER=x11");
+    std::vector<char*> env;
+    for (auto& v : variables)
+        env.push_back(v.data());
+    env.push_back(nullptr);
+
+    testing_support::TempDir dir;
+    std::string output = (dir / "probe.log").string();
+    pid_t probe = Spawn({ "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", self,
+                            "--gtest_filter=WinWindowEndToEnd.InputOnARealDisplayArrivesAsWindowMessages" },
+        output, env.data());
+    ASSERT_GT(probe, 0);
+    int code = WaitFor(probe, std::chrono::seconds(90), false);
+    EXPECT_EQ(code, 0) << testing_support::TempDir::read(output);
+}
+
+} // namespace
