@@ -1,17 +1,23 @@
 #include "vorn/misc/AppProps.h"
 
+#include "compat/win32/WinEnvironment.h"
 #include "vorn/core/FileSystem.h"
+#include "vorn/core/PathText.h"
+#include "vorn/core/utf8.h"
 
 #include <unistd.h>
 
 #include <atomic>
 #include <climits>
+#include <cstring>
 
 namespace vorn {
 
 namespace {
 
 std::atomic<AppInfo*> gAppInfo { nullptr };
+
+constexpr int kMaxEnvironmentValue = 2048;
 
 // The executable's own path, as the system knows it; empty when it cannot be told.
 nstd::string ModuleFileName()
@@ -24,13 +30,33 @@ nstd::string ModuleFileName()
     return fs::FromSystemPath(buffer);
 }
 
+bool StartsWith(const char* word, const char* prefix)
+{
+    return std::strncmp(word, prefix, std::strlen(prefix)) == 0;
+}
+
 } // namespace
+
+nstd::string GetAppDataFolder()
+{
+    for (const char16_t* name : { u"APPDATA", u"LOCALAPPDATA", u"ProgramData", u"HOMEPATH" }) {
+        char16_t value[kMaxEnvironmentValue];
+        DWORD length = GetEnvironmentVariableW(name, value, kMaxEnvironmentValue);
+        if (length == 0 || length >= kMaxEnvironmentValue)
+            continue;
+        char utf8[kMaxEnvironmentValue * 3];
+        WideToUtf8(value, static_cast<int>(length), utf8, sizeof utf8);
+        return fs::FromSystemPath(utf8);
+    }
+    return nstd::string();
+}
 
 AppInfo* AppInfo::Create()
 {
     AppInfo* info = new AppInfo;
     info->mModulePath = Path(ModuleFileName(), true);
     info->mModuleFolder = info->mModulePath.Parent();
+    info->mAppName = FileNameOf(info->mModulePath.Text(), true);
     delete gAppInfo.exchange(info);
     return info;
 }
@@ -43,6 +69,18 @@ void AppInfo::Destroy()
 AppInfo* AppInfo::Instance()
 {
     return gAppInfo.load();
+}
+
+void AppInfo::InitFolders(int wordCount, const char* const* words)
+{
+    mResourceFolder = mModuleFolder;
+    for (int i = 1; i < wordCount; ++i) {
+        if (StartsWith(words[i], "-ard=cwd")) {
+            mResourceFolder = Path(GetCurrentDir());
+            break;
+        }
+    }
+    mUserDataFolder = Path(GetAppDataFolder(), true) / "Korvane" / mTitle;
 }
 
 } // namespace vorn
