@@ -93,6 +93,12 @@ TEST(PathValue, NormalisesText)
         EXPECT_EQ(path.UpCount(), c.up) << c.text;
     }
     EXPECT_TRUE(Path(nstd::string("x"), true).IsDisk());
+
+    Path reused = Path("..\\a", true);
+    reused.Normalise(nstd::string("./b/"));
+    EXPECT_EQ(S(reused.Text()), "b");
+    EXPECT_EQ(reused.Flags(), Path::kDotStart);
+    EXPECT_EQ(reused.UpCount(), 0u);
 }
 
 TEST(PathValue, CombinesLeftToRight)

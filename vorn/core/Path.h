@@ -88,8 +88,11 @@ public:
     friend Path operator+(const Path& path, const nstd::string& operand);
     friend Path operator+(const Path& path, const char* operand);
 
-private:
+    // Makes this the normal form of the text (flags and up count start afresh).
     void Normalise(const char* text, std::size_t length);
+    void Normalise(const nstd::string& text) { Normalise(text.data(), text.size()); }
+
+private:
     void Append(const char* text, std::size_t length, bool withSeparator);
     void Append(const Path& operand, bool withSeparator);
     void Join(const char* text, std::size_t length, unsigned upSteps, bool withSeparator);
