@@ -115,20 +115,8 @@ BOOL BASS_Free()
 {
     BassState& state = BassState::Get();
     std::lock_guard<std::mutex> life(state.lifecycle);
-    SDL_AudioDeviceID output;
-    {
-        std::lock_guard<std::mutex> guard(state.lock);
-        if (!state.initialised)
-            return Fail(BASS_ERROR_INIT);
-        state.initialised = false;
-        state.feederStop = true;
-        output = state.device;
-        state.device = 0;
-    }
-    state.feederWake.notify_all();
-    if (output)
-        compat::bass::CloseAudioOutput(output);
-    state.feeder.join();
+    if (!state.StopThreads())
+        return Fail(BASS_ERROR_INIT);
 
     std::map<DWORD, Channel> channels;
     {

@@ -1,5 +1,7 @@
 #include "compat/bass/BassState.h"
 
+#include "compat/bass/AudioOutput.h"
+
 namespace compat::bass {
 namespace {
 
@@ -11,6 +13,31 @@ BassState& BassState::Get()
 {
     static BassState state;
     return state;
+}
+
+BassState::~BassState()
+{
+    std::lock_guard<std::mutex> life(lifecycle);
+    StopThreads();
+}
+
+bool BassState::StopThreads()
+{
+    SDL_AudioDeviceID output;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!initialised)
+            return false;
+        initialised = false;
+        feederStop = true;
+        output = device;
+        device = 0;
+    }
+    feederWake.notify_all();
+    if (output)
+        CloseAudioOutput(output);
+    feeder.join();
+    return true;
 }
 
 DWORD BassState::NewHandle()

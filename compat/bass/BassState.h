@@ -28,6 +28,13 @@ struct Sample {
 // it says otherwise.
 struct BassState {
     static BassState& Get();
+    // A program that ends without BASS_Free still stops the device and the feeder before they would
+    // run on into a destroyed state.
+    ~BassState();
+
+    // Ends the library's threads and marks it uninitialised; false when it was not initialised.
+    // Call under `lifecycle`, without `lock`.
+    bool StopThreads();
 
     std::mutex lock;
     // Serialises BASS_Init and BASS_Free, which open and close the device outside `lock`.
@@ -52,6 +59,8 @@ struct BassState {
     Channel* FindChannel(DWORD handle);
 
 private:
+    BassState() = default;
+
     DWORD mLastHandle = 0;
 };
 

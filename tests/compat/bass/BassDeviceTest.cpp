@@ -64,3 +64,22 @@ TEST(BassDevice, FreeingWhilePlayingClosesCleanly)
     EXPECT_TRUE(BASS_Free());
     EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);
 }
+
+TEST(BassDeviceDeathTest, EndingTheProgramWithoutFreeStopsTheThreads)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "dummy", 0);
+            compat::bass::ResetBassSwitches();
+            BASS_Init(1, 44100, 0, nullptr, nullptr);
+            // Never freed: the stream reads it until the very end of the program.
+            static const std::string* ogg
+                = new std::string(MakeOgg(Sine(44100, 2, 440, 0.5f, 0.5), 44100, 2));
+            HSTREAM stream = BASS_StreamCreateFile(TRUE, ogg->data(), 0, ogg->size(), BASS_SAMPLE_LOOP);
+            BASS_ChannelPlay(stream, TRUE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
