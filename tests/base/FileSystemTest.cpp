@@ -117,6 +117,7 @@ TEST(FileSystem, DeleteTreeRemovesLinksWithoutFollowingThem)
     EXPECT_TRUE(std::filesystem::exists(outside / "keep/precious.txt"));
 
     dir.write("single.txt", "x");
+    EXPECT_TRUE(vorn::DeleteTree(In(dir, "single.txt/below"))); // cannot exist: nothing to delete
     EXPECT_TRUE(vorn::DeleteTree(In(dir, "single.txt")));
     EXPECT_TRUE(vorn::DeleteTree(In(dir, "missing")));
     EXPECT_FALSE(vorn::DeleteTree(""));

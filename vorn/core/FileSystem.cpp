@@ -132,7 +132,7 @@ bool DeleteTree(const nstd::string& path)
         return false;
     bool isDirectory = false;
     if (!fs::LinkOrFile(systemPath, isDirectory))
-        return errno == ENOENT;
+        return errno == ENOENT || errno == ENOTDIR;
     if (!isDirectory)
         return fs::DeleteFile(path.c_str());
 

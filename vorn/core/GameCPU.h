@@ -7,7 +7,6 @@
 
 #include <boost/function.hpp>
 
-#include <cstdlib>
 #include <type_traits>
 #include <utility>
 
