@@ -1,0 +1,329 @@
+#include "data/PakBuilder.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TempDir.h"
+
+#include "vorn/_quodle/res/PakInterface.h"
+#include "vorn/vfs/MP.h"
+#include "vorn/vfs/Vfs.h"
+#include "vorn/vfs/VfsFwd.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+using testing_support::PakMember;
+using testing_support::TempDir;
+using testing_support::WritePak;
+
+namespace {
+
+std::string ReadAll(const std::shared_ptr<std::istream>& stream)
+{
+    if (!stream)
+        return "<none>";
+    return std::string(std::istreambuf_iterator<char>(*stream), std::istreambuf_iterator<char>());
+}
+
+std::string ReadVfs(const char* path, unsigned flags = vorn::vfs::kOpenRead)
+{
+    return ReadAll(vorn::vfs::OpenStream(path, flags));
+}
+
+std::string Root(const TempDir& dir, const std::string& relative)
+{
+    return (dir / relative).string();
+}
+
+// The game's data layout: two archives and three bad files in "_datapaks", loose files in
+// "_datadirs" with two language folders below "localized".
+class VfsTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sTree = new TempDir;
+        const TempDir& tree = *sTree;
+        WritePak(tree / "_datapaks/a.pak",
+            {
+                { "x.xml", "pak-a" },
+                { "only_a.txt", "A" },
+                { "Data/Deep/File.PNG", "png" },
+                { "empty.txt", "" },
+                { "dir/", "" },
+                { "stored.bin", std::string(5000, 's') },
+            });
+        WritePak(tree / "_datapaks/b.PAK",
+            {
+                { "x.xml", "pak-b" },
+                { "y.xml", "pak-b-y" },
+                { "Data/", "" },
+            });
+        std::string good = TempDir::read(tree / "_datapaks/a.pak");
+        tree.write("_datapaks/c.txt", good);
+        tree.write("_datapaks/.pak", good);
+        tree.write("_datapaks/m_truncated.pak", good.substr(0, good.size() / 2));
+        tree.write("_datapaks/n_garbage.pak", std::string(300, 'P') + "PK\x05\x06" + std::string(40, '\xff'));
+        tree.write("_datadirs/x.xml", "loose");
+        tree.write("_datadirs/Sub/Loose.txt", "sub");
+        tree.write("_datadirs/localized/en/x.xml", "lang-en");
+        tree.write("_datadirs/localized/en/strings/s.xml", "en-s");
+        tree.write("_datadirs/localized/de/x.xml", "lang-de");
+        tree.write("outside.txt", "disk");
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete sTree;
+        sTree = nullptr;
+    }
+
+    void SetUp() override { vorn::vfs::CreateMountTable(); }
+    void TearDown() override { vorn::vfs::DestroyMountTable(); }
+
+    static void MountAll()
+    {
+        ASSERT_TRUE(vorn::vfs::MountPakFolder(nstd::string(Root(*sTree, "_datapaks").c_str()), nstd::string()));
+        ASSERT_TRUE(vorn::vfs::MountDirFolder(nstd::string(Root(*sTree, "_datadirs").c_str())));
+    }
+
+    static TempDir* sTree;
+};
+
+TempDir* VfsTest::sTree = nullptr;
+
+TEST_F(VfsTest, LaterMountsReplaceEarlierOnesInOrder)
+{
+    ASSERT_TRUE(vorn::vfs::MountPakFolder(nstd::string(Root(*sTree, "_datapaks").c_str()), nstd::string()));
+    EXPECT_EQ(ReadVfs("x.xml"), "pak-b"); // b.PAK sorts after a.pak
+    EXPECT_EQ(ReadVfs("only_a.txt"), "A");
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(nstd::string(Root(*sTree, "_datadirs").c_str())));
+    EXPECT_EQ(ReadVfs("x.xml"), "loose");
+    EXPECT_EQ(ReadVfs("y.xml"), "pak-b-y");
+    ASSERT_TRUE(vorn::vfs::Mount(vorn::Path("localized\\en")));
+    EXPECT_EQ(ReadVfs("x.xml"), "lang-en");
+    EXPECT_EQ(ReadVfs("strings/s.xml"), "en-s");
+    EXPECT_EQ(ReadVfs("localized\\en\\strings\\s.xml"), "en-s");
+    EXPECT_EQ(ReadVfs("localized/de/x.xml"), "lang-de");
+    ASSERT_TRUE(vorn::vfs::Mount(vorn::Path("localized/de")));
+    EXPECT_EQ(ReadVfs("x.xml"), "lang-de");
+    EXPECT_EQ(ReadVfs("strings/s.xml"), "en-s");
+}
+
+TEST_F(VfsTest, LookupsIgnoreCaseAndSeparatorKind)
+{
+    MountAll();
+    for (const char* path : { "Data/Deep/File.PNG", "data\\deep\\file.png", "DATA/DEEP\\FILE.PNG",
+             ".\\Data\\Deep\\File.PNG", "./data/deep/file.png" })
+        EXPECT_EQ(ReadVfs(path), "png") << path;
+    EXPECT_EQ(ReadVfs("sub\\loose.TXT"), "sub");
+    for (const char* path : { "Deep/File.PNG", "xData/Deep/File.PNG", "Data//Deep/File.PNG", "\\x.xml",
+             "Data/Deep", "", "x.xm", "x.xml/" })
+        EXPECT_EQ(ReadVfs(path), "<none>") << path;
+    EXPECT_EQ(vorn::vfs::OpenStream(static_cast<const char*>(nullptr)), nullptr);
+}
+
+TEST_F(VfsTest, EmptyMembersAndFolderEntriesAreInvisible)
+{
+    MountAll();
+    for (const char* path : { "empty.txt", "dir", "dir/", "Data" })
+        EXPECT_FALSE(vorn::vfs::Locate(path, vorn::vfs::kOpenRead, nullptr)) << path;
+    EXPECT_EQ(ReadVfs("stored.bin"), std::string(5000, 's'));
+}
+
+TEST_F(VfsTest, BadArchivesAreRefusedWithoutHidingTheOthers)
+{
+    testing_support::MessageBoxRecorder boxes;
+    EXPECT_FALSE(vorn::vfs::MountPakFile(nstd::string(Root(*sTree, "_datapaks/m_truncated.pak").c_str()), nstd::string()));
+    EXPECT_FALSE(vorn::vfs::MountPakFile(nstd::string(Root(*sTree, "_datapaks/n_garbage.pak").c_str()), nstd::string()));
+    EXPECT_TRUE(vorn::vfs::MountPakFile(nstd::string(Root(*sTree, "_datapaks/missing.pak").c_str()), nstd::string()));
+    MountAll();
+    EXPECT_EQ(ReadVfs("only_a.txt"), "A");
+    EXPECT_EQ(ReadVfs("y.xml"), "pak-b-y");
+    // c.txt and ".pak" are not archives of the folder; had they been mounted, they would hide b.PAK.
+    vorn::vfs::DestroyMountTable();
+    vorn::vfs::CreateMountTable();
+    ASSERT_TRUE(vorn::vfs::MountPakFolder(nstd::string(Root(*sTree, "_datapaks").c_str()), nstd::string()));
+    EXPECT_EQ(ReadVfs("x.xml"), "pak-b");
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(VfsTest, DamagedMemberDataGivesNoStream)
+{
+    TempDir dir;
+    std::string bytes = testing_support::MakePakBytes({ { "good.txt", std::string(2000, 'g') },
+        { "bad.txt", std::string(4000, 'b') } }, false);
+    std::size_t at = bytes.find(std::string(4000, 'b'));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 100] = 'X'; // stored data no longer matches its CRC
+    dir.write("d.pak", bytes);
+    ASSERT_TRUE(vorn::vfs::MountPakFile(nstd::string((dir / "d.pak").string().c_str()), nstd::string()));
+    EXPECT_EQ(ReadVfs("good.txt"), std::string(2000, 'g'));
+    EXPECT_EQ(vorn::vfs::OpenStream("bad.txt"), nullptr);
+}
+
+TEST_F(VfsTest, MissingFoldersAreReported)
+{
+    EXPECT_FALSE(vorn::vfs::MountPakFolder(nstd::string(Root(*sTree, "nowhere").c_str()), nstd::string()));
+    EXPECT_FALSE(vorn::vfs::MountPakFolder(nstd::string(Root(*sTree, "outside.txt").c_str()), nstd::string()));
+    EXPECT_FALSE(vorn::vfs::MountDirFolder(nstd::string(Root(*sTree, "nowhere").c_str())));
+    EXPECT_FALSE(vorn::vfs::MountDirFolder(nstd::string(Root(*sTree, "outside.txt").c_str())));
+}
+
+TEST_F(VfsTest, DiskFileLookupsNeverFindArchiveMembers)
+{
+    MountAll();
+    const unsigned diskFile = vorn::vfs::Read | vorn::vfs::NeedDiskFile;
+    nstd::string disk;
+    EXPECT_TRUE(vorn::vfs::Locate("x.xml", diskFile, &disk));
+    std::string expected = Root(*sTree, "_datadirs/x.xml");
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+    EXPECT_EQ(std::string(disk.c_str()), expected);
+    EXPECT_EQ(ReadAll(vorn::vfs::OpenStream(vorn::Path(disk, true))), "loose");
+    EXPECT_FALSE(vorn::vfs::Locate("y.xml", diskFile, nullptr));
+    EXPECT_FALSE(vorn::vfs::Locate("y.xml", vorn::vfs::Read, nullptr)); // zip paks need AllowZip
+    EXPECT_TRUE(vorn::vfs::Locate("y.xml", vorn::vfs::kOpenRead, &disk));
+    EXPECT_EQ(std::string(disk.c_str()), "y.xml");
+}
+
+TEST_F(VfsTest, NewestFileOfAPathIsTheOnlyCandidate)
+{
+    TempDir dir;
+    dir.write("loose/z.txt", "loose-z");
+    WritePak(dir / "z.pak", { { "z.txt", "zip-z" } });
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(nstd::string((dir / "loose").string().c_str())));
+    ASSERT_TRUE(vorn::vfs::MountPakFile(nstd::string((dir / "z.pak").string().c_str()), nstd::string()));
+    EXPECT_EQ(ReadVfs("z.txt"), "zip-z");
+    EXPECT_FALSE(vorn::vfs::Locate("z.txt", vorn::vfs::Read | vorn::vfs::NeedDiskFile, nullptr));
+}
+
+TEST_F(VfsTest, DiskPathsBypassTheArchives)
+{
+    MountAll();
+    std::string outside = Root(*sTree, "outside.txt");
+    EXPECT_EQ(ReadVfs(outside.c_str(), vorn::vfs::Read | vorn::vfs::DiskPath), "disk");
+    EXPECT_EQ(ReadAll(vorn::vfs::OpenStream(vorn::Path(outside.c_str(), true))), "disk");
+    EXPECT_EQ(ReadVfs("x.xml", vorn::vfs::Read | vorn::vfs::DiskPath), "<none>");
+    EXPECT_EQ(ReadVfs(outside.c_str()), "<none>");
+}
+
+TEST_F(VfsTest, AnEighthMountRootIsRefused)
+{
+    MountAll();
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_TRUE(vorn::vfs::Mount(vorn::Path(i == 1 ? "localized\\en" : "localized\\de"))) << i;
+    EXPECT_FALSE(vorn::vfs::Mount(vorn::Path("localized\\en")));
+    EXPECT_EQ(ReadVfs("x.xml"), "lang-de");
+    // A new table starts with every root free again.
+    vorn::vfs::DestroyMountTable();
+    vorn::vfs::CreateMountTable();
+    MountAll();
+    EXPECT_TRUE(vorn::vfs::Mount(vorn::Path("localized\\en")));
+    EXPECT_EQ(ReadVfs("x.xml"), "lang-en");
+}
+
+TEST_F(VfsTest, ArchiveStreamsSeekLikeFiles)
+{
+    MountAll();
+    auto stream = vorn::vfs::OpenStream("stored.bin");
+    ASSERT_TRUE(stream);
+    stream->seekg(0, std::ios::end);
+    EXPECT_EQ(stream->tellg(), 5000);
+    stream->seekg(-10, std::ios::cur);
+    EXPECT_EQ(stream->tellg(), 4990);
+    stream->seekg(6000);
+    EXPECT_TRUE(stream->fail());
+}
+
+TEST_F(VfsTest, WriteStreamsRefuseWhatCannotBeWritten)
+{
+    TempDir dir;
+    EXPECT_EQ(vorn::vfs::OpenWriteStream("", std::ios::binary), nullptr);
+    EXPECT_EQ(vorn::vfs::OpenWriteStream(nullptr, std::ios::binary), nullptr);
+    EXPECT_EQ(vorn::vfs::OpenWriteStream((dir / "no/such/folder/f.xml").string().c_str(), std::ios::binary), nullptr);
+    EXPECT_EQ(vorn::vfs::OpenWriteStream(dir.path().string().c_str(), std::ios::binary), nullptr);
+    std::string file = (dir / "saved.xml").string();
+    {
+        auto out = vorn::vfs::OpenWriteStream(file.c_str(), std::ios::binary);
+        ASSERT_TRUE(out);
+        *out << "saved";
+    }
+    EXPECT_EQ(TempDir::read(file), "saved");
+    if (geteuid() != 0) {
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+        EXPECT_EQ(vorn::vfs::OpenWriteStream(file.c_str(), std::ios::binary), nullptr);
+    }
+}
+
+TEST_F(VfsTest, FileOpenMeNeedsAFileTheLookupFinds)
+{
+    testing_support::MessageBoxRecorder boxes;
+    MountAll();
+    EXPECT_FALSE(vorn::vfs::FileOpenMe("y.xml", vorn::vfs::kOpenMeLocate)); // only inside an archive
+    EXPECT_FALSE(vorn::vfs::FileOpenMe("missing.txt", vorn::vfs::kOpenMeLocate));
+    EXPECT_TRUE(boxes.boxes().empty()); // a failed lookup says nothing itself
+    EXPECT_FALSE(vorn::vfs::FileOpenMe(Root(*sTree, "missing.txt").c_str(), 0));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "DBG_MSGBOX");
+    EXPECT_TRUE(vorn::vfs::FileOpenMe(Root(*sTree, "missing.txt").c_str(), vorn::vfs::kOpenMeIgnoreFailure));
+}
+
+// The framework file interface over the mount table.
+TEST_F(VfsTest, FrameworkFileOperationsReadMountedFiles)
+{
+    MountAll();
+    PakFileHandle* file = PakOpen(vorn::Path("Data/Deep/File.PNG"), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(PakGetc(file), 'p');
+    EXPECT_EQ(PakInterface::Current()->Ungetc('p', file), 'p');
+    char buffer[8] = {};
+    EXPECT_EQ(PakRead(buffer, 1, sizeof buffer, file), 3u);
+    EXPECT_EQ(std::string(buffer), "png");
+    EXPECT_NE(PakEof(file), 0);
+    EXPECT_EQ(PakSeek(file, 1, SEEK_SET), 0);
+    EXPECT_EQ(PakTell(file), 1);
+    EXPECT_EQ(PakRead(buffer, 2, 1, file), 1u);
+    EXPECT_EQ(PakRead(buffer, 0, 1, file), 0u);
+    EXPECT_EQ(PakGetc(file), EOF);
+    EXPECT_EQ(PakSeek(file, -100, SEEK_END), -1);
+    EXPECT_EQ(PakInterface::Current()->Gets(buffer, 8, file), nullptr);
+    EXPECT_EQ(PakClose(file), 0);
+    EXPECT_EQ(PakOpen(vorn::Path("missing.txt"), "rb"), nullptr);
+    EXPECT_TRUE(PakInterface::Current()->MountPak(Root(*sTree, "_datapaks/a.pak").c_str()));
+    EXPECT_EQ(ReadVfs("x.xml"), "pak-a");
+}
+
+TEST(PakInterfaceTest, WithoutTheMountTableNothingOpens)
+{
+    testing_support::MessageBoxRecorder boxes;
+    EXPECT_EQ(PakOpen(vorn::Path("x.xml"), "rb"), nullptr);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("Expression: false"), std::string::npos);
+}
+
+// A handle stays with the interface that made it, even after another one was installed over it.
+TEST(PakInterfaceTest, ForeignHandlesGoBackToTheirOwner)
+{
+    TempDir dir;
+    dir.write("f.txt", "abc");
+    vorn::vfs::CreateMountTable();
+    auto* table = static_cast<vorn::vfs::MP*>(PakInterface::Current());
+    PakFileHandle* file = PakOpen(vorn::Path(nstd::string((dir / "f.txt").string().c_str()), true), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(table->OpenCount(), 1);
+    struct Over : PakInterface {
+        PakInterface* previous = PakInterface::Install(this);
+        ~Over() override { PakInterface::Install(previous); }
+        int Close(PakFileHandle* handle) override { return previous->Close(handle); }
+        int Getc(PakFileHandle* handle) override { return previous->Getc(handle); }
+    } over;
+    EXPECT_EQ(PakGetc(file), 'a');
+    EXPECT_EQ(PakClose(file), 0);
+    EXPECT_EQ(table->OpenCount(), 0);
+    vorn::vfs::DestroyMountTable();
+}
+
+} // namespace

@@ -1,0 +1,409 @@
+#include "vorn/_quodle/res/XMLParser.h"
+
+#include "vorn/core/Debug.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+namespace Quodle {
+
+namespace {
+
+struct Entity {
+    const char* name;
+    char character;
+};
+
+constexpr Entity kEntities[] = {
+    { "amp", '&' },
+    { "apos", '\'' },
+    { "cr", '\n' },
+    { "gt", '>' },
+    { "lt", '<' },
+    { "nbsp", ' ' },
+    { "quot", '"' },
+};
+
+// An entity ends with a ';' at most this many characters behind its '&'.
+constexpr std::size_t kEntityReach = 5;
+
+bool IsSpace(int c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+nstd::string DecodeEntities(const std::string& text)
+{
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            std::size_t end = text.find(';', i + 1);
+            if (end != std::string::npos && end - i <= kEntityReach) {
+                std::string name = text.substr(i + 1, end - i - 1);
+                const Entity* found = nullptr;
+                for (const Entity& entity : kEntities) {
+                    if (name == entity.name)
+                        found = &entity;
+                }
+                if (found) {
+                    decoded += found->character;
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        decoded += text[i];
+    }
+    return nstd::string(decoded.c_str(), decoded.size());
+}
+
+void ReportEncoding(const char* text)
+{
+    static std::atomic<bool> ignored { false };
+    vorn::debug::SetLocation(__FILE__, __LINE__);
+    vorn::debug::EndMessage();
+    vorn::debug::AssertFailed(text, &ignored);
+}
+
+} // namespace
+
+XMLParser::~XMLParser()
+{
+    Close();
+}
+
+void XMLParser::Close()
+{
+    if (mFile)
+        PakClose(mFile);
+    mFile = nullptr;
+}
+
+nstd::string XMLParser::GetAttribute(const XMLElement& element, const char* name)
+{
+    const nstd::string* value = element.FindAttribute(name);
+    return value ? *value : nstd::string();
+}
+
+bool XMLParser::OpenFile(const nstd::string& name)
+{
+    Close();
+    mFileName = name;
+    mFill = 0;
+    mPos = 0;
+    mLine = 1;
+    mSection.clear();
+    mPendingEnd = false;
+    mErrorText = nstd::string();
+    mHasFailed = false;
+    mFile = PakOpen(vorn::Path(name), "rb");
+    if (!mFile)
+        return Fail("Unable to open file " + name);
+    mFill = static_cast<int>(PakRead(mBuffer, 1, kBufferSize, mFile));
+    if (mFill <= 4) {
+        Close();
+        return Fail("File too small - invalid xml");
+    }
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(mBuffer);
+    if (bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf) {
+        mPos = 3;
+    } else if (bytes[0] == 0xff && bytes[1] == 0xfe) {
+        ReportEncoding("UTF-16LE not supported");
+        mPos = 2;
+    } else if (bytes[0] == 0xfe && bytes[1] == 0xff) {
+        ReportEncoding("UTF-16BE not supported");
+        mPos = 2;
+    }
+    return true;
+}
+
+int XMLParser::ReadChar()
+{
+    if (mPos >= mFill) {
+        mPos = 0;
+        mFill = mFile ? static_cast<int>(PakRead(mBuffer, 1, kBufferSize, mFile)) : 0;
+        if (mFill <= 0) {
+            mFill = 0;
+            return EOF;
+        }
+    }
+    int c = static_cast<unsigned char>(mBuffer[mPos++]);
+    if (c == '\n')
+        ++mLine;
+    return c;
+}
+
+// Only ever called right after a ReadChar that returned a character, so that character is still in
+// the buffer.
+void XMLParser::PutBack()
+{
+    --mPos;
+    if (mBuffer[mPos] == '\n')
+        --mLine;
+}
+
+bool XMLParser::Fail(const char* text)
+{
+    return Fail(nstd::string(text));
+}
+
+bool XMLParser::Fail(const nstd::string& text)
+{
+    if (!mHasFailed) {
+        mHasFailed = true;
+        mErrorText = text;
+    }
+    return false;
+}
+
+bool XMLParser::NextElement(XMLElement& element)
+{
+    element.Clear();
+    if (mHasFailed || !mFile)
+        return false;
+    if (mPendingEnd) {
+        mPendingEnd = false;
+        element.kind = XMLElement::kEnd;
+        element.value = mPendingName;
+        element.section = nstd::string(mSection.c_str(), mSection.size());
+        mSection.erase(mSection.rfind('/'));
+        return true;
+    }
+    for (;;) {
+        int c = ReadChar();
+        if (c == EOF)
+            return false;
+        if (IsSpace(c))
+            continue;
+        if (c == '>')
+            return Fail("Unexpected '>'");
+        bool read;
+        if (c == '<') {
+            read = ReadMarkup(element);
+        } else {
+            PutBack();
+            read = ReadText(element);
+        }
+        if (!read)
+            return false;
+        bool skipped = (element.kind == XMLElement::kComment && !mReturnComments)
+            || (element.kind == XMLElement::kInstruction && !mReturnInstructions);
+        if (!skipped)
+            return true;
+        element.Clear();
+    }
+}
+
+bool XMLParser::ReadText(XMLElement& element)
+{
+    std::string text;
+    bool quoted = false;
+    bool blankPending = false;
+    for (;;) {
+        int c = ReadChar();
+        if (c == EOF)
+            return Fail("Unexpected End of File");
+        if (c == '"')
+            quoted = !quoted;
+        if (!quoted && c == '<') {
+            PutBack();
+            break;
+        }
+        if (!quoted && IsSpace(c)) {
+            blankPending = true;
+            continue;
+        }
+        if (!quoted && c == '>')
+            return Fail("Unexpected '>'");
+        if (!quoted && c < 33)
+            return Fail("Illegal Character");
+        if (blankPending && !text.empty())
+            text += ' ';
+        blankPending = false;
+        text += static_cast<char>(c);
+    }
+    element.kind = XMLElement::kText;
+    element.value = DecodeEntities(text);
+    element.section = nstd::string(mSection.c_str(), mSection.size());
+    return true;
+}
+
+bool XMLParser::ReadMarkup(XMLElement& element)
+{
+    int c = ReadChar();
+    if (c == EOF)
+        return Fail("Unexpected End of File");
+    if (c == '/')
+        return ReadEndTag(element);
+    if (c == '?')
+        return ReadInstruction(element);
+    std::string name;
+    for (;; c = ReadChar()) {
+        if (c == EOF)
+            return Fail("Unexpected End of File");
+        if (c == '<')
+            return Fail("Unexpected '<'");
+        if (IsSpace(c) || c == '>') {
+            PutBack();
+            return ReadStartTag(element, name);
+        }
+        name += static_cast<char>(c);
+        if (name == "!--")
+            return ReadComment(element);
+    }
+}
+
+bool XMLParser::ReadEndTag(XMLElement& element)
+{
+    std::string name;
+    bool nameDone = false;
+    for (;;) {
+        int c = ReadChar();
+        if (c == EOF)
+            return Fail("Unexpected End of File");
+        if (c == '>')
+            break;
+        if (c == '<')
+            return Fail("Unexpected '<'");
+        if (IsSpace(c))
+            nameDone = !name.empty();
+        else if (!nameDone)
+            name += static_cast<char>(c);
+    }
+    nstd::string value = DecodeEntities(name);
+    if (mSection.empty())
+        return Fail("Unexpected End");
+    std::size_t last = mSection.rfind('/');
+    std::string open = mSection.substr(last + 1);
+    if (open != value.c_str())
+        return Fail(nstd::string(("End '" + std::string(value.c_str()) + "' Doesn't Match Start '" + open + "'").c_str()));
+    element.kind = XMLElement::kEnd;
+    element.value = value;
+    element.section = nstd::string(mSection.c_str(), mSection.size());
+    mSection.erase(last);
+    return true;
+}
+
+bool XMLParser::ReadInstruction(XMLElement& element)
+{
+    std::string text;
+    for (;;) {
+        int c = ReadChar();
+        if (c == EOF)
+            return Fail("Unexpected end of file in istruction");
+        if (c == '>' && !text.empty() && text.back() == '?') {
+            text.pop_back();
+            break;
+        }
+        text += static_cast<char>(c);
+    }
+    element.kind = XMLElement::kInstruction;
+    element.value = nstd::string(text.c_str(), text.size());
+    element.section = nstd::string(mSection.c_str(), mSection.size());
+    return true;
+}
+
+bool XMLParser::ReadComment(XMLElement& element)
+{
+    std::string text;
+    int dashes = 0;
+    for (;;) {
+        int c = ReadChar();
+        if (c == EOF)
+            return Fail("Unexpected end of file in comments");
+        if (c == '>' && dashes >= 2) {
+            text.resize(text.size() - 2);
+            break;
+        }
+        dashes = c == '-' ? dashes + 1 : 0;
+        text += static_cast<char>(c);
+    }
+    element.kind = XMLElement::kComment;
+    element.value = nstd::string(text.c_str(), text.size());
+    element.section = nstd::string(mSection.c_str(), mSection.size());
+    return true;
+}
+
+bool XMLParser::ReadAttributeValue(std::string& value, bool& quoted)
+{
+    int c = ReadChar();
+    while (IsSpace(c))
+        c = ReadChar();
+    quoted = c == '"';
+    if (quoted) {
+        // Inside quotes every character counts as written.
+        for (c = ReadChar(); c != '"'; c = ReadChar()) {
+            if (c == EOF)
+                return Fail("Unexpected End of File");
+            value += static_cast<char>(c);
+        }
+        return true;
+    }
+    for (;; c = ReadChar()) {
+        if (c == EOF)
+            return Fail("Unexpected End of File");
+        if (c == '<')
+            return Fail("Unexpected '<'");
+        if (IsSpace(c) || c == '>') {
+            PutBack();
+            return true;
+        }
+        value += static_cast<char>(c);
+    }
+}
+
+bool XMLParser::ReadStartTag(XMLElement& element, std::string name)
+{
+    bool selfClosing = false;
+    if (!name.empty() && name.back() == '/') {
+        name.pop_back();
+        selfClosing = true;
+    }
+    for (;;) {
+        int c = ReadChar();
+        while (IsSpace(c))
+            c = ReadChar();
+        if (c == EOF)
+            return Fail("Unexpected End of File");
+        if (c == '>')
+            break;
+        if (c == '<')
+            return Fail("Unexpected '<'");
+        std::string attribute;
+        for (; c != EOF && !IsSpace(c) && c != '=' && c != '>' && c != '<'; c = ReadChar())
+            attribute += static_cast<char>(c);
+        while (IsSpace(c))
+            c = ReadChar();
+        std::string value;
+        bool quoted = false;
+        if (c == '=') {
+            if (!ReadAttributeValue(value, quoted))
+                return false;
+        } else if (c != EOF) {
+            PutBack();
+        }
+        if (attribute == "/" && value.empty()) {
+            selfClosing = true;
+            continue;
+        }
+        // A closing "/" written straight behind an unquoted value belongs to the tag, not the value.
+        selfClosing = !quoted && !value.empty() && value.back() == '/';
+        if (selfClosing)
+            value.pop_back();
+        element.SetAttribute(nstd::string(attribute.c_str(), attribute.size()), DecodeEntities(value));
+    }
+    element.kind = XMLElement::kStart;
+    element.value = DecodeEntities(name);
+    mSection += '/';
+    mSection += element.value.c_str();
+    element.section = nstd::string(mSection.c_str(), mSection.size());
+    if (selfClosing) {
+        mPendingEnd = true;
+        mPendingName = element.value;
+    }
+    return true;
+}
+
+} // namespace Quodle

@@ -1,0 +1,40 @@
+#pragma once
+
+// The folder tree: the union of the folder structures of every mounted pak, below one root with an
+// empty name. Names compare through the path fold table.
+
+#include "vorn/core/String.h"
+
+#include <cstddef>
+
+namespace vorn::vfs {
+
+struct FileEntry;
+
+struct DirNode {
+    DirNode* parent = nullptr;
+    nstd::string name; // one path component
+    FileEntry* files = nullptr;
+    DirNode* children = nullptr;
+    DirNode* sibling = nullptr;
+
+    DirNode() = default;
+    ~DirNode() { FreeChildren(); }
+    DirNode(const DirNode&) = delete;
+    DirNode& operator=(const DirNode&) = delete;
+
+    DirNode* FindChild(const char* childName, std::size_t length) const;
+    // Finds the child folder or creates it at the head of the child list.
+    DirNode* FindOrAddChild(const char* childName, std::size_t length);
+    // The folder named by a relative path below this one; null when a component is missing.
+    DirNode* FindFolder(const char* path);
+    // Makes the entry the folder's file of that name, unlinking an earlier one of the same name.
+    void AddFile(FileEntry* entry);
+    void FreeChildren();
+};
+
+// Puts the entry into the folder of its relative path below root (creating missing folders) and
+// names it after the path's last component.
+void InsertIntoTree(DirNode& root, const char* path, FileEntry* entry);
+
+} // namespace vorn::vfs

@@ -1,0 +1,120 @@
+#include "vorn/vfs/FileIndex.h"
+
+#include "vorn/core/Path.h"
+#include "vorn/vfs/DirNode.h"
+#include "vorn/vfs/FileEntry.h"
+#include "vorn/vfs/MountRoot.h"
+
+namespace vorn::vfs {
+
+namespace {
+
+std::uint32_t HashOf(const char* path, std::size_t& length)
+{
+    return PathHash(path, length) & IndexNode::kHashMask;
+}
+
+// Orders a path against the path of an entry relative to the folder stop: component by component
+// from the file name upwards, a shorter component first, then by folded text; a path that runs out
+// of components first comes first. Separators of either kind split the path.
+int ComparePath(const char* path, std::size_t length, const FileEntry& entry, const DirNode* stop)
+{
+    std::size_t end = length;
+    const nstd::string* name = &entry.name;
+    const DirNode* folder = entry.parent;
+    for (;;) {
+        std::size_t start = end;
+        while (start > 0 && !IsPathSeparator(path[start - 1]))
+            --start;
+        std::size_t componentLength = end - start;
+        if (componentLength != name->size())
+            return componentLength < name->size() ? -1 : 1;
+        if (int order = PathCompareN(path + start, name->c_str(), static_cast<int>(componentLength)))
+            return order;
+        bool pathLeft = start > 0;
+        bool entryLeft = folder && folder != stop;
+        if (!pathLeft || !entryLeft)
+            return pathLeft - entryLeft;
+        end = start - 1;
+        name = &folder->name;
+        folder = folder->parent;
+    }
+}
+
+void FreeTree(nstd::AATree::Node* node)
+{
+    while (node) {
+        FreeTree(node->left);
+        nstd::AATree::Node* right = node->right;
+        delete reinterpret_cast<IndexNode*>(node);
+        node = right;
+    }
+}
+
+} // namespace
+
+FileIndex::FileIndex(const MountRoot* roots)
+    : mRoots(roots)
+    , mBuckets(std::make_unique<nstd::AATree[]>(kBuckets))
+{
+}
+
+int FileIndex::Compare(const char* path, std::size_t length, std::uint32_t hash, const IndexNode& node) const
+{
+    if (hash != node.Hash())
+        return hash < node.Hash() ? -1 : 1;
+    return ComparePath(path, length, *node.entry, mRoots[node.MountNumber()].node);
+}
+
+IndexNode* FileIndex::Search(const char* path, std::size_t length, std::uint32_t hash,
+    nstd::AATree::Node*& parent, int& side) const
+{
+    parent = nullptr;
+    side = nstd::AATree::Left;
+    nstd::AATree::Node* node = mBuckets[hash & (kBuckets - 1)].Root();
+    while (node) {
+        IndexNode* record = reinterpret_cast<IndexNode*>(node);
+        int order = Compare(path, length, hash, *record);
+        if (order == 0)
+            return record;
+        parent = node;
+        side = order < 0 ? nstd::AATree::Left : nstd::AATree::Right;
+        node = order < 0 ? node->left : node->right;
+    }
+    return nullptr;
+}
+
+bool FileIndex::Insert(const char* path, FileEntry* entry, unsigned mountNumber)
+{
+    std::size_t length = 0;
+    std::uint32_t hash = HashOf(path, length);
+    std::uint32_t mountBits = static_cast<std::uint32_t>(mountNumber) << IndexNode::kMountShift;
+    nstd::AATree::Node* parent;
+    int side;
+    if (IndexNode* found = Search(path, length, hash, parent, side)) {
+        found->entry = entry;
+        found->key = hash | mountBits;
+        return true;
+    }
+    IndexNode* node = new IndexNode { {}, hash | mountBits, entry };
+    mBuckets[hash & (kBuckets - 1)].InsertFixup(parent, side, &node->link);
+    return false;
+}
+
+const IndexNode* FileIndex::Find(const char* path) const
+{
+    std::size_t length = 0;
+    std::uint32_t hash = HashOf(path, length);
+    nstd::AATree::Node* parent;
+    int side;
+    return Search(path, length, hash, parent, side);
+}
+
+void FileIndex::Clear()
+{
+    for (int i = 0; i < kBuckets; ++i)
+        FreeTree(mBuckets[i].Root());
+    mBuckets = std::make_unique<nstd::AATree[]>(kBuckets);
+}
+
+} // namespace vorn::vfs

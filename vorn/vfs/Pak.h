@@ -1,0 +1,43 @@
+#pragma once
+
+#include "vorn/core/String.h"
+
+#include <istream>
+#include <memory>
+
+namespace vorn::vfs {
+
+struct FileEntry;
+
+// A mounted source of files. Paks form a chain from the newest; each links itself at the head when
+// made and puts its successor back at the head when destroyed, so they are destroyed newest first.
+class Pak {
+public:
+    virtual ~Pak();
+    Pak(const Pak&) = delete;
+    Pak& operator=(const Pak&) = delete;
+
+    // The entry's content; empty when it cannot be read.
+    virtual std::shared_ptr<std::istream> Open(const FileEntry& entry) = 0;
+    // The disk path of the entry when it is a real file on disk.
+    virtual bool GetDiskPath(const FileEntry& entry, nstd::string& path) const;
+
+    // Whether the pak may serve a lookup made with these open flags.
+    bool Serves(unsigned flags) const { return (flags & mRequired) == mRequired && (flags & mExcluded) == 0; }
+    const nstd::string& Name() const { return mName; }
+    Pak* Next() const { return mNext; }
+
+    // The newest pak; null when none is mounted.
+    static Pak* Head();
+
+protected:
+    Pak(const nstd::string& name, unsigned required, unsigned excluded);
+
+private:
+    nstd::string mName; // the path given when mounting
+    Pak* mNext;
+    unsigned mRequired;
+    unsigned mExcluded;
+};
+
+} // namespace vorn::vfs

@@ -1,0 +1,181 @@
+#include "vorn/vfs/UnzPak.h"
+
+#include "vorn/core/Debug.h"
+#include "vorn/core/FileSystem.h"
+#include "vorn/vfs/VfsState.h"
+#include "vorn/vfs/vfsstrstream.h"
+
+#include <unzip.h>
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+namespace vorn::vfs {
+
+namespace {
+
+// Deflate cannot pack more than about 1032 bytes into one; a member that claims to unpack to more
+// than that comes from a damaged directory, and trusting it would ask for an absurd buffer.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+constexpr std::uint64_t kInflateSlack = 1024;
+
+// minizip reads the archive through these, so the path reaches the system in its own form and the
+// working directory never matters.
+voidpf ZCALLBACK OpenFile(voidpf, const char* path, int mode)
+{
+    std::string systemPath;
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ
+        || !fs::ToSystemPath(path, systemPath))
+        return nullptr;
+    return std::fopen(systemPath.c_str(), "rb");
+}
+
+uLong ZCALLBACK ReadFile(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    return static_cast<uLong>(std::fread(buffer, 1, size, static_cast<FILE*>(stream)));
+}
+
+uLong ZCALLBACK WriteFile(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+long ZCALLBACK TellFile(voidpf, voidpf stream)
+{
+    return std::ftell(static_cast<FILE*>(stream));
+}
+
+long ZCALLBACK SeekFile(voidpf, voidpf stream, uLong offset, int origin)
+{
+    int whence = origin == ZLIB_FILEFUNC_SEEK_CUR ? SEEK_CUR : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END : SEEK_SET;
+    return std::fseek(static_cast<FILE*>(stream), static_cast<long>(offset), whence);
+}
+
+int ZCALLBACK CloseFile(voidpf, voidpf stream)
+{
+    return std::fclose(static_cast<FILE*>(stream));
+}
+
+int ZCALLBACK FileError(voidpf, voidpf stream)
+{
+    return std::ferror(static_cast<FILE*>(stream));
+}
+
+zlib_filefunc_def FileFunctions()
+{
+    zlib_filefunc_def functions {};
+    functions.zopen_file = OpenFile;
+    functions.zread_file = ReadFile;
+    functions.zwrite_file = WriteFile;
+    functions.ztell_file = TellFile;
+    functions.zseek_file = SeekFile;
+    functions.zclose_file = CloseFile;
+    functions.zerror_file = FileError;
+    return functions;
+}
+
+bool PlausibleSize(const ZipEntry& entry)
+{
+    return entry.size <= entry.packedSize * kMaxInflateRatio + kInflateSlack;
+}
+
+} // namespace
+
+bool UnzPak::Mount(const nstd::string& name, const nstd::string& fullPath, const nstd::string& password)
+{
+    VfsState& state = State();
+    std::lock_guard<std::mutex> lock(state.zipLock);
+    zlib_filefunc_def functions = FileFunctions();
+    unzFile zip = unzOpen2(fullPath.c_str(), &functions);
+    if (!zip)
+        return false;
+    UnzPak* pak = new UnzPak(name, zip, password);
+    pak->ReadDirectory(state);
+    return true;
+}
+
+UnzPak::UnzPak(const nstd::string& name, void* zip, const nstd::string& password)
+    : Pak(name, kRequired, kExcluded)
+    , mZip(zip)
+    , mPassword(password)
+{
+}
+
+UnzPak::~UnzPak()
+{
+    std::lock_guard<std::mutex> lock(State().zipLock);
+    unzClose(mZip);
+}
+
+void UnzPak::ReadDirectory(VfsState& state)
+{
+    // Members are collected first and linked afterwards: the folder tree and the index keep
+    // pointers into the entry array, so it must not move once they do. The count in the archive's
+    // header only bounds the walk; it is not trusted for an allocation.
+    unz_global_info64 info {};
+    if (unzGetGlobalInfo64(mZip, &info) != UNZ_OK)
+        return;
+    vorn::vector<nstd::string> paths;
+    std::string name(1024, '\0');
+    int status = unzGoToFirstFile(mZip);
+    for (std::uint64_t visited = 0; status == UNZ_OK && visited < info.number_entry; ++visited) {
+        unz_file_info64 member {};
+        if (unzGetCurrentFileInfo64(mZip, &member, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        if (member.size_filename >= name.size()) {
+            name.resize(member.size_filename + 1);
+            if (unzGetCurrentFileInfo64(mZip, &member, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
+                break;
+        }
+        unsigned long offset = unzGetOffset(mZip);
+        if (offset == 0)
+            break;
+        ZipEntry entry;
+        entry.pak = this;
+        entry.offset = offset;
+        entry.size = member.uncompressed_size;
+        entry.packedSize = member.compressed_size;
+        mEntries.push_back(entry);
+        paths.push_back(nstd::string(name.data(), member.size_filename));
+        status = unzGoToNextFile(mZip);
+    }
+    for (std::size_t i = 0; i < mEntries.size(); ++i) {
+        if (mEntries[i].size == 0)
+            continue;
+        InsertIntoTree(state.root, paths[i].c_str(), &mEntries[i]);
+        state.index.Insert(paths[i].c_str(), &mEntries[i], 0);
+    }
+}
+
+std::shared_ptr<std::istream> UnzPak::Open(const FileEntry& fileEntry)
+{
+    const ZipEntry& entry = static_cast<const ZipEntry&>(fileEntry);
+    if (entry.size == 0 || !PlausibleSize(entry))
+        return {};
+    std::lock_guard<std::mutex> lock(State().zipLock);
+    if (unzSetOffset(mZip, entry.offset) != UNZ_OK)
+        return {};
+    int opened = mPassword.empty() ? unzOpenCurrentFile(mZip) : unzOpenCurrentFilePassword(mZip, mPassword.c_str());
+    if (opened != UNZ_OK)
+        return {};
+    std::unique_ptr<char[]> data(new (std::nothrow) char[entry.size]);
+    std::uint64_t done = 0;
+    while (data && done < entry.size) {
+        unsigned chunk = static_cast<unsigned>(std::min<std::uint64_t>(entry.size - done, 1u << 30));
+        int got = unzReadCurrentFile(mZip, data.get() + done, chunk);
+        if (got <= 0)
+            break;
+        done += static_cast<std::uint64_t>(got);
+    }
+    // Closing checks the member's CRC once it has been read whole; damaged content is refused like
+    // a short read instead of being handed on as if it were the file.
+    int closed = unzCloseCurrentFile(mZip);
+    if (!data || done < entry.size || closed != UNZ_OK) {
+        VORN_LOG("cannot read " << entry.name.c_str() << " from " << Name().c_str());
+        return {};
+    }
+    return std::make_shared<vfsstrstream>(std::move(data), static_cast<std::size_t>(entry.size));
+}
+
+} // namespace vorn::vfs

@@ -1,0 +1,199 @@
+#include "vorn/vfs/Vfs.h"
+
+#include "vorn/core/Debug.h"
+#include "vorn/core/DirIterator.h"
+#include "vorn/core/FileSystem.h"
+#include "vorn/core/PathText.h"
+#include "vorn/misc/AppProps.h"
+#include "vorn/vfs/DirPak.h"
+#include "vorn/vfs/DiskStream.h"
+#include "vorn/vfs/MP.h"
+#include "vorn/vfs/UnzPak.h"
+#include "vorn/vfs/VfsState.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+namespace vorn::vfs {
+
+namespace {
+
+constexpr char kPakExtension[] = ".pak";
+constexpr std::size_t kPakExtensionLength = sizeof kPakExtension - 1;
+
+// Mount paths are relative to the application folder; an absolute one stands alone.
+nstd::string FullPath(const nstd::string& path)
+{
+    return CombinePath(path, ApplicationFolder());
+}
+
+bool IsPakName(const nstd::string& name)
+{
+    return name.size() > kPakExtensionLength
+        && PathCompare(name.c_str() + name.size() - kPakExtensionLength, kPakExtension) == 0;
+}
+
+bool PassesAccessCheck(const char* path, unsigned flags)
+{
+    std::string systemPath;
+    return fs::ToSystemPath(path, systemPath) && access(systemPath.c_str(), static_cast<int>(flags & 7)) == 0;
+}
+
+// Indexes every file below the folder again under its path relative to the folder: child folders
+// first, then the folder's own files.
+void IndexBelow(VfsState& state, const DirNode& folder, const nstd::string& relative, unsigned mountNumber)
+{
+    for (const DirNode* child = folder.children; child; child = child->sibling)
+        IndexBelow(state, *child, relative + child->name + "\\", mountNumber);
+    for (FileEntry* entry = folder.files; entry; entry = entry->next)
+        state.index.Insert((relative + entry->name).c_str(), entry, mountNumber);
+}
+
+} // namespace
+
+nstd::string ApplicationFolder()
+{
+    if (const AppInfo* info = AppInfo::Instance())
+        return info->ModuleFolder().Text();
+    return GetCurrentDir();
+}
+
+void CreateMountTable()
+{
+    VfsState& state = State();
+    if (!state.table)
+        state.table = new MP;
+}
+
+void DestroyMountTable()
+{
+    VfsState& state = State();
+    delete state.table;
+    state.table = nullptr;
+}
+
+bool MountPakFolder(const nstd::string& folder, const nstd::string& password)
+{
+    if (fs::GetKind(FullPath(folder).c_str()) != fs::kDirectory)
+        return false;
+    vorn::vector<nstd::string> names;
+    fs::DirIterator listing(FullPath(folder).c_str());
+    for (bool more = !listing.Name().empty(); more; more = listing.Next()) {
+        if (listing.EntryKind() == fs::kFile && IsPakName(listing.Name()))
+            names.push_back(listing.Name());
+    }
+    std::sort(names.begin(), names.end());
+    for (const nstd::string& name : names)
+        MountPakFile(folder + "\\" + name, password);
+    return true;
+}
+
+bool MountDirFolder(const nstd::string& folder)
+{
+    nstd::string full = FullPath(folder);
+    if (fs::GetKind(full.c_str()) != fs::kDirectory)
+        return false;
+    DirPak::Mount(folder, full);
+    return true;
+}
+
+bool MountPakFile(const nstd::string& path, const nstd::string& password)
+{
+    nstd::string full = FullPath(path);
+    if (fs::GetKind(full.c_str()) != fs::kFile)
+        return true;
+    if (UnzPak::Mount(path, full, password))
+        return true;
+    VORN_LOG("cannot mount " << path.c_str() << ": not a readable zip archive");
+    return false;
+}
+
+bool Mount(const Path& path)
+{
+    VfsState& state = State();
+    if (state.rootCount >= kMaxMountRoots) {
+        VORN_LOG("cannot mount " << path.c_str() << ": all " << kMaxMountRoots - 1 << " mount roots are taken");
+        return false;
+    }
+    unsigned number = static_cast<unsigned>(state.rootCount++);
+    MountRoot& root = state.roots[number];
+    if (path.IsDisk()) {
+        root.diskRoot = WithTrailingSlash(path.Text());
+        root.node = nullptr;
+        return true;
+    }
+    root.diskRoot = WithTrailingSlash(FullPath(path.Text()));
+    root.node = state.root.FindFolder(path.c_str());
+    if (root.node)
+        IndexBelow(state, *root.node, nstd::string(), number);
+    return true;
+}
+
+bool Resolve(const char* path, unsigned flags, FileRef& out)
+{
+    if (!path || !*path)
+        return false;
+    if (path[0] == '.' && IsPathSeparator(path[1]))
+        path += 2;
+    if (flags & DiskPath) {
+        if (!PassesAccessCheck(path, flags))
+            return false;
+        out = FileRef { nstd::string(path), nullptr };
+        return true;
+    }
+    const IndexNode* node = State().index.Find(path);
+    if (!node || !node->entry->pak->Serves(flags))
+        return false;
+    out = FileRef { nstd::string(path), node->entry };
+    return true;
+}
+
+bool Locate(const char* path, unsigned flags, nstd::string* diskPath)
+{
+    FileRef ref;
+    if (!Resolve(path, flags, ref))
+        return false;
+    if (diskPath && !(ref.entry && ref.entry->pak->GetDiskPath(*ref.entry, *diskPath)))
+        *diskPath = ref.path;
+    return true;
+}
+
+bool Locate(const Path& path, unsigned flags, nstd::string* diskPath)
+{
+    return Locate(path.c_str(), path.IsDisk() ? flags | DiskPath : flags, diskPath);
+}
+
+std::shared_ptr<std::istream> OpenStream(const char* path, unsigned flags)
+{
+    FileRef ref;
+    if (!Resolve(path, flags, ref))
+        return {};
+    if (ref.entry)
+        return ref.entry->pak->Open(*ref.entry);
+    return OpenDiskStream(ref.path);
+}
+
+std::shared_ptr<std::istream> OpenStream(const Path& path, unsigned flags)
+{
+    return OpenStream(path.c_str(), path.IsDisk() ? flags | DiskPath : flags);
+}
+
+std::shared_ptr<std::ostream> OpenWriteStream(const char* path, std::ios::openmode mode)
+{
+    // A file that exists but may not be written gives no stream at all, so that a save reports
+    // its failure instead of writing into nothing.
+    std::string systemPath;
+    if (!path || !*path || !fs::ToSystemPath(path, systemPath))
+        return {};
+    if (access(systemPath.c_str(), F_OK) == 0 && access(systemPath.c_str(), W_OK) != 0)
+        return {};
+    auto stream = std::make_shared<std::ofstream>(systemPath, mode | std::ios::out);
+    if (!stream->is_open())
+        return {};
+    return stream;
+}
+
+} // namespace vorn::vfs

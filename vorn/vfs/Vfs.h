@@ -1,0 +1,72 @@
+#pragma once
+
+// The virtual file system: ".pak" zip archives, loose folder trees and, on request, the disk itself,
+// joined into one tree of relative paths in which a file mounted later replaces one of the same path
+// mounted earlier. Paths are '\' separated UTF-8; lookups ignore case and take '/' for '\'.
+
+#include "vorn/core/Path.h"
+#include "vorn/core/String.h"
+
+#include <ios>
+#include <istream>
+#include <memory>
+#include <ostream>
+
+namespace vorn::vfs {
+
+struct FileEntry;
+
+// Open flags.
+enum : unsigned {
+    Write = 2, // zip paks never serve it
+    Read = 4,
+    DiskPath = 8, // the path names a disk file; the index is not consulted
+    AllowZip = 16, // zip paks may serve the file
+    NeedDiskFile = 32, // the caller needs a real file on disk; zip paks never serve it
+};
+
+// The ordinary open: read, archives allowed.
+constexpr unsigned kOpenRead = Read | AllowZip;
+
+// The result of a lookup.
+struct FileRef {
+    nstd::string path; // as looked up
+    const FileEntry* entry = nullptr; // null for a file found on disk
+};
+
+// Makes the mount table (when there is none) and installs it as the framework's file interface.
+void CreateMountTable();
+// Unmounts everything and gives the framework's file interface back.
+void DestroyMountTable();
+
+// Folders and files are given relative to the application folder (an absolute path stands alone).
+// Every ".pak" file of the folder, in byte order of their names; false when the folder is missing.
+bool MountPakFolder(const nstd::string& folder, const nstd::string& password);
+// A folder tree of loose files; false when it is not a folder.
+bool MountDirFolder(const nstd::string& folder);
+// One zip archive; true without a mount when the path is not a file, false when it is not a
+// readable zip archive.
+bool MountPakFile(const nstd::string& path, const nstd::string& password);
+// Adds a mount root: the files below the folder also answer to paths relative to it, and replace
+// files of those paths. At most 7 roots can be added; false (and a log line) for any further one.
+bool Mount(const Path& path);
+
+bool Resolve(const char* path, unsigned flags, FileRef& out);
+// Whether the file exists; diskPath (when given) receives its disk path when it is a loose file,
+// else the path as resolved.
+bool Locate(const char* path, unsigned flags, nstd::string* diskPath);
+// The path's disk flag adds DiskPath.
+bool Locate(const Path& path, unsigned flags, nstd::string* diskPath);
+
+// The file's content; empty when it cannot be found or read. An archive member comes unpacked in
+// memory; a loose or disk file as a binary file stream.
+std::shared_ptr<std::istream> OpenStream(const char* path, unsigned flags = kOpenRead);
+std::shared_ptr<std::istream> OpenStream(const Path& path, unsigned flags = kOpenRead);
+// A disk file for writing (output is added to mode); empty when the path is empty or the file
+// cannot be written.
+std::shared_ptr<std::ostream> OpenWriteStream(const char* path, std::ios::openmode mode);
+
+// The folder that relative mount paths start from.
+nstd::string ApplicationFolder();
+
+} // namespace vorn::vfs
