@@ -3,6 +3,7 @@
 // xvfb-run; that second run is the probe that opens the window.
 
 #include "compat/win32/WinKeyboard.h"
+#include "compat/win32/WinMouse.h"
 #include "compat/win32/WinWindow.h"
 #include "support/TempDir.h"
 
@@ -176,6 +177,20 @@ void RunProbe()
         systemKeys.push_back(m.wParam);
     EXPECT_EQ(systemKeys, (std::vector<WPARAM> { VK_MENU, VK_F4 }));
     EXPECT_FALSE(Only({ WM_CLOSE }).empty()) << "Alt+F4 closes through default processing";
+
+    // The pointer, moved and clipped by the program, in screen coordinates.
+    POINT inside { 200, 150 };
+    ASSERT_TRUE(ClientToScreen(window, &inside));
+    EXPECT_EQ(WindowFromPoint(inside), window);
+    ASSERT_TRUE(SetCursorPos(inside.x, inside.y));
+    Pump();
+    POINT at {};
+    ASSERT_TRUE(GetCursorPos(&at));
+    EXPECT_EQ(at.x, inside.x);
+    EXPECT_EQ(at.y, inside.y);
+    RECT clip { inside.x - 10, inside.y - 10, inside.x + 10, inside.y + 10 };
+    EXPECT_TRUE(ClipCursor(&clip));
+    EXPECT_TRUE(ClipCursor(nullptr));
     EXPECT_TRUE(IsWindow(window)) << "the procedure kept the window";
     DestroyWindow(window);
 }

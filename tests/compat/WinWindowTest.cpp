@@ -2,6 +2,8 @@
 #include "compat/win32/WinError.h"
 #include "compat/win32/WinKeyboard.h"
 #include "compat/win32/WinMessageBox.h"
+#include "compat/win32/WinMouse.h"
+#include "compat/win32/WinScreenSaver.h"
 #include "compat/win32/WinWindow.h"
 #include "support/TestClock.h"
 
@@ -250,6 +252,26 @@ TEST_F(WinWindowTest, MessageBoxDisablesItsOwnerMeanwhile)
     EXPECT_EQ(gReceived[0].wParam, 0u);
     EXPECT_EQ(gReceived[1].wParam, 1u);
     EXPECT_TRUE(IsWindowEnabled(main));
+}
+
+TEST_F(WinWindowTest, CaptureAndScreenSaverSwitchHoldTheirState)
+{
+    HWND main = Main();
+    HWND invisible = Invisible();
+    EXPECT_EQ(SetCapture(main), nullptr);
+    EXPECT_EQ(SetCapture(invisible), main);
+    EXPECT_EQ(GetCapture(), invisible);
+    EXPECT_TRUE(ReleaseCapture());
+    EXPECT_EQ(GetCapture(), nullptr);
+    SetCapture(main);
+    DestroyWindow(main);
+    EXPECT_EQ(GetCapture(), nullptr) << "a destroyed window holds no capture";
+    EXPECT_TRUE(ClipCursor(nullptr));
+
+    compat::AllowScreenSaver(true);
+    EXPECT_TRUE(compat::IsScreenSaverAllowed());
+    compat::AllowScreenSaver(false);
+    EXPECT_FALSE(compat::IsScreenSaverAllowed());
 }
 
 TEST_F(WinWindowTest, ClipboardKeepsUtf8Text)
