@@ -1,4 +1,3 @@
-#include "support/MessageBoxRecorder.h"
 #include "support/TempDir.h"
 
 #include "vorn/_quodle/res/StringTable.h"
@@ -18,15 +17,18 @@ protected:
     void SetUp() override { vorn::vfs::CreateMountTable(); }
     void TearDown() override { vorn::vfs::DestroyMountTable(); }
 
-    // Writes the file, mounts its folder and reads it into mTable.
-    bool Load(const std::string& contents)
+    // Writes the file, mounts its folder afresh and reads the file into the table.
+    bool Load(const std::string& contents, StringTable& table)
     {
         mDir.write("strings/table.str.xml", contents);
+        vorn::vfs::DestroyMountTable();
+        vorn::vfs::CreateMountTable();
         EXPECT_TRUE(vorn::vfs::MountDirFolder(mDir.path().c_str()));
         Quodle::XMLParser parser;
         EXPECT_TRUE(parser.OpenFile("strings\\table.str.xml"));
-        return mTable.Read(parser);
+        return table.Read(parser);
     }
+    bool Load(const std::string& contents) { return Load(contents, mTable); }
     std::string Get(const char* id) { return mTable.Get(id).c_str(); }
 
     TempDir mDir;
@@ -37,7 +39,7 @@ protected:
 
 TEST_F(StringTableFile, TextsComeFromAttributesOrContentAndIdsMatchWithoutCase)
 {
-    ASSERT_TRUE(Load(R"(<?xml version="1.0"?>
+    ASSERT_TRUE(Load(R"xml(<?xml version="1.0"?>
 <StringTable NotFoundString="??" EmptyString="(empty)">
   <!-- a comment is passed over -->
   <String id="STR_TITLE" text="Title"/>
@@ -45,7 +47,7 @@ TEST_F(StringTableFile, TextsComeFromAttributesOrContentAndIdsMatchWithoutCase)
   <String id="#x" text="hash id"/>
   <String text="no id"/>
   <String id="STR_LAST" text="attribute">content wins</String>
-</StringTable>)"));
+</StringTable>)xml"));
 
     EXPECT_EQ(mTable.Count(), 5);
     EXPECT_EQ(Get("STR_TITLE"), "Title");
@@ -78,14 +80,9 @@ TEST_F(StringTableFile, NotFoundAddIdSwitchesTheIdOff)
     };
     for (const Case& c : cases) {
         StringTable table;
-        mDir.write("strings/t.xml",
-            std::string("<StringTable NotFoundString=\"??\" ") + c.attribute + "><String id=\"A\" text=\"a\"/></StringTable>");
-        vorn::vfs::DestroyMountTable();
-        vorn::vfs::CreateMountTable();
-        ASSERT_TRUE(vorn::vfs::MountDirFolder(mDir.path().c_str()));
-        Quodle::XMLParser parser;
-        ASSERT_TRUE(parser.OpenFile("strings\\t.xml"));
-        ASSERT_TRUE(table.Read(parser));
+        ASSERT_TRUE(Load(std::string("<StringTable NotFoundString=\"??\" ") + c.attribute
+                + "><String id=\"A\" text=\"a\"/></StringTable>",
+            table));
         EXPECT_STREQ(table.Get("ABC").c_str(), c.missing) << c.attribute;
     }
 }
