@@ -259,6 +259,18 @@ TEST_F(DebugDeathTest, OkAndAbortEndTheProcessWithCodeThree)
         ::testing::ExitedWithCode(kExitCode), "");
 }
 
+TEST_F(DebugDeathTest, PendingMessageReachesTheLogAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child shares this test's folder
+    EXPECT_EXIT(
+        {
+            VORN_LOG("bye");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(TempDir::read(mDir / "test.log"), "bye");
+}
+
 TEST_F(DebugDeathTest, FatalErrorWithoutABoxAborts)
 {
     EXPECT_EXIT(

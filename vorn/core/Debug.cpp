@@ -115,6 +115,7 @@ struct LogState {
     char name[kLogNameLimit + sizeof(".log")] = "app_retail.log";
     int users = 0;
     int reopenCount = 0;
+    bool defaultUser = false; // the default holder has counted itself
 };
 
 LogState& Log()
@@ -124,10 +125,17 @@ LogState& Log()
     return *state;
 }
 
-void EnsureDefaultHolder()
-{
-    static LogHolder holder(Log().name);
-}
+// The default holder: the first write to the log counts it as a user (under the log's lock, so
+// two threads that write first at once neither deadlock nor open twice); at exit it lets go.
+struct DefaultHolder {
+    ~DefaultHolder()
+    {
+        LogState& log = Log();
+        std::lock_guard guard(log.lock);
+        if (log.defaultUser && --log.users == 0)
+            CloseLog();
+    }
+} gDefaultHolder;
 
 std::u16string BoxText(const char* text, std::size_t limit)
 {
@@ -207,9 +215,13 @@ void WriteLog(const char* text, int length)
 {
     if (!text || length <= 0)
         return;
-    EnsureDefaultHolder();
     LogState& log = Log();
     std::lock_guard guard(log.lock);
+    if (!log.defaultUser) {
+        log.defaultUser = true;
+        ++log.users;
+        OpenLog(log.name);
+    }
     if (log.open)
         log.file.write(text, length);
 }
