@@ -2,6 +2,7 @@
 #include "compat/bass/BassState.h"
 #include "compat/bass/ByteSource.h"
 #include "compat/bass/SoundFile.h"
+#include "compat/bass/StreamFeeder.h"
 
 #include <algorithm>
 
@@ -101,7 +102,6 @@ BOOL BASS_Init(int device, DWORD, DWORD, HWND, const void*)
         std::lock_guard<std::mutex> guard(state.lock);
         state.initialised = true;
         state.outputStopped = false;
-        state.bufferMs = 500;
         state.device = output;
         state.feederStop = false;
     }

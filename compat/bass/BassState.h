@@ -16,6 +16,7 @@
 
 namespace compat::bass {
 
+// A loaded sample: its decoded data, and the channels that hold or held one of its playback places.
 struct Sample {
     std::shared_ptr<const PcmData> pcm;
     DWORD maxPlaybacks = 0;
@@ -67,11 +68,5 @@ private:
 // The calling thread's last error, as BASS_ErrorGetCode reports it.
 void SetError(int code);
 int LastError();
-
-// Runs until the state's feederStop is set: keeps each stream decoded ahead by the configured buffer length.
-void RunFeeder(BassState& state);
-
-// Decodes, without the library lock, whatever the streams lack for the next `frames` output frames.
-void TopUpStreams(BassState& state, int frames);
 
 } // namespace compat::bass

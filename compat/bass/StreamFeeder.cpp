@@ -1,4 +1,4 @@
-#include "compat/bass/BassState.h"
+#include "compat/bass/StreamFeeder.h"
 
 #include <algorithm>
 #include <chrono>

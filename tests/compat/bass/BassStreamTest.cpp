@@ -56,25 +56,29 @@ const BASS_FILEPROCS UserFile::procs = {
 
 TEST_F(BassLibraryTest, StreamLoopsSeamlesslyBySeekingToTheStart)
 {
-    ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_BUFFER, 2000));
     Frames ramp = Ramp(3000);
-    HSTREAM stream = StreamFromMemory(MakeWav(ramp, 44100, 1, 16), BASS_SAMPLE_LOOP);
-    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
-    ASSERT_TRUE(BASS_ChannelPlay(stream, TRUE));
-    Frames out = Render(10000);
-    for (std::size_t i = 0; i < 10000; ++i)
-        ASSERT_NEAR(out[2 * i], ramp[i % ramp.size()], 1e-4f) << i;
-    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PLAYING);
+    std::string wav = MakeWav(ramp, 44100, 1, 16);
+    // Whether the feeder keeps far ahead or hardly at all, the mix never has a gap.
+    for (DWORD bufferMs : { 10u, 2000u }) {
+        ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_BUFFER, bufferMs));
+        HSTREAM stream = StreamFromMemory(wav, BASS_SAMPLE_LOOP);
+        ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+        ASSERT_TRUE(BASS_ChannelPlay(stream, TRUE));
+        Frames out = Render(10000);
+        for (std::size_t i = 0; i < 10000; ++i)
+            ASSERT_NEAR(out[2 * i], ramp[i % ramp.size()], 1e-4f) << bufferMs << " " << i;
+        EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PLAYING);
 
-    // Looping off: the round in progress plays out, the start decoded ahead of it does not.
-    EXPECT_EQ(BASS_ChannelFlags(stream, 0, BASS_SAMPLE_LOOP), 0u);
-    out = Render(3000);
-    for (std::size_t i = 0; i < 2000; ++i)
-        ASSERT_NEAR(out[2 * i], ramp[1000 + i], 1e-4f) << i;
-    for (std::size_t i = 2000; i < 3000; ++i)
-        ASSERT_EQ(out[2 * i], 0.0f) << i;
-    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);
-    EXPECT_TRUE(BASS_StreamFree(stream));
+        // Looping off: the round in progress plays out, the start decoded ahead of it does not.
+        EXPECT_EQ(BASS_ChannelFlags(stream, 0, BASS_SAMPLE_LOOP), 0u);
+        out = Render(3000);
+        for (std::size_t i = 0; i < 2000; ++i)
+            ASSERT_NEAR(out[2 * i], ramp[1000 + i], 1e-4f) << bufferMs << " " << i;
+        for (std::size_t i = 2000; i < 3000; ++i)
+            ASSERT_EQ(out[2 * i], 0.0f) << bufferMs << " " << i;
+        EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);
+        EXPECT_TRUE(BASS_StreamFree(stream));
+    }
 }
 
 TEST_F(BassLibraryTest, OggStreamLoopsAndRestarts)
