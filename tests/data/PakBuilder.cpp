@@ -22,7 +22,8 @@ void WritePak(const std::filesystem::path& file, const std::vector<PakMember>& m
                 Z_DEFAULT_COMPRESSION)
                 != ZIP_OK
             || (!member.content.empty()
-                && zipWriteInFileInZip(zip, member.content.data(), static_cast<unsigned>(member.content.size()))
+                && zipWriteInFileInZip(
+                       zip, member.content.data(), static_cast<unsigned>(member.content.size()))
                     != ZIP_OK)
             || zipCloseFileInZip(zip) != ZIP_OK)
             throw std::runtime_error("cannot write " + member.name);

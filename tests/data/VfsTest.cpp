@@ -86,7 +86,8 @@ protected:
 
     static void MountAll()
     {
-        ASSERT_TRUE(vorn::vfs::MountPakFolder(nstd::string(Root(*sTree, "_datapaks").c_str()), nstd::string()));
+        ASSERT_TRUE(
+            vorn::vfs::MountPakFolder(nstd::string(Root(*sTree, "_datapaks").c_str()), nstd::string()));
         ASSERT_TRUE(vorn::vfs::MountDirFolder(nstd::string(Root(*sTree, "_datadirs").c_str())));
     }
 
@@ -137,9 +138,12 @@ TEST_F(VfsTest, EmptyMembersAndFolderEntriesAreInvisible)
 TEST_F(VfsTest, BadArchivesAreRefusedWithoutHidingTheOthers)
 {
     testing_support::MessageBoxRecorder boxes;
-    EXPECT_FALSE(vorn::vfs::MountPakFile(nstd::string(Root(*sTree, "_datapaks/m_truncated.pak").c_str()), nstd::string()));
-    EXPECT_FALSE(vorn::vfs::MountPakFile(nstd::string(Root(*sTree, "_datapaks/n_garbage.pak").c_str()), nstd::string()));
-    EXPECT_TRUE(vorn::vfs::MountPakFile(nstd::string(Root(*sTree, "_datapaks/missing.pak").c_str()), nstd::string()));
+    EXPECT_FALSE(vorn::vfs::MountPakFile(
+        nstd::string(Root(*sTree, "_datapaks/m_truncated.pak").c_str()), nstd::string()));
+    EXPECT_FALSE(vorn::vfs::MountPakFile(
+        nstd::string(Root(*sTree, "_datapaks/n_garbage.pak").c_str()), nstd::string()));
+    EXPECT_TRUE(
+        vorn::vfs::MountPakFile(nstd::string(Root(*sTree, "_datapaks/missing.pak").c_str()), nstd::string()));
     MountAll();
     EXPECT_EQ(ReadVfs("only_a.txt"), "A");
     EXPECT_EQ(ReadVfs("y.xml"), "pak-b-y");
@@ -154,8 +158,8 @@ TEST_F(VfsTest, BadArchivesAreRefusedWithoutHidingTheOthers)
 TEST_F(VfsTest, DamagedMemberDataGivesNoStream)
 {
     TempDir dir;
-    std::string bytes = testing_support::MakePakBytes({ { "good.txt", std::string(2000, 'g') },
-        { "bad.txt", std::string(4000, 'b') } }, false);
+    std::string bytes = testing_support::MakePakBytes(
+        { { "good.txt", std::string(2000, 'g') }, { "bad.txt", std::string(4000, 'b') } }, false);
     std::size_t at = bytes.find(std::string(4000, 'b'));
     ASSERT_NE(at, std::string::npos);
     bytes[at + 100] = 'X'; // stored data no longer matches its CRC
@@ -168,7 +172,8 @@ TEST_F(VfsTest, DamagedMemberDataGivesNoStream)
 TEST_F(VfsTest, MissingFoldersAreReported)
 {
     EXPECT_FALSE(vorn::vfs::MountPakFolder(nstd::string(Root(*sTree, "nowhere").c_str()), nstd::string()));
-    EXPECT_FALSE(vorn::vfs::MountPakFolder(nstd::string(Root(*sTree, "outside.txt").c_str()), nstd::string()));
+    EXPECT_FALSE(
+        vorn::vfs::MountPakFolder(nstd::string(Root(*sTree, "outside.txt").c_str()), nstd::string()));
     EXPECT_FALSE(vorn::vfs::MountDirFolder(nstd::string(Root(*sTree, "nowhere").c_str())));
     EXPECT_FALSE(vorn::vfs::MountDirFolder(nstd::string(Root(*sTree, "outside.txt").c_str())));
 }
@@ -243,7 +248,8 @@ TEST_F(VfsTest, WriteStreamsRefuseWhatCannotBeWritten)
     TempDir dir;
     EXPECT_EQ(vorn::vfs::OpenWriteStream("", std::ios::binary), nullptr);
     EXPECT_EQ(vorn::vfs::OpenWriteStream(nullptr, std::ios::binary), nullptr);
-    EXPECT_EQ(vorn::vfs::OpenWriteStream((dir / "no/such/folder/f.xml").string().c_str(), std::ios::binary), nullptr);
+    EXPECT_EQ(vorn::vfs::OpenWriteStream((dir / "no/such/folder/f.xml").string().c_str(), std::ios::binary),
+        nullptr);
     EXPECT_EQ(vorn::vfs::OpenWriteStream(dir.path().string().c_str(), std::ios::binary), nullptr);
     std::string file = (dir / "saved.xml").string();
     {

@@ -66,8 +66,8 @@ int FileIndex::Compare(const char* path, std::size_t length, std::uint32_t hash,
     return ComparePath(path, length, *node.entry, mRoots[node.MountNumber()].node);
 }
 
-IndexNode* FileIndex::Search(const char* path, std::size_t length, std::uint32_t hash,
-    nstd::AATree::Node*& parent, int& side) const
+IndexNode* FileIndex::Search(
+    const char* path, std::size_t length, std::uint32_t hash, nstd::AATree::Node*& parent, int& side) const
 {
     parent = nullptr;
     side = nstd::AATree::Left;

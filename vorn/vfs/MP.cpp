@@ -71,7 +71,9 @@ int MP::Seek(PakFileHandle* handle, long offset, int origin)
     std::istream* stream = StreamOf(handle);
     if (!stream)
         return mPrevious->Seek(handle, offset, origin);
-    std::ios::seekdir direction = origin == SEEK_CUR ? std::ios::cur : origin == SEEK_END ? std::ios::end : std::ios::beg;
+    std::ios::seekdir direction = origin == SEEK_CUR ? std::ios::cur
+        : origin == SEEK_END                         ? std::ios::end
+                                                     : std::ios::beg;
     stream->seekg(offset, direction);
     return stream->fail() ? -1 : 0;
 }

@@ -48,7 +48,9 @@ long ZCALLBACK TellFile(voidpf, voidpf stream)
 
 long ZCALLBACK SeekFile(voidpf, voidpf stream, uLong offset, int origin)
 {
-    int whence = origin == ZLIB_FILEFUNC_SEEK_CUR ? SEEK_CUR : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END : SEEK_SET;
+    int whence = origin == ZLIB_FILEFUNC_SEEK_CUR ? SEEK_CUR
+        : origin == ZLIB_FILEFUNC_SEEK_END        ? SEEK_END
+                                                  : SEEK_SET;
     return std::fseek(static_cast<FILE*>(stream), static_cast<long>(offset), whence);
 }
 
@@ -121,11 +123,13 @@ void UnzPak::ReadDirectory(VfsState& state)
     int status = unzGoToFirstFile(mZip);
     for (std::uint64_t visited = 0; status == UNZ_OK && visited < info.number_entry; ++visited) {
         unz_file_info64 member {};
-        if (unzGetCurrentFileInfo64(mZip, &member, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(mZip, &member, name.data(), name.size(), nullptr, 0, nullptr, 0)
+            != UNZ_OK)
             break;
         if (member.size_filename >= name.size()) {
             name.resize(member.size_filename + 1);
-            if (unzGetCurrentFileInfo64(mZip, &member, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
+            if (unzGetCurrentFileInfo64(mZip, &member, name.data(), name.size(), nullptr, 0, nullptr, 0)
+                != UNZ_OK)
                 break;
         }
         unsigned long offset = unzGetOffset(mZip);
@@ -156,7 +160,8 @@ std::shared_ptr<std::istream> UnzPak::Open(const FileEntry& fileEntry)
     std::lock_guard<std::mutex> lock(State().zipLock);
     if (unzSetOffset(mZip, entry.offset) != UNZ_OK)
         return {};
-    int opened = mPassword.empty() ? unzOpenCurrentFile(mZip) : unzOpenCurrentFilePassword(mZip, mPassword.c_str());
+    int opened
+        = mPassword.empty() ? unzOpenCurrentFile(mZip) : unzOpenCurrentFilePassword(mZip, mPassword.c_str());
     if (opened != UNZ_OK)
         return {};
     std::unique_ptr<char[]> data(new (std::nothrow) char[entry.size]);

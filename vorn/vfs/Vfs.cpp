@@ -115,7 +115,8 @@ bool Mount(const Path& path)
 {
     VfsState& state = State();
     if (state.rootCount >= kMaxMountRoots) {
-        VORN_LOG("cannot mount " << path.c_str() << ": all " << kMaxMountRoots - 1 << " mount roots are taken");
+        VORN_LOG(
+            "cannot mount " << path.c_str() << ": all " << kMaxMountRoots - 1 << " mount roots are taken");
         return false;
     }
     unsigned number = static_cast<unsigned>(state.rootCount++);

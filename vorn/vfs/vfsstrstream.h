@@ -19,7 +19,8 @@ private:
         Buffer(char* data, std::size_t size);
 
     protected:
-        pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override;
+        pos_type seekoff(
+            off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override;
         pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
     };
 

@@ -278,7 +278,8 @@ bool XMLParser::ReadEndTag(XMLElement& element)
     std::size_t last = mSection.rfind('/');
     std::string open = mSection.substr(last + 1);
     if (open != value.c_str())
-        return Fail(nstd::string(("End '" + std::string(value.c_str()) + "' Doesn't Match Start '" + open + "'").c_str()));
+        return Fail(nstd::string(
+            ("End '" + std::string(value.c_str()) + "' Doesn't Match Start '" + open + "'").c_str()));
     element.kind = XMLElement::kEnd;
     element.value = value;
     element.section = nstd::string(mSection.c_str(), mSection.size());
@@ -388,10 +389,12 @@ bool XMLParser::ReadStartTag(XMLElement& element, std::string name)
             selfClosing = true;
             continue;
         }
-        // A closing "/" written straight behind an unquoted value belongs to the tag, not the value.
-        selfClosing = !quoted && !value.empty() && value.back() == '/';
+        // A closing "/" written straight behind an unquoted value, or behind a last attribute
+        // without one, belongs to the tag.
+        std::string& last = c == '=' ? value : attribute;
+        selfClosing = !quoted && !last.empty() && last.back() == '/';
         if (selfClosing)
-            value.pop_back();
+            last.pop_back();
         element.SetAttribute(nstd::string(attribute.c_str(), attribute.size()), DecodeEntities(value));
     }
     element.kind = XMLElement::kStart;
