@@ -205,7 +205,10 @@ TEST_F(DebugTest, DeveloperModeDecidesTheChoices)
     EXPECT_EQ(boxes.boxes()[1].flags, kFlagsChoices);
 }
 
-TEST_F(DebugTest, AssertMacrosReportTheExpressionOnceIgnored)
+namespace {
+
+// Assertion sites keep their ignore flag for the life of the process, so they run in a child.
+bool MacroSitesReportOnceIgnored()
 {
     MessageBoxRecorder boxes(IDIGNORE);
     for (int i = 0; i < 3; ++i)
@@ -213,9 +216,17 @@ TEST_F(DebugTest, AssertMacrosReportTheExpressionOnceIgnored)
     for (int i = 0; i < 2; ++i)
         VORN_RTNEVER();
     VORN_ASSERT(1 + 1 == 2);
-    ASSERT_EQ(boxes.boxes().size(), 2u);
-    EXPECT_NE(boxes.boxes()[0].text.find("Expression: i < 0\n\nturn 0   \n\n"), std::string::npos);
-    EXPECT_NE(boxes.boxes()[1].text.find("Expression: RTNEVER\n\n"), std::string::npos);
+    return boxes.boxes().size() == 2
+        && boxes.boxes()[0].text.find("Expression: i < 0\n\nturn 0   \n\n") != std::string::npos
+        && boxes.boxes()[1].text.find("Expression: RTNEVER\n\n") != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(DebugDeathTest, AssertMacrosReportTheExpressionOnceIgnored)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(std::exit(MacroSitesReportOnceIgnored() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DebugTest, ReportExceptionAssertsWithItsText)
