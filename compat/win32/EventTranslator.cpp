@@ -74,7 +74,8 @@ void EventTranslator::Translate(const SDL_Event& event, std::vector<MSG>& out)
             buttons_ = (event.motion.state & SDL_BUTTON_LMASK ? MK_LBUTTON : 0)
                 | (event.motion.state & SDL_BUTTON_RMASK ? MK_RBUTTON : 0)
                 | (event.motion.state & SDL_BUTTON_MMASK ? MK_MBUTTON : 0);
-            out.push_back({ window, WM_MOUSEMOVE, MouseKeyState(), PointParam(event.motion.x, event.motion.y), 0, {} });
+            out.push_back(
+                { window, WM_MOUSEMOVE, MouseKeyState(), PointParam(event.motion.x, event.motion.y), 0, {} });
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -151,7 +152,8 @@ void EventTranslator::Text(const char* utf8, unsigned windowId, std::vector<MSG>
 
 WPARAM EventTranslator::MouseKeyState() const
 {
-    return buttons_ | ((modifiers_ & KMOD_SHIFT) ? MK_SHIFT : 0) | ((modifiers_ & KMOD_CTRL) ? MK_CONTROL : 0);
+    return buttons_ | ((modifiers_ & KMOD_SHIFT) ? MK_SHIFT : 0)
+        | ((modifiers_ & KMOD_CTRL) ? MK_CONTROL : 0);
 }
 
 void EventTranslator::Button(const SDL_MouseButtonEvent& button, std::vector<MSG>& out)
@@ -171,8 +173,8 @@ void EventTranslator::Button(const SDL_MouseButtonEvent& button, std::vector<MSG
         { SDL_BUTTON_RIGHT, MK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK },
         { SDL_BUTTON_MIDDLE, MK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK },
     };
-    const auto* entry = std::find_if(
-        std::begin(kButtons), std::end(kButtons), [&](const ButtonMessages& b) { return b.button == button.button; });
+    const auto* entry = std::find_if(std::begin(kButtons), std::end(kButtons),
+        [&](const ButtonMessages& b) { return b.button == button.button; });
     if (entry == std::end(kButtons))
         return;
     UINT message;
@@ -210,7 +212,8 @@ void EventTranslator::Window(const SDL_WindowEvent& event, std::vector<MSG>& out
         return;
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
-        WPARAM kind = window->minimized ? SIZE_MINIMIZED : (IsZoomed(window) ? SIZE_MAXIMIZED : SIZE_RESTORED);
+        WPARAM kind
+            = window->minimized ? SIZE_MINIMIZED : (IsZoomed(window) ? SIZE_MAXIMIZED : SIZE_RESTORED);
         LPARAM size = kind == SIZE_MINIMIZED
             ? 0
             : MAKELPARAM(static_cast<WORD>(event.data1), static_cast<WORD>(event.data2));
@@ -263,7 +266,8 @@ void EventTranslator::Drop(const SDL_Event& event, std::vector<MSG>& out)
     dropping_ = false;
     HWND window = WindowOfSdlId(dropWindowId_ ? dropWindowId_ : event.drop.windowID);
     if (window && window->acceptsFiles && !dropped_.empty())
-        out.push_back({ window, WM_DROPFILES, reinterpret_cast<WPARAM>(detail::MakeDrop(dropped_)), 0, 0, {} });
+        out.push_back(
+            { window, WM_DROPFILES, reinterpret_cast<WPARAM>(detail::MakeDrop(dropped_)), 0, 0, {} });
     dropped_.clear();
 }
 

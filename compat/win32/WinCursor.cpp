@@ -59,7 +59,10 @@ private:
     std::string_view mData;
 };
 
-std::uint32_t Opaque(std::uint32_t bgr) { return 0xFF000000u | (bgr & 0x00FFFFFFu); }
+std::uint32_t Opaque(std::uint32_t bgr)
+{
+    return 0xFF000000u | (bgr & 0x00FFFFFFu);
+}
 
 // A device-independent bitmap of a cursor: the colour (XOR) image over the AND mask, both
 // stored bottom row first, each twice as high in the header as the cursor is.
@@ -215,8 +218,9 @@ HCURSOR CreateColorCursor(const CursorImage& image)
     SDL_Cursor* sdl = nullptr;
     if (EnsureVideo()) {
         // SDL copies the pixels; the surface only lends them.
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(image.argb.data()),
-            image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* surface
+            = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(image.argb.data()), image.width,
+                image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
         if (surface) {
             sdl = SDL_CreateColorCursor(surface, image.hotX, image.hotY);
             SDL_FreeSurface(surface);
@@ -257,8 +261,8 @@ HCURSOR LoadCursorW(HINSTANCE, const char16_t* name)
     return cursor;
 }
 
-HCURSOR CreateCursor(HINSTANCE, int hotX, int hotY, int width, int height, const void* andPlane,
-    const void* xorPlane)
+HCURSOR CreateCursor(
+    HINSTANCE, int hotX, int hotY, int width, int height, const void* andPlane, const void* xorPlane)
 {
     if (width < 1 || height < 1 || width > 256 || height > 256 || !andPlane || !xorPlane)
         return nullptr;
@@ -283,10 +287,9 @@ HCURSOR CreateCursor(HINSTANCE, int hotX, int hotY, int width, int height, const
                 mask[std::size_t(y) * sdlStride + x / 8] |= Uint8(1u << bit);
         }
     }
-    SDL_Cursor* sdl = compat::EnsureVideo()
-        ? SDL_CreateCursor(data.data(), mask.data(), sdlWidth, height, std::clamp(hotX, 0, width - 1),
-            std::clamp(hotY, 0, height - 1))
-        : nullptr;
+    SDL_Cursor* sdl = compat::EnsureVideo() ? SDL_CreateCursor(data.data(), mask.data(), sdlWidth, height,
+                          std::clamp(hotX, 0, width - 1), std::clamp(hotY, 0, height - 1))
+                                            : nullptr;
     return Wrap(sdl, false);
 }
 
@@ -330,7 +333,10 @@ HCURSOR SetCursor(HCURSOR cursor)
     return previous;
 }
 
-HCURSOR GetCursor() { return gCurrent; }
+HCURSOR GetCursor()
+{
+    return gCurrent;
+}
 
 int ShowCursor(BOOL show)
 {

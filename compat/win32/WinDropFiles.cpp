@@ -24,8 +24,7 @@ bool IsDrop(HDROP drop)
 
 constexpr UINT kCountQuery = 0xFFFFFFFFu;
 
-template <typename Char>
-UINT CopyPath(const std::basic_string<Char>& path, Char* buffer, UINT size)
+template <typename Char> UINT CopyPath(const std::basic_string<Char>& path, Char* buffer, UINT size)
 {
     if (!buffer)
         return static_cast<UINT>(path.size());

@@ -6,6 +6,12 @@ thread_local DWORD gLastError = ERROR_SUCCESS;
 
 } // namespace
 
-DWORD GetLastError() { return gLastError; }
+DWORD GetLastError()
+{
+    return gLastError;
+}
 
-void SetLastError(DWORD code) { gLastError = code; }
+void SetLastError(DWORD code)
+{
+    gLastError = code;
+}

@@ -50,7 +50,7 @@ std::string RuntimeFolder()
         return runtime;
     std::string folder = "/tmp/vorn-" + std::to_string(getuid());
     mkdir(folder.c_str(), 0700);
-    struct stat info {};
+    struct stat info { };
     if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()
         || (info.st_mode & 077) != 0)
         return {};
@@ -179,7 +179,8 @@ bool ForwardBroadcast(UINT msg, WPARAM wParam, LPARAM lParam)
         datagram.wParam = wParam;
         datagram.lParam = lParam;
         // A holder that has just ended cannot be reached; the message is then lost, as on Windows.
-        sendto(fd, &datagram, sizeof datagram, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        sendto(fd, &datagram, sizeof datagram, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address),
+            sizeof address);
         close(fd);
         return true;
     }

@@ -41,7 +41,10 @@ BOOL ReleaseCapture()
     return TRUE;
 }
 
-HWND GetCapture() { return IsWindow(gCapture) ? gCapture : nullptr; }
+HWND GetCapture()
+{
+    return IsWindow(gCapture) ? gCapture : nullptr;
+}
 
 BOOL ClipCursor(const RECT* screenRect)
 {
@@ -58,7 +61,8 @@ BOOL ClipCursor(const RECT* screenRect)
         return FALSE;
     POINT topLeft { screenRect->left, screenRect->top };
     ScreenToClient(window, &topLeft);
-    SDL_Rect area { topLeft.x, topLeft.y, screenRect->right - screenRect->left, screenRect->bottom - screenRect->top };
+    SDL_Rect area { topLeft.x, topLeft.y, screenRect->right - screenRect->left,
+        screenRect->bottom - screenRect->top };
     if (area.w <= 0 || area.h <= 0)
         return FALSE;
     return SDL_SetWindowMouseRect(window->sdl, &area) == 0 ? TRUE : FALSE;

@@ -16,6 +16,9 @@ void AllowScreenSaver(bool allow)
         SDL_DisableScreenSaver();
 }
 
-bool IsScreenSaverAllowed() { return SDL_WasInit(SDL_INIT_VIDEO) && SDL_IsScreenSaverEnabled(); }
+bool IsScreenSaverAllowed()
+{
+    return SDL_WasInit(SDL_INIT_VIDEO) && SDL_IsScreenSaverEnabled();
+}
 
 } // namespace compat

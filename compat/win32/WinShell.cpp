@@ -37,7 +37,8 @@ bool HasScheme(std::string_view text)
         return false;
     for (std::size_t i = 0; i < colon; ++i) {
         char c = text[i];
-        bool schemeChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        bool schemeChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+            || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
         if (!schemeChar)
             return false;
     }
@@ -92,7 +93,8 @@ int OpenWithShell(std::string_view target)
 
 } // namespace compat
 
-HINSTANCE ShellExecuteW(HWND, const char16_t* verb, const char16_t* file, const char16_t*, const char16_t*, int)
+HINSTANCE ShellExecuteW(
+    HWND, const char16_t* verb, const char16_t* file, const char16_t*, const char16_t*, int)
 {
     int result = SE_ERR_NOASSOC;
     if (!verb || compat::Utf16ToUtf8(verb) == "open")

@@ -43,9 +43,15 @@ HWND Checked(HWND window)
 }
 
 // Windows that own an SDL window have a caption or are pop-ups; the rest are message-only.
-bool HasScreenPresence(DWORD style) { return (style & (WS_CAPTION | WS_POPUP)) != 0; }
+bool HasScreenPresence(DWORD style)
+{
+    return (style & (WS_CAPTION | WS_POPUP)) != 0;
+}
 
-bool CoversDesktop(DWORD style) { return (style & WS_POPUP) && !(style & WS_CAPTION); }
+bool CoversDesktop(DWORD style)
+{
+    return (style & WS_POPUP) && !(style & WS_CAPTION);
+}
 
 } // namespace
 
@@ -53,10 +59,11 @@ namespace compat {
 
 bool EnsureVideo()
 {
+    // Closing the last window is a close message of that window, not the end of the program. SDL
+    // reads this when a window closes, so it holds also when someone else started the video.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
-    // Closing the last window is a close message of that window, not the end of the program.
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
         return true;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -88,7 +95,10 @@ HWND WindowOfSdlId(unsigned sdlWindowId)
 
 namespace compat::detail {
 
-const std::vector<HWND>& LiveWindows() { return gWindows; }
+const std::vector<HWND>& LiveWindows()
+{
+    return gWindows;
+}
 
 void ChangeFocus(HWND window, bool gained, std::vector<MSG>& out)
 {
@@ -173,8 +183,8 @@ HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* t
             flags |= SDL_WINDOW_MINIMIZED;
         int sdlX = defaultPlace ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : x;
         int sdlY = defaultPlace ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : y;
-        record->sdl = SDL_CreateWindow(compat::Utf16ToUtf8(title).c_str(), sdlX, sdlY, std::max(w, 1),
-            std::max(h, 1), flags);
+        record->sdl = SDL_CreateWindow(
+            compat::Utf16ToUtf8(title).c_str(), sdlX, sdlY, std::max(w, 1), std::max(h, 1), flags);
         if (!record->sdl) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
@@ -213,7 +223,10 @@ BOOL DestroyWindow(HWND window)
     return TRUE;
 }
 
-BOOL IsWindow(HWND window) { return IsLive(window) ? TRUE : FALSE; }
+BOOL IsWindow(HWND window)
+{
+    return IsLive(window) ? TRUE : FALSE;
+}
 
 BOOL ShowWindow(HWND window, int command)
 {
@@ -271,18 +284,24 @@ BOOL IsWindowVisible(HWND window)
 BOOL IsIconic(HWND window)
 {
     return IsLive(window) && window->sdl && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED) ? TRUE
-                                                                                                   : FALSE;
+                                                                                                     : FALSE;
 }
 
 BOOL IsZoomed(HWND window)
 {
     return IsLive(window) && window->sdl && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MAXIMIZED) ? TRUE
-                                                                                                   : FALSE;
+                                                                                                     : FALSE;
 }
 
 // Drawing goes through the renderer's present; there is no paint cycle to drive.
-BOOL UpdateWindow(HWND window) { return IsLive(window) ? TRUE : FALSE; }
-BOOL InvalidateRect(HWND window, const RECT*, BOOL) { return IsLive(window) ? TRUE : FALSE; }
+BOOL UpdateWindow(HWND window)
+{
+    return IsLive(window) ? TRUE : FALSE;
+}
+BOOL InvalidateRect(HWND window, const RECT*, BOOL)
+{
+    return IsLive(window) ? TRUE : FALSE;
+}
 
 BOOL EnableWindow(HWND window, BOOL enable)
 {
@@ -296,7 +315,10 @@ BOOL EnableWindow(HWND window, BOOL enable)
     return wasDisabled;
 }
 
-BOOL IsWindowEnabled(HWND window) { return IsLive(window) && window->enabled ? TRUE : FALSE; }
+BOOL IsWindowEnabled(HWND window)
+{
+    return IsLive(window) && window->enabled ? TRUE : FALSE;
+}
 
 BOOL SetWindowTextW(HWND window, const char16_t* text)
 {
@@ -347,7 +369,8 @@ BOOL GetClientRect(HWND window, RECT* rect)
         SDL_GetWindowSize(window->sdl, &w, &h);
         *rect = { 0, 0, w, h };
     } else {
-        *rect = { 0, 0, window->bounds.right - window->bounds.left, window->bounds.bottom - window->bounds.top };
+        *rect = { 0, 0, window->bounds.right - window->bounds.left,
+            window->bounds.bottom - window->bounds.top };
     }
     return TRUE;
 }
@@ -400,7 +423,10 @@ BOOL ScreenToClient(HWND window, POINT* point)
     return TRUE;
 }
 
-BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) { return rect ? TRUE : FALSE; }
+BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD)
+{
+    return rect ? TRUE : FALSE;
+}
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
 {
@@ -435,9 +461,18 @@ HWND WindowFromPoint(POINT point)
     return found;
 }
 
-HWND GetActiveWindow() { return IsLive(gFocus) ? gFocus : nullptr; }
-HWND GetForegroundWindow() { return GetActiveWindow(); }
-HWND GetFocus() { return GetActiveWindow(); }
+HWND GetActiveWindow()
+{
+    return IsLive(gFocus) ? gFocus : nullptr;
+}
+HWND GetForegroundWindow()
+{
+    return GetActiveWindow();
+}
+HWND GetFocus()
+{
+    return GetActiveWindow();
+}
 
 BOOL SetForegroundWindow(HWND window)
 {

@@ -23,7 +23,6 @@ struct HWND__ {
     bool visible = false; // message-only windows keep their own flag
     bool minimized = false; // as last reported by the system
     bool acceptsFiles = false;
-    WPARAM lastSizeKind = 0; // SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED
     RECT bounds {}; // client rectangle in screen coordinates of a message-only window
 };
 

@@ -12,7 +12,10 @@
 
 namespace {
 
-LRESULT IgnoreAll(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT IgnoreAll(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
 
 // One hidden window of each class on SDL's offscreen display: one that wants double clicks, as
 // the game's main window does, and one that does not.
@@ -24,10 +27,10 @@ protected:
         ASSERT_TRUE(compat::EnsureVideo());
         RegisterOnce(u"TranslatorDbl", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
         RegisterOnce(u"TranslatorPlain", 0);
-        window = CreateWindowExW(0, u"TranslatorDbl", u"t", 0x86CB0000u, 100, 50, 640, 480, nullptr, nullptr,
-            nullptr, nullptr);
-        plain = CreateWindowExW(0, u"TranslatorPlain", u"p", 0x86CB0000u, 0, 0, 64, 64, nullptr, nullptr,
-            nullptr, nullptr);
+        window = CreateWindowExW(
+            0, u"TranslatorDbl", u"t", 0x86CB0000u, 100, 50, 640, 480, nullptr, nullptr, nullptr, nullptr);
+        plain = CreateWindowExW(
+            0, u"TranslatorPlain", u"p", 0x86CB0000u, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         ASSERT_NE(plain, nullptr);
         id = SDL_GetWindowID(compat::SdlWindowOf(window));
@@ -155,7 +158,8 @@ TEST_F(EventTranslatorTest, TranslatesInputAsWindowsSendsIt)
     const Case cases[] = {
         { "letter down and up", { Down(SDL_SCANCODE_A), Key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a, 0) },
             { { WM_KEYDOWN, 'A', 1 }, { WM_KEYUP, 'A', kUp } } },
-        { "letters follow the layout", { Key(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_a, 0) }, { { WM_KEYDOWN, 'A', 1 } } },
+        { "letters follow the layout", { Key(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_a, 0) },
+            { { WM_KEYDOWN, 'A', 1 } } },
         { "auto-repeat marks the previous state", { Key(SDL_KEYDOWN, SDL_SCANCODE_7, SDLK_7, 0, 1) },
             { { WM_KEYDOWN, '7', kRepeat } } },
         { "digits 0 and 9", { Down(SDL_SCANCODE_0), Down(SDL_SCANCODE_9) },
@@ -199,9 +203,12 @@ TEST_F(EventTranslatorTest, TranslatesInputAsWindowsSendsIt)
             { Motion(10, 20, SDL_BUTTON_LMASK), Motion(-5, 3, 0) },
             { { WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, 20) }, { WM_MOUSEMOVE, 0, 0x0003FFFB } } },
         { "clicks pair into double clicks",
-            { Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 3, 4), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 3, 4),
-                Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 2, 3, 4), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 2, 3, 4),
-                Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 3, 3, 4), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 3, 3, 4),
+            { Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 3, 4),
+                Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 3, 4),
+                Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 2, 3, 4),
+                Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 2, 3, 4),
+                Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 3, 3, 4),
+                Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 3, 3, 4),
                 Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 4, 3, 4) },
             { { WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4) }, { WM_LBUTTONUP, 0, MAKELPARAM(3, 4) },
                 { WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 4) }, { WM_LBUTTONUP, 0, MAKELPARAM(3, 4) },
@@ -215,27 +222,33 @@ TEST_F(EventTranslatorTest, TranslatesInputAsWindowsSendsIt)
             { { WM_RBUTTONDOWN, MK_RBUTTON, 0 }, { WM_MBUTTONDBLCLK, MK_RBUTTON | MK_MBUTTON, 0 },
                 { WM_RBUTTONUP, MK_MBUTTON, 0 }, { WM_RBUTTONDBLCLK, MK_RBUTTON | MK_MBUTTON, 0 } } },
         { "Shift and Ctrl show in the mouse key state",
-            { Down(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT | KMOD_LCTRL), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 0, 0) },
+            { Down(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT | KMOD_LCTRL),
+                Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 0, 0) },
             { { WM_KEYDOWN, 16, 1 }, { WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT | MK_CONTROL, 0 } } },
         { "wheel notches of 120 at the screen position",
-            { Wheel(1, SDL_MOUSEWHEEL_NORMAL), Wheel(-2, SDL_MOUSEWHEEL_NORMAL), Wheel(1, SDL_MOUSEWHEEL_FLIPPED),
-                Wheel(0, SDL_MOUSEWHEEL_NORMAL) },
-            { { WM_MOUSEWHEEL, MAKEWPARAM(0, 120), wheelAt }, { WM_MOUSEWHEEL, MAKEWPARAM(0, 0xFF10), wheelAt },
+            { Wheel(1, SDL_MOUSEWHEEL_NORMAL), Wheel(-2, SDL_MOUSEWHEEL_NORMAL),
+                Wheel(1, SDL_MOUSEWHEEL_FLIPPED), Wheel(0, SDL_MOUSEWHEEL_NORMAL) },
+            { { WM_MOUSEWHEEL, MAKEWPARAM(0, 120), wheelAt },
+                { WM_MOUSEWHEEL, MAKEWPARAM(0, 0xFF10), wheelAt },
                 { WM_MOUSEWHEEL, MAKEWPARAM(0, 0xFF88), wheelAt } } },
         { "focus gained and lost",
             { Window(SDL_WINDOWEVENT_FOCUS_GAINED), Window(SDL_WINDOWEVENT_FOCUS_LOST) },
             { { WM_ACTIVATEAPP, TRUE, 0 }, { WM_ACTIVATE, WA_ACTIVE, 0 }, { WM_SETFOCUS, 0, 0 },
                 { WM_ACTIVATE, WA_INACTIVE, 0 }, { WM_ACTIVATEAPP, FALSE, 0 }, { WM_KILLFOCUS, 0, 0 } } },
         { "minimise, then activation reports it, then restore",
-            { Window(SDL_WINDOWEVENT_MINIMIZED), Window(SDL_WINDOWEVENT_FOCUS_LOST), Window(SDL_WINDOWEVENT_RESTORED) },
+            { Window(SDL_WINDOWEVENT_MINIMIZED), Window(SDL_WINDOWEVENT_FOCUS_LOST),
+                Window(SDL_WINDOWEVENT_RESTORED) },
             { { WM_SIZE, SIZE_MINIMIZED, 0 }, { WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0 },
-                { WM_ACTIVATEAPP, FALSE, 0 }, { WM_KILLFOCUS, 0, 0 }, { WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480) } } },
+                { WM_ACTIVATEAPP, FALSE, 0 }, { WM_KILLFOCUS, 0, 0 },
+                { WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480) } } },
         { "size change", { Window(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600) },
             { { WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600) } } },
         { "close", { Window(SDL_WINDOWEVENT_CLOSE) }, { { WM_CLOSE, 0, 0 } } },
-        { "plain class gets no double click", { Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 2, 1, 1, plainId) },
+        { "plain class gets no double click",
+            { Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 2, 1, 1, plainId) },
             { { WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1) } }, plain },
-        { "events of unknown windows are dropped", { Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1, 1, 9999) }, {} },
+        { "events of unknown windows are dropped",
+            { Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1, 1, 9999) }, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

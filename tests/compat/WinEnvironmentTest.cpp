@@ -59,8 +59,10 @@ TEST(WinEnvironment, AppDataFallsBackToTheXdgDataFolderOnlyWhenNoWindowsFolderIs
         { "another Windows folder is set", std::nullopt, "/w/local", std::nullopt, "/x", "/h", u"" },
         { "HOMEPATH counts too", std::nullopt, std::nullopt, "\\Users\\me", "/x", "/h", u"" },
         { "XDG data home", std::nullopt, std::nullopt, std::nullopt, "/x/data", "/h", u"/x/data" },
-        { "relative XDG value is ignored", std::nullopt, std::nullopt, std::nullopt, "rel", "/h", u"/h/.local/share" },
-        { "home's share folder", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "/h\xC3\xA9", u"/h\u00e9/.local/share" },
+        { "relative XDG value is ignored", std::nullopt, std::nullopt, std::nullopt, "rel", "/h",
+            u"/h/.local/share" },
+        { "home's share folder", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "/h\xC3\xA9",
+            u"/h\u00e9/.local/share" },
     };
     ScopedEnv programData("ProgramData", std::nullopt);
     for (const auto& c : cases) {
@@ -93,7 +95,9 @@ class WinShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto opener = dir.write("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + (dir / "args").string() + ".tmp\"\nmv \"" + (dir / "args").string() + ".tmp\" \"" + (dir / "args").string() + "\"\n");
+        auto opener = dir.write("bin/xdg-open",
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + (dir / "args").string()
+                + ".tmp\"\nmv \"" + (dir / "args").string() + ".tmp\" \"" + (dir / "args").string() + "\"\n");
         std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
         path.emplace("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
     }
@@ -122,7 +126,9 @@ TEST_F(WinShellTest, OpensWebAddressesAndExistingFilesAsOneArgument)
     auto file = dir.write("-notes $(x).txt", "hi");
     auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    EXPECT_GT(reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"open", u"-notes $(x).txt", nullptr, nullptr, 1)), 32);
+    EXPECT_GT(reinterpret_cast<std::intptr_t>(
+                  ShellExecuteW(nullptr, u"open", u"-notes $(x).txt", nullptr, nullptr, 1)),
+        32);
     std::filesystem::current_path(previous);
     EXPECT_EQ(Arguments(), file.string() + "\n") << "made absolute, so never read as an option";
     auto nested = dir.write("sub/readme.txt", "hi");
@@ -151,7 +157,9 @@ TEST_F(WinShellTest, RefusesEverythingElse)
         SCOPED_TRACE(c.target);
         EXPECT_EQ(compat::OpenWithShell(c.target), c.result);
     }
-    EXPECT_EQ(reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"print", u"https://example.org", nullptr, nullptr, 1)), SE_ERR_NOASSOC);
+    EXPECT_EQ(reinterpret_cast<std::intptr_t>(
+                  ShellExecuteW(nullptr, u"print", u"https://example.org", nullptr, nullptr, 1)),
+        SE_ERR_NOASSOC);
     ScopedEnv noPath("PATH", (dir / "empty").string());
     EXPECT_EQ(compat::OpenWithShell("https://example.org"), SE_ERR_NOASSOC) << "no opener installed";
     EXPECT_EQ(Arguments(300), "");

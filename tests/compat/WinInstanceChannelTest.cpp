@@ -1,5 +1,5 @@
-#include "compat/win32/WinError.h"
 #include "compat/win32/WinInstanceChannel.h"
+#include "compat/win32/WinError.h"
 #include "compat/win32/WinMessage.h"
 #include "support/TempDir.h"
 
@@ -16,13 +16,13 @@ namespace {
 
 // A second process of the program, reduced to what the handover needs: it registers the name,
 // reports its last error through the pipe and then does what the test asks.
-template <typename Body>
-pid_t StartInstance(const char16_t* name, int reportFd, Body body)
+template <typename Body> pid_t StartInstance(const char16_t* name, int reportFd, Body body)
 {
     pid_t pid = fork();
     if (pid == 0) {
         UINT number = RegisterWindowMessageW(name);
-        char report = static_cast<char>(number >= 0xC000 ? (GetLastError() == ERROR_ALREADY_EXISTS ? 'E' : 'H') : '?');
+        char report = static_cast<char>(
+            number >= 0xC000 ? (GetLastError() == ERROR_ALREADY_EXISTS ? 'E' : 'H') : '?');
         if (write(reportFd, &report, 1) != 1)
             _exit(90);
         _exit(body(number));

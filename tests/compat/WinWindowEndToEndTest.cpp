@@ -126,16 +126,17 @@ void RunProbe()
     ASSERT_NE(RegisterClassExW(&wc), 0);
     const std::string title = "VornProbe" + std::to_string(getpid());
     std::u16string wideTitle(title.begin(), title.end());
-    HWND window = CreateWindowExW(0, u"__VornMainWindow__", wideTitle.c_str(), 0x86CB0000u, 100, 100, 320, 240,
-        nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(0, u"__VornMainWindow__", wideTitle.c_str(), 0x86CB0000u, 100, 100, 320,
+        240, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     Pump();
 
     // xdotool's "type" and "key" take every word after them, so each runs on its own.
     const std::vector<std::vector<std::string>> steps = {
-        { "xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync", "%1", "mousemove", "--window", "%1",
-            "40", "50", "sleep", "0.3", "click", "1", "sleep", "0.8", "click", "--repeat", "2", "--delay", "80", "1" },
+        { "xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync", "%1", "mousemove",
+            "--window", "%1", "40", "50", "sleep", "0.3", "click", "1", "sleep", "0.8", "click", "--repeat",
+            "2", "--delay", "80", "1" },
         { "xdotool", "type", "--delay", "40", "Hi" },
         { "xdotool", "key", "Return", "alt+F4" },
     };
@@ -161,8 +162,9 @@ void RunProbe()
         EXPECT_EQ(GET_X_LPARAM(m.lParam), 40);
         EXPECT_EQ(GET_Y_LPARAM(m.lParam), 50);
     }
-    EXPECT_EQ(clicks, (std::vector<UINT> { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
-                          WM_LBUTTONUP }));
+    EXPECT_EQ(clicks,
+        (std::vector<UINT> {
+            WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP }));
 
     std::vector<WPARAM> characters;
     for (const MSG& m : Only({ WM_CHAR }))

@@ -1,10 +1,10 @@
+#include "compat/win32/WinWindow.h"
 #include "compat/win32/WinClipboard.h"
 #include "compat/win32/WinError.h"
 #include "compat/win32/WinKeyboard.h"
 #include "compat/win32/WinMessageBox.h"
 #include "compat/win32/WinMouse.h"
 #include "compat/win32/WinScreenSaver.h"
-#include "compat/win32/WinWindow.h"
 #include "support/TestClock.h"
 
 #include <SDL.h>
@@ -60,8 +60,8 @@ protected:
 
     HWND Main(DWORD style = 0x86CB0000u)
     {
-        HWND window = CreateWindowExW(
-            0, u"__VornMainWindow__", u"Korvane \u00e9", style, 10, 20, 1024, 768, nullptr, nullptr, nullptr, nullptr);
+        HWND window = CreateWindowExW(0, u"__VornMainWindow__", u"Korvane \u00e9", style, 10, 20, 1024, 768,
+            nullptr, nullptr, nullptr, nullptr);
         made.push_back(window);
         return window;
     }
@@ -95,7 +95,8 @@ TEST_F(WinWindowTest, ClassesRegisterOnceAndMakeScreenOrMessageOnlyWindows)
     again.lpszClassName = u"__VornMainWindow__";
     EXPECT_EQ(RegisterClassExW(&again), 0);
     EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
-    EXPECT_EQ(CreateWindowExW(0, u"NoSuchClass", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(
+        CreateWindowExW(0, u"NoSuchClass", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
 
     HWND invisible = Invisible();
@@ -120,8 +121,8 @@ TEST_F(WinWindowTest, ClassesRegisterOnceAndMakeScreenOrMessageOnlyWindows)
     EXPECT_TRUE(SetWindowTextW(main, u"Title"));
     EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Title");
 
-    HWND fullScreen = CreateWindowExW(WS_EX_TOPMOST, u"__VornMainWindow__", u"f", 0x90000000u, 0, 0, 1024, 768,
-        nullptr, nullptr, nullptr, nullptr);
+    HWND fullScreen = CreateWindowExW(WS_EX_TOPMOST, u"__VornMainWindow__", u"f", 0x90000000u, 0, 0, 1024,
+        768, nullptr, nullptr, nullptr, nullptr);
     made.push_back(fullScreen);
     ASSERT_NE(fullScreen, nullptr);
     EXPECT_EQ(SDL_GetWindowFlags(compat::SdlWindowOf(fullScreen)) & SDL_WINDOW_FULLSCREEN_DESKTOP,
@@ -151,8 +152,9 @@ TEST_F(WinWindowTest, ShowingWithoutWindowManagerHandsOverTheFocus)
     std::vector<UINT> secondMessages;
     for (const MSG& m : Drain())
         (m.hwnd == first ? firstMessages : secondMessages).push_back(m.message);
-    EXPECT_EQ(firstMessages, (std::vector<UINT> { WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS, WM_ACTIVATE,
-                                 WM_ACTIVATEAPP, WM_KILLFOCUS }));
+    EXPECT_EQ(firstMessages,
+        (std::vector<UINT> {
+            WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS, WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS }));
     EXPECT_EQ(secondMessages, (std::vector<UINT> { WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS }));
     EXPECT_TRUE(IsWindowVisible(second));
     ShowWindow(second, SW_HIDE);
