@@ -163,6 +163,7 @@ HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* t
     record->exStyle = exStyle;
     record->acceptsFiles = (exStyle & WS_EX_ACCEPTFILES) != 0;
     record->visible = (style & WS_VISIBLE) != 0;
+    record->minimized = (style & WS_MINIMIZE) != 0;
     // As on Windows, a default x makes y meaningless and a default width the height.
     const bool defaultPlace = x == CW_USEDEFAULT;
     const int w = width == CW_USEDEFAULT ? 0 : std::max(width, 0);
@@ -261,12 +262,14 @@ BOOL ShowWindow(HWND window, int command)
     window->visible = command != SW_HIDE;
     if (command != SW_HIDE)
         window->minimized = !shown;
-    // Without a window manager nobody hands out the focus: the window just shown takes it.
-    if (shown && gFocus != window && compat::IsHeadless()) {
+    // Without a window manager nobody hands out the focus: the window just shown takes it, and
+    // a window hidden or minimised gives it up.
+    if (compat::IsHeadless() && shown != (gFocus == window)) {
         std::vector<MSG> messages;
         if (IsLive(gFocus))
             compat::detail::ChangeFocus(gFocus, false, messages);
-        compat::detail::ChangeFocus(window, true, messages);
+        if (shown)
+            compat::detail::ChangeFocus(window, true, messages);
         compat::detail::PostToQueue(messages);
     }
     return wasVisible;

@@ -159,6 +159,13 @@ TEST_F(WinWindowTest, ShowingWithoutWindowManagerHandsOverTheFocus)
     EXPECT_TRUE(IsWindowVisible(second));
     ShowWindow(second, SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(second));
+    EXPECT_EQ(GetActiveWindow(), nullptr) << "a hidden window gives up the focus";
+    ShowWindow(first, SW_MINIMIZE);
+    EXPECT_EQ(GetActiveWindow(), nullptr) << "a minimised one takes none";
+    std::vector<UINT> last;
+    for (const MSG& m : Drain())
+        last.push_back(m.message);
+    EXPECT_EQ(last, (std::vector<UINT> { WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS }));
 }
 
 TEST_F(WinWindowTest, PumpDeliversSystemEventsToTheProcedure)
