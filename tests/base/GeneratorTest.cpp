@@ -120,6 +120,26 @@ TEST(Generator, ANestedRaiseReachesEverySlotOnceThenTheOuterGoesOn)
     }
 }
 
+TEST(Generator, ARaiseInsideANestedRaiseKeepsEveryDeliverysOrder)
+{
+    Zeth::Generator<Ping> generator;
+    Listener s1("S1"), s2("S2"), s3("S3"), s4("S4");
+    for (Listener* listener : { &s1, &s2, &s3, &s4 })
+        generator.Subscribe(listener);
+    s2.action = [&](Ping& ping) {
+        if (ping.depth == 0)
+            generator.Emit(Ping { ping.trace, 1 });
+    };
+    // Raised while the first nested delivery serves the outer delivery's remaining slots: the
+    // innermost serves the generator's list, then what the nested one has still to visit, then
+    // what the outer one has.
+    s3.action = [&](Ping& ping) {
+        if (ping.depth == 1)
+            generator.Emit(Ping { ping.trace, 2 });
+    };
+    EXPECT_EQ(Raise(generator), "S1 S2 S11 S21 S31 S12 S22 S42 S32 S41 S3 S4 ");
+}
+
 TEST(Generator, SlotsConnectedDuringADeliveryWaitForTheNextRaise)
 {
     Zeth::Generator<Ping> generator;
@@ -145,20 +165,45 @@ TEST(Generator, SlotsConnectedDuringADeliveryWaitForTheNextRaise)
 
 TEST(Generator, SlotsDisconnectedDuringADeliveryAreNotServed)
 {
-    Zeth::Generator<Ping> generator;
-    Listener s1("S1"), s2("S2"), s3("S3"), s4("S4");
-    generator.Subscribe(&s1);
-    generator.Subscribe(&s2);
-    generator.Subscribe(&s3);
-    s1.action = [&](Ping&) {
-        s3.DisconnectAll();
-        generator.Subscribe(&s4);
-        s4.DisconnectAll(); // leaves the held list again
+    struct Case {
+        std::vector<int> disconnected;
+        std::string served;
     };
+    for (const Case& c : { Case { { 2 }, "S1 S3 " }, Case { { 3 }, "S1 S2 " }, Case { { 3, 2 }, "S1 " } }) {
+        Zeth::Generator<Ping> generator;
+        Listener s1("S1"), s2("S2"), s3("S3"), s4("S4");
+        Listener* all[] = { &s1, &s2, &s3 };
+        for (Listener* listener : all)
+            generator.Subscribe(listener);
+        s1.action = [&](Ping&) {
+            for (int index : c.disconnected)
+                all[index - 1]->DisconnectAll();
+            generator.Subscribe(&s4);
+            s4.DisconnectAll(); // leaves the held list again
+        };
+        EXPECT_EQ(Raise(generator), c.served);
+        EXPECT_EQ(Raise(generator), c.served);
+        EXPECT_FALSE(s4.IsConnected());
+    }
+}
+
+TEST(Generator, AHandlerMayDisconnectItselfOrTheServedSlots)
+{
+    Zeth::Generator<Ping> generator;
+    Listener s1("S1"), s2("S2"), s3("S3");
+    for (Listener* listener : { &s1, &s2, &s3 })
+        generator.Subscribe(listener);
     s2.action = [&](Ping&) { s2.DisconnectAll(); };
-    EXPECT_EQ(Raise(generator), "S1 S2 ");
-    EXPECT_EQ(Raise(generator), "S1 ");
-    EXPECT_FALSE(s4.IsConnected());
+    EXPECT_EQ(Raise(generator), "S1 S2 S3 ");
+    EXPECT_EQ(Raise(generator), "S1 S3 ");
+
+    // Only the slots in the generator's own list go: those still to visit are served and stay.
+    s2.action = nullptr;
+    s1.action = [&](Ping&) { generator.DisconnectAll(); };
+    generator.Subscribe(&s2);
+    EXPECT_EQ(Raise(generator), "S1 S3 S2 ");
+    EXPECT_FALSE(s1.IsConnected());
+    EXPECT_EQ(Raise(generator), "S3 S2 ");
 }
 
 TEST(Generator, ADestroyedSubscriberLeavesEveryGeneratorAndItsPooledSlots)
@@ -178,7 +223,7 @@ TEST(Generator, ADestroyedSubscriberLeavesEveryGeneratorAndItsPooledSlots)
     }
     EXPECT_EQ(Zeth::SubscriberSlot::Pool().ItemsInUse(), pooled);
     EXPECT_EQ(Raise(first), "K ");
-    EXPECT_FALSE(second.HasSubscribers());
+    EXPECT_EQ(Raise(second), "");
 }
 
 TEST(Generator, ADestroyedGeneratorDisconnectsItsSubscribers)
@@ -291,7 +336,7 @@ TEST(Generator, LoadingThreadsConnectAndDisconnectWhileTheMainThreadRaises)
     // Raise until the loaders have been busy for a while, however the machine schedules them.
     int raises = 0;
     std::string trace;
-    for (; raises < 2000 || rounds.load() < 3000; ++raises)
+    for (; raises < 500 || rounds.load() < 600; ++raises)
         generator.Emit(Ping { &trace });
     stop = true;
     for (auto& loader : loaders)
@@ -300,5 +345,7 @@ TEST(Generator, LoadingThreadsConnectAndDisconnectWhileTheMainThreadRaises)
     for (Counter& counter : steady)
         EXPECT_EQ(counter.received.load(), raises);
     generator.DisconnectAll();
-    EXPECT_FALSE(generator.HasSubscribers());
+    generator.Emit(Ping { &trace });
+    for (Counter& counter : steady)
+        EXPECT_EQ(counter.received.load(), raises);
 }

@@ -77,6 +77,16 @@ public:
     {
         if (x == this)
             return;
+        // Moving a whole list into an empty one is the common case: one link takes the other's
+        // place directly.
+        if (IsSelfLinked()) {
+            TakePlaceOf(x);
+            return;
+        }
+        if (x->IsSelfLinked()) {
+            x->TakePlaceOf(this);
+            return;
+        }
         DLinked mark;
         mark.LinkBefore(x);
         x->Unlink();
@@ -87,6 +97,18 @@ public:
     }
 
 private:
+    // This free link takes x's place; x is left free.
+    void TakePlaceOf(DLinked* x)
+    {
+        if (x->IsSelfLinked())
+            return;
+        mNext = x->mNext;
+        mPrev = x->mPrev;
+        mNext->mPrev = this;
+        mPrev->mNext = this;
+        x->mNext = x->mPrev = x;
+    }
+
     DLinked* mNext = this;
     DLinked* mPrev = this;
 };

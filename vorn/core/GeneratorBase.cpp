@@ -2,58 +2,46 @@
 
 #include "vorn/core/SubscriberBase.h"
 
-#include <mutex>
-#include <thread>
-
 namespace Zeth {
 
-using BusGuard = std::unique_lock<vorn::thread::SpinLock>;
-
-// One running Dispatch, on the raiser's stack. Its lists are reached from other threads through
-// the generator, under the bus lock, like the generator's own.
-struct GeneratorBase::Delivery {
-    Delivery(GeneratorBase& generator, BusGuard& guard)
-        : generator(generator)
-        , guard(guard)
-        , outer(generator.mCurrent)
-        , thread(std::this_thread::get_id())
-    {
-        generator.mCurrent = this;
-    }
-
-    // Ends the delivery, also when a handler threw: what this pass had still to visit goes back in
-    // front of its source in the same order, and the slots connected meanwhile are handed to the
-    // outer delivery, or linked in when this was the outermost one.
-    ~Delivery()
-    {
-        if (!guard.owns_lock())
-            guard.lock();
-        serving = nullptr;
+// Ends the delivery, also when a handler threw: what this pass had still to visit goes back in
+// front of its source in the same order, and the slots connected meanwhile are handed to the outer
+// delivery, or linked in when this was the outermost one.
+GeneratorBase::Delivery::~Delivery()
+{
+    if (!guard.owns_lock())
+        guard.lock();
+    serving = nullptr;
+    if (!toVisit.IsSelfLinked()) {
         source->Splice(&toVisit);
         toVisit.Unlink();
-        generator.mCurrent = outer;
-        if (outer) {
+    }
+    generator.mCurrent = outer;
+    if (outer) {
+        if (!held.IsSelfLinked()) {
             outer->held.Splice(&held);
             held.Unlink();
-            return;
         }
-        while (!held.IsSelfLinked()) {
-            GeneratorLink* oldest = held.Prev();
-            oldest->Unlink();
-            generator.InsertByPriority(oldest->Owner());
-        }
+        return;
     }
+    while (!held.IsSelfLinked()) {
+        GeneratorLink* oldest = held.Prev();
+        oldest->Unlink();
+        generator.InsertByPriority(oldest->Owner());
+    }
+}
 
-    GeneratorBase& generator;
-    BusGuard& guard;
-    Delivery* outer;
-    std::thread::id thread;
-    GeneratorLink* source = &generator.mSlots;
-    GeneratorLink toVisit;
-    GeneratorLink held;
-    // The slot whose handler runs now (with the lock released), null between handlers.
-    const SubscriberSlot* serving = nullptr;
-};
+void GeneratorBase::Delivery::Materialize()
+{
+    if (!cursor)
+        return;
+    for (GeneratorLink* last = cursor; last != source;) {
+        GeneratorLink* link = last;
+        last = last->Prev();
+        GeneratorLink::PushFront(&toVisit, link);
+    }
+    cursor = nullptr;
+}
 
 GeneratorBase::GeneratorBase()
 {
@@ -73,7 +61,7 @@ GeneratorBase::~GeneratorBase()
 SubscriberSlot* GeneratorBase::Subscribe(SubscriberBase* subscriber, std::int32_t priority)
 {
     SubscriberSlot* slot = subscriber->Connect(this, priority);
-    std::lock_guard<vorn::thread::SpinLock> lock(SubscriberSlot::BusLock());
+    std::lock_guard<vorn::thread::AsymmetricLock> lock(SubscriberSlot::BusLock());
     if (mCurrent)
         GeneratorLink::PushFront(&mCurrent->held, slot);
     else
@@ -87,7 +75,11 @@ void GeneratorBase::DisconnectAll()
         SubscriberSlot* slot;
         SubscriberBase* subscriber;
         {
-            std::lock_guard<vorn::thread::SpinLock> lock(SubscriberSlot::BusLock());
+            std::lock_guard<vorn::thread::AsymmetricLock> lock(SubscriberSlot::BusLock());
+            // Only the slots in the generator's own list go; those a delivery has still to visit
+            // stay with it.
+            if (mCurrent)
+                mCurrent->Materialize();
             if (mSlots.IsSelfLinked())
                 return;
             slot = mSlots.Prev()->Owner();
@@ -95,12 +87,6 @@ void GeneratorBase::DisconnectAll()
         }
         subscriber->Disconnect(slot);
     }
-}
-
-bool GeneratorBase::HasSubscribers() const
-{
-    std::lock_guard<vorn::thread::SpinLock> lock(SubscriberSlot::BusLock());
-    return !mSlots.IsSelfLinked();
 }
 
 void GeneratorBase::InsertByPriority(SubscriberSlot* slot)
@@ -137,27 +123,10 @@ bool GeneratorBase::IsServedElsewhere(const SubscriberSlot* slot) const
     return false;
 }
 
-void GeneratorBase::Dispatch(Predicate& predicate)
+void GeneratorBase::ForgetInDeliveries(const SubscriberSlot* slot)
 {
-    BusGuard guard(SubscriberSlot::BusLock());
-    Delivery frame(*this, guard);
-    // Serve this generator's slots, then what each outer delivery has still to visit, giving each
-    // source its slots back in the order it had them.
-    for (Delivery* owner = &frame; owner; owner = owner->outer) {
-        frame.source = owner == &frame ? &mSlots : &owner->toVisit;
-        frame.toVisit.Swap(frame.source);
-        while (!frame.toVisit.IsSelfLinked()) {
-            GeneratorLink* link = frame.toVisit.Prev();
-            GeneratorLink::PushFront(frame.source, link);
-            SubscriberSlot* slot = link->Owner();
-            SubscriberBase* subscriber = slot->Subscriber();
-            frame.serving = slot;
-            guard.unlock();
-            predicate(subscriber);
-            guard.lock();
-            frame.serving = nullptr;
-        }
-    }
+    for (Delivery* delivery = mCurrent; delivery; delivery = delivery->outer)
+        delivery->Forget(slot);
 }
 
 } // namespace Zeth

@@ -12,6 +12,9 @@
 #include "vorn/core/SubscriberSlot.h"
 
 #include <cstdint>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace Zeth {
 
@@ -39,22 +42,104 @@ public:
     // Highest priority end first.
     void DisconnectAll();
 
-    bool HasSubscribers() const;
-
 protected:
-    // Calls the predicate with every subscriber once. Raising is a main-thread operation.
-    void Dispatch(Predicate& predicate);
+    // Calls the predicate (a Predicate, or any callable taking the subscriber) with every
+    // subscriber once. Raising is a main-thread operation.
+    template <class P> void Dispatch(P& predicate);
 
 private:
     friend class SubscriberBase;
-    struct Delivery;
+    using BusGuard = std::unique_lock<vorn::thread::AsymmetricLock>;
 
-    // Both with the bus lock held.
+    // One running Dispatch, on the raiser's stack. Its lists are reached from other threads
+    // through the generator, under the bus lock, like the generator's own.
+    //
+    // A pass takes every slot of its source into the to-visit list and serves them from the end,
+    // putting each served slot back in front of the source, so the source ends in the order it
+    // had. As long as nothing else looks at the two lists, the pass leaves the slots where they
+    // are and walks a cursor instead: the source's members up to the cursor are the ones still
+    // to visit, those behind it the ones served. Materialize makes the lists real when a nested
+    // raise or a DisconnectAll needs them.
+    struct Delivery {
+        Delivery(GeneratorBase& generator, BusGuard& guard)
+            : generator(generator)
+            , guard(guard)
+            , outer(std::exchange(generator.mCurrent, this))
+            , thread(std::this_thread::get_id())
+        {
+            if (outer)
+                outer->Materialize();
+        }
+        ~Delivery();
+
+        void BeginPass(GeneratorLink* from)
+        {
+            source = from;
+            cursor = from->Prev();
+        }
+        // The subscriber of the highest slot still to visit; null at the end of the pass.
+        SubscriberBase* TakeNext()
+        {
+            GeneratorLink* link;
+            if (cursor) {
+                if (cursor == source)
+                    return nullptr;
+                link = cursor;
+                cursor = cursor->Prev();
+            } else {
+                if (toVisit.IsSelfLinked())
+                    return nullptr;
+                link = toVisit.Prev();
+                GeneratorLink::PushFront(source, link);
+            }
+            serving = link->Owner();
+            return serving->Subscriber();
+        }
+        void Materialize();
+        // The slot leaves its list: a cursor on it moves to the next one to visit.
+        void Forget(const SubscriberSlot* slot)
+        {
+            if (cursor == slot)
+                cursor = cursor->Prev();
+        }
+
+        GeneratorBase& generator;
+        BusGuard& guard;
+        Delivery* outer;
+        std::thread::id thread;
+        GeneratorLink* source = &generator.mSlots;
+        // Last slot still to visit while the to-visit list is kept implicit (the source itself
+        // when none is left); null once the list is real.
+        GeneratorLink* cursor = nullptr;
+        GeneratorLink toVisit;
+        GeneratorLink held;
+        // The slot whose handler runs now (with the lock released), null between handlers.
+        const SubscriberSlot* serving = nullptr;
+    };
+
+    // All with the bus lock held.
     void InsertByPriority(SubscriberSlot* slot);
     bool IsServedElsewhere(const SubscriberSlot* slot) const;
+    void ForgetInDeliveries(const SubscriberSlot* slot);
 
     Delivery* mCurrent = nullptr;
     GeneratorLink mSlots;
 };
+
+template <class P> void GeneratorBase::Dispatch(P& predicate)
+{
+    BusGuard guard(SubscriberSlot::BusLock());
+    Delivery frame(*this, guard);
+    // This generator's slots first, then what each outer delivery has still to visit.
+    for (Delivery* owner = &frame; owner; owner = owner->outer) {
+        frame.BeginPass(owner == &frame ? &mSlots : &owner->toVisit);
+        while (SubscriberBase* subscriber = frame.TakeNext()) {
+            guard.unlock();
+            predicate(subscriber);
+            guard.lock();
+            frame.serving = nullptr;
+        }
+    }
+}
 
 } // namespace Zeth

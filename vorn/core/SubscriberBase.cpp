@@ -14,7 +14,7 @@ SubscriberBase::~SubscriberBase()
 
 SubscriberSlot* SubscriberBase::Connect(GeneratorBase* generator, std::int32_t priority)
 {
-    std::lock_guard<vorn::thread::SpinLock> lock(SubscriberSlot::BusLock());
+    std::lock_guard<vorn::thread::AsymmetricLock> lock(SubscriberSlot::BusLock());
     SubscriberSlot* slot = mInlineSlot.IsFree() ? &mInlineSlot : SubscriberSlot::Alloc();
     slot->Init(this, generator, priority);
     return slot;
@@ -22,10 +22,11 @@ SubscriberSlot* SubscriberBase::Connect(GeneratorBase* generator, std::int32_t p
 
 void SubscriberBase::Disconnect(SubscriberSlot* slot)
 {
-    std::unique_lock<vorn::thread::SpinLock> lock(SubscriberSlot::BusLock());
+    std::unique_lock<vorn::thread::AsymmetricLock> lock(SubscriberSlot::BusLock());
     if (slot->Subscriber() != this)
         return;
     GeneratorBase* generator = slot->Generator();
+    generator->ForgetInDeliveries(slot);
     slot->UnlinkAll();
     // Unlinked, the slot is served no more; a handler already entered on another thread must return
     // before the caller may destroy this subscriber.
@@ -43,7 +44,7 @@ void SubscriberBase::DisconnectAll()
     for (;;) {
         SubscriberSlot* slot;
         {
-            std::lock_guard<vorn::thread::SpinLock> lock(SubscriberSlot::BusLock());
+            std::lock_guard<vorn::thread::AsymmetricLock> lock(SubscriberSlot::BusLock());
             if (mSlots.IsSelfLinked())
                 return;
             slot = mSlots.Prev()->Owner();
@@ -54,7 +55,7 @@ void SubscriberBase::DisconnectAll()
 
 bool SubscriberBase::IsConnected() const
 {
-    std::lock_guard<vorn::thread::SpinLock> lock(SubscriberSlot::BusLock());
+    std::lock_guard<vorn::thread::AsymmetricLock> lock(SubscriberSlot::BusLock());
     return !mSlots.IsSelfLinked();
 }
 

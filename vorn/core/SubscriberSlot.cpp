@@ -9,7 +9,7 @@ namespace Zeth {
 
 namespace {
 
-constinit vorn::thread::SpinLock gBusLock;
+constinit vorn::thread::AsymmetricLock gBusLock;
 
 } // namespace
 
@@ -40,7 +40,7 @@ void SubscriberSlot::Free(SubscriberSlot* slot)
     Pool().Free(slot);
 }
 
-vorn::thread::SpinLock& SubscriberSlot::BusLock()
+vorn::thread::AsymmetricLock& SubscriberSlot::BusLock()
 {
     return gBusLock;
 }

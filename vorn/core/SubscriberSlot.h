@@ -7,10 +7,10 @@
 //
 // Subscribers on loading threads connect and disconnect while the main thread raises, so every
 // list of the bus (and the pool) is touched only under the bus lock. The lock is never held while
-// a handler runs.
+// a handler runs, and costs the raising main thread no atomic instruction.
 
 #include "vorn/core/DLinked.h"
-#include "vorn/thread/SpinLock.h"
+#include "vorn/thread/AsymmetricLock.h"
 
 #include <cstdint>
 
@@ -47,7 +47,7 @@ public:
     static SubscriberSlot* Alloc();
     static void Free(SubscriberSlot* slot);
 
-    static vorn::thread::SpinLock& BusLock();
+    static vorn::thread::AsymmetricLock& BusLock();
     // Created before the first generator, so that it is destroyed after the last one.
     static BlockPool& Pool();
 
