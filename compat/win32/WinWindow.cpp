@@ -210,6 +210,11 @@ BOOL DestroyWindow(HWND window)
 {
     if (!Checked(window))
         return FALSE;
+    // A procedure that destroys its window again while hearing of the destruction is not
+    // followed into a second round.
+    if (window->destroying)
+        return TRUE;
+    window->destroying = true;
     SendMessageW(window, WM_DESTROY, 0, 0);
     // The procedure may have destroyed the window itself.
     if (!IsLive(window))

@@ -5,8 +5,10 @@
 // A window whose style has a caption or is a pop-up is backed by an SDL window: with a caption it
 // is an ordinary framed window of the given client size (the window manager draws its frame
 // outside, so frames add nothing to a window's size here); a pop-up without a caption covers the
-// desktop at the desktop's display mode. Any other window (style 0, such as an invisible helper
-// window) is message-only: it has a procedure and a queue but nothing on screen.
+// desktop at the desktop's display mode. A caption with a maximise box or a sizing frame makes
+// the window resizable, since window managers do not maximise windows of fixed size. Any other window (style
+// 0, such as an invisible helper window) is message-only: it has a procedure and a queue but nothing on
+// screen.
 
 #include "compat/win32/WinMessage.h"
 

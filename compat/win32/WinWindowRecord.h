@@ -23,6 +23,7 @@ struct HWND__ {
     bool visible = false; // message-only windows keep their own flag
     bool minimized = false; // as last reported by the system
     bool acceptsFiles = false;
+    bool destroying = false;
     RECT bounds {}; // client rectangle in screen coordinates of a message-only window
 };
 

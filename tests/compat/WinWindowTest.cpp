@@ -229,6 +229,26 @@ TEST_F(WinWindowTest, DefaultProcessingTurnsAltF4IntoCloseAndDestroy)
     EXPECT_TRUE(IsWindow(other));
 }
 
+LRESULT DestroyAgain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY)
+        DestroyWindow(window);
+    return Recording(window, message, wParam, lParam);
+}
+
+TEST_F(WinWindowTest, DestroyingAgainFromTheDestroyMessageEndsOnce)
+{
+    WNDCLASSEXW wc {};
+    wc.lpfnWndProc = DestroyAgain;
+    wc.lpszClassName = u"DestroyAgain";
+    RegisterClassExW(&wc);
+    HWND window = CreateWindowExW(0, u"DestroyAgain", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(gReceived.size(), 1u);
+}
+
 TEST_F(WinWindowTest, QueueFiltersBroadcastsAndForgetsDestroyedWindows)
 {
     HWND main = Main();
