@@ -1,0 +1,23 @@
+// Growable array of values.
+#pragma once
+
+#include "squirrel/squirrel/Value.h"
+
+#include <vector>
+
+struct SQArray : SQCollectable {
+    SQArray(SQSharedState* ss, SQInteger size) : SQCollectable(ss), _values(size_t(size)) {}
+    std::vector<Value> _values;
+
+    SQInteger size() const { return SQInteger(_values.size()); }
+    void traverse(SQVisitor visit, void* ctx) override
+    {
+        for (const Value& v : _values)
+            sqVisitValue(v, visit, ctx);
+    }
+    void clearRefs() override
+    {
+        std::vector<Value> old;
+        old.swap(_values);
+    }
+};

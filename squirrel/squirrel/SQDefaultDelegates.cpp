@@ -1,0 +1,772 @@
+#include "squirrel/squirrel/SQDefaultDelegates.h"
+
+#include "squirrel/squirrel/SQArray.h"
+#include "squirrel/squirrel/SQInstance.h"
+#include "squirrel/squirrel/SQVM.h"
+#include "squirrel/squirrel/SQWeakRef.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+Value& self(HSQUIRRELVM v)
+{
+    return v->stackAt(1);
+}
+
+SQInteger returnValue(HSQUIRRELVM v, Value value)
+{
+    v->push(std::move(value));
+    return 1;
+}
+
+// ------------------------------------------------------------------------------------- shared methods
+
+SQInteger default_weakref(HSQUIRRELVM v)
+{
+    sq_weakref(v, 1);
+    return 1;
+}
+
+SQInteger default_tostring(HSQUIRRELVM v)
+{
+    return SQ_FAILED(sq_tostring(v, 1)) ? SQ_ERROR : 1;
+}
+
+SQInteger default_len(HSQUIRRELVM v)
+{
+    sq_pushinteger(v, sq_getsize(v, 1));
+    return 1;
+}
+
+SQInteger default_rawget(HSQUIRRELVM v)
+{
+    Value val;
+    if (v->get(self(v), v->stackAt(2), val, true) != SQVM::Found) {
+        v->raiseIndexError(v->stackAt(2));
+        return SQ_ERROR;
+    }
+    return returnValue(v, std::move(val));
+}
+
+SQInteger default_rawset(HSQUIRRELVM v)
+{
+    Value target = self(v);
+    if (target._type == OT_CLASS) {
+        if (!v->classSlot(target._unVal.pClass, v->stackAt(2), v->stackAt(3), Value(), false))
+            return SQ_ERROR;
+        return 0;
+    }
+    return v->set(target, v->stackAt(2), v->stackAt(3), true) ? 0 : SQ_ERROR;
+}
+
+SQInteger default_rawin(HSQUIRRELVM v)
+{
+    Value val;
+    sq_pushbool(v, v->get(self(v), v->stackAt(2), val, true) == SQVM::Found);
+    return 1;
+}
+
+// ------------------------------------------------------------------------------------------- numbers
+
+SQInteger number_tofloat(HSQUIRRELVM v)
+{
+    const Value& o = self(v);
+    sq_pushfloat(v, o._type == OT_BOOL ? SQFloat(o._unVal.nInteger) : sqToFloat(o));
+    return 1;
+}
+
+SQInteger number_tointeger(HSQUIRRELVM v)
+{
+    const Value& o = self(v);
+    sq_pushinteger(v, o._type == OT_BOOL ? o._unVal.nInteger : sqToInteger(o));
+    return 1;
+}
+
+SQInteger number_tochar(HSQUIRRELVM v)
+{
+    char c = char(sqToInteger(self(v)));
+    sq_pushstring(v, &c, 1);
+    return 1;
+}
+
+// ------------------------------------------------------------------------------------------- strings
+
+SQString* selfString(HSQUIRRELVM v)
+{
+    return self(v)._unVal.pString;
+}
+
+SQInteger string_tointeger(HSQUIRRELVM v)
+{
+    const char* s = selfString(v)->_val;
+    char* end;
+    long long n = strtoll(s, &end, 10);
+    if (end == s || *end)
+        return sq_throwerror(v, "cannot convert the string");
+    sq_pushinteger(v, SQInteger(n));
+    return 1;
+}
+
+SQInteger string_tofloat(HSQUIRRELVM v)
+{
+    const char* s = selfString(v)->_val;
+    char* end;
+    double f = strtod(s, &end);
+    if (end == s || *end)
+        return sq_throwerror(v, "cannot convert the string");
+    sq_pushfloat(v, SQFloat(f));
+    return 1;
+}
+
+// Resolves slice bounds, counting negative ones from the end.
+bool sliceBounds(HSQUIRRELVM v, SQInteger len, SQInteger& start, SQInteger& end)
+{
+    start = 0;
+    end = len;
+    sq_getinteger(v, 2, &start);
+    if (sq_gettop(v) > 2)
+        sq_getinteger(v, 3, &end);
+    if (start < 0)
+        start += len;
+    if (end < 0)
+        end += len;
+    if (start < 0 || end > len || start > end) {
+        sq_throwerror(v, "slice out of range");
+        return false;
+    }
+    return true;
+}
+
+SQInteger string_slice(HSQUIRRELVM v)
+{
+    SQString* s = selfString(v);
+    SQInteger start, end;
+    if (!sliceBounds(v, s->_len, start, end))
+        return SQ_ERROR;
+    sq_pushstring(v, s->_val + start, end - start);
+    return 1;
+}
+
+SQInteger string_find(HSQUIRRELVM v)
+{
+    SQString* s = selfString(v);
+    const SQChar* what;
+    sq_getstring(v, 2, &what);
+    SQInteger start = 0;
+    if (sq_gettop(v) > 2)
+        sq_getinteger(v, 3, &start);
+    if (start < 0 || start > s->_len)
+        return 0;
+    std::string hay(s->_val, size_t(s->_len));
+    size_t at = hay.find(what, size_t(start));
+    if (at == std::string::npos)
+        return 0;
+    sq_pushinteger(v, SQInteger(at));
+    return 1;
+}
+
+SQInteger changeCase(HSQUIRRELVM v, int (*convert)(int))
+{
+    SQString* s = selfString(v);
+    std::string out(s->_val, size_t(s->_len));
+    for (char& c : out)
+        c = char(convert(static_cast<unsigned char>(c)));
+    sq_pushstring(v, out.data(), SQInteger(out.size()));
+    return 1;
+}
+
+SQInteger string_tolower(HSQUIRRELVM v)
+{
+    return changeCase(v, tolower);
+}
+
+SQInteger string_toupper(HSQUIRRELVM v)
+{
+    return changeCase(v, toupper);
+}
+
+// -------------------------------------------------------------------------------------------- tables
+
+SQInteger table_rawdelete(HSQUIRRELVM v)
+{
+    Value removed;
+    if (!v->deleteSlot(self(v), v->stackAt(2), removed, true))
+        return SQ_ERROR;
+    return returnValue(v, std::move(removed));
+}
+
+SQInteger table_clear(HSQUIRRELVM v)
+{
+    return SQ_FAILED(sq_clear(v, 1)) ? SQ_ERROR : 0;
+}
+
+SQInteger table_setdelegate(HSQUIRRELVM v)
+{
+    sq_push(v, 2);
+    if (SQ_FAILED(sq_setdelegate(v, 1)))
+        return SQ_ERROR;
+    sq_push(v, 1);
+    return 1;
+}
+
+SQInteger table_getdelegate(HSQUIRRELVM v)
+{
+    return SQ_FAILED(sq_getdelegate(v, 1)) ? SQ_ERROR : 1;
+}
+
+// -------------------------------------------------------------------------------------------- arrays
+
+std::vector<Value>& items(HSQUIRRELVM v)
+{
+    return self(v)._unVal.pArray->_values;
+}
+
+SQInteger array_append(HSQUIRRELVM v)
+{
+    items(v).push_back(v->stackAt(2));
+    return 0;
+}
+
+SQInteger array_extend(HSQUIRRELVM v)
+{
+    std::vector<Value> other = v->stackAt(2)._unVal.pArray->_values;
+    items(v).insert(items(v).end(), other.begin(), other.end());
+    return 0;
+}
+
+SQInteger array_pop(HSQUIRRELVM v)
+{
+    if (items(v).empty())
+        return sq_throwerror(v, "empty array");
+    Value last = std::move(items(v).back());
+    items(v).pop_back();
+    return returnValue(v, std::move(last));
+}
+
+SQInteger array_top(HSQUIRRELVM v)
+{
+    if (items(v).empty())
+        return sq_throwerror(v, "empty array");
+    return returnValue(v, items(v).back());
+}
+
+SQInteger array_insert(HSQUIRRELVM v)
+{
+    SQInteger idx;
+    sq_getinteger(v, 2, &idx);
+    if (idx < 0 || idx > SQInteger(items(v).size()))
+        return sq_throwerror(v, "index out of range");
+    items(v).insert(items(v).begin() + idx, v->stackAt(3));
+    return 0;
+}
+
+SQInteger array_remove(HSQUIRRELVM v)
+{
+    SQInteger idx;
+    sq_getinteger(v, 2, &idx);
+    if (idx < 0 || idx >= SQInteger(items(v).size()))
+        return sq_throwerror(v, "index out of range");
+    Value removed = std::move(items(v)[size_t(idx)]);
+    items(v).erase(items(v).begin() + idx);
+    return returnValue(v, std::move(removed));
+}
+
+SQInteger array_resize(HSQUIRRELVM v)
+{
+    SQInteger size;
+    sq_getinteger(v, 2, &size);
+    if (size < 0)
+        return sq_throwerror(v, "negative size");
+    Value fill = sq_gettop(v) > 2 ? v->stackAt(3) : Value();
+    items(v).resize(size_t(size), fill);
+    return 0;
+}
+
+SQInteger array_reverse(HSQUIRRELVM v)
+{
+    sq_arrayreverse(v, 1);
+    return 0;
+}
+
+SQInteger array_slice(HSQUIRRELVM v)
+{
+    SQInteger start, end;
+    if (!sliceBounds(v, SQInteger(items(v).size()), start, end))
+        return SQ_ERROR;
+    auto* a = new SQArray(v->ss(), 0);
+    a->_values.assign(items(v).begin() + start, items(v).begin() + end);
+    return returnValue(v, Value(OT_ARRAY, a));
+}
+
+SQInteger array_clear(HSQUIRRELVM v)
+{
+    items(v).clear();
+    return 0;
+}
+
+// Calls `fn` with `this` being the array and the given arguments.
+bool callWithArgs(HSQUIRRELVM v, const Value& fn, std::initializer_list<Value> args, Value& result)
+{
+    std::vector<Value> list(args);
+    Value arr = self(v);
+    return v->callWith(fn, arr, list.data(), SQInteger(list.size()), result);
+}
+
+SQInteger array_map(HSQUIRRELVM v)
+{
+    Value fn = v->stackAt(2);
+    std::vector<Value> src = items(v);
+    auto* a = new SQArray(v->ss(), 0);
+    Value out(OT_ARRAY, a);
+    for (const Value& e : src) {
+        Value r;
+        if (!callWithArgs(v, fn, {e}, r))
+            return SQ_ERROR;
+        a->_values.push_back(std::move(r));
+    }
+    return returnValue(v, std::move(out));
+}
+
+SQInteger array_apply(HSQUIRRELVM v)
+{
+    Value fn = v->stackAt(2);
+    Value arr = self(v);
+    for (size_t i = 0; i < arr._unVal.pArray->_values.size(); ++i) {
+        Value r;
+        if (!callWithArgs(v, fn, {arr._unVal.pArray->_values[i]}, r))
+            return SQ_ERROR;
+        if (i < arr._unVal.pArray->_values.size())
+            arr._unVal.pArray->_values[i] = std::move(r);
+    }
+    return 0;
+}
+
+SQInteger array_reduce(HSQUIRRELVM v)
+{
+    Value fn = v->stackAt(2);
+    std::vector<Value> src = items(v);
+    if (src.empty())
+        return 0;
+    Value acc = src[0];
+    for (size_t i = 1; i < src.size(); ++i) {
+        Value r;
+        if (!callWithArgs(v, fn, {acc, src[i]}, r))
+            return SQ_ERROR;
+        acc = std::move(r);
+    }
+    return returnValue(v, std::move(acc));
+}
+
+SQInteger array_filter(HSQUIRRELVM v)
+{
+    Value fn = v->stackAt(2);
+    std::vector<Value> src = items(v);
+    auto* a = new SQArray(v->ss(), 0);
+    Value out(OT_ARRAY, a);
+    for (size_t i = 0; i < src.size(); ++i) {
+        Value r;
+        if (!callWithArgs(v, fn, {Value(SQInteger(i)), src[i]}, r))
+            return SQ_ERROR;
+        if (!sqIsFalse(r))
+            a->_values.push_back(src[i]);
+    }
+    return returnValue(v, std::move(out));
+}
+
+SQInteger array_find(HSQUIRRELVM v)
+{
+    const Value& what = v->stackAt(2);
+    const std::vector<Value>& src = items(v);
+    for (size_t i = 0; i < src.size(); ++i) {
+        if (v->isEqual(src[i], what)) {
+            sq_pushinteger(v, SQInteger(i));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Stable merge sort that stops at the first failing comparison.
+bool mergeSort(HSQUIRRELVM v, std::vector<Value>& a, const Value& cmp)
+{
+    if (a.size() < 2)
+        return true;
+    std::vector<Value> left(a.begin(), a.begin() + long(a.size() / 2));
+    std::vector<Value> right(a.begin() + long(a.size() / 2), a.end());
+    if (!mergeSort(v, left, cmp) || !mergeSort(v, right, cmp))
+        return false;
+    size_t i = 0, j = 0, k = 0;
+    while (i < left.size() && j < right.size()) {
+        SQInteger c;
+        if (cmp.isNull()) {
+            if (!v->compare(right[j], left[i], c))
+                return false;
+        } else {
+            Value r;
+            Value arr = self(v);
+            SQObject args[2] = {right[j], left[i]};
+            if (!v->callWith(cmp, arr, args, 2, r))
+                return false;
+            if (r._type != OT_INTEGER && r._type != OT_FLOAT) {
+                v->raiseError("compare func failed");
+                return false;
+            }
+            c = sqToInteger(r);
+        }
+        a[k++] = c < 0 ? std::move(right[j++]) : std::move(left[i++]);
+    }
+    while (i < left.size())
+        a[k++] = std::move(left[i++]);
+    while (j < right.size())
+        a[k++] = std::move(right[j++]);
+    return true;
+}
+
+SQInteger array_sort(HSQUIRRELVM v)
+{
+    Value cmp = sq_gettop(v) > 1 ? v->stackAt(2) : Value();
+    std::vector<Value> sorted = items(v);
+    if (!mergeSort(v, sorted, cmp))
+        return SQ_ERROR;
+    items(v) = std::move(sorted);
+    return 0;
+}
+
+// ------------------------------------------------------------------------------------------ closures
+
+SQInteger closure_call(HSQUIRRELVM v)
+{
+    SQInteger n = sq_gettop(v) - 1;
+    return SQ_SUCCEEDED(sq_call(v, n, SQTrue, SQFalse)) ? 1 : SQ_ERROR;
+}
+
+SQInteger closure_pcall(HSQUIRRELVM v)
+{
+    return closure_call(v);
+}
+
+SQInteger closure_acall(HSQUIRRELVM v)
+{
+    std::vector<Value> args = v->stackAt(2)._unVal.pArray->_values;
+    if (args.empty())
+        return sq_throwerror(v, "the array must contain at least the 'this' value");
+    sq_pop(v, 1);
+    for (const Value& a : args)
+        v->push(a);
+    return SQ_SUCCEEDED(sq_call(v, SQInteger(args.size()), SQTrue, SQFalse)) ? 1 : SQ_ERROR;
+}
+
+SQInteger closure_bindenv(HSQUIRRELVM v)
+{
+    return SQ_FAILED(sq_bindenv(v, 1)) ? SQ_ERROR : 1;
+}
+
+void setField(HSQUIRRELVM v, const char* key, Value value)
+{
+    Value& t = v->top();
+    t._unVal.pTable->newSlot(v->ss()->stringValue(key), value);
+}
+
+SQInteger closure_getinfos(HSQUIRRELVM v)
+{
+    Value fn = self(v);
+    sq_newtable(v);
+    SQSharedState* ss = v->ss();
+    if (fn._type == OT_CLOSURE) {
+        SQFunctionProto* p = fn._unVal.pClosure->proto();
+        auto* params = new SQArray(ss, 0);
+        Value paramsValue(OT_ARRAY, params);
+        for (const SQLocalVarInfo& l : p->_locals) {
+            if (l.startPc == 0 && l.reg < p->_nparams + (p->_varParams ? 1 : 0))
+                params->_values.push_back(l.reg == p->_nparams ? ss->stringValue("...") : l.name);
+        }
+        auto* defs = new SQArray(ss, 0);
+        defs->_values = fn._unVal.pClosure->_defaultParams;
+        setField(v, "native", Value(false));
+        setField(v, "name", p->_name);
+        setField(v, "src", p->_sourceName);
+        setField(v, "parameters", paramsValue);
+        setField(v, "varargs", Value(p->_varParams));
+        setField(v, "defparams", Value(OT_ARRAY, defs));
+    } else {
+        SQNativeClosure* nc = fn._unVal.pNativeClosure;
+        setField(v, "native", Value(true));
+        setField(v, "name", nc->_name);
+        setField(v, "paramscheck", Value(nc->_nparamscheck));
+        auto* masks = new SQArray(ss, 0);
+        for (SQInteger m : nc->_typecheck)
+            masks->_values.push_back(Value(m));
+        setField(v, "typecheck", Value(OT_ARRAY, masks));
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------- generators
+
+SQInteger generator_getstatus(HSQUIRRELVM v)
+{
+    static const char* const names[] = {"running", "suspended", "dead"};
+    sq_pushstring(v, names[self(v)._unVal.pGenerator->_state], -1);
+    return 1;
+}
+
+// ------------------------------------------------------------------------------------------- threads
+
+SQVM* selfThread(HSQUIRRELVM v)
+{
+    return self(v)._unVal.pThread;
+}
+
+// Copies the outcome of a thread run back to the calling thread.
+SQInteger threadOutcome(HSQUIRRELVM v, SQVM* t, bool ok, Value result)
+{
+    if (!ok) {
+        v->raiseValue(t->_lasterror);
+        return SQ_ERROR;
+    }
+    if (!t->_suspended)
+        t->popTo(1);
+    return returnValue(v, std::move(result));
+}
+
+SQInteger thread_call(HSQUIRRELVM v)
+{
+    SQVM* t = selfThread(v);
+    if (t->state() != SQ_VMSTATE_IDLE)
+        return sq_throwerror(v, "wrong status");
+    if (t->_top < 1)
+        return sq_throwerror(v, "the thread has no function");
+    Value keep = self(v);
+    t->popTo(1);
+    SQInteger base = t->_top;
+    t->push(t->_roottable);
+    for (SQInteger i = 2; i <= sq_gettop(v); ++i)
+        t->push(v->stackAt(i));
+    Value fn = t->_stack[0];
+    Value result;
+    bool ok = t->call(fn, t->_top - base, base, result, false);
+    return threadOutcome(v, t, ok, std::move(result));
+}
+
+SQInteger thread_wakeup(HSQUIRRELVM v)
+{
+    SQVM* t = selfThread(v);
+    if (t->state() != SQ_VMSTATE_SUSPENDED)
+        return sq_throwerror(v, t->state() == SQ_VMSTATE_IDLE ? "cannot wakeup a idle thread"
+                                                              : "cannot wakeup a running thread");
+    Value keep = self(v);
+    Value arg = sq_gettop(v) > 1 ? v->stackAt(2) : Value();
+    Value result;
+    bool ok = t->wakeup(arg, result, false);
+    return threadOutcome(v, t, ok, std::move(result));
+}
+
+SQInteger thread_getstatus(HSQUIRRELVM v)
+{
+    static const char* const names[] = {"idle", "running", "suspended"};
+    sq_pushstring(v, names[selfThread(v)->state()], -1);
+    return 1;
+}
+
+SQInteger thread_getstackinfos(HSQUIRRELVM v)
+{
+    SQVM* t = selfThread(v);
+    SQInteger level;
+    sq_getinteger(v, 2, &level);
+    SQStackInfos si;
+    if (SQ_FAILED(sq_stackinfos(t, level, &si)))
+        return 0;
+    sq_newtable(v);
+    setField(v, "func", v->ss()->stringValue(si.funcname));
+    setField(v, "src", v->ss()->stringValue(si.source));
+    setField(v, "line", Value(si.line));
+    return 1;
+}
+
+// ------------------------------------------------------------------------------- classes and instances
+
+SQInteger class_getattributes(HSQUIRRELVM v)
+{
+    return SQ_FAILED(sq_getattributes(v, 1)) ? SQ_ERROR : 1;
+}
+
+SQInteger class_setattributes(HSQUIRRELVM v)
+{
+    return SQ_FAILED(sq_setattributes(v, 1)) ? SQ_ERROR : 1;
+}
+
+SQInteger class_instance(HSQUIRRELVM v)
+{
+    return SQ_FAILED(sq_createinstance(v, 1)) ? SQ_ERROR : 1;
+}
+
+SQInteger class_getbase(HSQUIRRELVM v)
+{
+    return SQ_FAILED(sq_getbase(v, 1)) ? SQ_ERROR : 1;
+}
+
+SQInteger instance_getclass(HSQUIRRELVM v)
+{
+    return SQ_FAILED(sq_getclass(v, 1)) ? SQ_ERROR : 1;
+}
+
+SQInteger weakref_ref(HSQUIRRELVM v)
+{
+    return SQ_FAILED(sq_getweakrefval(v, 1)) ? SQ_ERROR : 1;
+}
+
+// ------------------------------------------------------------------------------------------- tables
+
+const SQRegFunction kNumberDelegate[] = {
+    {"tofloat", number_tofloat, 1, "n|b"},
+    {"tostring", default_tostring, 1, "."},
+    {"tointeger", number_tointeger, 1, "n|b"},
+    {"tochar", number_tochar, 1, "n|b"},
+    {"weakref", default_weakref, 1, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+const SQRegFunction kStringDelegate[] = {
+    {"len", default_len, 1, "s"},
+    {"tointeger", string_tointeger, 1, "s"},
+    {"tofloat", string_tofloat, 1, "s"},
+    {"tostring", default_tostring, 1, "."},
+    {"slice", string_slice, -1, "s n n"},
+    {"find", string_find, -2, "s s n"},
+    {"tolower", string_tolower, 1, "s"},
+    {"toupper", string_toupper, 1, "s"},
+    {"weakref", default_weakref, 1, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+const SQRegFunction kTableDelegate[] = {
+    {"len", default_len, 1, "t"},
+    {"rawget", default_rawget, 2, "t"},
+    {"rawset", default_rawset, 3, "t"},
+    {"rawdelete", table_rawdelete, 2, "t"},
+    {"rawin", default_rawin, 2, "t"},
+    {"weakref", default_weakref, 1, nullptr},
+    {"tostring", default_tostring, 1, "."},
+    {"clear", table_clear, 1, "."},
+    {"setdelegate", table_setdelegate, 2, ".t|o"},
+    {"getdelegate", table_getdelegate, 1, "."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+const SQRegFunction kArrayDelegate[] = {
+    {"len", default_len, 1, "a"},
+    {"append", array_append, 2, "a"},
+    {"push", array_append, 2, "a"},
+    {"extend", array_extend, 2, "aa"},
+    {"pop", array_pop, 1, "a"},
+    {"top", array_top, 1, "a"},
+    {"insert", array_insert, 3, "an"},
+    {"remove", array_remove, 2, "an"},
+    {"resize", array_resize, -2, "an"},
+    {"sort", array_sort, -1, "ac"},
+    {"reverse", array_reverse, 1, "a"},
+    {"slice", array_slice, -1, "ann"},
+    {"weakref", default_weakref, 1, nullptr},
+    {"tostring", default_tostring, 1, "."},
+    {"clear", array_clear, 1, "."},
+    {"map", array_map, 2, "ac"},
+    {"apply", array_apply, 2, "ac"},
+    {"reduce", array_reduce, 2, "ac"},
+    {"filter", array_filter, 2, "ac"},
+    {"find", array_find, 2, "a."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+const SQRegFunction kClosureDelegate[] = {
+    {"call", closure_call, -1, "c"},
+    {"pcall", closure_pcall, -1, "c"},
+    {"acall", closure_acall, 2, "ca"},
+    {"pacall", closure_acall, 2, "ca"},
+    {"weakref", default_weakref, 1, nullptr},
+    {"tostring", default_tostring, 1, "."},
+    {"bindenv", closure_bindenv, 2, "c x|y|t"},
+    {"getinfos", closure_getinfos, 1, "c"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+const SQRegFunction kGeneratorDelegate[] = {
+    {"getstatus", generator_getstatus, 1, "g"},
+    {"weakref", default_weakref, 1, nullptr},
+    {"tostring", default_tostring, 1, "."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+const SQRegFunction kThreadDelegate[] = {
+    {"call", thread_call, -1, "v"},
+    {"wakeup", thread_wakeup, -1, "v"},
+    {"getstatus", thread_getstatus, 1, "v"},
+    {"weakref", default_weakref, 1, nullptr},
+    {"tostring", default_tostring, 1, "."},
+    {"getstackinfos", thread_getstackinfos, 2, "vn"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+const SQRegFunction kClassDelegate[] = {
+    {"getattributes", class_getattributes, 2, "y."},
+    {"setattributes", class_setattributes, 3, "y.."},
+    {"rawget", default_rawget, 2, "y"},
+    {"rawset", default_rawset, 3, "y"},
+    {"rawin", default_rawin, 2, "y"},
+    {"weakref", default_weakref, 1, nullptr},
+    {"tostring", default_tostring, 1, "."},
+    {"instance", class_instance, 1, "y"},
+    {"getbase", class_getbase, 1, "y"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+const SQRegFunction kInstanceDelegate[] = {
+    {"getclass", instance_getclass, 1, "x"},
+    {"rawget", default_rawget, 2, "x"},
+    {"rawset", default_rawset, 3, "x"},
+    {"rawin", default_rawin, 2, "x"},
+    {"weakref", default_weakref, 1, nullptr},
+    {"tostring", default_tostring, 1, "."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+const SQRegFunction kWeakrefDelegate[] = {
+    {"ref", weakref_ref, 1, "w"},
+    {"weakref", default_weakref, 1, nullptr},
+    {"tostring", default_tostring, 1, "."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+Value makeDelegate(SQSharedState* ss, const SQRegFunction* functions)
+{
+    auto* t = new SQTable(ss);
+    Value table(OT_TABLE, t);
+    for (const SQRegFunction* f = functions; f->name; ++f) {
+        auto* nc = new SQNativeClosure(ss, f->f);
+        Value fn(OT_NATIVECLOSURE, nc);
+        nc->setParamsCheck(f->nparamscheck, f->typemask);
+        nc->_name = ss->stringValue(f->name);
+        t->newSlot(ss->stringValue(f->name), fn);
+    }
+    return table;
+}
+
+} // namespace
+
+void sqCreateDefaultDelegates(SQSharedState* ss)
+{
+    ss->_numberDelegate = makeDelegate(ss, kNumberDelegate);
+    ss->_stringDelegate = makeDelegate(ss, kStringDelegate);
+    ss->_tableDelegate = makeDelegate(ss, kTableDelegate);
+    ss->_arrayDelegate = makeDelegate(ss, kArrayDelegate);
+    ss->_closureDelegate = makeDelegate(ss, kClosureDelegate);
+    ss->_generatorDelegate = makeDelegate(ss, kGeneratorDelegate);
+    ss->_threadDelegate = makeDelegate(ss, kThreadDelegate);
+    ss->_classDelegate = makeDelegate(ss, kClassDelegate);
+    ss->_instanceDelegate = makeDelegate(ss, kInstanceDelegate);
+    ss->_weakrefDelegate = makeDelegate(ss, kWeakrefDelegate);
+}

@@ -1,0 +1,40 @@
+// An object of a class: its own field values plus the native pointer and release hook set by the host.
+#pragma once
+
+#include "squirrel/squirrel/SQClass.h"
+
+struct SQInstance : SQCollectable {
+    SQInstance(SQSharedState* ss, SQClass* cls);
+    ~SQInstance() override;
+
+    SQClass* cls() const { return _class._unVal.pClass; }
+    bool get(const SQObject& key, Value& out) const
+    {
+        SQTable::Node* n = cls()->_members->find(key);
+        if (!n)
+            return false;
+        SQInteger d = n->val._unVal.nInteger;
+        out = (d & SQClass::kField) ? _values[size_t(d & SQClass::kIndexMask)]
+                                    : cls()->_methods[size_t(d & SQClass::kIndexMask)].val;
+        return true;
+    }
+    bool set(const SQObject& key, const SQObject& val)
+    {
+        SQTable::Node* n = cls()->_members->find(key);
+        if (!n || !(n->val._unVal.nInteger & SQClass::kField))
+            return false;
+        _values[size_t(n->val._unVal.nInteger & SQClass::kIndexMask)] = val;
+        return true;
+    }
+    bool instanceOf(const SQClass* c) const;
+    SQInstance* clone() const;
+
+    Value _class;
+    std::vector<Value> _values;
+    SQUserPointer _userpointer = nullptr;
+    SQRELEASEHOOK _hook = nullptr;
+    void* _udmem = nullptr;
+
+    void traverse(SQVisitor visit, void* ctx) override;
+    void clearRefs() override;
+};

@@ -1,0 +1,695 @@
+// The bytecode interpreter: script-to-script calls stay inside one loop, so a call costs one frame
+// record and no native recursion.
+#include "squirrel/squirrel/SQArray.h"
+#include "squirrel/squirrel/SQInstance.h"
+#include "squirrel/squirrel/SQVM.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+inline SQInteger wrapAdd(SQInteger x, SQInteger y)
+{
+    return SQInteger(SQUnsignedInteger(x) + SQUnsignedInteger(y));
+}
+
+inline SQInteger wrapSub(SQInteger x, SQInteger y)
+{
+    return SQInteger(SQUnsignedInteger(x) - SQUnsignedInteger(y));
+}
+
+inline SQInteger wrapMul(SQInteger x, SQInteger y)
+{
+    return SQInteger(SQUnsignedInteger(x) * SQUnsignedInteger(y));
+}
+
+inline bool cmpHolds(SQOpcode op, SQInteger c)
+{
+    switch (op) {
+    case OP_LT:
+    case OP_JNLT: return c < 0;
+    case OP_LE:
+    case OP_JNLE: return c <= 0;
+    case OP_GT:
+    case OP_JNGT: return c > 0;
+    default: return c >= 0;
+    }
+}
+
+} // namespace
+
+bool SQVM::foreachStep(SQInteger base, bool& done)
+{
+    done = false;
+    Value cont = _stack[size_t(base)];
+    Value& iter = _stack[size_t(base + 1)];
+    SQInteger idx = iter._type == OT_INTEGER ? iter._unVal.nInteger : 0;
+    switch (cont._type) {
+    case OT_TABLE: {
+        Value k, v;
+        SQInteger next = cont._unVal.pTable->next(idx, k, v);
+        if (next < 0) {
+            done = true;
+            return true;
+        }
+        _stack[size_t(base + 1)].setInteger(next);
+        _stack[size_t(base + 2)] = std::move(k);
+        _stack[size_t(base + 3)] = std::move(v);
+        return true;
+    }
+    case OT_ARRAY: {
+        SQArray* a = cont._unVal.pArray;
+        if (idx >= a->size()) {
+            done = true;
+            return true;
+        }
+        _stack[size_t(base + 1)].setInteger(idx + 1);
+        _stack[size_t(base + 2)].setInteger(idx);
+        _stack[size_t(base + 3)] = a->_values[size_t(idx)];
+        return true;
+    }
+    case OT_STRING: {
+        SQString* s = cont._unVal.pString;
+        if (idx >= s->_len) {
+            done = true;
+            return true;
+        }
+        _stack[size_t(base + 1)].setInteger(idx + 1);
+        _stack[size_t(base + 2)].setInteger(idx);
+        _stack[size_t(base + 3)].setInteger(SQInteger(static_cast<unsigned char>(s->_val[idx])));
+        return true;
+    }
+    case OT_CLASS: {
+        SQClass* c = cont._unVal.pClass;
+        Value k, v;
+        SQInteger next = c->_members->next(idx, k, v);
+        if (next < 0) {
+            done = true;
+            return true;
+        }
+        c->get(k, v);
+        _stack[size_t(base + 1)].setInteger(next);
+        _stack[size_t(base + 2)] = std::move(k);
+        _stack[size_t(base + 3)] = std::move(v);
+        return true;
+    }
+    case OT_INSTANCE:
+    case OT_USERDATA: {
+        Value mm;
+        if (!metaMethod(cont, MT_NEXTI, mm)) {
+            raiseError("cannot iterate %s", sqTypeName(cont._type));
+            return false;
+        }
+        Value prev = _stack[size_t(base + 1)];
+        Value key;
+        if (!callMetaMethod(mm, cont, &prev, 1, key))
+            return false;
+        if (key.isNull()) {
+            done = true;
+            return true;
+        }
+        Value val;
+        if (!getOrError(cont, key, val))
+            return false;
+        _stack[size_t(base + 1)] = key;
+        _stack[size_t(base + 2)] = std::move(key);
+        _stack[size_t(base + 3)] = std::move(val);
+        return true;
+    }
+    case OT_GENERATOR: {
+        SQGenerator* g = cont._unVal.pGenerator;
+        if (g->_state == SQGenerator::Dead) {
+            done = true;
+            return true;
+        }
+        Value val;
+        if (!resumeGenerator(g, val))
+            return false;
+        if (g->_state == SQGenerator::Dead) {
+            done = true;
+            return true;
+        }
+        _stack[size_t(base + 1)].setInteger(idx + 1);
+        _stack[size_t(base + 2)].setInteger(idx);
+        _stack[size_t(base + 3)] = std::move(val);
+        return true;
+    }
+    default: raiseError("cannot iterate %s", sqTypeName(cont._type)); return false;
+    }
+}
+
+bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
+{
+    static void* const dispatch[] = {
+#define SQ_OPCODE_LABEL(name) &&L_##name,
+        SQ_OPCODES(SQ_OPCODE_LABEL)
+#undef SQ_OPCODE_LABEL
+    };
+
+    ++_nestedCalls;
+    SQCallInfo* ci;
+    Value* R;
+    const Value* K;
+    const SQInstruction* ip;
+    SQInstruction i;
+
+#define LOAD_FRAME()                                                                                            \
+    do {                                                                                                        \
+        ci = &_frames.back();                                                                                   \
+        R = &_stack[size_t(ci->base)];                                                                          \
+        K = ci->closure->proto()->_literals.data();                                                             \
+        ip = ci->ip;                                                                                            \
+    } while (0)
+#define RELOAD()                                                                                                \
+    do {                                                                                                        \
+        ci = &_frames.back();                                                                                   \
+        R = &_stack[size_t(ci->base)];                                                                          \
+    } while (0)
+#define PROTECT(expr)                                                                                           \
+    do {                                                                                                        \
+        ci->ip = ip;                                                                                            \
+        bool ok_ = (expr);                                                                                      \
+        RELOAD();                                                                                               \
+        if (!ok_)                                                                                               \
+            goto exception;                                                                                     \
+    } while (0)
+#define RK(x) ((x) >= kRKConstant ? K[(x) - kRKConstant] : R[(x)])
+// Handlers leave through an ordinary goto: a computed goto out of a block would skip the destructors of
+// the values declared in it.
+#define DISPATCH() goto next_instruction
+#define THROW_ERROR(...)                                                                                        \
+    do {                                                                                                        \
+        ci->ip = ip;                                                                                            \
+        this->raiseError(__VA_ARGS__);                                                                          \
+        goto exception;                                                                                         \
+    } while (0)
+
+    LOAD_FRAME();
+next_instruction:
+    i = *ip++;
+    goto* dispatch[i.op];
+
+L_LOADK:
+    R[i.a] = K[i.c];
+    DISPATCH();
+L_LOADINT:
+    R[i.a].setInteger(i.c);
+    DISPATCH();
+L_LOADFLOAT: {
+    SQFloat f;
+    memcpy(&f, &i.c, sizeof f);
+    R[i.a].setFloat(f);
+    DISPATCH();
+}
+L_LOADNULLS:
+    for (int n = 0; n < i.b; ++n)
+        R[i.a + n].setNull();
+    DISPATCH();
+L_LOADBOOL:
+    R[i.a].setBool(i.b != 0);
+    DISPATCH();
+L_MOVE:
+    R[i.a] = R[i.b];
+    DISPATCH();
+L_LOADROOT:
+    R[i.a] = _roottable;
+    DISPATCH();
+L_GETOUTER:
+    R[i.a] = *ci->closure->_outers[i.b]._unVal.pOuter->_valptr;
+    DISPATCH();
+L_SETOUTER:
+    *ci->closure->_outers[i.b]._unVal.pOuter->_valptr = R[i.a];
+    DISPATCH();
+L_GET: {
+    const Value& obj = R[i.b];
+    const Value& key = RK(i.c);
+    if (obj._type == OT_TABLE) {
+        if (SQTable::Node* n = obj._unVal.pTable->find(key)) {
+            R[i.a] = n->val;
+            DISPATCH();
+        }
+    } else if (obj._type == OT_INSTANCE) {
+        Value tmp;
+        if (obj._unVal.pInstance->get(key, tmp)) {
+            R[i.a] = std::move(tmp);
+            DISPATCH();
+        }
+    } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
+        SQArray* a = obj._unVal.pArray;
+        SQInteger idx = key._unVal.nInteger;
+        if (idx >= 0 && idx < a->size()) {
+            R[i.a] = a->_values[size_t(idx)];
+            DISPATCH();
+        }
+    }
+    Value tmp;
+    PROTECT(getOrError(Value(obj), Value(key), tmp));
+    R[i.a] = std::move(tmp);
+    DISPATCH();
+}
+L_SET: {
+    const Value& obj = R[i.a];
+    const Value& key = RK(i.b);
+    if (obj._type == OT_TABLE) {
+        if (SQTable::Node* n = obj._unVal.pTable->find(key)) {
+            n->val = RK(i.c);
+            DISPATCH();
+        }
+    } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
+        SQArray* a = obj._unVal.pArray;
+        SQInteger idx = key._unVal.nInteger;
+        if (idx >= 0 && idx < a->size()) {
+            a->_values[size_t(idx)] = RK(i.c);
+            DISPATCH();
+        }
+    }
+    PROTECT(set(Value(obj), Value(key), Value(RK(i.c)), false));
+    DISPATCH();
+}
+L_NEWSLOT:
+    PROTECT(newSlot(Value(R[i.a]), Value(RK(i.b)), Value(RK(i.c)), false));
+    DISPATCH();
+L_CLASSSLOT: {
+    if (R[i.a]._type != OT_CLASS)
+        THROW_ERROR("trying to create a class member in a %s", sqTypeName(R[i.a]._type));
+    Value cls = R[i.a];
+    Value noAttrs;
+    PROTECT(classSlot(cls._unVal.pClass, Value(R[i.b]), Value(R[i.b + 1]), (i.c & 2) ? Value(R[i.b + 2]) : noAttrs,
+                      (i.c & 1) != 0));
+    DISPATCH();
+}
+L_DELETE: {
+    Value removed;
+    PROTECT(deleteSlot(Value(R[i.b]), Value(RK(i.c)), removed, false));
+    R[i.a] = std::move(removed);
+    DISPATCH();
+}
+L_GETVAR: {
+    const Value& key = K[i.c];
+    const Value& self = R[0];
+    if (self._type == OT_TABLE) {
+        if (SQTable::Node* n = self._unVal.pTable->find(key)) {
+            R[i.a] = n->val;
+            DISPATCH();
+        }
+    }
+    Value tmp;
+    ci->ip = ip;
+    GetResult r = get(Value(self), key, tmp, false);
+    RELOAD();
+    if (r == Failed)
+        goto exception;
+    if (r == Missing) {
+        if (_roottable._type != OT_TABLE || !_roottable._unVal.pTable->get(key, tmp)) {
+            raiseIndexError(key);
+            goto exception;
+        }
+    }
+    R[i.a] = std::move(tmp);
+    DISPATCH();
+}
+L_SETVAR: {
+    const Value& key = K[i.c];
+    Value self = R[0];
+    if (self._type == OT_TABLE && self._unVal.pTable->set(key, R[i.a]))
+        DISPATCH();
+    if (self._type == OT_INSTANCE && self._unVal.pInstance->set(key, R[i.a]))
+        DISPATCH();
+    if (_roottable._type == OT_TABLE && !sqRawEqual(self, _roottable) && _roottable._unVal.pTable->set(key, R[i.a]))
+        DISPATCH();
+    PROTECT(set(self, key, Value(R[i.a]), false));
+    DISPATCH();
+}
+
+#define ARITH_OP(label, intexpr, floatexpr)                                                                     \
+    L_##label:                                                                                                  \
+    {                                                                                                           \
+        const Value& a = RK(i.b);                                                                               \
+        const Value& b = RK(i.c);                                                                               \
+        if (a._type == OT_INTEGER && b._type == OT_INTEGER) {                                                   \
+            SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;                                             \
+            R[i.a].setInteger(intexpr);                                                                         \
+            DISPATCH();                                                                                         \
+        }                                                                                                       \
+        if (a._type == OT_FLOAT && b._type == OT_FLOAT) {                                                       \
+            SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;                                                   \
+            R[i.a].setFloat(floatexpr);                                                                         \
+            DISPATCH();                                                                                         \
+        }                                                                                                       \
+        Value tmp;                                                                                              \
+        PROTECT(arith(OP_##label, Value(a), Value(b), tmp));                                                    \
+        R[i.a] = std::move(tmp);                                                                                \
+        DISPATCH();                                                                                             \
+    }
+    ARITH_OP(ADD, wrapAdd(x, y), x + y)
+    ARITH_OP(SUB, wrapSub(x, y), x - y)
+    ARITH_OP(MUL, wrapMul(x, y), x * y)
+#undef ARITH_OP
+
+L_DIV:
+L_MOD:
+L_BAND:
+L_BOR:
+L_BXOR:
+L_SHL:
+L_SHR:
+L_USHR: {
+    Value tmp;
+    PROTECT(arith(SQOpcode(i.op), Value(RK(i.b)), Value(RK(i.c)), tmp));
+    R[i.a] = std::move(tmp);
+    DISPATCH();
+}
+L_EQ:
+    R[i.a].setBool(isEqual(RK(i.b), RK(i.c)));
+    DISPATCH();
+L_NE:
+    R[i.a].setBool(!isEqual(RK(i.b), RK(i.c)));
+    DISPATCH();
+L_LT:
+L_LE:
+L_GT:
+L_GE: {
+    const Value& a = RK(i.b);
+    const Value& b = RK(i.c);
+    SQInteger c;
+    if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
+        SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
+        c = x < y ? -1 : (x > y ? 1 : 0);
+    } else {
+        PROTECT(compare(Value(a), Value(b), c));
+    }
+    R[i.a].setBool(cmpHolds(SQOpcode(i.op), c));
+    DISPATCH();
+}
+L_CMP3: {
+    SQInteger c;
+    PROTECT(compare(Value(RK(i.b)), Value(RK(i.c)), c));
+    R[i.a].setInteger(c);
+    DISPATCH();
+}
+L_JNLT:
+L_JNLE:
+L_JNGT:
+L_JNGE: {
+    const Value& a = R[i.a];
+    const Value& b = RK(i.b);
+    SQInteger c;
+    if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
+        SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
+        c = x < y ? -1 : (x > y ? 1 : 0);
+    } else if (a._type == OT_FLOAT && b._type == OT_FLOAT) {
+        SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;
+        c = x < y ? -1 : (x > y ? 1 : 0);
+    } else {
+        PROTECT(compare(Value(a), Value(b), c));
+    }
+    if (!cmpHolds(SQOpcode(i.op), c))
+        ip += i.c;
+    DISPATCH();
+}
+L_JNEQ:
+    if (!isEqual(R[i.a], RK(i.b)))
+        ip += i.c;
+    DISPATCH();
+L_JNNE:
+    if (isEqual(R[i.a], RK(i.b)))
+        ip += i.c;
+    DISPATCH();
+L_NEG: {
+    Value tmp;
+    PROTECT(negate(Value(R[i.b]), tmp));
+    R[i.a] = std::move(tmp);
+    DISPATCH();
+}
+L_NOT:
+    R[i.a].setBool(sqIsFalse(R[i.b]));
+    DISPATCH();
+L_BNOT:
+    if (R[i.b]._type != OT_INTEGER)
+        THROW_ERROR("attempt to perform a bitwise op on a %s", sqTypeName(R[i.b]._type));
+    R[i.a].setInteger(~R[i.b]._unVal.nInteger);
+    DISPATCH();
+L_TYPEOF: {
+    Value tmp;
+    PROTECT(typeOf(Value(R[i.b]), tmp));
+    R[i.a] = std::move(tmp);
+    DISPATCH();
+}
+L_CLONE: {
+    Value tmp;
+    PROTECT(clone(Value(R[i.b]), tmp));
+    R[i.a] = std::move(tmp);
+    DISPATCH();
+}
+L_RESUME: {
+    if (R[i.b]._type != OT_GENERATOR)
+        THROW_ERROR("trying to resume a '%s', only generators can be resumed", sqTypeName(R[i.b]._type));
+    Value gen = R[i.b];
+    Value tmp;
+    PROTECT(resumeGenerator(gen._unVal.pGenerator, tmp));
+    R[i.a] = std::move(tmp);
+    DISPATCH();
+}
+L_INCL: {
+    Value& r = R[i.a];
+    if (r._type == OT_INTEGER)
+        r._unVal.nInteger = wrapAdd(r._unVal.nInteger, i.c);
+    else if (r._type == OT_FLOAT)
+        r._unVal.fFloat += SQFloat(i.c);
+    else {
+        Value tmp;
+        PROTECT(arith(OP_ADD, Value(R[i.a]), Value(SQInteger(i.c)), tmp));
+        R[i.a] = std::move(tmp);
+    }
+    DISPATCH();
+}
+L_JMP:
+    ip += i.c;
+    DISPATCH();
+L_JZ:
+    if (sqIsFalse(R[i.a]))
+        ip += i.c;
+    DISPATCH();
+L_JNZ:
+    if (!sqIsFalse(R[i.a]))
+        ip += i.c;
+    DISPATCH();
+L_CALL: {
+    const Value& fn = R[i.a];
+    SQInteger base = ci->base + i.a + 1;
+    SQInteger target = ci->base + i.c;
+    ci->ip = ip;
+    if (fn._type == OT_CLOSURE) {
+        SQClosure* c = fn._unVal.pClosure;
+        if (SQInteger(_frames.size()) >= 100000)
+            THROW_ERROR("stack overflow");
+        if (!prepareArgs(c, base, i.b)) {
+            RELOAD();
+            goto exception;
+        }
+        if (c->proto()->_generator) {
+            Value gen = makeGenerator(c, base);
+            RELOAD();
+            R[i.c] = std::move(gen);
+            DISPATCH();
+        }
+        pushScriptFrame(c, base, target, false);
+        LOAD_FRAME();
+        DISPATCH();
+    }
+    Value tmp;
+    if (fn._type == OT_NATIVECLOSURE) {
+        bool suspend = false;
+        Value keep = fn;
+        bool ok = callNative(keep._unVal.pNativeClosure, base, i.b, tmp, suspend);
+        RELOAD();
+        if (!ok)
+            goto exception;
+        if (suspend) {
+            if (_nestedCalls != 1 || _frames.size() == 0) {
+                this->raiseError("cannot suspend through native calls");
+                goto exception;
+            }
+            _suspended = true;
+            _suspendTarget = target;
+            result = std::move(tmp);
+            --_nestedCalls;
+            return true;
+        }
+    } else {
+        Value keep = fn;
+        bool ok = callOther(keep, base, i.b, tmp);
+        RELOAD();
+        if (!ok)
+            goto exception;
+    }
+    _stack[size_t(target)] = std::move(tmp);
+    DISPATCH();
+}
+L_PREPCALL: {
+    Value obj = R[i.b];
+    const Value& key = RK(i.c);
+    Value method;
+    if (obj._type == OT_INSTANCE && obj._unVal.pInstance->get(key, method)) {
+    } else if (obj._type == OT_TABLE && obj._unVal.pTable->get(key, method)) {
+    } else {
+        PROTECT(getOrError(obj, Value(key), method));
+    }
+    R[i.a + 1] = std::move(obj);
+    R[i.a] = std::move(method);
+    DISPATCH();
+}
+L_RETURN: {
+    Value ret;
+    if (i.b)
+        ret = std::move(R[i.a]);
+    bool root = ci->root;
+    SQInteger target = ci->target;
+    if (ci->generator) {
+        ci->generator->_state = SQGenerator::Dead;
+        ci->generator->_frame.clear();
+    }
+    leaveFrame();
+    if (root) {
+        result = std::move(ret);
+        --_nestedCalls;
+        return true;
+    }
+    LOAD_FRAME();
+    _stack[size_t(target)] = std::move(ret);
+    DISPATCH();
+}
+L_NEWTABLE:
+    R[i.a] = Value(OT_TABLE, new SQTable(_ss, i.c));
+    DISPATCH();
+L_NEWARRAY: {
+    auto* a = new SQArray(_ss, 0);
+    a->_values.reserve(size_t(i.c));
+    R[i.a] = Value(OT_ARRAY, a);
+    DISPATCH();
+}
+L_APPEND:
+    R[i.a]._unVal.pArray->_values.push_back(RK(i.b));
+    DISPATCH();
+L_CLOSURE: {
+    SQFunctionProto* p = ci->closure->proto()->_functions[size_t(i.c)]._unVal.pFunctionProto;
+    auto* c = new SQClosure(_ss, p);
+    Value cv(OT_CLOSURE, c);
+    c->_outers.reserve(p->_outers.size());
+    for (const SQOuterDesc& d : p->_outers) {
+        if (d.fromLocal)
+            c->_outers.push_back(Value(OT_OUTER, findOuter(ci->base + d.index)));
+        else
+            c->_outers.push_back(ci->closure->_outers[size_t(d.index)]);
+    }
+    for (SQInteger n = 0; n < p->_ndefaults; ++n)
+        c->_defaultParams.push_back(R[i.b + n]);
+    R[i.a] = std::move(cv);
+    DISPATCH();
+}
+L_NEWCLASS: {
+    Value base = i.b == 0xffff ? Value() : Value(R[i.b]);
+    Value attrs = i.c < 0 ? Value() : Value(R[i.c]);
+    Value cls;
+    PROTECT(createClass(base, attrs, cls));
+    R[i.a] = std::move(cls);
+    DISPATCH();
+}
+L_FOREACH: {
+    bool done;
+    PROTECT(foreachStep(ci->base + i.a, done));
+    if (done)
+        ip += i.c;
+    DISPATCH();
+}
+L_YIELD: {
+    SQGenerator* gen = ci->generator;
+    if (!gen)
+        THROW_ERROR("cannot yield outside a generator");
+    Value val;
+    if (i.b)
+        val = R[i.a];
+    SQInteger base = ci->base;
+    SQInteger size = ci->closure->proto()->_stackSize;
+    SQInteger frame = SQInteger(_frames.size()) - 1;
+    while (!_traps.empty() && _traps.back().frame >= frame) {
+        gen->_traps.insert(gen->_traps.begin(), {_traps.back().ip, _traps.back().reg - base});
+        _traps.pop_back();
+    }
+    closeOuters(base);
+    gen->_frame.resize(size_t(size));
+    for (SQInteger n = 0; n < size; ++n)
+        gen->_frame[size_t(n)] = std::move(_stack[size_t(base + n)]);
+    gen->_ip = ip;
+    gen->_state = SQGenerator::Suspended;
+    leaveFrame();
+    result = std::move(val);
+    --_nestedCalls;
+    return true;
+}
+L_INSTANCEOF: {
+    bool r;
+    PROTECT(instanceOf(Value(R[i.b]), Value(RK(i.c)), r));
+    R[i.a].setBool(r);
+    DISPATCH();
+}
+L_IN: {
+    Value tmp;
+    ci->ip = ip;
+    GetResult r = get(Value(R[i.c]), Value(RK(i.b)), tmp, false);
+    RELOAD();
+    if (r == Failed)
+        goto exception;
+    R[i.a].setBool(r == Found);
+    DISPATCH();
+}
+L_THROW:
+    ci->ip = ip;
+    raiseValue(R[i.a]);
+    goto exception;
+L_PUSHTRAP:
+    _traps.push_back({SQInteger(_frames.size()) - 1, ip + i.c, ci->base + i.a});
+    DISPATCH();
+L_POPTRAP:
+    for (int n = 0; n < i.b; ++n)
+        _traps.pop_back();
+    DISPATCH();
+L_CLOSE:
+    closeOuters(ci->base + i.a);
+    DISPATCH();
+L_GETBASE:
+    R[i.a] = ci->closure->_base;
+    DISPATCH();
+
+exception:
+    if (!_traps.empty() && _traps.back().frame >= entryFrame) {
+        SQExceptionTrap t = _traps.back();
+        _traps.pop_back();
+        while (SQInteger(_frames.size()) - 1 > t.frame) {
+            if (_frames.back().generator)
+                _frames.back().generator->_state = SQGenerator::Dead;
+            leaveFrame();
+        }
+        _stack[size_t(t.reg)] = _lasterror;
+        LOAD_FRAME();
+        ip = t.ip;
+        DISPATCH();
+    }
+    if (raiseError)
+        callErrorHandler();
+    while (SQInteger(_frames.size()) > entryFrame) {
+        if (_frames.back().generator)
+            _frames.back().generator->_state = SQGenerator::Dead;
+        leaveFrame();
+    }
+    --_nestedCalls;
+    return false;
+
+#undef LOAD_FRAME
+#undef RELOAD
+#undef PROTECT
+#undef RK
+#undef DISPATCH
+#undef THROW_ERROR
+}

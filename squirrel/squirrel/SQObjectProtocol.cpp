@@ -1,0 +1,556 @@
+// Indexing, arithmetic, comparison and conversions of values, with delegation and metamethods.
+#include "squirrel/squirrel/SQArray.h"
+#include "squirrel/squirrel/SQInstance.h"
+#include "squirrel/squirrel/SQUserData.h"
+#include "squirrel/squirrel/SQVM.h"
+#include "squirrel/squirrel/SQWeakRef.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+SQTable* delegateOf(const SQObject& o)
+{
+    if (o._type == OT_TABLE)
+        return o._unVal.pTable->_delegate;
+    if (o._type == OT_USERDATA)
+        return o._unVal.pUserData->_delegate;
+    return nullptr;
+}
+
+bool rawIndex(const SQObject& key, SQInteger& idx)
+{
+    if (key._type == OT_INTEGER) {
+        idx = key._unVal.nInteger;
+        return true;
+    }
+    if (key._type == OT_FLOAT) {
+        idx = SQInteger(key._unVal.fFloat);
+        return true;
+    }
+    return false;
+}
+
+char opChar(SQOpcode op)
+{
+    switch (op) {
+    case OP_ADD: return '+';
+    case OP_SUB: return '-';
+    case OP_MUL: return '*';
+    case OP_DIV: return '/';
+    case OP_MOD: return '%';
+    default: return '?';
+    }
+}
+
+SQMetaMethod arithMeta(SQOpcode op)
+{
+    switch (op) {
+    case OP_ADD: return MT_ADD;
+    case OP_SUB: return MT_SUB;
+    case OP_MUL: return MT_MUL;
+    case OP_DIV: return MT_DIV;
+    default: return MT_MODULO;
+    }
+}
+
+} // namespace
+
+bool SQVM::metaMethod(const SQObject& o, SQMetaMethod mm, Value& closure) const
+{
+    if (o._type == OT_INSTANCE) {
+        closure = o._unVal.pInstance->cls()->metaMethod(mm);
+        return !closure.isNull();
+    }
+    if (o._type == OT_CLASS) {
+        closure = o._unVal.pClass->metaMethod(mm);
+        return !closure.isNull();
+    }
+    SQTable* d = delegateOf(o);
+    for (; d; d = d->_delegate) {
+        if (d->get(_ss->_metaNames[mm], closure))
+            return true;
+    }
+    return false;
+}
+
+// A `_get` or `_set` that throws null means "no such member" rather than a failure.
+static SQVM::GetResult metaLookupResult(SQVM* vm, bool ok)
+{
+    if (ok)
+        return SQVM::Found;
+    return vm->_lasterror.isNull() ? SQVM::Missing : SQVM::Failed;
+}
+
+SQVM::GetResult SQVM::get(const SQObject& self, const SQObject& key, Value& dest, bool raw)
+{
+    switch (self._type) {
+    case OT_TABLE: {
+        SQTable* t = self._unVal.pTable;
+        if (t->get(key, dest))
+            return Found;
+        if (raw)
+            return Missing;
+        if (t->_delegate) {
+            for (SQTable* d = t->_delegate; d; d = d->_delegate) {
+                if (d->get(key, dest))
+                    return Found;
+            }
+            Value mm;
+            if (metaMethod(self, MT_GET, mm))
+                return metaLookupResult(this, callMetaMethod(mm, self, &key, 1, dest));
+            return Missing;
+        }
+        break;
+    }
+    case OT_INSTANCE: {
+        if (self._unVal.pInstance->get(key, dest))
+            return Found;
+        if (raw)
+            return Missing;
+        Value mm;
+        if (metaMethod(self, MT_GET, mm)) {
+            GetResult r = metaLookupResult(this, callMetaMethod(mm, self, &key, 1, dest));
+            if (r != Missing)
+                return r;
+        }
+        break;
+    }
+    case OT_CLASS:
+        if (self._unVal.pClass->get(key, dest))
+            return Found;
+        if (raw)
+            return Missing;
+        break;
+    case OT_ARRAY: {
+        SQInteger idx;
+        if (rawIndex(key, idx)) {
+            SQArray* a = self._unVal.pArray;
+            if (idx < 0 || idx >= a->size())
+                return Missing;
+            dest = a->_values[size_t(idx)];
+            return Found;
+        }
+        if (raw)
+            return Missing;
+        break;
+    }
+    case OT_STRING: {
+        SQInteger idx;
+        if (rawIndex(key, idx)) {
+            SQString* s = self._unVal.pString;
+            if (idx < 0 || idx >= s->_len)
+                return Missing;
+            dest.setInteger(SQInteger(static_cast<unsigned char>(s->_val[idx])));
+            return Found;
+        }
+        if (raw)
+            return Missing;
+        break;
+    }
+    case OT_USERDATA: {
+        if (raw)
+            return Missing;
+        for (SQTable* d = self._unVal.pUserData->_delegate; d; d = d->_delegate) {
+            if (d->get(key, dest))
+                return Found;
+        }
+        Value mm;
+        if (metaMethod(self, MT_GET, mm))
+            return metaLookupResult(this, callMetaMethod(mm, self, &key, 1, dest));
+        return Missing;
+    }
+    default:
+        if (raw)
+            return Missing;
+        break;
+    }
+    if (SQTable* d = _ss->defaultDelegate(self._type)) {
+        if (d->get(key, dest))
+            return Found;
+    }
+    return Missing;
+}
+
+bool SQVM::getOrError(const SQObject& self, const SQObject& key, Value& dest)
+{
+    GetResult r = get(self, key, dest, false);
+    if (r == Missing)
+        raiseIndexError(key);
+    return r == Found;
+}
+
+bool SQVM::set(const SQObject& self, const SQObject& key, const SQObject& val, bool raw)
+{
+    if (key._type == OT_NULL) {
+        raiseError("null cannot be used as index");
+        return false;
+    }
+    switch (self._type) {
+    case OT_TABLE: {
+        SQTable* t = self._unVal.pTable;
+        if (raw) {
+            t->newSlot(key, val);
+            return true;
+        }
+        if (t->set(key, val))
+            return true;
+        break;
+    }
+    case OT_INSTANCE:
+        if (self._unVal.pInstance->set(key, val))
+            return true;
+        if (raw) {
+            raiseIndexError(key);
+            return false;
+        }
+        break;
+    case OT_CLASS:
+        if (self._unVal.pClass->set(key, val))
+            return true;
+        raiseIndexError(key);
+        return false;
+    case OT_ARRAY: {
+        SQInteger idx;
+        if (!rawIndex(key, idx)) {
+            raiseError("indexing array with %s", sqTypeName(key._type));
+            return false;
+        }
+        SQArray* a = self._unVal.pArray;
+        if (idx < 0 || idx >= a->size()) {
+            raiseIndexError(key);
+            return false;
+        }
+        a->_values[size_t(idx)] = val;
+        return true;
+    }
+    case OT_USERDATA: break;
+    default: raiseError("trying to set '%s'", sqTypeName(self._type)); return false;
+    }
+    Value mm;
+    if (metaMethod(self, MT_SET, mm)) {
+        SQObject args[2] = {key, val};
+        Value ignored;
+        switch (metaLookupResult(this, callMetaMethod(mm, self, args, 2, ignored))) {
+        case Found: return true;
+        case Failed: return false;
+        case Missing: break;
+        }
+    }
+    raiseIndexError(key);
+    return false;
+}
+
+bool SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& val, bool isStatic)
+{
+    if (key._type == OT_NULL) {
+        raiseError("null cannot be used as index");
+        return false;
+    }
+    if (self._type == OT_TABLE) {
+        SQTable* t = self._unVal.pTable;
+        Value mm;
+        if (t->_delegate && !t->find(key) && metaMethod(self, MT_NEWSLOT, mm)) {
+            SQObject args[2] = {key, val};
+            Value ignored;
+            return callMetaMethod(mm, self, args, 2, ignored);
+        }
+        t->newSlot(key, val);
+        return true;
+    }
+    if (self._type == OT_CLASS) {
+        Value noAttrs;
+        return classSlot(self._unVal.pClass, key, val, noAttrs, isStatic);
+    }
+    raiseError("trying to create a slot in a '%s'", sqTypeName(self._type));
+    return false;
+}
+
+bool SQVM::classSlot(SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs, bool isStatic)
+{
+    if (cls->_locked && !cls->_members->find(key)) {
+        raiseError("trying to modify a class that has already been instantiated");
+        return false;
+    }
+    const Value& mm = cls->metaMethod(MT_NEWMEMBER);
+    if (!mm.isNull()) {
+        SQObject args[4] = {key, val, attrs, Value(isStatic)};
+        Value ignored;
+        return callMetaMethod(Value(mm), Value(OT_CLASS, cls), args, 4, ignored);
+    }
+    cls->newSlot(key, val, isStatic);
+    if (attrs._type != OT_NULL)
+        cls->setAttributes(key, attrs);
+    return true;
+}
+
+bool SQVM::deleteSlot(const SQObject& self, const SQObject& key, Value& removed, bool raw)
+{
+    if (self._type != OT_TABLE) {
+        raiseError("cannot delete a slot from %s", sqTypeName(self._type));
+        return false;
+    }
+    SQTable* t = self._unVal.pTable;
+    if (SQTable::Node* n = t->find(key)) {
+        removed = n->val;
+        t->remove(key);
+        return true;
+    }
+    Value mm;
+    if (!raw && metaMethod(self, MT_DELSLOT, mm))
+        return callMetaMethod(mm, self, &key, 1, removed);
+    raiseIndexError(key);
+    return false;
+}
+
+bool SQVM::arith(SQOpcode op, const SQObject& a, const SQObject& b, Value& dest)
+{
+    if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
+        SQUnsignedInteger x = SQUnsignedInteger(a._unVal.nInteger), y = SQUnsignedInteger(b._unVal.nInteger);
+        SQInteger r = 0;
+        switch (op) {
+        case OP_ADD: r = SQInteger(x + y); break;
+        case OP_SUB: r = SQInteger(x - y); break;
+        case OP_MUL: r = SQInteger(x * y); break;
+        case OP_DIV:
+            if (y == 0) {
+                raiseError("division by zero");
+                return false;
+            }
+            r = SQInteger(y) == -1 ? SQInteger(0u - x) : a._unVal.nInteger / b._unVal.nInteger;
+            break;
+        case OP_MOD:
+            if (y == 0) {
+                raiseError("modulo by zero");
+                return false;
+            }
+            r = SQInteger(y) == -1 ? 0 : a._unVal.nInteger % b._unVal.nInteger;
+            break;
+        case OP_BAND: r = SQInteger(x & y); break;
+        case OP_BOR: r = SQInteger(x | y); break;
+        case OP_BXOR: r = SQInteger(x ^ y); break;
+        case OP_SHL: r = SQInteger(x << (y & 31)); break;
+        case OP_SHR: r = a._unVal.nInteger >> (y & 31); break;
+        case OP_USHR: r = SQInteger(x >> (y & 31)); break;
+        default: break;
+        }
+        dest.setInteger(r);
+        return true;
+    }
+    if (op >= OP_BAND && op <= OP_USHR) {
+        raiseError("bitwise op between '%s' and '%s'", sqTypeName(a._type), sqTypeName(b._type));
+        return false;
+    }
+    if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
+        SQFloat x = sqToFloat(a), y = sqToFloat(b);
+        SQFloat r = 0;
+        switch (op) {
+        case OP_ADD: r = x + y; break;
+        case OP_SUB: r = x - y; break;
+        case OP_MUL: r = x * y; break;
+        case OP_DIV: r = x / y; break;
+        case OP_MOD: r = std::fmod(x, y); break;
+        default: break;
+        }
+        dest.setFloat(r);
+        return true;
+    }
+    if (op == OP_ADD && (a._type == OT_STRING || b._type == OT_STRING)) {
+        Value sa, sb;
+        if (!toString(a, sa) || !toString(b, sb))
+            return false;
+        SQString* x = sa._unVal.pString;
+        SQString* y = sb._unVal.pString;
+        std::string joined;
+        joined.reserve(size_t(x->_len + y->_len));
+        joined.append(x->_val, size_t(x->_len));
+        joined.append(y->_val, size_t(y->_len));
+        dest = _ss->stringValue(joined.data(), SQInteger(joined.size()));
+        return true;
+    }
+    Value mm;
+    if (metaMethod(a, arithMeta(op), mm))
+        return callMetaMethod(mm, a, &b, 1, dest);
+    raiseError("arith op %c on between '%s' and '%s'", opChar(op), sqTypeName(a._type), sqTypeName(b._type));
+    return false;
+}
+
+bool SQVM::negate(const SQObject& a, Value& dest)
+{
+    if (a._type == OT_INTEGER) {
+        dest.setInteger(SQInteger(0u - SQUnsignedInteger(a._unVal.nInteger)));
+        return true;
+    }
+    if (a._type == OT_FLOAT) {
+        dest.setFloat(-a._unVal.fFloat);
+        return true;
+    }
+    Value mm;
+    if (metaMethod(a, MT_UNM, mm))
+        return callMetaMethod(mm, a, nullptr, 0, dest);
+    raiseError("attempt to negate a %s", sqTypeName(a._type));
+    return false;
+}
+
+bool SQVM::compare(const SQObject& a, const SQObject& b, SQInteger& result)
+{
+    if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
+        SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
+        result = x < y ? -1 : (x > y ? 1 : 0);
+        return true;
+    }
+    if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
+        SQFloat x = sqToFloat(a), y = sqToFloat(b);
+        result = x < y ? -1 : (x > y ? 1 : 0);
+        return true;
+    }
+    if (a._type == OT_STRING && b._type == OT_STRING) {
+        SQString* x = a._unVal.pString;
+        SQString* y = b._unVal.pString;
+        int c = memcmp(x->_val, y->_val, size_t(x->_len < y->_len ? x->_len : y->_len));
+        if (c == 0)
+            c = x->_len < y->_len ? -1 : (x->_len > y->_len ? 1 : 0);
+        result = c < 0 ? -1 : (c > 0 ? 1 : 0);
+        return true;
+    }
+    Value mm;
+    if (metaMethod(a, MT_CMP, mm)) {
+        Value r;
+        if (!callMetaMethod(mm, a, &b, 1, r))
+            return false;
+        if (r._type != OT_INTEGER && r._type != OT_FLOAT) {
+            raiseError("_cmp must return an integer");
+            return false;
+        }
+        result = sqToInteger(r);
+        return true;
+    }
+    raiseError("comparison between '%s' and '%s'", sqTypeName(a._type), sqTypeName(b._type));
+    return false;
+}
+
+bool SQVM::isEqual(const SQObject& a, const SQObject& b) const
+{
+    if (a._type == b._type) {
+        if (a._type == OT_FLOAT)
+            return a._unVal.fFloat == b._unVal.fFloat;
+        return a._unVal.raw == b._unVal.raw;
+    }
+    if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC))
+        return sqToFloat(a) == sqToFloat(b);
+    return false;
+}
+
+SQString* SQVM::printable(const SQObject& o)
+{
+    char buf[64];
+    switch (o._type) {
+    case OT_STRING: return o._unVal.pString;
+    case OT_INTEGER: snprintf(buf, sizeof buf, "%d", o._unVal.nInteger); break;
+    case OT_FLOAT: snprintf(buf, sizeof buf, "%g", double(o._unVal.fFloat)); break;
+    case OT_BOOL: return _ss->string(o._unVal.nInteger ? "true" : "false");
+    case OT_NULL: return _ss->string("null");
+    default:
+        snprintf(buf, sizeof buf, "(%s : 0x%p)", sqTypeName(o._type), o._unVal.pUserPointer);
+        break;
+    }
+    return _ss->string(buf);
+}
+
+bool SQVM::toString(const SQObject& o, Value& dest)
+{
+    if (o._type == OT_INSTANCE || o._type == OT_TABLE || o._type == OT_USERDATA) {
+        Value mm;
+        if (metaMethod(o, MT_TOSTRING, mm)) {
+            Value r;
+            if (!callMetaMethod(mm, o, nullptr, 0, r))
+                return false;
+            if (r._type != OT_STRING)
+                return toString(r, dest);
+            dest = std::move(r);
+            return true;
+        }
+    }
+    dest = Value(OT_STRING, printable(o));
+    return true;
+}
+
+bool SQVM::typeOf(const SQObject& o, Value& dest)
+{
+    Value mm;
+    if ((o._type == OT_INSTANCE || o._type == OT_TABLE || o._type == OT_USERDATA) && metaMethod(o, MT_TYPEOF, mm))
+        return callMetaMethod(mm, o, nullptr, 0, dest);
+    dest = _ss->stringValue(sqTypeName(o._type));
+    return true;
+}
+
+bool SQVM::clone(const SQObject& o, Value& dest)
+{
+    switch (o._type) {
+    case OT_TABLE: {
+        Value copy(OT_TABLE, o._unVal.pTable->clone());
+        Value mm;
+        if (metaMethod(copy, MT_CLONED, mm)) {
+            Value ignored;
+            if (!callMetaMethod(mm, copy, &o, 1, ignored))
+                return false;
+        }
+        dest = std::move(copy);
+        return true;
+    }
+    case OT_INSTANCE: {
+        Value copy(OT_INSTANCE, o._unVal.pInstance->clone());
+        Value mm;
+        if (metaMethod(copy, MT_CLONED, mm)) {
+            Value ignored;
+            if (!callMetaMethod(mm, copy, &o, 1, ignored))
+                return false;
+        }
+        dest = std::move(copy);
+        return true;
+    }
+    case OT_ARRAY: {
+        auto* a = new SQArray(_ss, 0);
+        a->_values = o._unVal.pArray->_values;
+        dest = Value(OT_ARRAY, a);
+        return true;
+    }
+    case OT_NULL:
+    case OT_INTEGER:
+    case OT_FLOAT:
+    case OT_BOOL:
+    case OT_STRING:
+    case OT_USERPOINTER: dest = o; return true;
+    default: raiseError("cloning a %s", sqTypeName(o._type)); return false;
+    }
+}
+
+bool SQVM::instanceOf(const SQObject& inst, const SQObject& cls, bool& result)
+{
+    if (cls._type != OT_CLASS) {
+        raiseError("cannot apply instanceof between a %s and a %s", sqTypeName(inst._type), sqTypeName(cls._type));
+        return false;
+    }
+    result = inst._type == OT_INSTANCE && inst._unVal.pInstance->instanceOf(cls._unVal.pClass);
+    return true;
+}
+
+bool SQVM::createClass(const SQObject& base, const SQObject& attrs, Value& dest)
+{
+    if (base._type != OT_NULL && base._type != OT_CLASS) {
+        raiseError("trying to inherit from a %s", sqTypeName(base._type));
+        return false;
+    }
+    SQClass* baseCls = base._type == OT_CLASS ? base._unVal.pClass : nullptr;
+    Value cls(OT_CLASS, new SQClass(_ss, baseCls));
+    cls._unVal.pClass->_attributes = attrs;
+    if (baseCls && !baseCls->metaMethod(MT_INHERITED).isNull()) {
+        Value ignored;
+        if (!callMetaMethod(Value(baseCls->metaMethod(MT_INHERITED)), cls, &attrs, 1, ignored))
+            return false;
+    }
+    dest = std::move(cls);
+    return true;
+}

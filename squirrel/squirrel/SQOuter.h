@@ -1,0 +1,29 @@
+// A local variable captured by a closure: points into the stack while the variable's frame lives,
+// then holds the value itself.
+#pragma once
+
+#include "squirrel/squirrel/Value.h"
+
+struct SQOuter : SQCollectable {
+    SQOuter(SQSharedState* ss, SQVM* owner, SQInteger idx) : SQCollectable(ss), _owner(owner), _idx(idx) {}
+    ~SQOuter() override;
+
+    Value* _valptr = nullptr; // the stack slot while open, else &_value
+    SQVM* _owner;             // thread whose stack holds the variable while open
+    SQInteger _idx;           // stack index while open
+    SQOuter* _nextOpen = nullptr;
+    Value _value;
+
+    bool isOpen() const { return _valptr != &_value; }
+    void close()
+    {
+        _value = *_valptr;
+        _valptr = &_value;
+    }
+    void traverse(SQVisitor visit, void* ctx) override
+    {
+        if (!isOpen())
+            sqVisitValue(_value, visit, ctx);
+    }
+    void clearRefs() override { _value.setNull(); }
+};

@@ -1,0 +1,36 @@
+#include "squirrel/squirrel/SQUserData.h"
+
+#include <cstdlib>
+#include <new>
+
+SQUserData* SQUserData::create(SQSharedState* ss, SQInteger size)
+{
+    void* mem = malloc(sizeof(SQUserData) + size_t(size));
+    auto* ud = new (mem) SQUserData(ss);
+    ud->_size = size;
+    memset(ud->_data, 0, size_t(size) + 1);
+    return ud;
+}
+
+SQUserData::~SQUserData()
+{
+    setDelegate(nullptr);
+}
+
+void SQUserData::setDelegate(SQTable* d)
+{
+    SQTable* old = _delegate;
+    if (d)
+        d->_uiRef++;
+    _delegate = d;
+    if (old)
+        sqReleaseRef(old);
+}
+
+void SQUserData::release()
+{
+    if (_hook)
+        _hook(_data, _size);
+    this->~SQUserData();
+    free(this);
+}

@@ -1,0 +1,412 @@
+#include "squirrel/squirrel/SQVM.h"
+
+#include "squirrel/squirrel/SQArray.h"
+#include "squirrel/squirrel/SQInstance.h"
+#include "squirrel/squirrel/SQWeakRef.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+constexpr SQInteger kMaxFrames = 100000;
+constexpr SQInteger kMaxNativeCalls = 200;
+constexpr SQInteger kStackMargin = 16;
+
+} // namespace
+
+SQVM::SQVM(SQSharedState* ss, SQInteger stackSize) : SQCollectable(ss)
+{
+    _stack.resize(size_t(stackSize < 64 ? 64 : stackSize));
+    _frames.reserve(16);
+}
+
+SQVM::~SQVM()
+{
+    // Closures that outlive this thread keep the values of its captured variables.
+    closeOuters(0);
+}
+
+void SQVM::traverse(SQVisitor visit, void* ctx)
+{
+    for (const Value& v : _stack)
+        sqVisitValue(v, visit, ctx);
+    sqVisitValue(_roottable, visit, ctx);
+    sqVisitValue(_lasterror, visit, ctx);
+    sqVisitValue(_errorhandler, visit, ctx);
+    sqVisitValue(_debughook, visit, ctx);
+    sqVisitValue(_suspendValue, visit, ctx);
+}
+
+void SQVM::clearRefs()
+{
+    closeOuters(0);
+    _frames.clear();
+    _traps.clear();
+    for (Value& v : _stack)
+        v.setNull();
+    _top = 0;
+    _stackbase = 0;
+    _roottable.setNull();
+    _lasterror.setNull();
+    _errorhandler.setNull();
+    _debughook.setNull();
+    _suspendValue.setNull();
+}
+
+void SQVM::growStack(SQInteger needed)
+{
+    size_t size = _stack.size();
+    while (size < size_t(needed))
+        size *= 2;
+    _stack.resize(size);
+    for (SQOuter* o = _openOuters; o; o = o->_nextOpen)
+        o->_valptr = &_stack[size_t(o->_idx)];
+}
+
+SQOuter* SQVM::findOuter(SQInteger idx)
+{
+    SQOuter** link = &_openOuters;
+    while (*link && (*link)->_idx > idx)
+        link = &(*link)->_nextOpen;
+    if (*link && (*link)->_idx == idx)
+        return *link;
+    auto* o = new SQOuter(_ss, this, idx);
+    o->_valptr = &_stack[size_t(idx)];
+    o->_nextOpen = *link;
+    *link = o;
+    return o;
+}
+
+void SQVM::closeOuters(SQInteger fromIdx)
+{
+    while (_openOuters && _openOuters->_idx >= fromIdx) {
+        SQOuter* o = _openOuters;
+        _openOuters = o->_nextOpen;
+        o->_nextOpen = nullptr;
+        o->close();
+    }
+}
+
+SQInteger SQVM::state() const
+{
+    if (_suspended)
+        return SQ_VMSTATE_SUSPENDED;
+    return _frames.empty() ? SQ_VMSTATE_IDLE : SQ_VMSTATE_RUNNING;
+}
+
+// ---------------------------------------------------------------------------------------------- errors
+
+void SQVM::raiseError(const SQChar* fmt, ...)
+{
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    raiseValue(_ss->stringValue(buf));
+}
+
+void SQVM::raiseValue(const SQObject& err)
+{
+    _lasterror = err;
+    _errorHandled = false;
+}
+
+void SQVM::raiseIndexError(const SQObject& key)
+{
+    if (key._type == OT_STRING)
+        raiseError("the index '%s' does not exist", key._unVal.pString->_val);
+    else
+        raiseError("the index '%s' does not exist", printable(key)->_val);
+}
+
+void SQVM::callErrorHandler()
+{
+    if (_errorHandled)
+        return;
+    _errorHandled = true;
+    if (_errorhandler._type != OT_CLOSURE && _errorhandler._type != OT_NATIVECLOSURE)
+        return;
+    Value handler = _errorhandler;
+    Value err = _lasterror;
+    Value ignored;
+    callWith(handler, _roottable, &err, 1, ignored, false);
+    _lasterror = err;
+}
+
+// ----------------------------------------------------------------------------------------------- calls
+
+bool SQVM::prepareArgs(SQClosure* c, SQInteger base, SQInteger nargs)
+{
+    SQFunctionProto* p = c->proto();
+    SQInteger nparams = p->_nparams;
+    SQInteger needed = base + p->_stackSize + kStackMargin;
+    if (size_t(needed) > _stack.size())
+        growStack(needed);
+    if (nargs != nparams) {
+        if (nargs < nparams) {
+            SQInteger missing = nparams - nargs;
+            if (missing > p->_ndefaults) {
+                raiseError("wrong number of parameters");
+                return false;
+            }
+            for (SQInteger i = nargs; i < nparams; ++i)
+                _stack[size_t(base + i)] = c->_defaultParams[size_t(p->_ndefaults - (nparams - i))];
+        } else if (!p->_varParams) {
+            raiseError("wrong number of parameters");
+            return false;
+        }
+    }
+    if (p->_varParams) {
+        SQInteger extra = nargs > nparams ? nargs - nparams : 0;
+        auto* arr = new SQArray(_ss, extra);
+        for (SQInteger i = 0; i < extra; ++i)
+            arr->_values[size_t(i)] = std::move(_stack[size_t(base + nparams + i)]);
+        _stack[size_t(base + nparams)] = Value(OT_ARRAY, arr);
+    }
+    if (!c->_env.isNull()) {
+        const SQObject& env = c->_env._unVal.pWeakRef->_obj;
+        _stack[size_t(base)] = env;
+    }
+    return true;
+}
+
+void SQVM::pushScriptFrame(SQClosure* c, SQInteger base, SQInteger target, bool root)
+{
+    SQCallInfo f;
+    f.ip = c->proto()->_code.data();
+    f.closure = c;
+    f.native = nullptr;
+    f.base = base;
+    f.target = target;
+    f.generator = nullptr;
+    f.prevtop = _top;
+    f.root = root;
+    _frames.push_back(f);
+    _top = base + c->proto()->_stackSize;
+}
+
+Value SQVM::makeGenerator(SQClosure* c, SQInteger base)
+{
+    auto* gen = new SQGenerator(_ss, c);
+    Value result(OT_GENERATOR, gen);
+    SQInteger size = c->proto()->_stackSize;
+    gen->_frame.resize(size_t(size));
+    for (SQInteger i = 0; i < size; ++i)
+        gen->_frame[size_t(i)] = std::move(_stack[size_t(base + i)]);
+    gen->_ip = c->proto()->_code.data();
+    return result;
+}
+
+void SQVM::leaveFrame()
+{
+    SQInteger index = SQInteger(_frames.size()) - 1;
+    while (!_traps.empty() && _traps.back().frame >= index)
+        _traps.pop_back();
+    SQCallInfo& f = _frames.back();
+    SQInteger end = f.closure ? f.base + f.closure->proto()->_stackSize : _top;
+    if (end < _top)
+        end = _top;
+    if (_openOuters && _openOuters->_idx >= f.base)
+        closeOuters(f.base);
+    for (SQInteger i = f.base; i < end; ++i)
+        _stack[size_t(i)].setNull();
+    _top = f.prevtop;
+    _frames.pop_back();
+    if (!_frames.empty() && _frames.back().native)
+        _stackbase = _frames.back().base;
+}
+
+bool SQVM::call(const SQObject& fn, SQInteger nargs, SQInteger base, Value& result, bool raiseError)
+{
+    if (SQInteger(_frames.size()) >= kMaxFrames) {
+        this->raiseError("stack overflow");
+        if (raiseError)
+            callErrorHandler();
+        return false;
+    }
+    if (fn._type == OT_CLOSURE) {
+        SQClosure* c = fn._unVal.pClosure;
+        Value keep(fn);
+        if (!prepareArgs(c, base, nargs)) {
+            if (raiseError)
+                callErrorHandler();
+            return false;
+        }
+        if (c->proto()->_generator) {
+            result = makeGenerator(c, base);
+            return true;
+        }
+        pushScriptFrame(c, base, -1, true);
+        return execute(SQInteger(_frames.size()) - 1, result, raiseError);
+    }
+    bool ok;
+    if (fn._type == OT_NATIVECLOSURE) {
+        bool suspend = false;
+        Value keep(fn);
+        ok = callNative(fn._unVal.pNativeClosure, base, nargs, result, suspend);
+        if (ok && suspend) {
+            this->raiseError("cannot suspend through native calls");
+            ok = false;
+        }
+    } else {
+        ok = callOther(fn, base, nargs, result);
+    }
+    if (!ok && raiseError)
+        callErrorHandler();
+    return ok;
+}
+
+bool SQVM::callOther(const SQObject& fn, SQInteger base, SQInteger nargs, Value& result)
+{
+    if (fn._type == OT_CLASS)
+        return callClass(fn._unVal.pClass, base, nargs, result);
+    Value mm;
+    if ((fn._type == OT_TABLE || fn._type == OT_INSTANCE || fn._type == OT_USERDATA) && metaMethod(fn, MT_CALL, mm)) {
+        // `_call` gets the object as `this`, then the original `this` and the arguments.
+        std::vector<Value> args(_stack.begin() + base, _stack.begin() + base + nargs);
+        return callMetaMethod(mm, fn, args.data(), nargs, result);
+    }
+    this->raiseError("attempt to call '%s'", sqTypeName(fn._type));
+    return false;
+}
+
+bool SQVM::callClass(SQClass* cls, SQInteger base, SQInteger nargs, Value& result)
+{
+    Value inst(OT_INSTANCE, cls->createInstance());
+    if (cls->_constructorIdx >= 0) {
+        Value ctor = cls->_methods[size_t(cls->_constructorIdx)].val;
+        _stack[size_t(base)] = inst;
+        Value ignored;
+        if (!call(ctor, nargs, base, ignored, false))
+            return false;
+    }
+    result = std::move(inst);
+    return true;
+}
+
+bool SQVM::callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Value& result, bool& suspend)
+{
+    if (nc->_nparamscheck > 0 ? nargs != nc->_nparamscheck : nargs < -nc->_nparamscheck) {
+        raiseError("wrong number of parameters");
+        return false;
+    }
+    for (size_t i = 0; i < nc->_typecheck.size() && SQInteger(i) < nargs; ++i) {
+        SQInteger mask = nc->_typecheck[i];
+        const Value& arg = _stack[size_t(base) + i];
+        if (mask != -1 && !(_RAW_TYPE(arg._type) & mask)) {
+            raiseError("parameter %d has an invalid type '%s'", int(i), sqTypeName(arg._type));
+            return false;
+        }
+    }
+    if (_nativeCalls >= kMaxNativeCalls) {
+        raiseError("native stack overflow");
+        return false;
+    }
+    SQInteger needed = base + nargs + SQInteger(nc->_outers.size()) + kStackMargin;
+    if (size_t(needed) > _stack.size())
+        growStack(needed);
+    SQCallInfo f;
+    f.ip = nullptr;
+    f.closure = nullptr;
+    f.native = nc;
+    f.base = base;
+    f.target = -1;
+    f.generator = nullptr;
+    f.prevtop = _top;
+    f.root = true;
+    _frames.push_back(f);
+    SQInteger oldStackbase = _stackbase;
+    _stackbase = base;
+    _top = base + nargs;
+    for (const Value& v : nc->_outers)
+        push(v);
+    if (!nc->_env.isNull())
+        _stack[size_t(base)] = nc->_env._unVal.pWeakRef->_obj;
+    _lasterror.setNull();
+    ++_nativeCalls;
+    SQInteger ret = nc->_function(this);
+    --_nativeCalls;
+    bool ok = true;
+    if (ret == kSuspendFlag) {
+        suspend = true;
+        result = _suspendValue;
+        _suspendValue.setNull();
+    } else if (ret < 0) {
+        ok = false;
+    } else if (ret > 0 && _top > base) {
+        result = _stack[size_t(_top - 1)];
+    } else {
+        result.setNull();
+    }
+    SQInteger end = _top > base + nargs ? _top : base + nargs;
+    _top = end;
+    leaveFrame();
+    _stackbase = oldStackbase;
+    return ok;
+}
+
+bool SQVM::callWith(const SQObject& fn, const SQObject& self, const SQObject* args, SQInteger nargs, Value& result,
+                    bool raiseError)
+{
+    SQInteger base = _top;
+    Value keep(fn);
+    push(self);
+    for (SQInteger i = 0; i < nargs; ++i)
+        push(args[i]);
+    bool ok = call(keep, nargs + 1, base, result, raiseError);
+    popTo(base);
+    return ok;
+}
+
+bool SQVM::callMetaMethod(const Value& closure, const SQObject& self, const SQObject* args, SQInteger nargs,
+                          Value& result)
+{
+    return callWith(closure, self, args, nargs, result, false);
+}
+
+bool SQVM::resumeGenerator(SQGenerator* gen, Value& result)
+{
+    if (gen->_state == SQGenerator::Dead) {
+        raiseError("resuming dead generator");
+        return false;
+    }
+    if (gen->_state == SQGenerator::Running) {
+        raiseError("resuming active generator");
+        return false;
+    }
+    Value keep(OT_GENERATOR, gen);
+    SQClosure* c = gen->closure();
+    SQInteger base = _top;
+    SQInteger needed = base + c->proto()->_stackSize + kStackMargin;
+    if (size_t(needed) > _stack.size())
+        growStack(needed);
+    for (size_t i = 0; i < gen->_frame.size(); ++i)
+        _stack[size_t(base) + i] = std::move(gen->_frame[i]);
+    gen->_frame.clear();
+    pushScriptFrame(c, base, -1, true);
+    _frames.back().ip = gen->_ip;
+    _frames.back().generator = gen;
+    SQInteger frame = SQInteger(_frames.size()) - 1;
+    for (const auto& t : gen->_traps)
+        _traps.push_back({frame, t.first, base + t.second});
+    gen->_traps.clear();
+    gen->_state = SQGenerator::Running;
+    bool ok = execute(frame, result, false);
+    if (!ok)
+        gen->_state = SQGenerator::Dead;
+    return ok;
+}
+
+bool SQVM::wakeup(const SQObject& value, Value& result, bool raiseError)
+{
+    if (!_suspended) {
+        this->raiseError("cannot wakeup a thread that is not suspended");
+        return false;
+    }
+    _suspended = false;
+    if (_suspendTarget >= 0)
+        _stack[size_t(_suspendTarget)] = value;
+    return execute(0, result, raiseError);
+}

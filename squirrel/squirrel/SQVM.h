@@ -1,0 +1,145 @@
+// One thread of execution: the value stack the C interface indexes, the call frames and the interpreter.
+#pragma once
+
+#include "squirrel/squirrel/SQClosure.h"
+#include "squirrel/squirrel/SQGenerator.h"
+#include "squirrel/squirrel/SQMetaMethod.h"
+#include "squirrel/squirrel/SQNativeClosure.h"
+#include "squirrel/squirrel/SQSharedState.h"
+
+#include <vector>
+
+constexpr SQInteger kSuspendFlag = -666;
+
+struct SQCallInfo {
+    const SQInstruction* ip;
+    SQClosure* closure;      // null in a native frame
+    SQNativeClosure* native; // null in a script frame
+    SQInteger base;          // stack index of `this`
+    SQInteger target;        // stack index that receives the result, -1 when the caller takes it itself
+    SQGenerator* generator;  // set while a generator runs in this frame
+    SQInteger prevtop;       // stack top to restore when the frame ends
+    bool root;               // returning from this frame ends the interpreter call that entered it
+};
+
+struct SQExceptionTrap {
+    SQInteger frame; // index of the frame that set the trap
+    const SQInstruction* ip;
+    SQInteger reg; // stack index receiving the exception
+};
+
+struct SQVM : SQCollectable {
+    SQVM(SQSharedState* ss, SQInteger stackSize);
+    ~SQVM() override;
+
+    // ---- stack as the C interface sees it
+    Value& stackAt(SQInteger idx) { return idx >= 0 ? _stack[size_t(_stackbase + idx - 1)] : _stack[size_t(_top + idx)]; }
+    SQInteger absIndex(SQInteger idx) const { return idx >= 0 ? _stackbase + idx - 1 : _top + idx; }
+    void push(const SQObject& o)
+    {
+        if (size_t(_top) >= _stack.size())
+            growStack(_top + 1);
+        _stack[size_t(_top++)] = o;
+    }
+    void push(Value&& o)
+    {
+        if (size_t(_top) >= _stack.size())
+            growStack(_top + 1);
+        _stack[size_t(_top++)] = std::move(o);
+    }
+    void pop(SQInteger n = 1)
+    {
+        while (n-- > 0)
+            _stack[size_t(--_top)].setNull();
+    }
+    void popTo(SQInteger top)
+    {
+        while (_top > top)
+            _stack[size_t(--_top)].setNull();
+    }
+    Value& top() { return _stack[size_t(_top - 1)]; }
+    void growStack(SQInteger needed);
+
+    // ---- calls
+    // Calls `fn` with the `nargs` values (this first) at stack index `base`; the arguments stay on the stack.
+    bool call(const SQObject& fn, SQInteger nargs, SQInteger base, Value& result, bool raiseError);
+    // Calls `fn` with `this` and the given arguments pushed above the current top.
+    bool callWith(const SQObject& fn, const SQObject& self, const SQObject* args, SQInteger nargs, Value& result,
+                  bool raiseError = false);
+    bool resumeGenerator(SQGenerator* gen, Value& result);
+    // Runs a suspended thread on; `value` becomes the result of the call that suspended it.
+    bool wakeup(const SQObject& value, Value& result, bool raiseError);
+
+    // ---- object protocol shared by the interpreter, the libraries and the C interface
+    enum GetResult { Found, Missing, Failed };
+    GetResult get(const SQObject& self, const SQObject& key, Value& dest, bool raw);
+    bool getOrError(const SQObject& self, const SQObject& key, Value& dest);
+    bool set(const SQObject& self, const SQObject& key, const SQObject& val, bool raw);
+    bool newSlot(const SQObject& self, const SQObject& key, const SQObject& val, bool isStatic);
+    bool deleteSlot(const SQObject& self, const SQObject& key, Value& removed, bool raw);
+    bool classSlot(SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs, bool isStatic);
+    bool arith(SQOpcode op, const SQObject& a, const SQObject& b, Value& dest);
+    bool negate(const SQObject& a, Value& dest);
+    bool compare(const SQObject& a, const SQObject& b, SQInteger& result);
+    bool isEqual(const SQObject& a, const SQObject& b) const;
+    bool toString(const SQObject& o, Value& dest);
+    bool typeOf(const SQObject& o, Value& dest);
+    bool clone(const SQObject& o, Value& dest);
+    bool instanceOf(const SQObject& inst, const SQObject& cls, bool& result);
+    bool createClass(const SQObject& base, const SQObject& attrs, Value& dest);
+    // Looks a metamethod up in the delegate or class of `o`.
+    bool metaMethod(const SQObject& o, SQMetaMethod mm, Value& closure) const;
+    bool callMetaMethod(const Value& closure, const SQObject& self, const SQObject* args, SQInteger nargs,
+                        Value& result);
+    SQString* printable(const SQObject& o); // plain conversion without metamethods
+
+    // ---- errors
+    void raiseError(const SQChar* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void raiseValue(const SQObject& err);
+    void raiseIndexError(const SQObject& key);
+    void callErrorHandler();
+
+    // ---- frames
+    SQCallInfo* ci() { return _frames.empty() ? nullptr : &_frames.back(); }
+    void closeOuters(SQInteger fromIdx);
+    SQInteger state() const;
+
+    SQSharedState* ss() const { return _ss; }
+    void traverse(SQVisitor visit, void* ctx) override;
+    void clearRefs() override;
+
+    std::vector<Value> _stack;
+    SQInteger _top = 0;
+    SQInteger _stackbase = 0;
+    std::vector<SQCallInfo> _frames;
+    std::vector<SQExceptionTrap> _traps;
+    SQOuter* _openOuters = nullptr;
+
+    Value _roottable;
+    Value _lasterror;
+    Value _errorhandler;
+    Value _debughook;
+    SQUserPointer _foreignptr = nullptr;
+    bool _errorHandled = false; // the error handler has seen the current error
+
+    // coroutine state
+    SQInteger _nestedCalls = 0;
+    bool _suspended = false;
+    bool _suspendRequested = false;
+    SQInteger _suspendTarget = -1;
+    Value _suspendValue;
+    SQInteger _nativeCalls = 0;
+
+private:
+    bool execute(SQInteger entryFrame, Value& result, bool raiseError);
+    // Checks the arguments against the function's parameters, filling defaults and gathering varargs.
+    bool prepareArgs(SQClosure* c, SQInteger base, SQInteger nargs);
+    void pushScriptFrame(SQClosure* c, SQInteger base, SQInteger target, bool root);
+    Value makeGenerator(SQClosure* c, SQInteger base);
+    bool callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Value& result, bool& suspend);
+    bool callClass(SQClass* cls, SQInteger base, SQInteger nargs, Value& result);
+    bool callOther(const SQObject& fn, SQInteger base, SQInteger nargs, Value& result);
+    void leaveFrame();
+    bool foreachStep(SQInteger base, bool& done);
+    SQOuter* findOuter(SQInteger idx);
+};

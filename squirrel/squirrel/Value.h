@@ -1,0 +1,208 @@
+// A counted script value and the heap-object bases every script type derives from.
+#pragma once
+
+#include "squirrel/include/squirrel.h"
+
+#include <cstdint>
+#include <cstring>
+
+struct SQSharedState;
+struct SQWeakRef;
+
+// Every heap value: a reference count and the weak reference that watches it, if any.
+struct SQRefCounted {
+    SQUnsignedInteger _uiRef = 0;
+    SQWeakRef* _weakref = nullptr;
+    virtual ~SQRefCounted();
+    // Called when the count reaches zero.
+    virtual void release() = 0;
+};
+
+struct SQCollectable;
+using SQVisitor = void (*)(SQCollectable* child, void* ctx);
+
+// Heap values that can hold other values; they sit on the shared state's chain so that cycles among
+// them can be found and broken.
+struct SQCollectable : SQRefCounted {
+    SQSharedState* _ss;
+    SQCollectable* _gcnext = nullptr;
+    SQCollectable* _gcprev = nullptr;
+    SQInteger _gcrefs = 0;
+
+    explicit SQCollectable(SQSharedState* ss);
+    ~SQCollectable() override;
+    void release() override { delete this; }
+    // Hands every collectable value this object holds to the visitor.
+    virtual void traverse(SQVisitor visit, void* ctx) = 0;
+    // Drops every reference this object holds; used to break cycles.
+    virtual void clearRefs() = 0;
+};
+
+inline void sqAddRef(const SQObject& o)
+{
+    if (o._type & SQOBJECT_REF_COUNTED)
+        o._unVal.pRefCounted->_uiRef++;
+}
+
+inline void sqRelease(const SQObject& o)
+{
+    if ((o._type & SQOBJECT_REF_COUNTED) && --o._unVal.pRefCounted->_uiRef == 0)
+        o._unVal.pRefCounted->release();
+}
+
+// An SQObject that owns one reference to its heap value.
+struct Value : SQObject {
+    Value()
+    {
+        _type = OT_NULL;
+        _unVal.raw = 0;
+    }
+    Value(const SQObject& o)
+    {
+        _type = o._type;
+        _unVal = o._unVal;
+        sqAddRef(*this);
+    }
+    Value(const Value& o) : Value(static_cast<const SQObject&>(o)) {}
+    Value(Value&& o) noexcept
+    {
+        _type = o._type;
+        _unVal = o._unVal;
+        o._type = OT_NULL;
+        o._unVal.raw = 0;
+    }
+    explicit Value(SQInteger i)
+    {
+        _type = OT_INTEGER;
+        _unVal.raw = 0;
+        _unVal.nInteger = i;
+    }
+    explicit Value(SQFloat f)
+    {
+        _type = OT_FLOAT;
+        _unVal.raw = 0;
+        _unVal.fFloat = f;
+    }
+    explicit Value(bool b)
+    {
+        _type = OT_BOOL;
+        _unVal.raw = 0;
+        _unVal.nInteger = b ? 1 : 0;
+    }
+    // Takes a new reference on a heap value of the given type.
+    Value(SQObjectType t, SQRefCounted* p)
+    {
+        _type = t;
+        _unVal.raw = 0;
+        _unVal.pRefCounted = p;
+        p->_uiRef++;
+    }
+    static Value userPointer(SQUserPointer p)
+    {
+        Value v;
+        v._type = OT_USERPOINTER;
+        v._unVal.pUserPointer = p;
+        return v;
+    }
+    ~Value() { sqRelease(*this); }
+
+    Value& operator=(const SQObject& o)
+    {
+        SQObject old = *this;
+        _type = o._type;
+        _unVal = o._unVal;
+        sqAddRef(*this);
+        sqRelease(old);
+        return *this;
+    }
+    Value& operator=(const Value& o) { return *this = static_cast<const SQObject&>(o); }
+    Value& operator=(Value&& o) noexcept
+    {
+        if (this != &o) {
+            SQObject old = *this;
+            _type = o._type;
+            _unVal = o._unVal;
+            o._type = OT_NULL;
+            o._unVal.raw = 0;
+            sqRelease(old);
+        }
+        return *this;
+    }
+    void setInteger(SQInteger i)
+    {
+        SQObject old = *this;
+        _type = OT_INTEGER;
+        _unVal.raw = 0;
+        _unVal.nInteger = i;
+        sqRelease(old);
+    }
+    void setFloat(SQFloat f)
+    {
+        SQObject old = *this;
+        _type = OT_FLOAT;
+        _unVal.raw = 0;
+        _unVal.fFloat = f;
+        sqRelease(old);
+    }
+    void setBool(bool b)
+    {
+        SQObject old = *this;
+        _type = OT_BOOL;
+        _unVal.raw = 0;
+        _unVal.nInteger = b ? 1 : 0;
+        sqRelease(old);
+    }
+    void setNull()
+    {
+        SQObject old = *this;
+        _type = OT_NULL;
+        _unVal.raw = 0;
+        sqRelease(old);
+    }
+    bool isNull() const { return _type == OT_NULL; }
+};
+
+inline void sqReleaseRef(SQRefCounted* p)
+{
+    if (--p->_uiRef == 0)
+        p->release();
+}
+
+// Collectable values are every heap type except strings and weak references.
+inline bool sqIsCollectable(SQObjectType t)
+{
+    return (t & SQOBJECT_REF_COUNTED) && t != OT_STRING && t != OT_WEAKREF;
+}
+
+inline void sqVisitValue(const SQObject& o, SQVisitor visit, void* ctx)
+{
+    if (sqIsCollectable(o._type))
+        visit(static_cast<SQCollectable*>(o._unVal.pRefCounted), ctx);
+}
+
+inline bool sqIsFalse(const SQObject& o)
+{
+    if (!(o._type & SQOBJECT_CANBEFALSE))
+        return false;
+    if (o._type == OT_FLOAT)
+        return o._unVal.fFloat == 0.0f;
+    return o._unVal.nInteger == 0;
+}
+
+// Identity of two values as table keys and for `==` between same-typed heap values.
+inline bool sqRawEqual(const SQObject& a, const SQObject& b)
+{
+    return a._type == b._type && a._unVal.raw == b._unVal.raw;
+}
+
+inline SQFloat sqToFloat(const SQObject& o)
+{
+    return o._type == OT_INTEGER ? SQFloat(o._unVal.nInteger) : o._unVal.fFloat;
+}
+
+inline SQInteger sqToInteger(const SQObject& o)
+{
+    return o._type == OT_FLOAT ? SQInteger(o._unVal.fFloat) : o._unVal.nInteger;
+}
+
+const SQChar* sqTypeName(SQObjectType t);
