@@ -7,6 +7,8 @@
 #include <atomic>
 #include <latch>
 
+#include <pthread.h>
+
 using vorn::thread::Thread;
 
 namespace {
@@ -103,4 +105,51 @@ TEST(VornThread, WaitFromSeveralThreadsAtOnce)
     thread.Wait();
     other.join();
     EXPECT_TRUE(probe.finished.load());
+}
+
+namespace {
+
+// Makes thread creation fail while it exists: new threads ask for a stack no machine can give.
+class ThreadCreationFails {
+public:
+    ThreadCreationFails()
+    {
+        pthread_getattr_default_np(&mSaved);
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, std::size_t(1) << 46);
+        pthread_setattr_default_np(&huge);
+        pthread_attr_destroy(&huge);
+    }
+    ~ThreadCreationFails()
+    {
+        pthread_setattr_default_np(&mSaved);
+        pthread_attr_destroy(&mSaved);
+    }
+
+private:
+    pthread_attr_t mSaved;
+};
+
+} // namespace
+
+TEST(VornThread, AFailedCreationReportsAndLeavesTheThreadStarted)
+{
+    testing_support::MessageBoxRecorder boxes;
+    Probe probe;
+    {
+        ProbeThread thread(probe);
+        {
+            ThreadCreationFails failing;
+            EXPECT_FALSE(thread.Start());
+        }
+        EXPECT_EQ(thread.GetState(), Thread::kStarted);
+        EXPECT_FALSE(thread.Start());
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+    }
+    // The destructor reports the never-finished thread and has nothing to wait for.
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    for (const auto& box : boxes.boxes())
+        EXPECT_NE(box.text.find("RTNEVER"), std::string::npos);
+    EXPECT_EQ(probe.runs.load(), 0);
 }

@@ -6,7 +6,7 @@
 //
 // Disconnecting on one thread while another thread's delivery is inside this subscriber's handler
 // waits until that handler returns, so a subscriber may be destroyed on a loading thread while the
-// main thread raises.
+// main thread raises. A handler must therefore not wait for a thread that may be disconnecting it.
 
 #include "vorn/core/SubscriberSlot.h"
 
