@@ -63,8 +63,15 @@ TEST_F(BassLibraryTest, WavPlaysItsExactSamplesAtItsOwnRate)
     Frames ramp(1000);
     for (std::size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = (static_cast<int>(i) - 500) / 1024.0f;
-    HSAMPLE sample = LoadSample(MakeWav(ramp, 44100, 1, 16));
-    ASSERT_NE(sample, 0u);
+    // Editors put chunks of their own between the format and the data, padded to an even length.
+    std::string wav = MakeWav(ramp, 44100, 1, 16);
+    std::string info("LIST\x05\0\0\0INFOx\0", 14);
+    wav.insert(36, info);
+    std::uint32_t riffSize = static_cast<std::uint32_t>(wav.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        wav[4 + i] = static_cast<char>((riffSize >> (8 * i)) & 0xff);
+    HSAMPLE sample = LoadSample(wav);
+    ASSERT_NE(sample, 0u) << BASS_ErrorGetCode();
     HCHANNEL channel = PlaySample(sample);
     Frames out = Render(1200);
     for (std::size_t i = 0; i < ramp.size(); ++i) {
