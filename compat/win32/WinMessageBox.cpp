@@ -2,6 +2,7 @@
 
 #include "compat/win32/WinText.h"
 #include "compat/win32/WinWindow.h"
+#include "compat/win32/WinWindowRecord.h"
 
 #include <SDL.h>
 
@@ -60,8 +61,10 @@ int MessageBoxA(HWND window, const char* text, const char* caption, UINT type)
     data.message = text ? text : "";
     data.numbuttons = static_cast<int>(sdlButtons.size());
     data.buttons = sdlButtons.data();
-    // As on Windows, the owner takes no input while its box is up.
-    const bool disableOwner = IsWindow(window) && IsWindowEnabled(window);
+    // As on Windows, the owner takes no input while its box is up. Its procedure hears of that
+    // only on its own thread: a box raised by another thread leaves the owner as it is.
+    const bool disableOwner
+        = IsWindow(window) && window->thread == std::this_thread::get_id() && IsWindowEnabled(window);
     if (disableOwner)
         EnableWindow(window, FALSE);
     int chosen = 0;

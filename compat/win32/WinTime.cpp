@@ -8,7 +8,7 @@ namespace {
 
 std::mutex gSourceLock;
 std::function<DWORD()> gSource;
-std::atomic<bool> gHasSource{false};
+std::atomic<bool> gHasSource { false };
 
 DWORD SteadyMilliseconds()
 {
@@ -30,8 +30,14 @@ DWORD timeGetTime()
 }
 
 // The steady clock has millisecond resolution already; every period is granted.
-MMRESULT timeBeginPeriod(UINT periodMs) { return periodMs >= 1 ? TIMERR_NOERROR : TIMERR_NOCANDO; }
-MMRESULT timeEndPeriod(UINT periodMs) { return periodMs >= 1 ? TIMERR_NOERROR : TIMERR_NOCANDO; }
+MMRESULT timeBeginPeriod(UINT periodMs)
+{
+    return periodMs >= 1 ? TIMERR_NOERROR : TIMERR_NOCANDO;
+}
+MMRESULT timeEndPeriod(UINT periodMs)
+{
+    return periodMs >= 1 ? TIMERR_NOERROR : TIMERR_NOCANDO;
+}
 
 namespace compat {
 

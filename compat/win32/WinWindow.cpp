@@ -7,9 +7,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -25,11 +27,15 @@ std::map<std::u16string, WindowClass>& Classes()
     return classes;
 }
 
+// Windows are made and destroyed on the main thread, but other threads may ask whether a handle
+// is still alive (a message box raised by a loading thread, a post from a worker).
+std::mutex gWindowsLock;
 std::vector<HWND> gWindows;
-HWND gFocus = nullptr;
+std::atomic<HWND> gFocus { nullptr };
 
 bool IsLive(HWND window)
 {
+    std::lock_guard<std::mutex> lock(gWindowsLock);
     return window && std::find(gWindows.begin(), gWindows.end(), window) != gWindows.end();
 }
 
@@ -85,6 +91,7 @@ HWND WindowOfSdlId(unsigned sdlWindowId)
 {
     if (sdlWindowId == 0)
         return nullptr;
+    std::lock_guard<std::mutex> lock(gWindowsLock);
     for (HWND window : gWindows)
         if (window->sdlId == sdlWindowId)
             return window;
@@ -95,8 +102,9 @@ HWND WindowOfSdlId(unsigned sdlWindowId)
 
 namespace compat::detail {
 
-const std::vector<HWND>& LiveWindows()
+std::vector<HWND> LiveWindows()
 {
+    std::lock_guard<std::mutex> lock(gWindowsLock);
     return gWindows;
 }
 
@@ -111,8 +119,8 @@ void ChangeFocus(HWND window, bool gained, std::vector<MSG>& out)
         out.push_back({ window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, minimized), 0, 0, {} });
         out.push_back({ window, WM_SETFOCUS, 0, 0, 0, {} });
     } else {
-        if (gFocus == window)
-            gFocus = nullptr;
+        HWND focused = window;
+        gFocus.compare_exchange_strong(focused, nullptr);
         out.push_back({ window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, minimized), 0, 0, {} });
         out.push_back({ window, WM_ACTIVATEAPP, FALSE, 0, 0, {} });
         out.push_back({ window, WM_KILLFOCUS, 0, 0, 0, {} });
@@ -197,7 +205,10 @@ HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* t
         record->bounds = { left, top, left + w, top + h };
     }
     HWND window = record.release();
-    gWindows.push_back(window);
+    {
+        std::lock_guard<std::mutex> lock(gWindowsLock);
+        gWindows.push_back(window);
+    }
     if (window->visible && compat::IsHeadless()) {
         std::vector<MSG> messages;
         compat::detail::ChangeFocus(window, true, messages);
@@ -220,9 +231,12 @@ BOOL DestroyWindow(HWND window)
     if (!IsLive(window))
         return TRUE;
     compat::detail::ForgetWindowMessages(window);
-    gWindows.erase(std::find(gWindows.begin(), gWindows.end(), window));
-    if (gFocus == window)
-        gFocus = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gWindowsLock);
+        gWindows.erase(std::find(gWindows.begin(), gWindows.end(), window));
+    }
+    HWND focused = window;
+    gFocus.compare_exchange_strong(focused, nullptr);
     if (window->sdl)
         SDL_DestroyWindow(window->sdl);
     delete window;
@@ -271,8 +285,8 @@ BOOL ShowWindow(HWND window, int command)
     // a window hidden or minimised gives it up.
     if (compat::IsHeadless() && shown != (gFocus == window)) {
         std::vector<MSG> messages;
-        if (IsLive(gFocus))
-            compat::detail::ChangeFocus(gFocus, false, messages);
+        if (HWND focused = gFocus; IsLive(focused))
+            compat::detail::ChangeFocus(focused, false, messages);
         if (shown)
             compat::detail::ChangeFocus(window, true, messages);
         compat::detail::PostToQueue(messages);
@@ -454,7 +468,7 @@ HWND WindowFromPoint(POINT point)
     // The window under the mouse first: it is the topmost one there.
     SDL_Window* mouseFocus = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetMouseFocus() : nullptr;
     HWND found = nullptr;
-    for (HWND window : gWindows) {
+    for (HWND window : compat::detail::LiveWindows()) {
         if (!window->sdl || !IsWindowVisible(window) || IsIconic(window))
             continue;
         RECT r;
@@ -471,7 +485,8 @@ HWND WindowFromPoint(POINT point)
 
 HWND GetActiveWindow()
 {
-    return IsLive(gFocus) ? gFocus : nullptr;
+    HWND focused = gFocus;
+    return IsLive(focused) ? focused : nullptr;
 }
 HWND GetForegroundWindow()
 {

@@ -5,6 +5,7 @@
 #include "compat/win32/WinMessage.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 struct SDL_Window;
@@ -24,13 +25,14 @@ struct HWND__ {
     bool minimized = false; // as last reported by the system
     bool acceptsFiles = false;
     bool destroying = false;
+    std::thread::id thread = std::this_thread::get_id(); // the thread that made the window
     RECT bounds {}; // client rectangle in screen coordinates of a message-only window
 };
 
 namespace compat::detail {
 
 // Every live window, in creation order.
-const std::vector<HWND>& LiveWindows();
+std::vector<HWND> LiveWindows();
 
 // Records which window holds the keyboard focus and appends the messages Windows sends when a
 // window gains or loses it: activate-app, activate and set-focus on gain; activate, activate-app
