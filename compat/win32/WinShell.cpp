@@ -50,6 +50,8 @@ int Launch(const std::string& argument)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // The opener and the browser it starts get none of the program's files (its log, its locks).
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     std::string program = "xdg-open";
     char* argv[] = { program.data(), const_cast<char*>(argument.c_str()), nullptr };
     pid_t pid = 0;

@@ -131,6 +131,14 @@ void RunProbe()
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     Pump();
+    RECT client {};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 240);
+    RECT work {};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work.right - work.left, 1280) << "the whole screen of Xvfb, which has no panels";
+    EXPECT_EQ(work.bottom - work.top, 1024);
 
     // xdotool's "type" and "key" take every word after them, so each runs on its own.
     const std::vector<std::vector<std::string>> steps = {
