@@ -28,16 +28,7 @@ namespace {
 
 Uint32 SdlIconFlags(UINT type)
 {
-    switch (type & MB_ICONMASK) {
-    case MB_ICONERROR:
-        return SDL_MESSAGEBOX_ERROR;
-    case MB_ICONWARNING:
-        return SDL_MESSAGEBOX_WARNING;
-    case MB_ICONINFORMATION:
-        return SDL_MESSAGEBOX_INFORMATION;
-    default:
-        return 0;
-    }
+    return (type & MB_ICONMASK) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR : 0;
 }
 
 } // namespace

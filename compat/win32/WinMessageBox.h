@@ -17,8 +17,6 @@ constexpr UINT MB_TYPEMASK = 0x0000000F;
 constexpr UINT MB_ICONERROR = 0x00000010;
 constexpr UINT MB_ICONHAND = MB_ICONERROR;
 constexpr UINT MB_ICONSTOP = MB_ICONERROR;
-constexpr UINT MB_ICONWARNING = 0x00000030;
-constexpr UINT MB_ICONINFORMATION = 0x00000040;
 constexpr UINT MB_ICONMASK = 0x000000F0;
 // Modality and placement; SDL boxes are always modal to their parent and raised, so these
 // are accepted and need no further work.
