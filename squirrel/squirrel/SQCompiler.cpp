@@ -356,6 +356,9 @@ private:
         default: {
             Exp e;
             commaExpression(e);
+            // a lone `a.b` or `a < b` still runs: it may fail or call a metamethod
+            if (e.kind == E_FIELD || e.kind == E_FREEVAR || e.kind == E_CMP || e.kind == E_BASE)
+                toAnyReg(e);
             dropUnusedCopy(e);
             optionalSemicolon();
             break;

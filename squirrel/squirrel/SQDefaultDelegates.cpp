@@ -57,8 +57,10 @@ SQInteger default_rawset(HSQUIRRELVM v)
 {
     Value target = self(v);
     if (target._type == OT_CLASS) {
-        if (!v->classSlot(target._unVal.pClass, v->stackAt(2), v->stackAt(3), Value(), false))
-            return SQ_ERROR;
+        // raw: no _newmember, which may itself be what calls rawset
+        SQClass* cls = target._unVal.pClass;
+        if (!cls->newSlot(v->stackAt(2), v->stackAt(3), false))
+            return sq_throwerror(v, "trying to modify a class that has already been instantiated");
         return 0;
     }
     return v->set(target, v->stackAt(2), v->stackAt(3), true) ? 0 : SQ_ERROR;

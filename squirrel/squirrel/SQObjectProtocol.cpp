@@ -99,9 +99,11 @@ SQVM::GetResult SQVM::get(const SQObject& self, const SQObject& key, Value& dest
                     return Found;
             }
             Value mm;
-            if (metaMethod(self, MT_GET, mm))
-                return metaLookupResult(this, callMetaMethod(mm, self, &key, 1, dest));
-            return Missing;
+            if (metaMethod(self, MT_GET, mm)) {
+                GetResult r = metaLookupResult(this, callMetaMethod(mm, self, &key, 1, dest));
+                if (r != Missing)
+                    return r;
+            }
         }
         break;
     }

@@ -1,0 +1,36 @@
+// arrays and their default delegate
+local a = [3, 1, 2];
+a.append(5);
+a.push(4);
+print(a.len() + " " + a.top() + " " + a[0] + "\n");
+a.sort();
+print(a[0] + "" + a[1] + a[2] + a[3] + a[4] + "\n");
+a.sort(@(x, y) y <=> x);
+print(a[0] + "" + a[4] + "\n");
+a.reverse();
+print(a[0] + " " + a.pop() + " " + a.len() + "\n");
+a.insert(1, "ins");
+print(a[1] + " " + a.remove(1) + " " + a.len() + "\n");
+a.extend([7, 8]);
+print(a.len() + " " + a.slice(1, 3).len() + " " + a.slice(-2)[0] + "\n");
+print(a.map(@(x) x * 2)[0] + " " + a.reduce(@(acc, x) acc + x) + " " + a.filter(@(i, x) x > 3).len() + "\n");
+print(a.find(7) + " " + (a.find(99) == null) + "\n");
+a.apply(@(x) -x);
+print(a[0] + "\n");
+a.resize(2);
+print(a.len() + " ");
+a.resize(4, "f");
+print(a[3] + "\n");
+local b = array(3, 0);
+b[1] = 9;
+print(b[0] + b[1] + b[2] + " " + array(2).len() + "\n");
+try { b[3] = 1; } catch (e) { print(e + "\n"); }
+try { print(b[-1]); } catch (e) { print(e + "\n"); }
+local c = clone b;
+c[0] = 100;
+print(b[0] + " " + c[0] + "\n");
+local nested = [[1, 2], [3, [4, 5]]];
+print(nested[1][1][0] + "\n");
+b.clear();
+print(b.len() + " " + [].len() + " " + [1, 2, 3,].len() + "\n");
+try { [1, "a"].sort(); } catch (e) { print(e + "\n"); }

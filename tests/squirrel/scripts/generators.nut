@@ -1,0 +1,43 @@
+// generators and threads
+function range(n) {
+    for (local i = 0; i < n; i++) yield i * i;
+    return "done";
+}
+local g = range(3);
+print(typeof g + " " + g.getstatus() + "\n");
+print(resume g + " " + resume g + " " + resume g + " " + resume g + " " + g.getstatus() + "\n");
+try { resume g; } catch (e) { print(e + "\n"); }
+local s = "";
+foreach (i, v in range(4)) s += i + ":" + v + " ";
+print(s + "\n");
+
+// a generator keeps its locals and try blocks across yields
+function guarded() {
+    local n = 0;
+    try {
+        yield ++n;
+        yield ++n;
+        throw "inside";
+    } catch (e) {
+        yield e + n;
+    }
+}
+s = "";
+foreach (v in guarded()) s += v + " ";
+print(s + "\n");
+
+function coroutine(a, b) {
+    local got = suspend(a + b);
+    got = suspend(got * 2);
+    return "end " + got;
+}
+local t = newthread(coroutine);
+print(t.getstatus() + "\n");
+print(t.call(1, 2) + " " + t.getstatus() + "\n");
+print(t.wakeup(10) + "\n");
+print(t.wakeup("x") + " " + t.getstatus() + "\n");
+try { t.wakeup(1); } catch (e) { print(e + "\n"); }
+
+local failing = newthread(function() { suspend(1); throw "thread failed"; });
+failing.call();
+try { failing.wakeup(); } catch (e) { print(e + "\n"); }
