@@ -68,6 +68,10 @@ bool EnsureVideo()
     // Closing the last window is a close message of that window, not the end of the program. SDL
     // reads this when a window closes, so it holds also when someone else started the video.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Windows counts a second click as a double click only within 2 pixels of the first; SDL's
+    // own default is far wider, which would turn quick clicks on neighbouring objects into double
+    // clicks. A value the user set in the environment still wins.
+    SDL_SetHintWithPriority(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2", SDL_HINT_DEFAULT);
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)

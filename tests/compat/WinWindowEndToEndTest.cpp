@@ -145,6 +145,8 @@ void RunProbe()
         { "xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync", "%1", "mousemove",
             "--window", "%1", "40", "50", "sleep", "0.3", "click", "1", "sleep", "0.8", "click", "--repeat",
             "2", "--delay", "80", "1" },
+        { "xdotool", "sleep", "0.8", "search", "--name", title, "mousemove", "--window", "%1", "40", "50",
+            "click", "1", "mousemove", "--window", "%1", "50", "50", "click", "1" },
         { "xdotool", "type", "--delay", "40", "Hi" },
         { "xdotool", "key", "Return", "alt+F4" },
     };
@@ -161,18 +163,21 @@ void RunProbe()
     EXPECT_FALSE(Only({ WM_SETFOCUS }).empty()) << "focus arrives";
     auto moves = Only({ WM_MOUSEMOVE });
     ASSERT_FALSE(moves.empty());
-    EXPECT_EQ(GET_X_LPARAM(moves.back().lParam), 40);
+    EXPECT_EQ(GET_X_LPARAM(moves.back().lParam), 50);
     EXPECT_EQ(GET_Y_LPARAM(moves.back().lParam), 50);
 
+    // A click, a double click, and two quick clicks ten pixels apart, which are no double click.
     std::vector<UINT> clicks;
+    std::vector<int> xs;
     for (const MSG& m : Only({ WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK })) {
         clicks.push_back(m.message);
-        EXPECT_EQ(GET_X_LPARAM(m.lParam), 40);
+        xs.push_back(GET_X_LPARAM(m.lParam));
         EXPECT_EQ(GET_Y_LPARAM(m.lParam), 50);
     }
     EXPECT_EQ(clicks,
-        (std::vector<UINT> {
-            WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP }));
+        (std::vector<UINT> { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+            WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP }));
+    EXPECT_EQ(xs, (std::vector<int> { 40, 40, 40, 40, 40, 40, 40, 40, 50, 50 }));
 
     std::vector<WPARAM> characters;
     for (const MSG& m : Only({ WM_CHAR }))
