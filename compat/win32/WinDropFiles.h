@@ -13,7 +13,7 @@ using HDROP = HDROP__*;
 
 // index 0xFFFFFFFF: the number of files. A null buffer: the length of that path in characters.
 // Else copies at most size - 1 characters and a terminating zero and returns the count copied.
-// Paths use '\\' as separator, as everywhere inside the program.
+// Paths use backslashes as separators, as everywhere inside the program.
 UINT DragQueryFileW(HDROP drop, UINT index, char16_t* buffer, UINT size);
 // The same in UTF-8, sizes in bytes; a path is never cut inside a character.
 UINT DragQueryFileA(HDROP drop, UINT index, char* buffer, UINT size);

@@ -15,10 +15,11 @@
 
 namespace {
 
+// The cursor, icon and background of a class are left out: SDL shows the program's cursor over
+// its windows, and the renderer paints the whole client area.
 struct WindowClass {
     UINT style;
     WNDPROC proc;
-    HCURSOR cursor;
 };
 
 std::map<std::u16string, WindowClass>& Classes()
@@ -140,8 +141,8 @@ ATOM RegisterClassExW(const WNDCLASSEXW* windowClass)
         return 0;
     }
     auto& classes = Classes();
-    auto [it, added] = classes.try_emplace(windowClass->lpszClassName,
-        WindowClass { windowClass->style, windowClass->lpfnWndProc, windowClass->hCursor });
+    auto [it, added] = classes.try_emplace(
+        windowClass->lpszClassName, WindowClass { windowClass->style, windowClass->lpfnWndProc });
     if (!added) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
@@ -168,9 +169,7 @@ HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* t
     }
     auto record = std::make_unique<HWND__>();
     record->proc = cls->second.proc;
-    record->className = cls->first;
     record->classStyle = cls->second.style;
-    record->classCursor = cls->second.cursor;
     record->style = style;
     record->exStyle = exStyle;
     record->acceptsFiles = (exStyle & WS_EX_ACCEPTFILES) != 0;

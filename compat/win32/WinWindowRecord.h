@@ -12,9 +12,7 @@ struct SDL_Window;
 
 struct HWND__ {
     WNDPROC proc = nullptr;
-    std::u16string className;
     UINT classStyle = 0;
-    HCURSOR classCursor = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
     SDL_Window* sdl = nullptr;
