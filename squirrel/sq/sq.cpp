@@ -18,8 +18,11 @@ void printToStdout(HSQUIRRELVM, const SQChar* fmt, ...)
     va_end(ap);
 }
 
+// Standard output is flushed before anything goes to standard error, so that the two keep their order
+// when they end up in the same place.
 void printToStderr(HSQUIRRELVM, const SQChar* fmt, ...)
 {
+    fflush(stdout);
     va_list ap;
     va_start(ap, fmt);
     vfprintf(stderr, fmt, ap);
@@ -28,6 +31,7 @@ void printToStderr(HSQUIRRELVM, const SQChar* fmt, ...)
 
 void reportCompileError(HSQUIRRELVM, const SQChar* desc, const SQChar* source, SQInteger line, SQInteger column)
 {
+    fflush(stdout);
     fprintf(stderr, "%s line = (%d) column = (%d) : error %s\n", source, line, column, desc);
 }
 
@@ -38,6 +42,7 @@ SQInteger reportRuntimeError(HSQUIRRELVM v)
         if (SQ_SUCCEEDED(sq_tostring(v, 2)))
             sq_getstring(v, -1, &message);
     }
+    fflush(stdout);
     fprintf(stderr, "\nAN ERROR HAS OCCURRED [%s]\n\nCALLSTACK\n", message);
     SQStackInfos si;
     // level 0 is this handler itself

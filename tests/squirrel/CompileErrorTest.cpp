@@ -1,0 +1,53 @@
+// Compile errors name the problem and the line and column where it was found, and leave no closure.
+#include "SquirrelTestVM.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CompileErrorCase {
+    const char* source;
+    const char* expected;
+};
+
+class CompileError : public testing::TestWithParam<CompileErrorCase> {};
+
+TEST_P(CompileError, ReportsDescriptionLineAndColumn)
+{
+    SquirrelTestVM vm;
+    SQInteger top = sq_gettop(vm.vm());
+    EXPECT_FALSE(vm.run(GetParam().source));
+    EXPECT_EQ(vm.compileError, GetParam().expected);
+    EXPECT_EQ(sq_gettop(vm.vm()), top);
+    EXPECT_EQ(vm.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompileError,
+                         testing::Values(CompileErrorCase{"local x = ;", "expression expected (1, 11)"},
+                                         CompileErrorCase{"if (1 {}", "expected ')' (1, 7)"},
+                                         CompileErrorCase{"x <- 1 y <- 2", "end of statement expected (; or lf) (1, 8)"},
+                                         CompileErrorCase{"\n\n  local 5", "expected 'IDENTIFIER' (3, 9)"},
+                                         CompileErrorCase{"print(\"open", "unfinished string (1, 7)"},
+                                         CompileErrorCase{"a + 1 = 3", "can't assign expression (1, 7)"},
+                                         CompileErrorCase{"function f(a = 1, b) {}", "expected '=' (1, 20)"},
+                                         CompileErrorCase{"local a = 0x;", "expected hex digits after '0x' (1, 11)"},
+                                         CompileErrorCase{"/* open", "missing \"*/\" in comment (1, 1)"},
+                                         CompileErrorCase{"local t = {\n  a = 1\n  b }", "expected '=' (3, 5)"},
+                                         CompileErrorCase{"while (1) {\n", "expected '}' (2, 1)"},
+                                         CompileErrorCase{"break;", "'break' has to be in a loop block (1, 6)"},
+                                         CompileErrorCase{"local x; x <- 1", "can't 'create' a local slot (1, 16)"}));
+
+TEST(CompileErrorHandler, IsSkippedWithoutRaiseAndTheErrorStaysAvailable)
+{
+    SquirrelTestVM vm;
+    const char* src = "local = 1";
+    EXPECT_TRUE(SQ_FAILED(sq_compilebuffer(vm.vm(), src, 9, "quiet", SQFalse)));
+    EXPECT_EQ(vm.compileError, "");
+    sq_getlasterror(vm.vm());
+    const SQChar* message = nullptr;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_getstring(vm.vm(), -1, &message)));
+    EXPECT_STREQ(message, "expected 'IDENTIFIER'");
+    sq_pop(vm.vm(), 1);
+}
+
+} // namespace

@@ -1,0 +1,6 @@
+function inner() {
+    throw "boom";
+}
+print("before\n");
+inner();
+print("never\n");
