@@ -1,0 +1,161 @@
+#include "data/FuzzEntries.h"
+
+#include "vorn/_quodle/res/PakInterface.h"
+#include "vorn/_quodle/res/XMLParser.h"
+#include "vorn/_zeth/serial/ArchiveAttrib.h"
+#include "vorn/_zeth/serial/LoaderXml.h"
+#include "vorn/core/Debug.h"
+#include "vorn/vfs/FileEntry.h"
+#include "vorn/vfs/Pak.h"
+#include "vorn/vfs/Vfs.h"
+#include "vorn/vfs/VfsState.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace testing_support {
+
+namespace {
+
+// Malformed input may assert; nothing may wait for a click while fuzzing.
+int NoBox(const char*, const char*, unsigned)
+{
+    return 0;
+}
+
+// Serves one buffer under every name, so the parser reads the input without touching the disk.
+class MemoryPakInterface : public PakInterface {
+public:
+    MemoryPakInterface(const std::uint8_t* data, std::size_t size)
+        : mData(data)
+        , mSize(size)
+        , mPrevious(PakInterface::Install(this))
+    {
+    }
+    ~MemoryPakInterface() override { PakInterface::Install(mPrevious); }
+
+    PakFileHandle* Open(const vorn::Path&, const char*) override
+    {
+        mHandle.owner = this;
+        mPosition = 0;
+        return &mHandle;
+    }
+    int Close(PakFileHandle*) override { return 0; }
+    std::size_t Read(void* buffer, std::size_t size, std::size_t count, PakFileHandle*) override
+    {
+        std::size_t bytes = size == 0 ? 0 : std::min(size * count, mSize - mPosition) / size * size;
+        std::memcpy(buffer, mData + mPosition, bytes);
+        mPosition += bytes;
+        return size == 0 ? 0 : bytes / size;
+    }
+
+private:
+    const std::uint8_t* mData;
+    std::size_t mSize;
+    std::size_t mPosition = 0;
+    PakFileHandle mHandle {};
+    PakInterface* mPrevious;
+};
+
+void ReadAll(vorn::vfs::DirNode& folder)
+{
+    for (vorn::vfs::DirNode* child = folder.children; child; child = child->sibling)
+        ReadAll(*child);
+    for (vorn::vfs::FileEntry* entry = folder.files; entry; entry = entry->next) {
+        if (auto stream = entry->pak->Open(*entry)) {
+            char buffer[4096];
+            while (stream->read(buffer, sizeof buffer) || stream->gcount() > 0) { }
+        }
+    }
+}
+
+// Reads every kind of value from each attribute a description file commonly has, then walks the
+// children, the tags and a count of sections, down to a fixed depth.
+void WalkArchive(VFS::LoaderXml& archive, int depth)
+{
+    static const VFS::TheEnumInfo kModes(0, 2, "Once\0Looped\0PingPong\0");
+    static const char* const kNames[] = { "id", "name", "size", "x", "pos", "flag", "mode", "list" };
+    for (const char* name : kNames) {
+        int number = 0;
+        float real = 0;
+        bool flag = false;
+        nstd::string text;
+        Quodle::TRect<int> rect;
+        Vector3 triple;
+        vorn::vector<nstd::string> words;
+        vorn::vector<std::int32_t> numbers;
+        VFS::SerializeAttrib(archive, name, number);
+        VFS::SerializeAttrib(archive, name, real);
+        VFS::SerializeAttrib(archive, name, flag);
+        VFS::SerializeAttrib(archive, name, text);
+        VFS::SerializeAttrib(archive, name, rect);
+        VFS::SerializeAttrib(archive, name, words);
+        VFS::SerializeAttrib(archive, name, numbers);
+        if (archive.Attrib(name)) {
+            archive.Value(triple);
+            archive.Attrib(name);
+            VFS::SerializeEnum(archive.GetValueStream(), kModes, number);
+        }
+        VFS::SerializeAttribFlag(archive, name, false);
+        VFS::SerializeAttribTristate(archive, name, 2);
+    }
+    if (depth < 16) {
+        while (archive.EnterNextSection()) {
+            WalkArchive(archive, depth + 1);
+            archive.LeaveSection();
+        }
+        archive.LeaveSection();
+    }
+    archive.ResetSection();
+    nstd::string text;
+    while (archive.Tag() && !archive.IsSectionEnd())
+        archive.Value(text);
+    VFS::CountSections(archive, "item");
+    archive.IsSection("item");
+}
+
+} // namespace
+
+void FuzzXmlArchive(const std::uint8_t* data, std::size_t size)
+{
+    vorn::debug::MessageBoxHook = NoBox;
+    std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
+    VFS::LoaderXml archive(input, "fuzz.xml");
+    WalkArchive(archive, 0);
+}
+
+void FuzzXmlParser(const std::uint8_t* data, std::size_t size)
+{
+    vorn::debug::MessageBoxHook = NoBox;
+    MemoryPakInterface memory(data, size);
+    Quodle::XMLParser parser;
+    parser.SetReturnComments(true);
+    parser.SetReturnInstructions(true);
+    if (!parser.OpenFile(nstd::string("fuzz.xml")))
+        return;
+    Quodle::XMLElement element;
+    while (parser.NextElement(element))
+        Quodle::XMLParser::GetAttribute(element, "id");
+}
+
+void FuzzPakMount(const std::uint8_t* data, std::size_t size)
+{
+    vorn::debug::MessageBoxHook = NoBox;
+    std::string path = "/tmp/vorn-fuzz-" + std::to_string(getpid()) + ".pak";
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    vorn::vfs::CreateMountTable();
+    if (vorn::vfs::MountPakFile(nstd::string(path.c_str()), nstd::string()))
+        ReadAll(vorn::vfs::State().root);
+    vorn::vfs::DestroyMountTable();
+    unlink(path.c_str());
+}
+
+} // namespace testing_support

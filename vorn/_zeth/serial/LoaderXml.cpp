@@ -1,0 +1,154 @@
+#include "vorn/_zeth/serial/LoaderXml.h"
+
+#include <tinyxml.h>
+
+#include <iterator>
+
+namespace VFS {
+
+namespace {
+
+constexpr std::size_t kInitialFrames = 32;
+
+// The element's text when its first child is text, else "".
+const char* TextOf(const TiXmlElement* element)
+{
+    const char* text = element ? element->GetText() : nullptr;
+    return text ? text : "";
+}
+
+} // namespace
+
+LoaderXml::LoaderXml(std::istream& input, const char* name)
+    : mDocument(std::make_unique<TiXmlDocument>())
+{
+    SetName(vorn::Path(name ? name : ""));
+    // Element text is kept exactly as written, so strings read back byte for byte as they were saved.
+    TiXmlBase::SetCondenseWhiteSpace(false);
+    std::string text(std::istreambuf_iterator<char>(input), {});
+    mDocument->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    mFrames.reserve(kInitialFrames);
+    mFrames.push_back(Frame { kDocument, nullptr, mDocument->FirstChildElement(), "", std::string() });
+}
+
+LoaderXml::~LoaderXml() = default;
+
+bool LoaderXml::HasError() const
+{
+    return !mDocument || mDocument->Error();
+}
+
+int LoaderXml::GetErrorRow() const
+{
+    return mDocument ? mDocument->ErrorRow() : 0;
+}
+
+int LoaderXml::GetErrorColumn() const
+{
+    return mDocument ? mDocument->ErrorCol() : 0;
+}
+
+const char* LoaderXml::GetErrorDesc() const
+{
+    return mDocument ? mDocument->ErrorDesc() : "";
+}
+
+void LoaderXml::DropPendingValue()
+{
+    Kind kind = mFrames[mFrames.size() - 1].kind;
+    if (kind == kAttribute || kind == kTag)
+        mFrames.truncate(mFrames.size() - 1);
+}
+
+LoaderXml::Frame& LoaderXml::Current()
+{
+    return mFrames[mFrames.size() - 1];
+}
+
+bool LoaderXml::IsSectionEnd()
+{
+    for (std::size_t i = mFrames.size(); i-- > 0;) {
+        if (mFrames[i].kind == kSection || mFrames[i].kind == kDocument)
+            return mFrames[i].cursor == nullptr;
+    }
+    return true;
+}
+
+bool LoaderXml::PushSection(const TiXmlElement* element, const std::string& name)
+{
+    mFrames.push_back(
+        Frame { kSection, element, element ? element->FirstChildElement() : nullptr, TextOf(element), name });
+    mSectionName = name;
+    return !HasError() && element;
+}
+
+bool LoaderXml::EnterSection(const char* name)
+{
+    DropPendingValue();
+    Frame& parent = Current();
+    const TiXmlElement* found = parent.cursor;
+    while (found && vorn::PathCompare(found->Value(), name) != 0)
+        found = found->NextSiblingElement();
+    // A name that is not found leaves the parent at its end, so later siblings are not found either
+    // until the section is reset: the children are read in document order.
+    parent.cursor = found ? found->NextSiblingElement() : nullptr;
+    return PushSection(found, name);
+}
+
+bool LoaderXml::EnterNextSection()
+{
+    DropPendingValue();
+    Frame& parent = Current();
+    const TiXmlElement* next = parent.cursor;
+    if (next)
+        parent.cursor = next->NextSiblingElement();
+    return PushSection(next, next ? next->Value() : "");
+}
+
+void LoaderXml::LeaveSection()
+{
+    DropPendingValue();
+    if (mFrames.size() > 1)
+        mFrames.truncate(mFrames.size() - 1);
+    mSectionName = Current().name;
+}
+
+bool LoaderXml::ResetSection()
+{
+    DropPendingValue();
+    Frame& frame = Current();
+    if (frame.kind == kDocument) {
+        // The top level rewinds to the first element too; without that, one count of top-level
+        // sections would leave the whole document unreadable.
+        frame.cursor = mDocument->FirstChildElement();
+        return !HasError();
+    }
+    frame.cursor = frame.element ? frame.element->FirstChildElement() : nullptr;
+    frame.text = TextOf(frame.element);
+    return !HasError() && frame.element;
+}
+
+bool LoaderXml::Attrib(const char* name)
+{
+    DropPendingValue();
+    const TiXmlElement* element = Current().element;
+    const char* value = element && name ? element->Attribute(name) : nullptr;
+    mFrames.push_back(
+        Frame { kAttribute, value ? element : nullptr, nullptr, value ? value : "", name ? name : "" });
+    mValues.SetText(Current().text);
+    return !HasError() && value;
+}
+
+bool LoaderXml::Tag(const char* name)
+{
+    DropPendingValue();
+    Frame& parent = Current();
+    if (const TiXmlElement* tag = parent.cursor) {
+        parent.cursor = tag->NextSiblingElement();
+        mFrames.push_back(Frame { kTag, tag, nullptr, TextOf(tag), name ? name : "" });
+    }
+    mValues.SetText(Current().text);
+    return !HasError() && Current().element;
+}
+
+} // namespace VFS
