@@ -24,13 +24,24 @@ struct Tick {
     int handled = 0;
 };
 
+// Subscribers of the game are objects of many classes; two handler classes keep the compiler from
+// turning the handler call into a direct one, which it could for a single class.
 class Handler : public Zeth::Subscriber<Tick> {
 public:
     void OnEvent(Tick& tick) override { ++tick.handled; }
 };
 
+class OtherHandler : public Zeth::Subscriber<Tick> {
+public:
+    void OnEvent(Tick& tick) override { tick.handled += 2; }
+};
+
 struct SignalHandler {
     void operator()(Tick& tick) const { ++tick.handled; }
+};
+
+struct OtherSignalHandler {
+    void operator()(Tick& tick) const { tick.handled += 2; }
 };
 
 // Nanoseconds per raise of the peer, by subscriber count.
@@ -53,8 +64,12 @@ template <class RaiseOnce> double Measure(benchmark::State& state, RaiseOnce rai
 void Signals2Raise(benchmark::State& state)
 {
     boost::signals2::signal<void(Tick&)> signal;
-    for (std::int64_t i = 0; i < state.range(0); ++i)
-        signal.connect(SignalHandler {});
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        if (i % 2)
+            signal.connect(OtherSignalHandler {});
+        else
+            signal.connect(SignalHandler {});
+    }
     gPeerNanoseconds[state.range(0)] = Measure(state, [&] {
         Tick tick;
         signal(tick);
@@ -65,9 +80,13 @@ void Signals2Raise(benchmark::State& state)
 void VornRaise(benchmark::State& state)
 {
     Zeth::Generator<Tick> generator;
-    std::vector<Handler> handlers(static_cast<std::size_t>(state.range(0)));
-    for (Handler& handler : handlers)
-        generator.Subscribe(&handler);
+    std::vector<Handler> handlers(static_cast<std::size_t>(state.range(0) + 1) / 2);
+    std::vector<OtherHandler> others(static_cast<std::size_t>(state.range(0)) / 2);
+    for (std::size_t i = 0; i < handlers.size(); ++i) {
+        generator.Subscribe(&handlers[i]);
+        if (i < others.size())
+            generator.Subscribe(&others[i]);
+    }
     const double ours = Measure(state, [&] {
         Tick tick = generator.Emit(Tick {});
         benchmark::DoNotOptimize(tick);

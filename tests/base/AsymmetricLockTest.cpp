@@ -17,11 +17,13 @@ TEST(AsymmetricLock, MainThreadAndOthersExcludeEachOther)
     std::atomic<int> overlaps { 0 };
     std::atomic<int> othersDone { 0 };
     long counter = 0;
+    volatile int busy = 0;
     auto holdOnce = [&](int spins) {
         std::lock_guard<vorn::thread::AsymmetricLock> guard(lock);
         if (inside.fetch_add(1) != 0)
             overlaps.fetch_add(1);
-        for (volatile int spin = 0; spin < spins; spin = spin + 1) { }
+        for (int spin = 0; spin < spins; ++spin)
+            busy = spin;
         ++counter;
         inside.fetch_sub(1);
     };

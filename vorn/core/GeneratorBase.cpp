@@ -4,14 +4,11 @@
 
 namespace Zeth {
 
-// Ends the delivery, also when a handler threw: what this pass had still to visit goes back in
-// front of its source in the same order, and the slots connected meanwhile are handed to the outer
-// delivery, or linked in when this was the outermost one.
-GeneratorBase::Delivery::~Delivery()
+// What this pass had still to visit (a handler threw) goes back in front of its source in the same
+// order, and the slots connected meanwhile are handed to the outer delivery, or linked in when this
+// was the outermost one.
+void GeneratorBase::Delivery::Finish()
 {
-    if (!guard.owns_lock())
-        guard.lock();
-    serving = nullptr;
     if (!toVisit.IsSelfLinked()) {
         source->Splice(&toVisit);
         toVisit.Unlink();
@@ -115,7 +112,7 @@ void GeneratorBase::InsertByPriority(SubscriberSlot* slot)
 
 bool GeneratorBase::IsServedElsewhere(const SubscriberSlot* slot) const
 {
-    const std::thread::id self = std::this_thread::get_id();
+    const void* self = vorn::thread::CurrentThreadTag();
     for (const Delivery* delivery = mCurrent; delivery; delivery = delivery->outer) {
         if (delivery->serving == slot && delivery->thread != self)
             return true;

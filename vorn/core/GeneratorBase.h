@@ -10,10 +10,9 @@
 // delivery are served from the next raise after the outermost delivery ends.
 
 #include "vorn/core/SubscriberSlot.h"
+#include "vorn/thread/VornThread.h"
 
 #include <cstdint>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 namespace Zeth {
@@ -49,7 +48,7 @@ protected:
 
 private:
     friend class SubscriberBase;
-    using BusGuard = std::unique_lock<vorn::thread::AsymmetricLock>;
+    using BusGuard = vorn::thread::AsymmetricLock::Guard;
 
     // One running Dispatch, on the raiser's stack. Its lists are reached from other threads
     // through the generator, under the bus lock, like the generator's own.
@@ -65,12 +64,22 @@ private:
             : generator(generator)
             , guard(guard)
             , outer(std::exchange(generator.mCurrent, this))
-            , thread(std::this_thread::get_id())
+            , thread(vorn::thread::CurrentThreadTag())
         {
             if (outer)
                 outer->Materialize();
         }
-        ~Delivery();
+        // Ends the delivery, also when a handler threw. Usually there is nothing to put back.
+        ~Delivery()
+        {
+            if (!guard.owns_lock())
+                guard.lock();
+            serving = nullptr;
+            if (toVisit.IsSelfLinked() && held.IsSelfLinked())
+                generator.mCurrent = outer;
+            else
+                Finish();
+        }
 
         void BeginPass(GeneratorLink* from)
         {
@@ -96,6 +105,7 @@ private:
             return serving->Subscriber();
         }
         void Materialize();
+        void Finish();
         // The slot leaves its list: a cursor on it moves to the next one to visit.
         void Forget(const SubscriberSlot* slot)
         {
@@ -106,7 +116,7 @@ private:
         GeneratorBase& generator;
         BusGuard& guard;
         Delivery* outer;
-        std::thread::id thread;
+        const void* thread;
         GeneratorLink* source = &generator.mSlots;
         // Last slot still to visit while the to-visit list is kept implicit (the source itself
         // when none is left); null once the list is real.

@@ -7,12 +7,6 @@
 
 namespace Zeth {
 
-namespace {
-
-constinit vorn::thread::AsymmetricLock gBusLock;
-
-} // namespace
-
 void SubscriberSlot::Init(SubscriberBase* subscriber, GeneratorBase* generator, std::int32_t priority)
 {
     mSubscriber = subscriber;
@@ -38,11 +32,6 @@ void SubscriberSlot::Free(SubscriberSlot* slot)
 {
     slot->~SubscriberSlot();
     Pool().Free(slot);
-}
-
-vorn::thread::AsymmetricLock& SubscriberSlot::BusLock()
-{
-    return gBusLock;
 }
 
 BlockPool& SubscriberSlot::Pool()

@@ -47,11 +47,13 @@ public:
     static SubscriberSlot* Alloc();
     static void Free(SubscriberSlot* slot);
 
-    static vorn::thread::AsymmetricLock& BusLock();
+    static vorn::thread::AsymmetricLock& BusLock() { return sBusLock; }
     // Created before the first generator, so that it is destroyed after the last one.
     static BlockPool& Pool();
 
 private:
+    static constinit inline vorn::thread::AsymmetricLock sBusLock;
+
     GeneratorBase* mGenerator = nullptr;
     SubscriberBase* mSubscriber = nullptr;
     std::int32_t mPriority = 0;

@@ -33,22 +33,61 @@ public:
     AsymmetricLock(const AsymmetricLock&) = delete;
     AsymmetricLock& operator=(const AsymmetricLock&) = delete;
 
-    void lock()
+    void lock() { Lock(detail::tFastSide); }
+    void unlock() { Unlock(detail::tFastSide); }
+
+    // Holds the lock for a stretch of work that releases and retakes it many times, such as an
+    // event delivery, deciding the thread's side once.
+    class Guard {
+    public:
+        explicit Guard(AsymmetricLock& lock)
+            : mLock(lock)
+            , mFastSide(detail::tFastSide)
+        {
+            this->lock();
+        }
+        ~Guard()
+        {
+            if (mHeld)
+                unlock();
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+        void lock()
+        {
+            mLock.Lock(mFastSide);
+            mHeld = true;
+        }
+        void unlock()
+        {
+            mHeld = false;
+            mLock.Unlock(mFastSide);
+        }
+        bool owns_lock() const { return mHeld; }
+
+    private:
+        AsymmetricLock& mLock;
+        bool mFastSide;
+        bool mHeld = false;
+    };
+
+private:
+    void Lock(bool fastSide)
     {
-        if (detail::tFastSide)
+        if (fastSide)
             LockFast();
         else
             LockSlow();
     }
-    void unlock()
+    void Unlock(bool fastSide)
     {
-        if (detail::tFastSide)
+        if (fastSide)
             mFastIn.store(false, std::memory_order_release);
         else
             UnlockSlow();
     }
 
-private:
     void LockFast()
     {
         for (;;) {

@@ -51,6 +51,12 @@ private:
 void Sleep(std::uint32_t ms);
 // The operating system's id of the calling thread.
 std::uint32_t CurrentThreadId();
+// Tells the calling thread apart from every other running one, at the cost of an address.
+inline const void* CurrentThreadTag()
+{
+    static constinit thread_local const char tag = 0;
+    return &tag;
+}
 // True on the thread that ran the program's static initialisers.
 bool IsMainThread();
 
