@@ -29,8 +29,6 @@ struct Queue {
     std::mutex lock;
     std::deque<MSG> messages;
     std::vector<Timer> timers;
-    bool quitPosted = false;
-    int quitCode = 0;
     compat::EventTranslator translator;
 };
 
@@ -142,12 +140,6 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
             queue.messages.erase(it);
         return TRUE;
     }
-    if (queue.quitPosted && Matches({ nullptr, WM_QUIT, 0, 0, 0, {} }, nullptr, filterMin, filterMax)) {
-        *msg = { nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, timeGetTime(), {} };
-        if (removeFlags & PM_REMOVE)
-            queue.quitPosted = false;
-        return TRUE;
-    }
     return FALSE;
 }
 
@@ -241,14 +233,6 @@ LRESULT DefWindowProcW(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     default:
         return 0;
     }
-}
-
-void PostQuitMessage(int exitCode)
-{
-    Queue& queue = TheQueue();
-    std::lock_guard<std::mutex> lock(queue.lock);
-    queue.quitPosted = true;
-    queue.quitCode = exitCode;
 }
 
 std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT periodMs, TIMERPROC proc)

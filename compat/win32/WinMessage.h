@@ -30,7 +30,6 @@ constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUERYOPEN = 0x0013;
-constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
 constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
@@ -139,7 +138,6 @@ LRESULT SendMessageW(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 // the window; Alt+F4 becomes the close command and that a close message; the minimise, maximise
 // and restore commands change the window; dropped files are released; everything else is 0.
 LRESULT DefWindowProcW(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-void PostQuitMessage(int exitCode);
 
 using TIMERPROC = void (*)(HWND, UINT, std::uintptr_t, DWORD);
 // Timers run off timeGetTime, so a test clock drives them.

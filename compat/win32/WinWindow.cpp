@@ -151,13 +151,6 @@ ATOM RegisterClassExW(const WNDCLASSEXW* windowClass)
     return static_cast<ATOM>(0xC000 + classes.size());
 }
 
-BOOL UnregisterClassW(const char16_t* className, HINSTANCE)
-{
-    if (!className)
-        return FALSE;
-    return Classes().erase(className) ? TRUE : FALSE;
-}
-
 HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* title, DWORD style, int x,
     int y, int width, int height, HWND, void*, HINSTANCE, void*)
 {
@@ -453,19 +446,6 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD)
     return rect ? TRUE : FALSE;
 }
 
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
-{
-    if (!Checked(window))
-        return FALSE;
-    if (window->sdl) {
-        SDL_SetWindowPosition(window->sdl, x, y);
-        SDL_SetWindowSize(window->sdl, width, height);
-    } else {
-        window->bounds = { x, y, x + width, y + height };
-    }
-    return TRUE;
-}
-
 HWND WindowFromPoint(POINT point)
 {
     // The window under the mouse first: it is the topmost one there.
@@ -495,11 +475,6 @@ HWND GetForegroundWindow()
 {
     return GetActiveWindow();
 }
-HWND GetFocus()
-{
-    return GetActiveWindow();
-}
-
 BOOL SetForegroundWindow(HWND window)
 {
     if (!Checked(window))

@@ -73,7 +73,6 @@ struct WNDCLASSEXW {
 
 // A class name may be registered once per process (ERROR_CLASS_ALREADY_EXISTS after that).
 ATOM RegisterClassExW(const WNDCLASSEXW* windowClass);
-BOOL UnregisterClassW(const char16_t* className, HINSTANCE instance);
 
 // Null when the class is unknown (ERROR_CANNOT_FIND_WND_CLASS) or the system cannot make the
 // window. Windows start hidden unless the style has WS_VISIBLE; CW_USEDEFAULT centres them.
@@ -106,7 +105,6 @@ BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);
 // Frames are drawn by the window manager outside the client area: the rectangle stays as it is.
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 // The visible top-level window under a screen point, or null.
 HWND WindowFromPoint(POINT point);
 
@@ -114,7 +112,6 @@ HWND WindowFromPoint(POINT point);
 // shown last takes the focus when it is shown.
 HWND GetActiveWindow();
 HWND GetForegroundWindow();
-HWND GetFocus();
 BOOL SetForegroundWindow(HWND window);
 
 // SPI_GETWORKAREA fills a RECT with the usable part of the first display.
