@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const kVariables[] = { "APPDATA", "LOCALAPPDATA", "ProgramData", "HOMEPATH", "HOMEDRIVE",
-    "XDG_DATA_HOME", "HOME" };
+const char* const kVariables[]
+    = { "APPDATA", "LOCALAPPDATA", "ProgramData", "HOMEPATH", "HOMEDRIVE", "XDG_DATA_HOME", "HOME" };
 
 // Clears the variables that choose the data folder and puts them back afterwards.
 class AppInfoFolders : public ::testing::Test {

@@ -10,12 +10,8 @@ TEST(CaseCompare, FoldsAsciiLettersOnly)
         int sign;
     };
     const Case cases[] = {
-        { "Localize", "LOCALIZE", 0 },
-        { "", "", 0 },
-        { "abc", "ABD", -1 },
-        { "ab", "ABC", -1 },
-        { "b", "A", 1 },
-        { "_", "a", -1 }, // '_' lies between the cases: folding to lower case sorts it first
+        { "Localize", "LOCALIZE", 0 }, { "", "", 0 }, { "abc", "ABD", -1 }, { "ab", "ABC", -1 },
+        { "b", "A", 1 }, { "_", "a", -1 }, // '_' lies between the cases: folding to lower case sorts it first
         { "\xc3\xa4", "\xc3\x84", 1 }, // UTF-8 letters compare byte for byte
     };
     for (const Case& c : cases) {

@@ -153,7 +153,8 @@ TEST_F(AppPropsLoad, AFileWithIncludesBindingsAndLanguageFillsTheProperties)
     mBinds.OnKey(kF5, vorn::KbdBinds::kShift | vorn::KbdBinds::kControl);
     for (char c : std::string("IDKFA"))
         mBinds.OnKey(c, 0);
-    EXPECT_EQ(log.commands, (std::vector<std::string> { "cm:help(contents)", "cm:app.devmode()", "cm:cheat()" }));
+    EXPECT_EQ(
+        log.commands, (std::vector<std::string> { "cm:help(contents)", "cm:app.devmode()", "cm:cheat()" }));
 }
 
 TEST_F(AppPropsLoad, TheCommandLineLanguageWinsAndFallsBackToEnglishFolders)
@@ -163,7 +164,7 @@ TEST_F(AppPropsLoad, TheCommandLineLanguageWinsAndFallsBackToEnglishFolders)
     Write("localized/en/strings/hello.txt", "hello-en");
     Write("localized/fr/strings/hello.txt", "bonjour");
 
-    Load({ "game", "-l10n:de", "-l10n:fr", "-nomousewheel" });
+    Load({ "game", "-l10n:de", "-l10n:fr", "-nomousewheel", "-NOSOUND" });
     EXPECT_EQ(Text("Localize"), "de");
     EXPECT_EQ(ReadFile("strings\\hello.txt"), "hello-en");
     EXPECT_TRUE(mProps->GetBool("NoMouseNeeded", false));
@@ -187,7 +188,8 @@ TEST_F(AppPropsLoad, WithoutALanguageNothingIsMounted)
 
 TEST_F(AppPropsLoad, TheDeveloperFileTakesThePlaceOfTheOrdinaryOne)
 {
-    Write("properties/!properties.xml", R"xml(<App.Properties><Props><AppTitle>dev</AppTitle></Props></App.Properties>)xml");
+    Write("properties/!properties.xml",
+        R"xml(<App.Properties><Props><AppTitle>dev</AppTitle></Props></App.Properties>)xml");
     Write("properties/properties.xml",
         R"xml(<App.Properties><Props><AppTitle>ordinary</AppTitle><Other int="1"/></Props></App.Properties>)xml");
     Load();
@@ -197,8 +199,10 @@ TEST_F(AppPropsLoad, TheDeveloperFileTakesThePlaceOfTheOrdinaryOne)
 
 TEST_F(AppPropsLoad, ABrokenFileIsReportedWithRowAndColumnAndTheNextOneServes)
 {
-    Write("properties/!properties.xml", "<App.Properties>\n  <Props>\n    <AppTitle>dev</AppTitle>\n</App.Properties>\n");
-    Write("properties/properties.xml", R"xml(<App.Properties><Props><AppTitle>ordinary</AppTitle></Props></App.Properties>)xml");
+    Write("properties/!properties.xml",
+        "<App.Properties>\n  <Props>\n    <AppTitle>dev</AppTitle>\n</App.Properties>\n");
+    Write("properties/properties.xml",
+        R"xml(<App.Properties><Props><AppTitle>ordinary</AppTitle></Props></App.Properties>)xml");
     Load({ "game", "-l10n:fr" });
 
     ASSERT_EQ(mBoxes.boxes().size(), 1u);
@@ -229,7 +233,8 @@ TEST_F(AppPropsLoad, MissingAndLoopingIncludes)
         <Bindings path="absent.xml"><Bind key="F1" cmd="cm:help"/></Bindings>
         <Props path="loop.xml"><C int="3"/></Props>
     </App.Properties>)xml");
-    Write("properties/loop.xml", R"xml(<App.Properties><Props path="loop.xml"><Loops int="1"/></Props></App.Properties>)xml");
+    Write("properties/loop.xml",
+        R"xml(<App.Properties><Props path="loop.xml"><Loops int="1"/></Props></App.Properties>)xml");
     Load();
 
     // Only the file that must be there and the endless include are reported.

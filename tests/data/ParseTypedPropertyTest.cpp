@@ -1,5 +1,5 @@
-#include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/serial/ParseTypedProperty.h"
+#include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/core/TPoint.h"
 #include "vorn/core/Vector.h"
 #include "vorn/misc/PropertyBag.h"

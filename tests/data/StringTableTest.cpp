@@ -89,7 +89,8 @@ TEST_F(StringTableFile, NotFoundAddIdSwitchesTheIdOff)
 
 TEST_F(StringTableFile, AForeignElementEndsTheReadingAndKeepsWhatCameBefore)
 {
-    EXPECT_FALSE(Load(R"(<StringTable><String id="A" text="a"/><Other/><String id="B" text="b"/></StringTable>)"));
+    EXPECT_FALSE(
+        Load(R"(<StringTable><String id="A" text="a"/><Other/><String id="B" text="b"/></StringTable>)"));
     EXPECT_EQ(Get("A"), "a");
     EXPECT_EQ(Get("B"), "B");
 }

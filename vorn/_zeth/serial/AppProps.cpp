@@ -50,7 +50,8 @@ void ReadSectionsAt(AppProps& props, VFS::IOArchive& archive, int depth);
 void ReadIncludedProps(AppProps& props, VFS::IOArchive& included, int depth)
 {
     if (depth >= kMaxIncludeDepth) {
-        VORN_ASSERT_MSG(depth < kMaxIncludeDepth, "properties included too deeply: " << included.GetName().c_str());
+        VORN_ASSERT_MSG(
+            depth < kMaxIncludeDepth, "properties included too deeply: " << included.GetName().c_str());
         return;
     }
     if (included.EnterNextSection()) {
@@ -157,7 +158,8 @@ void AppProps::MountLocalization()
     nstd::string language = GetString("Localize");
     if (language.empty() || language == "auto")
         return;
-    const auto* folders = mProps.GetValue<vorn::vector<nstd::string>>(Format("Localized.%s", language.c_str()).c_str());
+    const auto* folders
+        = mProps.GetValue<vorn::vector<nstd::string>>(Format("Localized.%s", language.c_str()).c_str());
     if (!folders)
         folders = mProps.GetValue<vorn::vector<nstd::string>>("Localized.en");
     if (!folders)

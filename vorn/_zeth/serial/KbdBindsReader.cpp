@@ -32,7 +32,10 @@ void ReadKeyBindings(VFS::IOArchive& archive)
         vorn::KbdBinds::ActionPtr action;
         if (!command.empty()) {
             action = new vorn::KbdBinds::Action(
-                [command, param] { vorn::RaiseAppCommand({ command, param, 0 }); }, id, info, category, priority);
+                [command, param] {
+                    vorn::RaiseAppCommand({ command, param, 0 });
+                },
+                id, info, category, priority);
         }
         table->Add(action, vorn::ParseKeyBinding(key), sequence);
     }
