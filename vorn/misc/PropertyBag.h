@@ -75,7 +75,7 @@ private:
     using Link = Zeth::DLinked<Entry>;
 
     // New entries join at the front; walks run from the back, the oldest end.
-    mutable Link mHead;
+    Link mHead;
 };
 
 } // namespace vorn
