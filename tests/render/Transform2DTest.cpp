@@ -166,7 +166,8 @@ TEST(Transform2D, ADegenerateQuadGivesTheAllZeroProjectiveTransform)
     // The last three corners on one line.
     Transform2D quad = Transform2D::Quad({ 0, 5 }, { 1, 1 }, { 2, 2 }, { 3, 3 });
     EXPECT_EQ(quad.mKind, Transform2D::kAffine | Transform2D::kProjective);
-    for (float word : { quad.mA, quad.mB, quad.mC, quad.mD, quad.mP0, quad.mP1, quad.mP2, quad.mTx, quad.mTy })
+    for (float word :
+        { quad.mA, quad.mB, quad.mC, quad.mD, quad.mP0, quad.mP1, quad.mP2, quad.mTx, quad.mTy })
         EXPECT_EQ(word, 0);
 }
 

@@ -23,8 +23,8 @@ Transform2D Transform2D::Rotation(const Vector3& translation, float cos, float s
     return t;
 }
 
-Transform2D Transform2D::Quad(
-    const TVector2<float>& p1, const TVector2<float>& p2, const TVector2<float>& p3, const TVector2<float>& p4)
+Transform2D Transform2D::Quad(const TVector2<float>& p1, const TVector2<float>& p2, const TVector2<float>& p3,
+    const TVector2<float>& p4)
 {
     Transform2D t(p1);
     t.mKind = kAffine;

@@ -41,8 +41,8 @@ public:
     // Maps the unit square onto the quadrilateral: (0, 0) to p1, (0, 1) to p2, (1, 1) to p3 and
     // (1, 0) to p4. A parallelogram gives an affine transform, any other quad a projective one; a
     // degenerate quad gives an all-zero projective transform, which is not to be drawn with.
-    static Transform2D Quad(
-        const TVector2<float>& p1, const TVector2<float>& p2, const TVector2<float>& p3, const TVector2<float>& p4);
+    static Transform2D Quad(const TVector2<float>& p1, const TVector2<float>& p2, const TVector2<float>& p3,
+        const TVector2<float>& p4);
 
     TVector2<float> Apply(const TVector2<float>& point) const
     {
