@@ -179,6 +179,36 @@ TEST(WinCursor, RefusesMalformedFiles)
     }
 }
 
+TEST(WinCursor, DamagedFilesNeverReadOutsideTheData)
+{
+    const std::string valid[] = { kAlphaCursor, AnimatedFile(kAlphaCursor),
+        CursorFile(8, 1, 0, 0,
+            Bitmap(8, 8, std::vector<std::uint32_t>(256, 0x00808080u), { std::string(8, '\x7f') },
+                { "01010101" })) };
+    std::uint32_t seed = 12345;
+    for (const std::string& file : valid) {
+        // Every cut of the file, and the file with bytes overwritten here and there; under the
+        // address sanitizer any read past the data stops the test.
+        for (std::size_t length = 0; length < file.size(); ++length) {
+            auto image = compat::DecodeCursorFile(std::string_view(file).substr(0, length));
+            if (image) {
+                EXPECT_EQ(image->argb.size(), std::size_t(image->width) * image->height);
+            }
+        }
+        for (int round = 0; round < 2000; ++round) {
+            std::string damaged = file;
+            for (int flips = 0; flips < 3; ++flips) {
+                seed = seed * 1103515245u + 12345u;
+                damaged[(seed >> 8) % damaged.size()] = static_cast<char>(seed >> 24);
+            }
+            auto image = compat::DecodeCursorFile(damaged);
+            if (image) {
+                EXPECT_EQ(image->argb.size(), std::size_t(image->width) * image->height);
+            }
+        }
+    }
+}
+
 TEST(WinCursor, HandlesWorkWithOrWithoutADisplayThatShowsCursors)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
