@@ -30,12 +30,16 @@ nstd::string ModuleFileName()
     return fs::FromSystemPath(buffer);
 }
 
-bool StartsWith(const char* word, const char* prefix)
-{
-    return std::strncmp(word, prefix, std::strlen(prefix)) == 0;
-}
-
 } // namespace
+
+const char* FindOptionWord(int wordCount, const char* const* words, const char* option)
+{
+    std::size_t length = std::strlen(option);
+    for (int i = 1; i < wordCount; ++i)
+        if (std::strncmp(words[i], option, length) == 0)
+            return words[i];
+    return nullptr;
+}
 
 nstd::string GetAppDataFolder()
 {
@@ -73,13 +77,7 @@ AppInfo* AppInfo::Instance()
 
 void AppInfo::InitFolders(int wordCount, const char* const* words)
 {
-    mResourceFolder = mModuleFolder;
-    for (int i = 1; i < wordCount; ++i) {
-        if (StartsWith(words[i], "-ard=cwd")) {
-            mResourceFolder = Path(GetCurrentDir());
-            break;
-        }
-    }
+    mResourceFolder = FindOptionWord(wordCount, words, "-ard=cwd") ? Path(GetCurrentDir()) : mModuleFolder;
     mUserDataFolder = Path(GetAppDataFolder(), true) / "Korvane" / mTitle;
 }
 

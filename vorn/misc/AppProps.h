@@ -48,6 +48,10 @@ private:
     nstd::string mTitle;
 };
 
+// The first command-line word after the program path that begins with the option's text (compared
+// case-sensitively); null when there is none.
+const char* FindOptionWord(int wordCount, const char* const* words, const char* option);
+
 // The root below which the program keeps per-user files: the first of "APPDATA", "LOCALAPPDATA",
 // "ProgramData" and "HOMEPATH" that is set; where none is, the platform's own data folder. Empty
 // when there is none at all.

@@ -6,9 +6,9 @@
 #include "vorn/_zeth/serial/ParseTypedProperty.h"
 #include "vorn/core/Debug.h"
 #include "vorn/core/Format.h"
+#include "vorn/misc/AppProps.h"
 #include "vorn/vfs/Vfs.h"
 
-#include <cstring>
 #include <memory>
 
 namespace vorn {
@@ -21,11 +21,6 @@ std::atomic<AppProps*> gAppProps { nullptr };
 
 // Included files may include further files; a file that includes itself must not recurse forever.
 constexpr int kMaxIncludeDepth = 16;
-
-bool StartsWith(const char* word, const char* prefix)
-{
-    return std::strncmp(word, prefix, std::strlen(prefix)) == 0;
-}
 
 // Opens and parses a description file. False when it cannot be opened; a file that opens but does
 // not parse is reported with its row and column and leaves `loader` empty.
@@ -123,22 +118,16 @@ AppProps* AppProps::Instance()
 
 void AppProps::Load(int wordCount, const char* const* words)
 {
-    for (int i = 1; i < wordCount; ++i) {
-        if (StartsWith(words[i], "-l10n:")) {
-            mProps["Localize"] = nstd::string(words[i] + 6);
-            break;
-        }
-    }
+    if (const char* language = FindOptionWord(wordCount, words, "-l10n:"))
+        mProps["Localize"] = nstd::string(language + 6);
 
     bool loaded = LoadProps(*this, "!properties.xml") || LoadProps(*this, "properties.xml");
     VORN_ASSERT_MSG(loaded, "no properties file could be read");
 
-    for (int i = 1; i < wordCount; ++i) {
-        if (StartsWith(words[i], "-nosound"))
-            mProps["NoSoundNeeded"] = true;
-        if (StartsWith(words[i], "-nomouse"))
-            mProps["NoMouseNeeded"] = true;
-    }
+    if (FindOptionWord(wordCount, words, "-nosound"))
+        mProps["NoSoundNeeded"] = true;
+    if (FindOptionWord(wordCount, words, "-nomouse"))
+        mProps["NoMouseNeeded"] = true;
 }
 
 void AppProps::Serialize(VFS::IOArchive& archive)
