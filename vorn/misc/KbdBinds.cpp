@@ -116,7 +116,7 @@ KbdBinds::Action::Action(boost::function<void()> function, const nstd::string& i
     , mId(id)
     , mInfo(info)
     , mCategoryBit(1u << std::clamp(category, 0, 31))
-    , mPriorityValue(static_cast<unsigned>(std::clamp(100 - priority, 0, 200)))
+    , mPriorityValue(static_cast<unsigned>(100 - std::clamp(priority, -100, 100)))
 {
 }
 
