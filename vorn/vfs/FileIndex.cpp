@@ -5,9 +5,13 @@
 #include "vorn/vfs/FileEntry.h"
 #include "vorn/vfs/MountRoot.h"
 
+#include <new>
+
 namespace vorn::vfs {
 
 namespace {
+
+constexpr std::size_t kNodesPerBlock = 1024;
 
 std::uint32_t HashOf(const char* path, std::size_t& length)
 {
@@ -41,21 +45,12 @@ int ComparePath(const char* path, std::size_t length, const FileEntry& entry, co
     }
 }
 
-void FreeTree(nstd::AATree::Node* node)
-{
-    while (node) {
-        FreeTree(node->left);
-        nstd::AATree::Node* right = node->right;
-        delete reinterpret_cast<IndexNode*>(node);
-        node = right;
-    }
-}
-
 } // namespace
 
 FileIndex::FileIndex(const MountRoot* roots)
     : mRoots(roots)
     , mBuckets(std::make_unique<nstd::AATree[]>(kBuckets))
+    , mNodes(sizeof(IndexNode), kNodesPerBlock, "vfs index")
 {
 }
 
@@ -96,7 +91,7 @@ bool FileIndex::Insert(const char* path, FileEntry* entry, unsigned mountNumber)
         found->key = hash | mountBits;
         return true;
     }
-    IndexNode* node = new IndexNode { {}, hash | mountBits, entry };
+    IndexNode* node = new (mNodes.Alloc()) IndexNode { {}, hash | mountBits, entry };
     mBuckets[hash & (kBuckets - 1)].InsertFixup(parent, side, &node->link);
     return false;
 }
@@ -112,9 +107,8 @@ const IndexNode* FileIndex::Find(const char* path) const
 
 void FileIndex::Clear()
 {
-    for (int i = 0; i < kBuckets; ++i)
-        FreeTree(mBuckets[i].Root());
     mBuckets = std::make_unique<nstd::AATree[]>(kBuckets);
+    mNodes.FreeAll();
 }
 
 } // namespace vorn::vfs

@@ -5,6 +5,7 @@
 // is never stored, it is read back from its entry's folder chain up to the node's mount root.
 
 #include "vorn/core/AATree.h"
+#include "vorn/core/BlockPool.h"
 #include "vorn/vfs/IndexNode.h"
 
 #include <cstddef>
@@ -40,6 +41,8 @@ private:
 
     const MountRoot* mRoots;
     std::unique_ptr<nstd::AATree[]> mBuckets;
+    // Nodes sit together in pool blocks, so a search touches few cache lines.
+    BlockPool mNodes;
 };
 
 } // namespace vorn::vfs

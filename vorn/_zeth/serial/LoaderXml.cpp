@@ -9,6 +9,7 @@ namespace VFS {
 namespace {
 
 constexpr std::size_t kInitialFrames = 32;
+constexpr std::size_t kUtf8StepGuard = 8;
 
 // The element's text when its first child is text, else "".
 const char* TextOf(const TiXmlElement* element)
@@ -26,6 +27,9 @@ LoaderXml::LoaderXml(std::istream& input, const char* name)
     // Element text is kept exactly as written, so strings read back byte for byte as they were saved.
     TiXmlBase::SetCondenseWhiteSpace(false);
     std::string text(std::istreambuf_iterator<char>(input), {});
+    // TinyXML steps over a UTF-8 sequence by the length its first byte announces, even when the
+    // text ends inside it; zeros behind the text keep such a step inside the buffer.
+    text.append(kUtf8StepGuard, '\0');
     mDocument->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     mFrames.reserve(kInitialFrames);
     mFrames.push_back(Frame { kDocument, nullptr, mDocument->FirstChildElement(), "", std::string() });
