@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 using testing_support::PakMember;
 using testing_support::TempDir;
@@ -275,6 +277,32 @@ TEST_F(VfsTest, FileOpenMeNeedsAFileTheLookupFinds)
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "DBG_MSGBOX");
     EXPECT_TRUE(vorn::vfs::FileOpenMe(Root(*sTree, "missing.txt").c_str(), vorn::vfs::kOpenMeIgnoreFailure));
+}
+
+// Loading threads read archive members while the main thread does; every read must get its own
+// member's bytes.
+TEST_F(VfsTest, ThreadsReadOneArchiveAtOnce)
+{
+    TempDir dir;
+    std::vector<PakMember> members;
+    for (int i = 0; i < 16; ++i)
+        members.push_back(
+            { "m" + std::to_string(i), std::string(3000 + i * 100, static_cast<char>('a' + i)) });
+    WritePak(dir / "t.pak", members);
+    ASSERT_TRUE(vorn::vfs::MountPakFile(nstd::string((dir / "t.pak").string().c_str()), nstd::string()));
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                for (const PakMember& member : members)
+                    wrong[t] += ReadVfs(member.name.c_str()) != member.content;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 // The framework file interface over the mount table.

@@ -24,8 +24,10 @@ LoaderXml::LoaderXml(std::istream& input, const char* name)
     : mDocument(std::make_unique<TiXmlDocument>())
 {
     SetName(vorn::Path(name ? name : ""));
-    // Element text is kept exactly as written, so strings read back byte for byte as they were saved.
-    TiXmlBase::SetCondenseWhiteSpace(false);
+    // Element text is kept exactly as written, so strings read back byte for byte as they were
+    // saved. The switch is TinyXML's global; it is set once, before any thread parses.
+    static const bool whiteSpaceKept = (TiXmlBase::SetCondenseWhiteSpace(false), true);
+    (void)whiteSpaceKept;
     std::string text(std::istreambuf_iterator<char>(input), {});
     // TinyXML steps over a UTF-8 sequence by the length its first byte announces, even when the
     // text ends inside it; zeros behind the text keep such a step inside the buffer.
