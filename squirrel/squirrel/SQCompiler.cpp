@@ -107,6 +107,7 @@ private:
     Value closeFunction()
     {
         emit(OP_RETURN, 0, 0, 0);
+        _fs->proto->_plainCall = !_fs->proto->_varParams && !_fs->proto->_generator;
         SQInteger pc = pcNow();
         for (LocalVar& l : _fs->locals)
             _fs->proto->_locals.push_back({l.name, l.reg, l.startPc, pc});
@@ -130,6 +131,33 @@ private:
     }
 
     size_t emitJump(SQOpcode op, int a = 0, int b = 0) { return emit(op, a, b, 0); }
+
+    struct CodeBlock {
+        std::vector<SQInstruction> code;
+        std::vector<SQInteger> lines;
+    };
+
+    // Takes the code emitted since `from` away, to be put back elsewhere (a loop's condition and step
+    // are written before its body but run after it). Jumps inside the block are relative, so it moves whole.
+    CodeBlock cutCode(size_t from)
+    {
+        CodeBlock b;
+        auto& code = _fs->proto->_code;
+        auto& lines = _fs->proto->_lines;
+        b.code.assign(code.begin() + long(from), code.end());
+        b.lines.assign(lines.begin() + long(from), lines.end());
+        code.resize(from);
+        lines.resize(from);
+        return b;
+    }
+
+    size_t pasteCode(const CodeBlock& b)
+    {
+        size_t at = _fs->proto->_code.size();
+        _fs->proto->_code.insert(_fs->proto->_code.end(), b.code.begin(), b.code.end());
+        _fs->proto->_lines.insert(_fs->proto->_lines.end(), b.lines.begin(), b.lines.end());
+        return at;
+    }
 
     void patchTo(size_t jump, size_t target)
     {
@@ -291,6 +319,29 @@ private:
         int r = toAnyReg(e);
         freeReg(r);
         return emit(OP_JZ, r, 0, 0);
+    }
+
+    // Emits a jump taken when the condition holds; returns its position.
+    size_t jumpIfTrue(Exp& e)
+    {
+        if (e.kind == E_CMP && e.reg < kRKConstant) {
+            // "a < b" holds exactly when "a >= b" does not, and so on
+            SQOpcode j = OP_JNNE;
+            switch (e.op) {
+            case OP_LT: j = OP_JNGE; break;
+            case OP_LE: j = OP_JNGT; break;
+            case OP_GT: j = OP_JNLE; break;
+            case OP_GE: j = OP_JNLT; break;
+            case OP_EQ: j = OP_JNNE; break;
+            case OP_NE: j = OP_JNEQ; break;
+            default: break;
+            }
+            freeExp(e);
+            return emit(j, e.reg, e.key, 0);
+        }
+        int r = toAnyReg(e);
+        freeReg(r);
+        return emit(OP_JNZ, r, 0, 0);
     }
 
     // ------------------------------------------------------------------------------------ statements
@@ -459,19 +510,24 @@ private:
             patchTo(j, breakTarget);
     }
 
+    // Loops test their condition at the bottom, so that a turn costs a single conditional jump.
     void whileStatement()
     {
         _lex.next();
-        size_t top = _fs->proto->_code.size();
+        size_t condStart = _fs->proto->_code.size();
         Exp cond;
         condition(cond);
-        size_t jf = jumpIfFalse(cond);
+        size_t jump = jumpIfTrue(cond) - condStart;
         endStatement();
+        CodeBlock condCode = cutCode(condStart);
+        size_t entry = emitJump(OP_JMP);
+        size_t body = _fs->proto->_code.size();
         beginLoop(false);
         scopedStatement();
-        jumpBack(top);
-        patchHere(jf);
-        endLoop(top, _fs->proto->_code.size());
+        size_t cont = pasteCode(condCode);
+        patchTo(entry, cont);
+        patchTo(cont + jump, body);
+        endLoop(cont, _fs->proto->_code.size());
     }
 
     void doWhileStatement()
@@ -505,16 +561,16 @@ private:
             endStatement();
         }
         expect(';');
-        size_t top = _fs->proto->_code.size();
-        size_t jf = SIZE_MAX;
+        size_t condStart = _fs->proto->_code.size();
+        size_t jump = SIZE_MAX;
         if (_lex.token != ';') {
             Exp cond;
             commaExpression(cond);
-            jf = jumpIfFalse(cond);
+            jump = jumpIfTrue(cond) - condStart;
             endStatement();
         }
+        CodeBlock condCode = cutCode(condStart);
         expect(';');
-        // The step is compiled here but belongs after the body: cut its code out and put it back later.
         size_t stepStart = _fs->proto->_code.size();
         if (_lex.token != ')') {
             Exp e;
@@ -522,19 +578,19 @@ private:
             dropUnusedCopy(e);
             endStatement();
         }
-        std::vector<SQInstruction> stepCode(_fs->proto->_code.begin() + long(stepStart), _fs->proto->_code.end());
-        std::vector<SQInteger> stepLines(_fs->proto->_lines.begin() + long(stepStart), _fs->proto->_lines.end());
-        _fs->proto->_code.resize(stepStart);
-        _fs->proto->_lines.resize(stepStart);
+        CodeBlock stepCode = cutCode(stepStart);
         expect(')');
+        size_t entry = emitJump(OP_JMP);
+        size_t body = _fs->proto->_code.size();
         beginLoop(false);
         scopedStatement();
-        size_t cont = _fs->proto->_code.size();
-        _fs->proto->_code.insert(_fs->proto->_code.end(), stepCode.begin(), stepCode.end());
-        _fs->proto->_lines.insert(_fs->proto->_lines.end(), stepLines.begin(), stepLines.end());
-        jumpBack(top);
-        if (jf != SIZE_MAX)
-            patchHere(jf);
+        size_t cont = pasteCode(stepCode);
+        size_t test = pasteCode(condCode);
+        patchTo(entry, test);
+        if (jump != SIZE_MAX)
+            patchTo(test + jump, body);
+        else
+            jumpBack(body);
         endLoop(cont, _fs->proto->_code.size());
         closeScope(scope);
     }

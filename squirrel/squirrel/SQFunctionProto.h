@@ -36,6 +36,7 @@ struct SQFunctionProto : SQCollectable {
     SQInteger _stackSize = 1;
     bool _varParams = false;
     bool _generator = false;
+    bool _plainCall = false; // neither varargs nor a generator: calls need no argument preparation
 
     SQInteger lineOf(const SQInstruction* ip) const
     {

@@ -175,9 +175,14 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
             goto exception;                                                                                     \
     } while (0)
 #define RK(x) ((x) >= kRKConstant ? K[(x) - kRKConstant] : R[(x)])
-// Handlers leave through an ordinary goto: a computed goto out of a block would skip the destructors of
-// the values declared in it.
+// A handler with a value alive in its block leaves through DISPATCH, an ordinary goto, because a computed
+// goto out of the block would skip the value's destructor; the others jump straight to the next handler.
 #define DISPATCH() goto next_instruction
+#define NEXT()                                                                                                  \
+    do {                                                                                                        \
+        i = *ip++;                                                                                              \
+        goto* dispatch[i.op];                                                                                   \
+    } while (0)
 #define THROW_ERROR(...)                                                                                        \
     do {                                                                                                        \
         ci->ip = ip;                                                                                            \
@@ -192,42 +197,44 @@ next_instruction:
 
 L_LOADK:
     R[i.a] = K[i.c];
-    DISPATCH();
+    NEXT();
 L_LOADINT:
     R[i.a].setInteger(i.c);
-    DISPATCH();
+    NEXT();
 L_LOADFLOAT: {
+    // through a copy: taking the address of `i` would keep it out of a register
+    int32_t bits = i.c;
     SQFloat f;
-    memcpy(&f, &i.c, sizeof f);
+    memcpy(&f, &bits, sizeof f);
     R[i.a].setFloat(f);
-    DISPATCH();
+    NEXT();
 }
 L_LOADNULLS:
     for (int n = 0; n < i.b; ++n)
         R[i.a + n].setNull();
-    DISPATCH();
+    NEXT();
 L_LOADBOOL:
     R[i.a].setBool(i.b != 0);
-    DISPATCH();
+    NEXT();
 L_MOVE:
     R[i.a] = R[i.b];
-    DISPATCH();
+    NEXT();
 L_LOADROOT:
     R[i.a] = _roottable;
-    DISPATCH();
+    NEXT();
 L_GETOUTER:
     R[i.a] = *ci->closure->_outers[i.b]._unVal.pOuter->_valptr;
-    DISPATCH();
+    NEXT();
 L_SETOUTER:
     *ci->closure->_outers[i.b]._unVal.pOuter->_valptr = R[i.a];
-    DISPATCH();
+    NEXT();
 L_GET: {
     const Value& obj = R[i.b];
     const Value& key = RK(i.c);
     if (obj._type == OT_TABLE) {
         if (SQTable::Node* n = obj._unVal.pTable->find(key)) {
             R[i.a] = n->val;
-            DISPATCH();
+            NEXT();
         }
     } else if (obj._type == OT_INSTANCE) {
         Value tmp;
@@ -240,7 +247,7 @@ L_GET: {
         SQInteger idx = key._unVal.nInteger;
         if (idx >= 0 && idx < a->size()) {
             R[i.a] = a->_values[size_t(idx)];
-            DISPATCH();
+            NEXT();
         }
     }
     Value tmp;
@@ -254,14 +261,14 @@ L_SET: {
     if (obj._type == OT_TABLE) {
         if (SQTable::Node* n = obj._unVal.pTable->find(key)) {
             n->val = RK(i.c);
-            DISPATCH();
+            NEXT();
         }
     } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
         SQArray* a = obj._unVal.pArray;
         SQInteger idx = key._unVal.nInteger;
         if (idx >= 0 && idx < a->size()) {
             a->_values[size_t(idx)] = RK(i.c);
-            DISPATCH();
+            NEXT();
         }
     }
     PROTECT(set(Value(obj), Value(key), Value(RK(i.c)), false));
@@ -291,6 +298,12 @@ L_GETVAR: {
     if (self._type == OT_TABLE) {
         if (SQTable::Node* n = self._unVal.pTable->find(key)) {
             R[i.a] = n->val;
+            NEXT();
+        }
+    } else if (self._type == OT_INSTANCE) {
+        Value tmp;
+        if (self._unVal.pInstance->get(key, tmp)) {
+            R[i.a] = std::move(tmp);
             DISPATCH();
         }
     }
@@ -330,12 +343,12 @@ L_SETVAR: {
         if (a._type == OT_INTEGER && b._type == OT_INTEGER) {                                                   \
             SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;                                             \
             R[i.a].setInteger(intexpr);                                                                         \
-            DISPATCH();                                                                                         \
+            NEXT();                                                                                             \
         }                                                                                                       \
         if (a._type == OT_FLOAT && b._type == OT_FLOAT) {                                                       \
             SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;                                                   \
             R[i.a].setFloat(floatexpr);                                                                         \
-            DISPATCH();                                                                                         \
+            NEXT();                                                                                             \
         }                                                                                                       \
         Value tmp;                                                                                              \
         PROTECT(arith(OP_##label, Value(a), Value(b), tmp));                                                    \
@@ -348,7 +361,19 @@ L_SETVAR: {
 #undef ARITH_OP
 
 L_DIV:
-L_MOD:
+L_MOD: {
+    const Value& a = RK(i.b);
+    const Value& b = RK(i.c);
+    if (a._type == OT_INTEGER && b._type == OT_INTEGER && b._unVal.nInteger > 0) {
+        SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
+        R[i.a].setInteger(i.op == OP_DIV ? x / y : x % y);
+        NEXT();
+    }
+    Value tmp;
+    PROTECT(arith(SQOpcode(i.op), Value(a), Value(b), tmp));
+    R[i.a] = std::move(tmp);
+    DISPATCH();
+}
 L_BAND:
 L_BOR:
 L_BXOR:
@@ -362,10 +387,10 @@ L_USHR: {
 }
 L_EQ:
     R[i.a].setBool(isEqual(RK(i.b), RK(i.c)));
-    DISPATCH();
+    NEXT();
 L_NE:
     R[i.a].setBool(!isEqual(RK(i.b), RK(i.c)));
-    DISPATCH();
+    NEXT();
 L_LT:
 L_LE:
 L_GT:
@@ -380,7 +405,7 @@ L_GE: {
         PROTECT(compare(Value(a), Value(b), c));
     }
     R[i.a].setBool(cmpHolds(SQOpcode(i.op), c));
-    DISPATCH();
+    NEXT();
 }
 L_CMP3: {
     SQInteger c;
@@ -406,16 +431,16 @@ L_JNGE: {
     }
     if (!cmpHolds(SQOpcode(i.op), c))
         ip += i.c;
-    DISPATCH();
+    NEXT();
 }
 L_JNEQ:
     if (!isEqual(R[i.a], RK(i.b)))
         ip += i.c;
-    DISPATCH();
+    NEXT();
 L_JNNE:
     if (isEqual(R[i.a], RK(i.b)))
         ip += i.c;
-    DISPATCH();
+    NEXT();
 L_NEG: {
     Value tmp;
     PROTECT(negate(Value(R[i.b]), tmp));
@@ -424,7 +449,7 @@ L_NEG: {
 }
 L_NOT:
     R[i.a].setBool(sqIsFalse(R[i.b]));
-    DISPATCH();
+    NEXT();
 L_BNOT:
     if (R[i.b]._type != OT_INTEGER)
         THROW_ERROR("attempt to perform a bitwise op on a %s", sqTypeName(R[i.b]._type));
@@ -451,30 +476,32 @@ L_RESUME: {
     R[i.a] = std::move(tmp);
     DISPATCH();
 }
-L_INCL: {
-    Value& r = R[i.a];
-    if (r._type == OT_INTEGER)
-        r._unVal.nInteger = wrapAdd(r._unVal.nInteger, i.c);
-    else if (r._type == OT_FLOAT)
-        r._unVal.fFloat += SQFloat(i.c);
-    else {
+L_INCL:
+    if (R[i.a]._type == OT_INTEGER) {
+        R[i.a]._unVal.nInteger = wrapAdd(R[i.a]._unVal.nInteger, i.c);
+        NEXT();
+    }
+    if (R[i.a]._type == OT_FLOAT) {
+        R[i.a]._unVal.fFloat += SQFloat(i.c);
+        NEXT();
+    }
+    {
         Value tmp;
         PROTECT(arith(OP_ADD, Value(R[i.a]), Value(SQInteger(i.c)), tmp));
         R[i.a] = std::move(tmp);
     }
     DISPATCH();
-}
 L_JMP:
     ip += i.c;
-    DISPATCH();
+    NEXT();
 L_JZ:
     if (sqIsFalse(R[i.a]))
         ip += i.c;
-    DISPATCH();
+    NEXT();
 L_JNZ:
     if (!sqIsFalse(R[i.a]))
         ip += i.c;
-    DISPATCH();
+    NEXT();
 L_CALL: {
     const Value& fn = R[i.a];
     SQInteger base = ci->base + i.a + 1;
@@ -482,8 +509,15 @@ L_CALL: {
     ci->ip = ip;
     if (fn._type == OT_CLOSURE) {
         SQClosure* c = fn._unVal.pClosure;
-        if (SQInteger(_frames.size()) >= 100000)
+        SQFunctionProto* p = c->proto();
+        if (SQInteger(_frames.size()) >= kMaxFrames)
             THROW_ERROR("stack overflow");
+        if (i.b == p->_nparams && p->_plainCall && c->_env.isNull() &&
+            size_t(base + p->_stackSize + kStackMargin) <= _stack.size()) {
+            pushScriptFrame(c, base, target, false);
+            LOAD_FRAME();
+            NEXT();
+        }
         if (!prepareArgs(c, base, i.b)) {
             RELOAD();
             goto exception;
@@ -541,6 +575,24 @@ L_PREPCALL: {
     DISPATCH();
 }
 L_RETURN: {
+    SQInteger frame = SQInteger(_frames.size()) - 1;
+    if (!ci->root && !ci->generator && (_traps.empty() || _traps.back().frame < frame) &&
+        (!_openOuters || _openOuters->_idx < ci->base)) {
+        // the common case: no traps, outers or generator to tidy up
+        SQInteger target = ci->target;
+        // the result may overwrite the last reference to the closure running here: read it first
+        Value* end = R + ci->closure->proto()->_stackSize;
+        if (i.b)
+            _stack[size_t(target)] = std::move(R[i.a]);
+        else
+            _stack[size_t(target)].setNull();
+        for (Value* r = R; r < end; ++r)
+            r->setNull();
+        _top = ci->prevtop;
+        _frames.pop_back();
+        LOAD_FRAME();
+        NEXT();
+    }
     Value ret;
     if (i.b)
         ret = std::move(R[i.a]);
@@ -571,7 +623,7 @@ L_NEWARRAY: {
 }
 L_APPEND:
     R[i.a]._unVal.pArray->_values.push_back(RK(i.b));
-    DISPATCH();
+    NEXT();
 L_CLOSURE: {
     SQFunctionProto* p = ci->closure->proto()->_functions[size_t(i.c)]._unVal.pFunctionProto;
     auto* c = new SQClosure(_ss, p);
@@ -650,17 +702,17 @@ L_THROW:
     goto exception;
 L_PUSHTRAP:
     _traps.push_back({SQInteger(_frames.size()) - 1, ip + i.c, ci->base + i.a});
-    DISPATCH();
+    NEXT();
 L_POPTRAP:
     for (int n = 0; n < i.b; ++n)
         _traps.pop_back();
-    DISPATCH();
+    NEXT();
 L_CLOSE:
     closeOuters(ci->base + i.a);
-    DISPATCH();
+    NEXT();
 L_GETBASE:
     R[i.a] = ci->closure->_base;
-    DISPATCH();
+    NEXT();
 
 exception:
     if (!_traps.empty() && _traps.back().frame >= entryFrame) {

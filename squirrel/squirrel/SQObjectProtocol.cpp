@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <string>
 
 namespace {
 
@@ -363,13 +362,7 @@ bool SQVM::arith(SQOpcode op, const SQObject& a, const SQObject& b, Value& dest)
         Value sa, sb;
         if (!toString(a, sa) || !toString(b, sb))
             return false;
-        SQString* x = sa._unVal.pString;
-        SQString* y = sb._unVal.pString;
-        std::string joined;
-        joined.reserve(size_t(x->_len + y->_len));
-        joined.append(x->_val, size_t(x->_len));
-        joined.append(y->_val, size_t(y->_len));
-        dest = _ss->stringValue(joined.data(), SQInteger(joined.size()));
+        dest = Value(OT_STRING, _ss->_strings.concat(_ss, sa._unVal.pString, sb._unVal.pString));
         return true;
     }
     Value mm;

@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <new>
 
+// Long strings hash a sample of about 32 characters: building text piece by piece makes many long strings,
+// and hashing each in full would cost as much as copying it again.
 SQHash sqHashString(const SQChar* s, SQInteger len)
 {
-    SQHash h = 2166136261u;
-    for (SQInteger i = 0; i < len; ++i) {
-        h ^= static_cast<unsigned char>(s[i]);
+    SQHash h = 2166136261u ^ SQHash(len);
+    SQInteger step = (len >> 5) + 1;
+    for (SQInteger i = len; i >= step; i -= step) {
+        h ^= static_cast<unsigned char>(s[i - 1]);
         h *= 16777619u;
     }
     return h;
@@ -65,26 +68,59 @@ void SQStringTable::resize(SQUnsignedInteger size)
     _numBuckets = size;
 }
 
-SQString* SQStringTable::add(SQSharedState* ss, const SQChar* s, SQInteger len)
+SQString* SQStringTable::find(const SQChar* s, SQInteger len, SQHash h) const
 {
-    SQHash h = sqHashString(s, len);
-    SQUnsignedInteger b = h & (_numBuckets - 1);
-    for (SQString* str = _buckets[b]; str; str = str->_nextInBucket) {
+    for (SQString* str = _buckets[h & (_numBuckets - 1)]; str; str = str->_nextInBucket) {
         if (str->_hash == h && str->_len == len && memcmp(str->_val, s, size_t(len)) == 0)
             return str;
     }
+    return nullptr;
+}
+
+SQString* SQStringTable::allocate(SQSharedState* ss, SQInteger len)
+{
     void* mem = malloc(sizeof(SQString) + size_t(len));
     auto* str = new (mem) SQString;
     str->_ss = ss;
     str->_len = len;
-    str->_hash = h;
-    memcpy(str->_val, s, size_t(len));
     str->_val[len] = 0;
+    return str;
+}
+
+SQString* SQStringTable::insert(SQString* str, SQHash h)
+{
+    str->_hash = h;
+    SQUnsignedInteger b = h & (_numBuckets - 1);
     str->_nextInBucket = _buckets[b];
     _buckets[b] = str;
     if (++_count > _numBuckets)
         resize(_numBuckets * 2);
     return str;
+}
+
+SQString* SQStringTable::add(SQSharedState* ss, const SQChar* s, SQInteger len)
+{
+    SQHash h = sqHashString(s, len);
+    if (SQString* existing = find(s, len, h))
+        return existing;
+    SQString* str = allocate(ss, len);
+    memcpy(str->_val, s, size_t(len));
+    return insert(str, h);
+}
+
+SQString* SQStringTable::concat(SQSharedState* ss, const SQString* a, const SQString* b)
+{
+    SQInteger len = a->_len + b->_len;
+    SQString* str = allocate(ss, len);
+    memcpy(str->_val, a->_val, size_t(a->_len));
+    memcpy(str->_val + a->_len, b->_val, size_t(b->_len));
+    SQHash h = sqHashString(str->_val, len);
+    if (SQString* existing = find(str->_val, len, h)) {
+        str->~SQString();
+        free(str);
+        return existing;
+    }
+    return insert(str, h);
 }
 
 void SQStringTable::remove(SQString* s)

@@ -22,9 +22,14 @@ public:
     SQStringTable();
     ~SQStringTable();
     SQString* add(SQSharedState* ss, const SQChar* s, SQInteger len);
+    // The string made of `a` followed by `b`, built in place.
+    SQString* concat(SQSharedState* ss, const SQString* a, const SQString* b);
     void remove(SQString* s);
 
 private:
+    SQString* find(const SQChar* s, SQInteger len, SQHash h) const;
+    SQString* allocate(SQSharedState* ss, SQInteger len);
+    SQString* insert(SQString* str, SQHash h);
     void resize(SQUnsignedInteger size);
     SQString** _buckets;
     SQUnsignedInteger _numBuckets;

@@ -9,9 +9,7 @@
 
 namespace {
 
-constexpr SQInteger kMaxFrames = 100000;
 constexpr SQInteger kMaxNativeCalls = 200;
-constexpr SQInteger kStackMargin = 16;
 
 } // namespace
 
@@ -170,21 +168,6 @@ bool SQVM::prepareArgs(SQClosure* c, SQInteger base, SQInteger nargs)
         _stack[size_t(base)] = env;
     }
     return true;
-}
-
-void SQVM::pushScriptFrame(SQClosure* c, SQInteger base, SQInteger target, bool root)
-{
-    SQCallInfo f;
-    f.ip = c->proto()->_code.data();
-    f.closure = c;
-    f.native = nullptr;
-    f.base = base;
-    f.target = target;
-    f.generator = nullptr;
-    f.prevtop = _top;
-    f.root = root;
-    _frames.push_back(f);
-    _top = base + c->proto()->_stackSize;
 }
 
 Value SQVM::makeGenerator(SQClosure* c, SQInteger base)

@@ -10,6 +10,9 @@
 #include <vector>
 
 constexpr SQInteger kSuspendFlag = -666;
+constexpr SQInteger kMaxFrames = 100000;
+// Free slots kept above a frame, so that natives can push a few values without growing the stack.
+constexpr SQInteger kStackMargin = 16;
 
 struct SQCallInfo {
     const SQInstruction* ip;
@@ -134,7 +137,19 @@ private:
     bool execute(SQInteger entryFrame, Value& result, bool raiseError);
     // Checks the arguments against the function's parameters, filling defaults and gathering varargs.
     bool prepareArgs(SQClosure* c, SQInteger base, SQInteger nargs);
-    void pushScriptFrame(SQClosure* c, SQInteger base, SQInteger target, bool root);
+    void pushScriptFrame(SQClosure* c, SQInteger base, SQInteger target, bool root)
+    {
+        SQCallInfo& f = _frames.emplace_back();
+        f.ip = c->proto()->_code.data();
+        f.closure = c;
+        f.native = nullptr;
+        f.base = base;
+        f.target = target;
+        f.generator = nullptr;
+        f.prevtop = _top;
+        f.root = root;
+        _top = base + c->proto()->_stackSize;
+    }
     Value makeGenerator(SQClosure* c, SQInteger base);
     bool callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Value& result, bool& suspend);
     bool callClass(SQClass* cls, SQInteger base, SQInteger nargs, Value& result);
