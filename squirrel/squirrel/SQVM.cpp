@@ -10,6 +10,7 @@
 namespace {
 
 constexpr SQInteger kMaxNativeCalls = 200;
+constexpr SQInteger kMaxNestedCalls = 200;
 
 } // namespace
 
@@ -210,6 +211,13 @@ bool SQVM::call(const SQObject& fn, SQInteger nargs, SQInteger base, Value& resu
         return false;
     }
     if (fn._type == OT_CLOSURE) {
+        if (_nestedCalls >= kMaxNestedCalls) {
+            // each level is a native recursion (metamethods, callbacks of natives): keep the C stack safe
+            this->raiseError("stack overflow");
+            if (raiseError)
+                callErrorHandler();
+            return false;
+        }
         SQClosure* c = fn._unVal.pClosure;
         Value keep(fn);
         if (!prepareArgs(c, base, nargs)) {
@@ -357,6 +365,10 @@ bool SQVM::resumeGenerator(SQGenerator* gen, Value& result)
     }
     if (gen->_state == SQGenerator::Running) {
         raiseError("resuming active generator");
+        return false;
+    }
+    if (_nestedCalls >= kMaxNestedCalls) {
+        raiseError("stack overflow");
         return false;
     }
     Value keep(OT_GENERATOR, gen);
