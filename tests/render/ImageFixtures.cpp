@@ -1,0 +1,102 @@
+#include "render/ImageFixtures.h"
+
+#include "vorn/vfs/Vfs.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace render_test {
+
+namespace {
+
+void AppendBytes(png_structp png, png_bytep data, std::size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void NoFlush(png_structp) { }
+
+} // namespace
+
+std::string EncodePng(const PngSpec& spec)
+{
+    std::string bytes;
+    // Everything with a destructor exists before the jump point.
+    std::size_t rowBytes = spec.rows.size() / static_cast<std::size_t>(spec.height);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < spec.height; ++y)
+        rows.push_back(const_cast<png_bytep>(spec.rows.data() + y * rowBytes));
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng could not write the fixture";
+        return std::string();
+    }
+    png_set_write_fn(png, &bytes, AppendBytes, NoFlush);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
+        spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+        png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(spec.palette.data()),
+            static_cast<int>(spec.palette.size() / 3));
+    if (!spec.transparency.empty())
+        png_set_tRNS(
+            png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+std::string EncodeJpeg(
+    int width, int height, int components, const std::vector<std::uint8_t>& pixels, int quality)
+{
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = components;
+    info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + info.next_scanline * width * components);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+void ImageFilesTest::SetUp()
+{
+    vorn::vfs::CreateMountTable();
+}
+
+void ImageFilesTest::TearDown()
+{
+    vorn::vfs::DestroyMountTable();
+}
+
+void ImageFilesTest::Mount()
+{
+    vorn::vfs::DestroyMountTable();
+    vorn::vfs::CreateMountTable();
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(mDir.path().c_str()));
+}
+
+} // namespace render_test

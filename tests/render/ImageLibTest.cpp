@@ -1,0 +1,288 @@
+#include "vorn/_quodle/image/ImageLib.h"
+#include "vorn/_quodle/image/Image.h"
+#include "vorn/_quodle/image/MemoryImage.h"
+
+#include "render/ImageFixtures.h"
+
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using Quodle::Image;
+using render_test::ImageFilesTest;
+using render_test::PngSpec;
+
+std::vector<std::uint32_t> Pixels(Image& image)
+{
+    Image::LockHolder holder;
+    if (!image.LockBits(holder, 0)) {
+        ADD_FAILURE() << "the image did not lock";
+        return {};
+    }
+    std::vector<std::uint32_t> pixels(holder.bits, holder.bits + image.mWidth * image.mHeight);
+    image.UnlockBits(holder);
+    return pixels;
+}
+
+// Within a lossy codec's error of each colour channel.
+void ExpectColourNear(std::uint32_t pixel, std::uint32_t expected, int tolerance)
+{
+    for (int shift : { 0, 8, 16 }) {
+        int got = static_cast<int>(pixel >> shift & 0xFF);
+        int want = static_cast<int>(expected >> shift & 0xFF);
+        EXPECT_NEAR(got, want, tolerance) << std::hex << pixel << " against " << expected;
+    }
+}
+
+std::vector<std::uint8_t> Noise(std::size_t count)
+{
+    std::vector<std::uint8_t> bytes(count);
+    unsigned seed = 12345;
+    for (std::uint8_t& byte : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(seed >> 16);
+    }
+    return bytes;
+}
+
+PngSpec Png(int width, int height, int colourType, int bitDepth, std::vector<std::uint8_t> rows)
+{
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.colourType = colourType;
+    spec.bitDepth = bitDepth;
+    spec.rows = std::move(rows);
+    return spec;
+}
+
+class ImageFiles : public ImageFilesTest { };
+
+TEST_F(ImageFiles, SavedPngReadsBackTheSameWords)
+{
+    boost::intrusive_ptr<Quodle::MemoryImage> shot(new Quodle::MemoryImage);
+    shot->SetSize(2, 2, Image::PFxRGBA);
+    const std::uint32_t words[4] = { 0xFF112233u, 0x80445566u, 0x00778899u, 0x01ABCDEFu };
+    std::memcpy(shot->GetBits(false), words, sizeof words);
+    ASSERT_TRUE(ImageLib::SavePNG(nstd::string((mDir / "shot.png").c_str()), shot.get()));
+    Mount();
+
+    boost::intrusive_ptr<Image> loaded = Image::Get("shot");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->mFormat, Image::PFxRGBA);
+    EXPECT_EQ(Pixels(*loaded), std::vector<std::uint32_t>(words, words + 4));
+}
+
+TEST_F(ImageFiles, SavePngFailsWhereNothingCanBeWritten)
+{
+    boost::intrusive_ptr<Quodle::MemoryImage> shot(new Quodle::MemoryImage);
+    shot->SetSize(2, 2, Image::PFxRGBA);
+    EXPECT_FALSE(ImageLib::SavePNG(nstd::string((mDir / "missing" / "shot.png").c_str()), shot.get()));
+    shot->SetSize(2, 2, Image::PFxRGB); // 3-byte pixels would be read as 4-byte ones
+    EXPECT_FALSE(ImageLib::SavePNG(nstd::string((mDir / "shot.png").c_str()), shot.get()));
+}
+
+// Every kind of PNG comes out as 0xAARRGGBB words.
+TEST_F(ImageFiles, PngKindsDecodeToArgb)
+{
+    struct Case {
+        const char* name;
+        PngSpec spec;
+        std::uint16_t format;
+        std::vector<std::uint32_t> pixels;
+    };
+    std::vector<std::uint8_t> interlacedRows;
+    std::vector<std::uint32_t> interlacedPixels;
+    for (int i = 0; i < 9; ++i) {
+        std::uint8_t r = static_cast<std::uint8_t>(i * 20), g = static_cast<std::uint8_t>(200 - i), b = 7,
+                     a = static_cast<std::uint8_t>(255 - i * 10);
+        interlacedRows.insert(interlacedRows.end(), { r, g, b, a });
+        interlacedPixels.push_back(
+            std::uint32_t { a } << 24 | std::uint32_t { r } << 16 | std::uint32_t { g } << 8 | b);
+    }
+    PngSpec palette = Png(2, 1, PNG_COLOR_TYPE_PALETTE, 8, { 0, 1 });
+    palette.palette = { 255, 0, 0, 0, 0, 255 };
+    palette.transparency = { 0x80 };
+    PngSpec interlaced = Png(3, 3, PNG_COLOR_TYPE_RGBA, 8, interlacedRows);
+    interlaced.interlaced = true;
+    const Case cases[] = {
+        { "palette", palette, Image::PFxRGBA, { 0x80FF0000u, 0xFF0000FFu } },
+        { "grey", Png(2, 1, PNG_COLOR_TYPE_GRAY, 8, { 0x10, 0xF0 }), 5, { 0xFF101010u, 0xFFF0F0F0u } },
+        { "grey2bit", Png(4, 1, PNG_COLOR_TYPE_GRAY, 2, { 0x1B }), 5,
+            { 0xFF000000u, 0xFF555555u, 0xFFAAAAAAu, 0xFFFFFFFFu } },
+        { "grey16", Png(2, 1, PNG_COLOR_TYPE_GRAY, 16, { 0x12, 0x34, 0xAB, 0xCD }), 5,
+            { 0xFF121212u, 0xFFABABABu } },
+        { "greyalpha", Png(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, { 0x40, 0x90 }), 5, { 0x90404040u } },
+        { "rgba16",
+            Png(2, 1, PNG_COLOR_TYPE_RGBA, 16,
+                { 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 1, 0, 2, 0, 3, 0, 4, 0 }),
+            Image::PFxRGBA, { 0x77113355u, 0x04010203u } },
+        { "rgb16", Png(1, 1, PNG_COLOR_TYPE_RGB, 16, { 0xFE, 0, 0x7F, 0, 0x01, 0 }), Image::PFxRGBA,
+            { 0xFFFE7F01u } },
+        { "interlaced", interlaced, Image::PFxRGBA, interlacedPixels },
+    };
+    for (const Case& c : cases)
+        Write(std::string("kinds/") + c.name + ".png", render_test::EncodePng(c.spec));
+    Mount();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boost::intrusive_ptr<Image> image = Image::Get(nstd::string("kinds\\") + c.name);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->mFormat, c.format);
+        EXPECT_EQ(Pixels(*image), c.pixels);
+    }
+}
+
+TEST_F(ImageFiles, JpegTakesItsAlphaFromTheUnderscoreFile)
+{
+    std::vector<std::uint8_t> colour;
+    std::vector<std::uint8_t> mask;
+    for (int i = 0; i < 64; ++i) {
+        colour.insert(colour.end(), { 200, 100, 50 });
+        mask.push_back(static_cast<std::uint8_t>(i * 4));
+    }
+    Write("pics/photo.jpg", render_test::EncodeJpeg(8, 8, 3, colour));
+    Write("pics/photo_.png", render_test::EncodePng(Png(8, 8, PNG_COLOR_TYPE_GRAY, 8, mask)));
+    Mount();
+
+    boost::intrusive_ptr<Image> image = Image::Get("pics/photo");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->mFormat, Image::PFxRGBA);
+    std::vector<std::uint32_t> pixels = Pixels(*image);
+    ASSERT_EQ(pixels.size(), 64u);
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(pixels[i] >> 24, mask[i]) << i;
+        ExpectColourNear(pixels[i], 0xC86432u, 4);
+    }
+    image.reset();
+
+    // "!" wants no alpha file: the JPEG alone, opaque.
+    image = Image::GetCached("pics/photo", nullptr, 1, "!");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->mFormat, Image::PFxRGB + Image::PFxAlpha);
+    for (std::uint32_t pixel : Pixels(*image))
+        EXPECT_EQ(pixel >> 24, 0xFFu);
+    image.reset();
+
+    // Alpha files are found beside their picture only; another path is refused and not loaded.
+    image = Image::GetCached("pics/photo", nullptr, 1, "pics/other");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(mBoxes.boxes().size(), 1u);
+    EXPECT_EQ(Pixels(*image)[0] >> 24, 0xFFu);
+}
+
+TEST_F(ImageFiles, AnAlphaFileAloneIsAnAlphaImage)
+{
+    Write("mask_.jpg", render_test::EncodeJpeg(4, 2, 1, std::vector<std::uint8_t>(8, 0x80)));
+    Mount();
+    boost::intrusive_ptr<Image> image = Image::Get("mask");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->mFormat, Image::PFxAlpha);
+    for (std::uint32_t pixel : Pixels(*image)) {
+        EXPECT_NEAR(static_cast<int>(pixel >> 24), 0x80, 3);
+        EXPECT_EQ(pixel & 0xFFFFFF, 0xFFFFFFu); // prefilled
+    }
+}
+
+TEST_F(ImageFiles, GreyJpegSpreadsItsValueOverTheChannels)
+{
+    Write("grey.jpg", render_test::EncodeJpeg(8, 8, 1, std::vector<std::uint8_t>(64, 90)));
+    Mount();
+    boost::intrusive_ptr<Image> image = Image::GetCached("grey", nullptr, 0, "");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->mFormat, Image::PFxGrey + Image::PFxAlpha);
+    for (std::uint32_t pixel : Pixels(*image)) {
+        ExpectColourNear(pixel, 0x5A5A5Au, 2);
+        EXPECT_EQ(pixel >> 24, 0xFFu);
+        EXPECT_EQ(pixel & 0xFF, pixel >> 8 & 0xFF);
+    }
+}
+
+TEST_F(ImageFiles, ExtensionsResolveWithoutRegardToCase)
+{
+    Write("pics/logo.png", render_test::EncodePng(Png(1, 1, PNG_COLOR_TYPE_GRAY, 8, { 1 })));
+    Mount();
+    EXPECT_NE(ImageLib::ResolveImageFile(vorn::Path("pics\\logo"), "PNG", 0x600), nullptr);
+    EXPECT_NE(ImageLib::ResolveImageFile(vorn::Path("pics\\logo"), nullptr, 0x600), nullptr);
+    EXPECT_EQ(ImageLib::ResolveImageFile(vorn::Path("pics\\logo"), "jpg", 0x600), nullptr);
+    EXPECT_EQ(ImageLib::ResolveImageFile(vorn::Path("pics\\logo"), "bmp", 0x600), nullptr);
+    boost::intrusive_ptr<Image> image = Image::Get("pics/logo.PNG");
+    ASSERT_NE(image, nullptr);
+}
+
+TEST_F(ImageFiles, BrokenFilesFailCleanly)
+{
+    std::string rgb = render_test::EncodePng(Png(32, 32, PNG_COLOR_TYPE_RGB, 8, Noise(32 * 32 * 3)));
+    std::vector<std::uint8_t> photo;
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x)
+            photo.insert(
+                photo.end(), { static_cast<std::uint8_t>(x * 2), static_cast<std::uint8_t>(y * 2), 128 });
+    }
+    std::string jpeg = render_test::EncodeJpeg(128, 128, 3, photo);
+    Write("cut/data.png", rgb.substr(0, rgb.size() * 6 / 10));
+    Write("cut/header.png", rgb.substr(0, 20));
+    Write("cut/empty.jpg", "");
+    Write("cut/photo.jpg", jpeg.substr(0, jpeg.size() / 2));
+    Write("cut/junk.png", "not a picture at all");
+    Mount();
+
+    // The header is whole: the image loads, but its pixels cannot be decoded, so it lends none.
+    boost::intrusive_ptr<Image> image = Image::Get("cut/data");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->mWidth, 32);
+    Image::LockHolder holder;
+    EXPECT_FALSE(image->LockBits(holder, 0));
+    EXPECT_EQ(holder.bits, nullptr);
+
+    for (const char* name : { "cut/header", "cut/empty", "cut/junk", "cut/nothing" }) {
+        bool loaded = true;
+        EXPECT_EQ(Image::GetCached(name, &loaded, 1, ""), nullptr) << name;
+        EXPECT_FALSE(loaded);
+    }
+
+    // A JPEG that ends early decodes what it has; libjpeg completes the rest.
+    image = Image::Get("cut/photo");
+    ASSERT_NE(image, nullptr);
+    std::vector<std::uint32_t> pixels = Pixels(*image);
+    ASSERT_EQ(pixels.size(), 128u * 128u);
+    ExpectColourNear(pixels[0], 0x000080u, 8);
+}
+
+TEST_F(ImageFiles, TheCacheSharesImagesByPathWhileTheyLive)
+{
+    Write("Pics/Logo.png", render_test::EncodePng(Png(1, 1, PNG_COLOR_TYPE_GRAY, 8, { 1 })));
+    Mount();
+
+    bool loaded = false;
+    boost::intrusive_ptr<Image> first = Image::GetCached("Pics/Logo", &loaded, 1, "");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(first->mPath, "Pics/Logo");
+    boost::intrusive_ptr<Image> second = Image::GetCached("pics\\logo", &loaded, 1, "");
+    EXPECT_EQ(second, first);
+    EXPECT_FALSE(loaded);
+
+    first.reset();
+    second.reset();
+    boost::intrusive_ptr<Image> third = Image::GetCached("pics\\logo", &loaded, 1, "");
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(loaded);
+    third.reset();
+
+    // An image dropped on a loading thread leaves the cache at once and dies on the main thread.
+    std::thread([] { Image::Get("pics/logo"); }).join();
+    boost::intrusive_ptr<Image> fourth = Image::GetCached("pics/logo", &loaded, 1, "");
+    EXPECT_TRUE(loaded);
+    Image::ReleaseQueued();
+    EXPECT_EQ(Image::GetCached("pics/logo", &loaded, 1, ""), fourth);
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+#include "vorn/_quodle/image/Image.h"
+
+#include "vorn/_quodle/image/ImageCache.h"
+#include "vorn/thread/VornThread.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace Quodle {
+
+namespace {
+
+struct GlobalState {
+    std::recursive_mutex lock;
+    Zeth::DLinked<Image> images; // sentinel of the list of every image
+    vorn::Listenable<ImageListener> listeners;
+    std::vector<Image*> releaseQueue;
+};
+
+GlobalState& Globals()
+{
+    // Never destroyed: images held by statics may die after everything else at exit.
+    static GlobalState* state = new GlobalState;
+    return *state;
+}
+
+std::atomic<std::int64_t> gMemoryBytes { 0 };
+
+// The pixels lent by an image that keeps none: a framed block freed by UnlockBits.
+constexpr std::uint32_t kLockGuardFront = 0x12345678;
+constexpr std::uint32_t kLockGuardBack = 0x87654321;
+
+std::uint32_t* AllocLockBlock(std::uint32_t pixels)
+{
+    auto* block = new std::uint32_t[pixels + 3];
+    block[0] = kLockGuardFront;
+    block[1] = pixels;
+    block[pixels + 2] = kLockGuardBack;
+    return block + 2;
+}
+
+void FreeLockBlock(std::uint32_t* bits)
+{
+    delete[](bits - 2);
+}
+
+} // namespace
+
+Image::Image()
+{
+    mCacheNode.owner = this;
+    std::lock_guard guard(Lock());
+    LinkBefore(&Globals().images);
+    Globals().listeners.Notify(&ImageListener::OnCreated, this);
+}
+
+Image::~Image()
+{
+    {
+        std::lock_guard guard(Lock());
+        Unlink();
+        Globals().listeners.Notify(&ImageListener::OnDestroyed, this);
+        Notify(&ImageListener::OnDestroyed, this);
+        ImageCache::Remove(this);
+    }
+    SetAnim(nullptr);
+    mSource.reset();
+    DetachAll();
+}
+
+void Image::Destroy()
+{
+    if (vorn::thread::IsMainThread()) {
+        delete this;
+        return;
+    }
+    std::lock_guard guard(Lock());
+    // Nobody may find it any more while it waits.
+    ImageCache::Remove(this);
+    Globals().releaseQueue.push_back(this);
+}
+
+void Image::ReleaseQueued()
+{
+    if (!vorn::thread::IsMainThread())
+        return;
+    std::vector<Image*> queued;
+    {
+        std::lock_guard guard(Lock());
+        queued.swap(Globals().releaseQueue);
+    }
+    for (Image* image : queued)
+        delete image;
+}
+
+void Image::LoadFromStream(const boost::intrusive_ptr<Stream>& stream)
+{
+    if (stream) {
+        StreamInfo info;
+        if (mSource) {
+            mSource->GetInfo(info, this);
+            AddMemoryBytes(-static_cast<std::int64_t>(info.byteSize));
+        }
+        info = StreamInfo();
+        stream->GetInfo(info, this);
+        SetSize(info.width, info.height, info.format);
+        AddMemoryBytes(info.byteSize);
+        stream->Finish(this);
+    }
+    mSource = stream;
+}
+
+bool Image::LockBits(LockHolder& holder, unsigned)
+{
+    if (!mSource || (mWidth == 0 && mHeight == 0))
+        return false;
+    std::uint32_t* bits
+        = AllocLockBlock(static_cast<std::uint32_t>(mWidth) * static_cast<std::uint32_t>(mHeight));
+    // A source that produced nothing must not lend uninitialised memory as pixels.
+    if (!mSource->Read(this, bits, PFxRGBA)) {
+        FreeLockBlock(bits);
+        return false;
+    }
+    mLockHolder = &holder;
+    holder.pitch = mWidth;
+    holder.bits = bits;
+    return true;
+}
+
+void Image::UnlockBits(LockHolder& holder)
+{
+    mLockHolder = nullptr;
+    if (holder.bits != nullptr)
+        FreeLockBlock(holder.bits);
+    holder = LockHolder();
+}
+
+void Image::SetSize(std::int32_t width, std::int32_t height, std::uint16_t format)
+{
+    mWidth = width;
+    mHeight = height;
+    mFormat = format;
+}
+
+void Image::Invalidate()
+{
+    std::lock_guard guard(Lock());
+    Globals().listeners.Notify(&ImageListener::OnInvalidated, this);
+    Notify(&ImageListener::OnInvalidated, this);
+}
+
+void Image::NotifyChanged()
+{
+    Notify(&ImageListener::OnChanged, this);
+}
+
+Quodle::TRect<int> Image::GetCelRect(int cel) const
+{
+    Quodle::TRect<int> rect { 0, 0, mWidth, mHeight };
+    if (mRows != 1 || mCols != 1) {
+        rect.mWidth = mWidth / mCols;
+        rect.mHeight = mHeight / mRows;
+        rect.mX = cel % mCols * rect.mWidth;
+        rect.mY = cel / mCols * rect.mHeight;
+    }
+    if (mFlags & kCelBorder)
+        rect = { rect.mX + 1, rect.mY + 1, rect.mWidth - 2, rect.mHeight - 2 };
+    return rect;
+}
+
+void Image::SetAnim(const boost::intrusive_ptr<Anim>& anim)
+{
+    // Keep a reference: the old animation may be the new one's only holder.
+    boost::intrusive_ptr<Anim> keep = anim;
+    if (boost::intrusive_ptr<Anim> old = std::move(mAnim))
+        old->DetachFrom(this);
+    if (keep)
+        keep->AttachTo(this);
+}
+
+int Image::BitsPerPixel(unsigned format)
+{
+    static constexpr int kBits[8] = { 0, 8, 24, 24, 8, 16, 32, 32 };
+    return kBits[format & PFxMASK];
+}
+
+std::uint32_t Image::Pitch(std::int32_t width, unsigned format)
+{
+    std::uint32_t bytes
+        = (static_cast<std::uint32_t>(BitsPerPixel(format)) * static_cast<std::uint32_t>(width) + 7) / 8;
+    return (bytes + 3) & ~3u;
+}
+
+boost::intrusive_ptr<Image> Image::Get(const nstd::string& path)
+{
+    return GetCached(path, nullptr, 1, nstd::string());
+}
+
+void Image::AttachGlobalListener(ImageListener& listener)
+{
+    std::lock_guard guard(Lock());
+    listener.Attach(Globals().listeners);
+}
+
+void Image::DetachGlobalListener(ImageListener& listener)
+{
+    std::lock_guard guard(Lock());
+    listener.Detach();
+}
+
+std::int64_t Image::MemoryBytes()
+{
+    return gMemoryBytes.load();
+}
+
+void Image::AddMemoryBytes(std::int64_t bytes)
+{
+    gMemoryBytes.fetch_add(bytes);
+}
+
+std::recursive_mutex& Image::Lock()
+{
+    return Globals().lock;
+}
+
+} // namespace Quodle

@@ -1,0 +1,177 @@
+#include "vorn/_quodle/image/JPGStream.h"
+
+#include "vorn/_quodle/image/ImageCheck.h"
+#include "vorn/_quodle/image/ImageLib.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include <jpeglib.h>
+
+// libjpeg reports errors by long jumps. The functions that set a jump point keep only plain values
+// in their frames, and the callbacks that jump hold no object with a destructor. A file that ends
+// early is completed by the memory source with an end-of-image marker, as libjpeg does.
+
+namespace ImageLib {
+
+namespace {
+
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    VORN_LOG("libjpeg: " << text);
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
+}
+
+void OnJpegMessage(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    VORN_LOG("libjpeg warning: " << text);
+}
+
+jpeg_error_mgr* InitErrors(JpegErrors* errors)
+{
+    jpeg_error_mgr* manager = jpeg_std_error(&errors->manager);
+    manager->error_exit = OnJpegError;
+    manager->output_message = OnJpegMessage;
+    return manager;
+}
+
+void SetSource(jpeg_decompress_struct* info, const std::vector<std::uint8_t>& bytes)
+{
+    jpeg_mem_src(info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+}
+
+struct JpegHeader {
+    JDIMENSION width;
+    JDIMENSION height;
+    int components;
+};
+
+bool ReadJpegHeader(const std::vector<std::uint8_t>* bytes, JpegHeader* header)
+{
+    jpeg_decompress_struct info {};
+    JpegErrors errors;
+    info.err = InitErrors(&errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    SetSource(&info, *bytes);
+    jpeg_read_header(&info, TRUE);
+    jpeg_calc_output_dimensions(&info);
+    header->width = info.output_width;
+    header->height = info.output_height;
+    header->components = info.output_components;
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+JPGStream::JPGStream(
+    std::vector<std::uint8_t> bytes, std::int32_t width, std::int32_t height, int kind, std::uint16_t format)
+    : mBytes(std::move(bytes))
+    , mWidth(width)
+    , mHeight(height)
+    , mKind(kind)
+    , mFormat(format)
+{
+}
+
+boost::intrusive_ptr<Quodle::Image::Stream> JPGStream::Open(PakFileHandle* file, unsigned flags)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(file, bytes))
+        return nullptr;
+    JpegHeader header {};
+    if (!ReadJpegHeader(&bytes, &header))
+        return nullptr;
+    int kind = StreamKind(flags);
+    std::uint16_t format = StreamFormat(kind, header.components == 3);
+    return new JPGStream(std::move(bytes), static_cast<std::int32_t>(header.width),
+        static_cast<std::int32_t>(header.height), kind, format);
+}
+
+void JPGStream::GetInfo(Quodle::Image::StreamInfo& info, Quodle::Image*)
+{
+    info.width = mWidth;
+    info.height = mHeight;
+    info.format = mFormat;
+    info.byteSize = static_cast<std::uint32_t>(mBytes.size() + 36);
+}
+
+bool JPGStream::Read(Quodle::Image*, void* bits, unsigned flags)
+{
+    return Decode(static_cast<std::uint8_t*>(bits), flags);
+}
+
+bool JPGStream::Decode(std::uint8_t* target, unsigned flags)
+{
+    jpeg_decompress_struct info {};
+    JpegErrors errors;
+    info.err = InitErrors(&errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    SetSource(&info, mBytes);
+    jpeg_read_header(&info, TRUE);
+    jpeg_start_decompress(&info);
+
+    unsigned aFormat = flags & Quodle::Image::PFxMASK;
+    std::size_t width = info.output_width;
+    int components = info.output_components;
+    // Rows go straight into the target only when libjpeg's pixels are the target's pixels.
+    if (aFormat == mFormat && components * 8 == Quodle::Image::BitsPerPixel(aFormat)) {
+        std::size_t pitch = Quodle::Image::Pitch(static_cast<std::int32_t>(width), aFormat);
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW row = target + info.output_scanline * pitch;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+    } else {
+        if (!(flags & kNoPrefill))
+            std::memset(target, 0xFF,
+                Quodle::Image::Pitch(static_cast<std::int32_t>(width), aFormat)
+                    * std::size_t { info.output_height });
+        // clang-format off
+        bool rgba = QUODLE_IMAGE_CHECK(aFormat==Quodle::Image::PFxRGBA);
+        // clang-format on
+        if (!rgba) {
+            jpeg_destroy_decompress(&info);
+            return false;
+        }
+        JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+            static_cast<JDIMENSION>(width * components), 1);
+        while (info.output_scanline < info.output_height) {
+            auto* out = reinterpret_cast<std::uint32_t*>(target) + info.output_scanline * width;
+            jpeg_read_scanlines(&info, row, 1);
+            const JSAMPLE* in = row[0];
+            for (std::size_t x = 0; x < width; ++x, in += components) {
+                if (mKind == 0)
+                    out[x] = (out[x] & 0x00FFFFFFu) | (std::uint32_t { in[0] } << 24);
+                else if (components >= 3)
+                    out[x] = 0xFF000000u | (std::uint32_t { in[0] } << 16) | (std::uint32_t { in[1] } << 8)
+                        | in[2];
+                else
+                    out[x] = 0xFF000000u | (std::uint32_t { in[0] } * 0x010101u);
+            }
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+} // namespace ImageLib

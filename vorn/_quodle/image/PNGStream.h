@@ -1,0 +1,43 @@
+#pragma once
+
+// A PNG picture kept compressed in memory and decoded with libpng whenever its pixels are asked
+// for. Palettes, grey, transparency chunks and 16-bit channels all come out as 32-bit ARGB.
+
+#include "vorn/_quodle/image/Image.h"
+
+#include <cstdint>
+#include <vector>
+
+struct PakFileHandle;
+
+namespace ImageLib {
+
+class PNGStream : public Quodle::Image::Stream {
+public:
+    // Reads the file whole and closes it; null when it is not a readable PNG.
+    static boost::intrusive_ptr<Quodle::Image::Stream> Open(PakFileHandle* file, unsigned flags);
+
+    void GetInfo(Quodle::Image::StreamInfo& info, Quodle::Image* image) override;
+    bool Read(Quodle::Image* image, void* bits, unsigned flags) override;
+
+    // libpng's memory: bytes in use now and the most ever in use.
+    static std::int64_t MemoryInUse();
+    static std::int64_t MemoryPeak();
+
+private:
+    struct Decoding;
+
+    PNGStream(std::vector<std::uint8_t> bytes, std::int32_t width, std::int32_t height, int kind,
+        std::uint16_t format);
+
+    // Decodes into the target; the one frame that libpng's error jumps return to.
+    bool Decode(Decoding* decoding);
+
+    std::vector<std::uint8_t> mBytes;
+    std::int32_t mWidth;
+    std::int32_t mHeight;
+    int mKind;
+    std::uint16_t mFormat;
+};
+
+} // namespace ImageLib
