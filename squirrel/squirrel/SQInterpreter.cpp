@@ -146,6 +146,12 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
         SQ_OPCODES(SQ_OPCODE_LABEL)
 #undef SQ_OPCODE_LABEL
     };
+    // While a debug hook is set every instruction passes through the line check first.
+    static void* const debugDispatch[] = {
+#define SQ_DEBUG_LABEL(name) &&debug_line,
+        SQ_OPCODES(SQ_DEBUG_LABEL)
+#undef SQ_DEBUG_LABEL
+    };
 
     ++_nestedCalls;
     SQCallInfo* ci;
@@ -153,6 +159,7 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
     const Value* K;
     const SQInstruction* ip;
     SQInstruction i;
+    void* const* table;
 
 #define LOAD_FRAME()                                                                                            \
     do {                                                                                                        \
@@ -160,11 +167,13 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
         R = &_stack[size_t(ci->base)];                                                                          \
         K = ci->closure->proto()->_literals.data();                                                             \
         ip = ci->ip;                                                                                            \
+        table = _debughook.isNull() || _inDebugHook ? dispatch : debugDispatch;                                 \
     } while (0)
 #define RELOAD()                                                                                                \
     do {                                                                                                        \
         ci = &_frames.back();                                                                                   \
         R = &_stack[size_t(ci->base)];                                                                          \
+        table = _debughook.isNull() || _inDebugHook ? dispatch : debugDispatch;                                 \
     } while (0)
 #define PROTECT(expr)                                                                                           \
     do {                                                                                                        \
@@ -181,7 +190,15 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
 #define NEXT()                                                                                                  \
     do {                                                                                                        \
         i = *ip++;                                                                                              \
-        goto* dispatch[i.op];                                                                                   \
+        goto* table[i.op];                                                                                      \
+    } while (0)
+#define DEBUG_EVENT(type)                                                                                       \
+    do {                                                                                                        \
+        if (table == debugDispatch) {                                                                           \
+            ci->ip = ip;                                                                                        \
+            debugEvent(type);                                                                                   \
+            RELOAD();                                                                                           \
+        }                                                                                                       \
     } while (0)
 #define THROW_ERROR(...)                                                                                        \
     do {                                                                                                        \
@@ -191,8 +208,22 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
     } while (0)
 
     LOAD_FRAME();
+    if (ip == ci->closure->proto()->_code.data())
+        DEBUG_EVENT('c');
 next_instruction:
     i = *ip++;
+    goto* table[i.op];
+
+debug_line:
+    if (_ss->_debuginfo) {
+        SQInteger line = ci->closure->proto()->lineOf(ip);
+        if (line != ci->line) {
+            ci->line = line;
+            ci->ip = ip;
+            debugEvent('l');
+            RELOAD();
+        }
+    }
     goto* dispatch[i.op];
 
 L_LOADK:
@@ -516,6 +547,7 @@ L_CALL: {
             size_t(base + p->_stackSize + kStackMargin) <= _stack.size()) {
             pushScriptFrame(c, base, target, false);
             LOAD_FRAME();
+            DEBUG_EVENT('c');
             NEXT();
         }
         if (!prepareArgs(c, base, i.b)) {
@@ -530,6 +562,7 @@ L_CALL: {
         }
         pushScriptFrame(c, base, target, false);
         LOAD_FRAME();
+        DEBUG_EVENT('c');
         DISPATCH();
     }
     Value tmp;
@@ -575,6 +608,7 @@ L_PREPCALL: {
     DISPATCH();
 }
 L_RETURN: {
+    DEBUG_EVENT('r');
     SQInteger frame = SQInteger(_frames.size()) - 1;
     if (!ci->root && !ci->generator && (_traps.empty() || _traps.back().frame < frame) &&
         (!_openOuters || _openOuters->_idx < ci->base)) {
@@ -744,4 +778,18 @@ exception:
 #undef RK
 #undef DISPATCH
 #undef THROW_ERROR
+#undef DEBUG_EVENT
+}
+
+void SQVM::debugEvent(SQInteger type)
+{
+    const SQCallInfo& f = _frames.back();
+    SQFunctionProto* p = f.closure->proto();
+    SQInteger line = type == 'c' ? (p->_lines.empty() ? 0 : p->_lines[0]) : p->lineOf(f.ip);
+    SQObject args[4] = {Value(type), p->_sourceName, Value(line), p->_name};
+    Value hook = _debughook;
+    Value ignored;
+    _inDebugHook = true;
+    callWith(hook, _roottable, args, 4, ignored, false);
+    _inDebugHook = false;
 }

@@ -306,6 +306,7 @@ bool SQVM::callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Valu
     f.target = -1;
     f.generator = nullptr;
     f.prevtop = _top;
+    f.line = 0;
     f.root = true;
     _frames.push_back(f);
     SQInteger oldStackbase = _stackbase;

@@ -22,6 +22,7 @@ struct SQCallInfo {
     SQInteger target;        // stack index that receives the result, -1 when the caller takes it itself
     SQGenerator* generator;  // set while a generator runs in this frame
     SQInteger prevtop;       // stack top to restore when the frame ends
+    SQInteger line;          // last line reported to the debug hook
     bool root;               // returning from this frame ends the interpreter call that entered it
 };
 
@@ -124,6 +125,7 @@ struct SQVM : SQCollectable {
     Value _debughook;
     SQUserPointer _foreignptr = nullptr;
     bool _errorHandled = false; // the error handler has seen the current error
+    bool _inDebugHook = false;
 
     // coroutine state
     SQInteger _nestedCalls = 0;
@@ -147,6 +149,7 @@ private:
         f.target = target;
         f.generator = nullptr;
         f.prevtop = _top;
+        f.line = 0;
         f.root = root;
         _top = base + c->proto()->_stackSize;
     }
@@ -157,4 +160,6 @@ private:
     void leaveFrame();
     bool foreachStep(SQInteger base, bool& done);
     SQOuter* findOuter(SQInteger idx);
+    // Calls the debug hook with an event ('c' call, 'r' return, 'l' line) of the running script frame.
+    void debugEvent(SQInteger type);
 };
