@@ -584,15 +584,34 @@ private:
         size_t body = _fs->proto->_code.size();
         beginLoop(false);
         scopedStatement();
-        size_t cont = pasteCode(stepCode);
-        size_t test = pasteCode(condCode);
-        patchTo(entry, test);
-        if (jump != SIZE_MAX)
-            patchTo(test + jump, body);
-        else
-            jumpBack(body);
+        size_t cont = _fs->proto->_code.size();
+        if (isCountingStep(stepCode, condCode, jump)) {
+            // entered through the plain test; each later turn steps and tests in one instruction
+            const SQInstruction& test = condCode.code[0];
+            patchTo(emit(OP_FORLOOP, test.a, test.b, 0), body);
+            SQInstruction& first = _fs->proto->_code[entry];
+            first.op = OP_JNLT;
+            first.a = test.a;
+            first.b = test.b;
+            patchTo(entry, _fs->proto->_code.size());
+        } else {
+            pasteCode(stepCode);
+            size_t test = pasteCode(condCode);
+            patchTo(entry, test);
+            if (jump != SIZE_MAX)
+                patchTo(test + jump, body);
+            else
+                jumpBack(body);
+        }
         endLoop(cont, _fs->proto->_code.size());
         closeScope(scope);
+    }
+
+    // A step `i++` followed by the test `i < limit`.
+    static bool isCountingStep(const CodeBlock& step, const CodeBlock& cond, size_t jump)
+    {
+        return step.code.size() == 1 && step.code[0].op == OP_INCL && step.code[0].c == 1 && cond.code.size() == 1 &&
+               jump == 0 && cond.code[0].op == OP_JNGE && cond.code[0].a == step.code[0].a;
     }
 
     void foreachStatement()

@@ -522,6 +522,26 @@ L_INCL:
         R[i.a] = std::move(tmp);
     }
     DISPATCH();
+L_FORLOOP: {
+    Value& r = R[i.a];
+    const Value& limit = RK(i.b);
+    if (r._type == OT_INTEGER && limit._type == OT_INTEGER) {
+        r._unVal.nInteger = wrapAdd(r._unVal.nInteger, 1);
+        if (r._unVal.nInteger < limit._unVal.nInteger)
+            ip += i.c;
+        NEXT();
+    }
+    {
+        Value tmp;
+        PROTECT(arith(OP_ADD, Value(R[i.a]), Value(SQInteger(1)), tmp));
+        R[i.a] = std::move(tmp);
+        SQInteger c;
+        PROTECT(compare(Value(R[i.a]), Value(RK(i.b)), c));
+        if (c < 0)
+            ip += i.c;
+    }
+    DISPATCH();
+}
 L_JMP:
     ip += i.c;
     NEXT();

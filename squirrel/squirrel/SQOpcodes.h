@@ -65,6 +65,7 @@ struct SQInstruction {
     X(CLONE)                                                                                                    \
     X(RESUME)                                                                                                   \
     X(INCL)        /* R[a] = R[a] + c (numeric) */                                                              \
+    X(FORLOOP)     /* R[a] = R[a] + 1; jump by c when R[a] < RK b: the usual counting loop in one step */       \
     X(JMP)                                                                                                      \
     X(JZ)          /* jump by c when R[a] is false */                                                           \
     X(JNZ)                                                                                                      \

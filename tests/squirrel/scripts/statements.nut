@@ -61,3 +61,8 @@ print(x + y + "\n");
 local z = (1, 2, 3);
 print(z + "\n");
 print(__LINE__ + "\n");
+local fl = "";
+for (local x = 0.5; x < 3; x++) fl += x + " ";
+for (local x = 3; x < 1; x++) fl += "never";
+for (local x = "a"; x < "aaa"; x += "a") fl += x.len();
+print(fl + "\n");
