@@ -33,9 +33,15 @@ void SetDeviceLost(bool lost)
         gLost = false;
 }
 
-bool IsDeviceLost() { return gLost; }
+bool IsDeviceLost()
+{
+    return gLost;
+}
 
-unsigned DeviceLossCount() { return gLossCount; }
+unsigned DeviceLossCount()
+{
+    return gLossCount;
+}
 
 D3DDISPLAYMODE DesktopMode()
 {

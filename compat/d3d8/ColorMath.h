@@ -30,6 +30,15 @@ inline std::uint32_t AddLanesSaturated(std::uint32_t a, std::uint32_t b)
     return sum & 0x00ff00ffu;
 }
 
-inline std::uint32_t Channel(std::uint32_t argb, int shift) { return (argb >> shift) & 0xffu; }
+inline std::uint32_t Channel(std::uint32_t argb, int shift)
+{
+    return (argb >> shift) & 0xffu;
+}
+
+// The written bits, except those the colour-write mask keeps from the old value.
+inline std::uint32_t Merge(std::uint32_t written, std::uint32_t old, std::uint32_t keep)
+{
+    return (written & ~keep) | (old & keep);
+}
 
 } // namespace compat::d3d8

@@ -21,7 +21,10 @@ public:
 
 protected:
     ComObject() = default;
-    explicit ComObject(ComObject* container) : mContainer(container) { }
+    explicit ComObject(ComObject* container)
+        : mContainer(container)
+    {
+    }
     virtual ~ComObject() = default;
 
 private:
@@ -30,12 +33,15 @@ private:
 };
 
 // A reference the device holds on an object it was given (render target, stream, textures).
-template <class T>
-class ComRef {
+template <class T> class ComRef {
 public:
     ComRef() = default;
-    ComRef(const ComRef& other) : ComRef(other.mObject) { }
-    explicit ComRef(T* object) : mObject(object)
+    ComRef(const ComRef& other)
+        : ComRef(other.mObject)
+    {
+    }
+    explicit ComRef(T* object)
+        : mObject(object)
     {
         if (mObject)
             mObject->AddRef();

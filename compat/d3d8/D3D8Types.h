@@ -13,14 +13,20 @@ constexpr D3DCOLOR D3DCOLOR_ARGB(DWORD a, DWORD r, DWORD g, DWORD b)
 {
     return ((a & 0xff) << 24) | ((r & 0xff) << 16) | ((g & 0xff) << 8) | (b & 0xff);
 }
-constexpr D3DCOLOR D3DCOLOR_XRGB(DWORD r, DWORD g, DWORD b) { return D3DCOLOR_ARGB(0xff, r, g, b); }
+constexpr D3DCOLOR D3DCOLOR_XRGB(DWORD r, DWORD g, DWORD b)
+{
+    return D3DCOLOR_ARGB(0xff, r, g, b);
+}
 
 constexpr UINT D3D_SDK_VERSION = 220;
 constexpr UINT D3DADAPTER_DEFAULT = 0;
 constexpr DWORD D3DENUM_NO_WHQL_LEVEL = 2;
 
 constexpr HRESULT D3D_OK = S_OK;
-constexpr HRESULT MakeD3DResult(DWORD code) { return static_cast<HRESULT>(0x88760000u | code); }
+constexpr HRESULT MakeD3DResult(DWORD code)
+{
+    return static_cast<HRESULT>(0x88760000u | code);
+}
 constexpr HRESULT D3DERR_WRONGTEXTUREFORMAT = MakeD3DResult(2072);
 constexpr HRESULT D3DERR_NOTFOUND = MakeD3DResult(2150);
 constexpr HRESULT D3DERR_DEVICELOST = MakeD3DResult(2152);

@@ -21,9 +21,15 @@ namespace {
 constexpr UINT kMaxSurfaceSize = 16384;
 constexpr UINT kMaxBufferBytes = 64u << 20;
 
-bool IsPowerOfTwo(UINT v) { return v != 0 && (v & (v - 1)) == 0; }
+bool IsPowerOfTwo(UINT v)
+{
+    return v != 0 && (v & (v - 1)) == 0;
+}
 
-bool IsThirtyTwoBit(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8; }
+bool IsThirtyTwoBit(D3DFORMAT format)
+{
+    return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8;
+}
 
 bool IsBlendFactor(DWORD v)
 {
@@ -56,9 +62,15 @@ bool IsStageOp(DWORD v)
     }
 }
 
-bool IsStageArg(DWORD v) { return v <= D3DTA_TFACTOR; }
+bool IsStageArg(DWORD v)
+{
+    return v <= D3DTA_TFACTOR;
+}
 
-bool IsFilter(DWORD v) { return v == D3DTEXF_POINT || v == D3DTEXF_LINEAR; }
+bool IsFilter(DWORD v)
+{
+    return v == D3DTEXF_POINT || v == D3DTEXF_LINEAR;
+}
 
 UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives)
 {
@@ -74,8 +86,8 @@ bool IsDrawnType(D3DPRIMITIVETYPE type)
 ComRef<IDirect3DSurface8> MakeBackBuffer(const D3DPRESENT_PARAMETERS& params)
 {
     ComRef<IDirect3DSurface8> surface;
-    surface.Adopt(new IDirect3DSurface8({ params.BackBufferWidth, params.BackBufferHeight, params.BackBufferFormat,
-        D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, true }));
+    surface.Adopt(new IDirect3DSurface8({ params.BackBufferWidth, params.BackBufferHeight,
+        params.BackBufferFormat, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, true }));
     return surface;
 }
 
@@ -84,7 +96,8 @@ void WaitForVerticalBlank()
 {
     using Clock = std::chrono::steady_clock;
     static const Clock::time_point epoch = Clock::now();
-    constexpr auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+    constexpr auto period
+        = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
     const auto steps = (Clock::now() - epoch) / period + 1;
     std::this_thread::sleep_until(epoch + steps * period);
 }
@@ -115,8 +128,8 @@ HRESULT IDirect3DDevice8::CompleteParameters(HWND focusWindow, D3DPRESENT_PARAME
         if (params.BackBufferFormat == D3DFMT_UNKNOWN)
             params.BackBufferFormat = DesktopMode().Format;
     }
-    if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0 || params.BackBufferWidth > kMaxSurfaceSize
-        || params.BackBufferHeight > kMaxSurfaceSize)
+    if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0
+        || params.BackBufferWidth > kMaxSurfaceSize || params.BackBufferHeight > kMaxSurfaceSize)
         return D3DERR_INVALIDCALL;
     if (!IsThirtyTwoBit(params.BackBufferFormat))
         return D3DERR_NOTAVAILABLE;
@@ -214,8 +227,8 @@ HRESULT IDirect3DDevice8::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSu
         return D3DERR_INVALIDCALL;
     if (target)
         mRenderTarget.Assign(target);
-    mViewport = { 0, 0, static_cast<DWORD>(mRenderTarget->Width()), static_cast<DWORD>(mRenderTarget->Height()),
-        0.0f, 1.0f };
+    mViewport = { 0, 0, static_cast<DWORD>(mRenderTarget->Width()),
+        static_cast<DWORD>(mRenderTarget->Height()), 0.0f, 1.0f };
     return D3D_OK;
 }
 
@@ -228,7 +241,8 @@ HRESULT IDirect3DDevice8::CreateTexture(UINT width, UINT height, UINT levels, DW
     const D3DCAPS8 caps = AdapterCaps();
     const bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
     if (levels != 1 || format != D3DFMT_A8R8G8B8 || width == 0 || height == 0 || width > caps.MaxTextureWidth
-        || height > caps.MaxTextureHeight || pool > D3DPOOL_SYSTEMMEM || (renderTarget && pool != D3DPOOL_DEFAULT))
+        || height > caps.MaxTextureHeight || pool > D3DPOOL_SYSTEMMEM
+        || (renderTarget && pool != D3DPOOL_DEFAULT))
         return D3DERR_INVALIDCALL;
     if ((caps.TextureCaps & D3DPTEXTURECAPS_POW2) && (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)))
         return D3DERR_INVALIDCALL;
@@ -248,7 +262,8 @@ HRESULT IDirect3DDevice8::CreateRenderTarget(UINT width, UINT height, D3DFORMAT 
     if (format != D3DFMT_A8R8G8B8 || multiSample != D3DMULTISAMPLE_NONE || width == 0 || height == 0
         || width > kMaxSurfaceSize || height > kMaxSurfaceSize)
         return D3DERR_INVALIDCALL;
-    *surface = new IDirect3DSurface8({ width, height, format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, lockable != FALSE });
+    *surface = new IDirect3DSurface8(
+        { width, height, format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, lockable != FALSE });
     return D3D_OK;
 }
 
@@ -608,7 +623,8 @@ bool IDirect3DDevice8::WantsVSync() const
     return mParams.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
 }
 
-HRESULT IDirect3DDevice8::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const void*)
+HRESULT IDirect3DDevice8::Present(
+    const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const void*)
 {
     if (mInScene)
         return D3DERR_INVALIDCALL;
@@ -633,7 +649,9 @@ HRESULT IDirect3DDevice8::Present(const RECT* sourceRect, const RECT* destRect, 
 
 void IDirect3DDevice8::PresentToWindow(const RECT& source, const RECT* destRect, HWND destWindowOverride)
 {
-    HWND handle = destWindowOverride ? destWindowOverride : mParams.hDeviceWindow ? mParams.hDeviceWindow : mFocusWindow;
+    HWND handle = destWindowOverride ? destWindowOverride
+        : mParams.hDeviceWindow      ? mParams.hDeviceWindow
+                                     : mFocusWindow;
     SDL_Window* window = SdlWindowOf(handle);
     if (!window)
         return;
@@ -649,7 +667,8 @@ void IDirect3DDevice8::PresentToWindow(const RECT& source, const RECT* destRect,
     SDL_Rect from { source.left, source.top, source.right - source.left, source.bottom - source.top };
     SDL_Rect to { 0, 0, screen->w, screen->h };
     if (destRect)
-        to = { destRect->left, destRect->top, destRect->right - destRect->left, destRect->bottom - destRect->top };
+        to = { destRect->left, destRect->top, destRect->right - destRect->left,
+            destRect->bottom - destRect->top };
     if (to.w > 0 && to.h > 0) {
         SDL_BlitScaled(frame, &from, screen, &to);
         SDL_UpdateWindowSurface(window);

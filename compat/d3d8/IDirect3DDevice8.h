@@ -40,8 +40,10 @@ public:
         IDirect3DTexture8** texture);
     HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
         BOOL lockable, IDirect3DSurface8** surface);
-    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer8** buffer);
-    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer8** buffer);
+    HRESULT CreateVertexBuffer(
+        UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer8** buffer);
+    HRESULT CreateIndexBuffer(
+        UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer8** buffer);
 
     HRESULT BeginScene();
     HRESULT EndScene();
@@ -62,7 +64,8 @@ public:
     HRESULT DrawIndexedPrimitive(
         D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex, UINT primitiveCount);
 
-    HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const void* dirtyRegion);
+    HRESULT Present(
+        const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const void* dirtyRegion);
 
 private:
     ~IDirect3DDevice8() override = default;

@@ -36,7 +36,10 @@ public:
     // An X8 surface keeps no alpha, so drawing may write anything into that byte.
     bool KeepsAlpha() const { return mShape.format == D3DFMT_A8R8G8B8; }
     std::uint32_t* Row(int y) { return mPixels.data() + static_cast<std::size_t>(y) * mShape.width; }
-    const std::uint32_t* Row(int y) const { return mPixels.data() + static_cast<std::size_t>(y) * mShape.width; }
+    const std::uint32_t* Row(int y) const
+    {
+        return mPixels.data() + static_cast<std::size_t>(y) * mShape.width;
+    }
 
 private:
     Shape mShape;

@@ -6,7 +6,10 @@ namespace compat::d3d8 {
 
 class IDirect3DVertexBuffer8 : public LockableBuffer {
 public:
-    explicit IDirect3DVertexBuffer8(UINT size) : LockableBuffer(size) { }
+    explicit IDirect3DVertexBuffer8(UINT size)
+        : LockableBuffer(size)
+    {
+    }
 };
 
 } // namespace compat::d3d8

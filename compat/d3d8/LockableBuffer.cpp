@@ -13,6 +13,9 @@ HRESULT LockableBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD)
     return D3D_OK;
 }
 
-HRESULT LockableBuffer::Unlock() { return D3D_OK; }
+HRESULT LockableBuffer::Unlock()
+{
+    return D3D_OK;
+}
 
 } // namespace compat::d3d8

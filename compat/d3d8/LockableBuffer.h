@@ -18,7 +18,10 @@ public:
     UINT Size() const { return static_cast<UINT>(mBytes.size()); }
 
 protected:
-    explicit LockableBuffer(UINT size) : mBytes(size, 0) { }
+    explicit LockableBuffer(UINT size)
+        : mBytes(size, 0)
+    {
+    }
 
 private:
     std::vector<BYTE> mBytes;

@@ -2,6 +2,7 @@
 
 #include "compat/d3d8/ColorMath.h"
 #include "compat/d3d8/IDirect3DSurface8.h"
+#include "compat/d3d8/SpanKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,8 @@ namespace compat::d3d8 {
 
 namespace {
 
-// Far beyond any texture or colour, small enough that stepping a span never overflows.
-constexpr double kFixedLimit = 1e15;
+// Far beyond any texture or colour, small enough that a row's value at any column fits 64 bits.
+constexpr double kFixedLimit = 1099511627776.0; // 2^40
 
 std::int64_t ToFixed(double value)
 {
@@ -19,7 +20,7 @@ std::int64_t ToFixed(double value)
         return static_cast<std::int64_t>(-kFixedLimit);
     if (!(value < kFixedLimit))
         return static_cast<std::int64_t>(kFixedLimit);
-    return std::llround(value);
+    return static_cast<std::int64_t>(value < 0 ? value - 0.5 : value + 0.5);
 }
 
 enum class Term { Texture, Diffuse, Other };
@@ -59,29 +60,6 @@ Pattern FirstStagePattern(DWORD op, DWORD arg1, DWORD arg2)
         return textureAndDiffuse ? Pattern::Sum : Pattern::Other;
     default:
         return Pattern::Other;
-    }
-}
-
-void ModulateSpan(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        const std::uint32_t x = a[i];
-        const std::uint32_t y = b[i];
-        out[i] = Mul255(x & 0xff, y & 0xff) | (Mul255((x >> 8) & 0xff, (y >> 8) & 0xff) << 8)
-            | (Mul255((x >> 16) & 0xff, (y >> 16) & 0xff) << 16) | (Mul255(x >> 24, y >> 24) << 24);
-    }
-}
-
-void ModulateSpanByColour(std::uint32_t* out, const std::uint32_t* a, std::uint32_t colour, int n)
-{
-    const std::uint32_t cb = colour & 0xff;
-    const std::uint32_t cg = (colour >> 8) & 0xff;
-    const std::uint32_t cr = (colour >> 16) & 0xff;
-    const std::uint32_t ca = colour >> 24;
-    for (int i = 0; i < n; ++i) {
-        const std::uint32_t x = a[i];
-        out[i] = Mul255(x & 0xff, cb) | (Mul255((x >> 8) & 0xff, cg) << 8) | (Mul255((x >> 16) & 0xff, cr) << 16)
-            | (Mul255(x >> 24, ca) << 24);
     }
 }
 
@@ -125,11 +103,19 @@ void ApplyOp(DWORD op, int firstShift, int lastShift, std::uint32_t* out, const 
     for (int i = 0; i < n; ++i) {
         std::uint32_t value = out[i] & ~mask;
         for (int shift = firstShift; shift <= lastShift; shift += 8)
-            value |= std::min<std::uint32_t>(
-                         ApplyChannel(op, Channel(a0[i], shift), Channel(a1[i], shift), Channel(a2[i], shift)), 255)
+            value |= std::min<std::uint32_t>(ApplyChannel(op, Channel(a0[i], shift), Channel(a1[i], shift),
+                                                 Channel(a2[i], shift)),
+                         255)
                 << shift;
         out[i] = value;
     }
+}
+
+// A plane's value at column x of row y, as the row's value at column 0 plus x whole steps: every
+// span of a row sees the same values whatever column it starts at.
+std::int64_t FixedAt(const AttributePlane& plane, std::int64_t step, int x, int y)
+{
+    return ToFixed(plane.c + plane.dy * y) + step * x;
 }
 
 } // namespace
@@ -148,6 +134,7 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
         if (stage.texture) {
             unit.sampled = true;
             unit.sampler = TextureSampler(*stage.texture, unit.magLinear);
+            mCoordSets |= 1u << unit.coordSet;
         }
         mStageCount = s + 1;
     }
@@ -253,8 +240,8 @@ const std::uint32_t* PixelPipeline::Diffuse(int x, int y, int n)
     std::int64_t step[4];
     for (int c = 0; c < 4; ++c) {
         const AttributePlane& plane = mSetup.planes[kAttrA + c];
-        value[c] = ToFixed(plane.At(x, y) * 65536.0) + 32768;
         step[c] = ToFixed(plane.dx * 65536.0);
+        value[c] = FixedAt(plane.Scaled(65536.0), step[c], x, y) + 32768;
     }
     const auto channel = [](std::int64_t v) {
         return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v >> 16, 0, 255));
@@ -273,8 +260,8 @@ const std::uint32_t* PixelPipeline::Texture(int stage, int x, int y, int n)
     const StageUnit& unit = mUnits[stage];
     if (!unit.sampled)
         return mWhite.data();
-    return unit.sampler.Sample(ToFixed(unit.u.At(x, y)), ToFixed(unit.v.At(x, y)), unit.du, unit.dv, n,
-        mTexels[stage].data());
+    return unit.sampler.Sample(FixedAt(unit.u, unit.du, x, y), FixedAt(unit.v, unit.dv, x, y), unit.du,
+        unit.dv, n, mTexels[stage].data());
 }
 
 const std::uint32_t* PixelPipeline::Argument(DWORD arg, const std::uint32_t* current, int x, int y, int n)
@@ -304,7 +291,8 @@ const std::uint32_t* PixelPipeline::RunStages(int x, int y, int n)
                 texels = Texture(s, x, y, n);
             return texels;
         };
-        ApplyOp(stage.colorOp, 0, 16, out, arg(stage.colorArg[0]), arg(stage.colorArg[1]), arg(stage.colorArg[2]), n);
+        ApplyOp(stage.colorOp, 0, 16, out, arg(stage.colorArg[0]), arg(stage.colorArg[1]),
+            arg(stage.colorArg[2]), n);
         if (stage.alphaOp == D3DTOP_DISABLE)
             ApplyOp(D3DTOP_SELECTARG1, 24, 24, out, current, current, current, n);
         else

@@ -24,6 +24,8 @@ public:
     PixelPipeline(const PipelineState& state, IDirect3DSurface8& target);
 
     bool DrawsNothing() const { return mBlender.WritesNothing(); }
+    // The texture coordinate sets the stages read: bit 0 the first, bit 1 the second.
+    unsigned CoordSets() const { return mCoordSets; }
     void BeginPrimitive(const PrimitiveSetup& setup);
     void Span(int x, int y, int n);
 
@@ -58,6 +60,7 @@ private:
     Shader mShader;
     std::array<StageUnit, kStageCount> mUnits;
     int mStageCount = 0;
+    unsigned mCoordSets = 0;
 
     PrimitiveSetup mSetup;
     int mFlatFilled = 0;

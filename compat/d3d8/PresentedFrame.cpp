@@ -30,9 +30,10 @@ void StorePresentedFrame(int width, int height, const std::uint32_t* pixels, std
     frame.height = height;
     frame.pixels.resize(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        std::uint32_t* out = frame.pixels.data() + static_cast<std::size_t>(y) * width;
+        std::uint32_t* __restrict out = frame.pixels.data() + static_cast<std::size_t>(y) * width;
+        const std::uint32_t* __restrict in = pixels + static_cast<std::size_t>(y) * pitch;
         for (int x = 0; x < width; ++x)
-            out[x] = pixels[static_cast<std::size_t>(y) * pitch + x] | 0xff000000u;
+            out[x] = in[x] | 0xff000000u;
     }
     ++frame.serial;
 }

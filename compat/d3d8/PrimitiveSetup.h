@@ -17,17 +17,7 @@ struct AttributePlane {
     AttributePlane Scaled(double k) const { return { c * k, dx * k, dy * k }; }
 };
 
-enum Attribute : int {
-    kAttrA,
-    kAttrR,
-    kAttrG,
-    kAttrB,
-    kAttrU0,
-    kAttrV0,
-    kAttrU1,
-    kAttrV1,
-    kAttributeCount
-};
+enum Attribute : int { kAttrA, kAttrR, kAttrG, kAttrB, kAttrU0, kAttrV0, kAttrU1, kAttrV1, kAttributeCount };
 
 struct PrimitiveSetup {
     std::array<AttributePlane, kAttributeCount> planes;

@@ -21,7 +21,10 @@ std::int64_t FloorDiv(std::int64_t n, std::int64_t d)
     return (n % d != 0 && n < 0) ? q - 1 : q;
 }
 
-std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { return -FloorDiv(-n, d); }
+std::int64_t CeilDiv(std::int64_t n, std::int64_t d)
+{
+    return -FloorDiv(-n, d);
+}
 
 bool Usable(const RasterVertex& v)
 {
@@ -33,9 +36,15 @@ struct Snapped {
     std::int64_t y;
 };
 
+// Positions are below the limit, so rounding by truncation of the shifted value is safe.
+std::int64_t Round(double v)
+{
+    return static_cast<std::int64_t>(v < 0 ? v - 0.5 : v + 0.5);
+}
+
 Snapped Snap(const RasterVertex& v)
 {
-    return { std::llround(static_cast<double>(v.x) * kSubpixel), std::llround(static_cast<double>(v.y) * kSubpixel) };
+    return { Round(static_cast<double>(v.x) * kSubpixel), Round(static_cast<double>(v.y) * kSubpixel) };
 }
 
 // The first pixel column at or right of an edge, row after row, in exact integer steps.
@@ -88,25 +97,31 @@ double AttributeOf(const RasterVertex& v, int attribute)
     }
 }
 
-PrimitiveSetup PlanesOf(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+// Only the attributes the pipeline reads get planes: colours unless flat, and the coordinate sets
+// of its textures.
+PrimitiveSetup PlanesOf(
+    const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, unsigned coordSets)
 {
     PrimitiveSetup setup;
+    setup.flatColour = a.diffuse == b.diffuse && a.diffuse == c.diffuse;
+    setup.colour = a.diffuse;
     const double x1 = static_cast<double>(b.x) - a.x;
     const double y1 = static_cast<double>(b.y) - a.y;
     const double x2 = static_cast<double>(c.x) - a.x;
     const double y2 = static_cast<double>(c.y) - a.y;
-    const double det = x1 * y2 - x2 * y1;
+    const double inverse = 1.0 / (x1 * y2 - x2 * y1);
     for (int i = 0; i < kAttributeCount; ++i) {
+        const bool used = i < kAttrU0 ? !setup.flatColour : ((coordSets >> ((i - kAttrU0) / 2)) & 1) != 0;
+        if (!used)
+            continue;
         const double a0 = AttributeOf(a, i);
         const double d1 = AttributeOf(b, i) - a0;
         const double d2 = AttributeOf(c, i) - a0;
         AttributePlane& plane = setup.planes[i];
-        plane.dx = (d1 * y2 - d2 * y1) / det;
-        plane.dy = (d2 * x1 - d1 * x2) / det;
+        plane.dx = (d1 * y2 - d2 * y1) * inverse;
+        plane.dy = (d2 * x1 - d1 * x2) * inverse;
         plane.c = a0 - plane.dx * a.x - plane.dy * a.y;
     }
-    setup.flatColour = a.diffuse == b.diffuse && a.diffuse == c.diffuse;
-    setup.colour = a.diffuse;
     return setup;
 }
 
@@ -128,13 +143,18 @@ PrimitiveSetup PlanesAlong(const RasterVertex& a, const RasterVertex& b, bool xM
     return setup;
 }
 
-bool SamePoint(const RasterVertex& v, float x, float y) { return v.x == x && v.y == y; }
+bool SamePoint(const RasterVertex& v, float x, float y)
+{
+    return v.x == x && v.y == y;
+}
 
 // The fourth corner of a parallelogram carries the sum of its neighbours minus the opposite one.
-bool AttributesAgree(const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s)
+bool AttributesAgree(
+    const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s)
 {
     for (int shift = 0; shift < 32; shift += 8) {
-        const auto ch = [shift](const RasterVertex& v) { return static_cast<int>((v.diffuse >> shift) & 0xff); };
+        const auto ch
+            = [shift](const RasterVertex& v) { return static_cast<int>((v.diffuse >> shift) & 0xff); };
         if (ch(p) + ch(s) != ch(q) + ch(r))
             return false;
     }
@@ -162,7 +182,9 @@ void Rasterizer::TriangleStrip(const std::vector<const RasterVertex*>& v)
             k += 2;
             continue;
         }
-        Triangle(*v[k], *v[k + 1], *v[k + 2]);
+        // Quads are joined into one strip by repeating indices; those triangles have no area.
+        if (v[k] != v[k + 1] && v[k + 1] != v[k + 2] && v[k] != v[k + 2])
+            Triangle(*v[k], *v[k + 1], *v[k + 2]);
         ++k;
     }
 }
@@ -193,7 +215,8 @@ void Rasterizer::Emit(int x0, int x1, int y)
         mPipeline.Span(x0, y, x1 - x0);
 }
 
-bool Rasterizer::TryRectangle(const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s)
+bool Rasterizer::TryRectangle(
+    const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s)
 {
     if (q.x == r.x || q.y == r.y || !Usable(q) || !Usable(r))
         return false;
@@ -209,7 +232,7 @@ bool Rasterizer::TryRectangle(const RasterVertex& p, const RasterVertex& q, cons
     const int y1 = std::min<int>(static_cast<int>(CeilDiv(std::max(a.y, b.y), kSubpixel)), mClip.bottom);
     if (y0 >= y1 || std::max<int>(x0, mClip.left) >= std::min<int>(x1, mClip.right))
         return true;
-    mPipeline.BeginPrimitive(PlanesOf(p, q, r));
+    mPipeline.BeginPrimitive(PlanesOf(p, q, r, mPipeline.CoordSets()));
     for (int y = y0; y < y1; ++y)
         Emit(x0, x1, y);
     return true;
@@ -229,7 +252,7 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     const int yEnd = std::min<int>(static_cast<int>(CeilDiv(p[2].y, kSubpixel)), mClip.bottom);
     if (yStart >= yEnd)
         return;
-    mPipeline.BeginPrimitive(PlanesOf(a, b, c));
+    mPipeline.BeginPrimitive(PlanesOf(a, b, c, mPipeline.CoordSets()));
 
     // With the middle vertex right of the long edge, the long edge bounds the spans on the left.
     const bool longLeft = area > 0;

@@ -31,7 +31,8 @@ public:
 
 private:
     // Triangles p-q-r and q-r-s, sharing the diagonal q-r.
-    bool TryRectangle(const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s);
+    bool TryRectangle(
+        const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s);
     void Emit(int x0, int x1, int y);
 
     PixelPipeline& mPipeline;

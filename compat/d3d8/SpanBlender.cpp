@@ -1,6 +1,7 @@
 #include "compat/d3d8/SpanBlender.h"
 
 #include "compat/d3d8/ColorMath.h"
+#include "compat/d3d8/SpanKernels.h"
 
 #include <cstring>
 
@@ -20,58 +21,6 @@ std::uint32_t KeepMask(DWORD writeMask)
     if (!(writeMask & D3DCOLORWRITEENABLE_ALPHA))
         keep |= 0xff000000u;
     return keep;
-}
-
-std::uint32_t Merge(std::uint32_t written, std::uint32_t old, std::uint32_t keep)
-{
-    return (written & ~keep) | (old & keep);
-}
-
-// s * a + d * (255 - a), per channel.
-std::uint32_t AlphaOver(std::uint32_t s, std::uint32_t d, std::uint32_t a)
-{
-    const std::uint32_t ia = 255 - a;
-    std::uint32_t rb = (s & 0x00ff00ffu) * a + (d & 0x00ff00ffu) * ia + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-    std::uint32_t ag = ((s >> 8) & 0x00ff00ffu) * a + ((d >> 8) & 0x00ff00ffu) * ia + 0x00800080u;
-    ag = ((ag + ((ag >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-    return rb | (ag << 8);
-}
-
-// d + s * a, per channel, clamped.
-std::uint32_t AddScaled(std::uint32_t s, std::uint32_t d, std::uint32_t a)
-{
-    const std::uint32_t rb = AddLanesSaturated(d & 0x00ff00ffu, MulLanes(s & 0x00ff00ffu, a));
-    const std::uint32_t ag = AddLanesSaturated((d >> 8) & 0x00ff00ffu, MulLanes((s >> 8) & 0x00ff00ffu, a));
-    return rb | (ag << 8);
-}
-
-template <bool Masked>
-void BlendAlpha(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep)
-{
-    for (int i = 0; i < n; ++i) {
-        const std::uint32_t s = src[i];
-        const std::uint32_t a = s >> 24;
-        if (a == 0)
-            continue;
-        const std::uint32_t d = dst[i];
-        const std::uint32_t out = a == 255 ? s : AlphaOver(s, d, a);
-        dst[i] = Masked ? Merge(out, d, keep) : out;
-    }
-}
-
-template <bool Masked>
-void BlendAdditive(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep)
-{
-    for (int i = 0; i < n; ++i) {
-        const std::uint32_t s = src[i];
-        const std::uint32_t a = s >> 24;
-        if (a == 0)
-            continue;
-        const std::uint32_t d = dst[i];
-        const std::uint32_t out = AddScaled(s, d, a);
-        dst[i] = Masked ? Merge(out, d, keep) : out;
-    }
 }
 
 // The factor for one channel; the alpha channel reads the alpha of colour factors.
@@ -99,7 +48,8 @@ std::uint32_t Factor(DWORD factor, std::uint32_t s, std::uint32_t d, std::uint32
 
 } // namespace
 
-SpanBlender::SpanBlender(bool blendEnabled, DWORD srcFactor, DWORD destFactor, DWORD writeMask, bool targetKeepsAlpha)
+SpanBlender::SpanBlender(
+    bool blendEnabled, DWORD srcFactor, DWORD destFactor, DWORD writeMask, bool targetKeepsAlpha)
     : mSrcFactor(srcFactor)
     , mDestFactor(destFactor)
 {
@@ -127,17 +77,15 @@ void SpanBlender::Blend(std::uint32_t* dst, const std::uint32_t* src, int n) con
     case Kind::Nothing:
         return;
     case Kind::Copy:
-        if (!masked) {
+        if (masked)
+            CopyMaskedSpan(dst, src, n, mKeep);
+        else
             std::memcpy(dst, src, static_cast<std::size_t>(n) * 4);
-            return;
-        }
-        for (int i = 0; i < n; ++i)
-            dst[i] = Merge(src[i], dst[i], mKeep);
         return;
     case Kind::Alpha:
-        return masked ? BlendAlpha<true>(dst, src, n, mKeep) : BlendAlpha<false>(dst, src, n, mKeep);
+        return BlendAlphaSpan(dst, src, n, mKeep);
     case Kind::Additive:
-        return masked ? BlendAdditive<true>(dst, src, n, mKeep) : BlendAdditive<false>(dst, src, n, mKeep);
+        return BlendAdditiveSpan(dst, src, n, mKeep);
     case Kind::General:
         return BlendGeneral(dst, src, n);
     }
@@ -153,8 +101,8 @@ void SpanBlender::BlendGeneral(std::uint32_t* dst, const std::uint32_t* src, int
         for (int shift = 0; shift < 32; shift += 8) {
             const std::uint32_t sc = Channel(s, shift);
             const std::uint32_t dc = Channel(d, shift);
-            const std::uint32_t value = Mul255(sc, Factor(mSrcFactor, sc, dc, sa))
-                + Mul255(dc, Factor(mDestFactor, sc, dc, sa));
+            const std::uint32_t value
+                = Mul255(sc, Factor(mSrcFactor, sc, dc, sa)) + Mul255(dc, Factor(mDestFactor, sc, dc, sa));
             out |= (value > 255 ? 255 : value) << shift;
         }
         dst[i] = Merge(out, d, mKeep);

@@ -4,20 +4,74 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace compat::d3d8 {
 
 namespace {
 
-int ClampIndex(std::int64_t i, int size) { return static_cast<int>(std::clamp<std::int64_t>(i, 0, size - 1)); }
-
-// Bilinear weights are kept to 8 bits.
-std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f)
+int ClampIndex(std::int64_t i, int size)
 {
-    const std::uint32_t g = 256 - f;
-    const std::uint32_t rb = (((a & 0x00ff00ffu) * g + (b & 0x00ff00ffu) * f) >> 8) & 0x00ff00ffu;
-    const std::uint32_t ag = ((((a >> 8) & 0x00ff00ffu) * g + ((b >> 8) & 0x00ff00ffu) * f) >> 8) & 0x00ff00ffu;
-    return rb | (ag << 8);
+    return static_cast<int>(std::clamp<std::int64_t>(i, 0, size - 1));
 }
+
+// Where one bilinear sample reads: two rows, two columns, and the 8-bit weights of the second.
+struct Tap {
+    const std::uint32_t* row0;
+    const std::uint32_t* row1;
+    int x0;
+    int x1;
+    std::uint32_t fx;
+    std::uint32_t fy;
+};
+
+// First down the two columns, then across.
+std::uint32_t Bilerp(const Tap& t)
+{
+    const auto lerp = [](std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+        const std::uint32_t g = 256 - f;
+        const std::uint32_t rb = (((a & 0x00ff00ffu) * g + (b & 0x00ff00ffu) * f) >> 8) & 0x00ff00ffu;
+        const std::uint32_t ag
+            = ((((a >> 8) & 0x00ff00ffu) * g + ((b >> 8) & 0x00ff00ffu) * f) >> 8) & 0x00ff00ffu;
+        return rb | (ag << 8);
+    };
+    return lerp(lerp(t.row0[t.x0], t.row1[t.x0], t.fy), lerp(t.row0[t.x1], t.row1[t.x1], t.fy), t.fx);
+}
+
+#if defined(__SSE2__)
+// a + (b - a) * f as Bilerp's lerp, on the 16-bit lanes of two channels per 32-bit lane; f holds
+// a weight of 0 to 256 in both halves of each lane.
+inline __m128i LerpLanes(__m128i a, __m128i b, __m128i f)
+{
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), f)), _mm_mullo_epi16(b, f)), 8);
+}
+
+inline __m128i RedBlue(__m128i x)
+{
+    return _mm_and_si128(x, _mm_set1_epi32(0x00ff00ff));
+}
+inline __m128i AlphaGreen(__m128i x)
+{
+    return _mm_and_si128(_mm_srli_epi32(x, 8), _mm_set1_epi32(0x00ff00ff));
+}
+
+// Two neighbouring texels of a row for each of two samples.
+inline __m128i Pairs(const std::uint32_t* a, const std::uint32_t* b)
+{
+    const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)));
+    return _mm_castps_si128(_mm_loadh_pi(low, reinterpret_cast<const __m64*>(b)));
+}
+
+// The 8-bit fraction below the texel index of each 32-bit lane, in both 16-bit halves.
+inline __m128i Fractions(__m128i coords)
+{
+    const __m128i f = _mm_and_si128(_mm_srli_epi32(coords, 8), _mm_set1_epi32(0xff));
+    return _mm_or_si128(f, _mm_slli_epi32(f, 16));
+}
+#endif
 
 } // namespace
 
@@ -64,7 +118,8 @@ void TextureSampler::SamplePoint(
     std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n, std::uint32_t* out) const
 {
     if (dv == 0) {
-        const std::uint32_t* row = mTexels + static_cast<std::ptrdiff_t>(ClampIndex(v >> kFractionBits, mHeight)) * mWidth;
+        const std::uint32_t* row
+            = mTexels + static_cast<std::ptrdiff_t>(ClampIndex(v >> kFractionBits, mHeight)) * mWidth;
         for (int i = 0; i < n; ++i, u += du)
             out[i] = row[ClampIndex(u >> kFractionBits, mWidth)];
         return;
@@ -79,16 +134,76 @@ void TextureSampler::SampleLinear(
 {
     u -= kOne / 2;
     v -= kOne / 2;
-    for (int i = 0; i < n; ++i, u += du, v += dv) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four samples at a time, their coordinates in 32-bit lanes (which hold anything near the
+    // texture). Clamping reads the last two texels of a row or column with all weight on one.
+    constexpr std::int64_t kLaneLimit = std::int64_t { 1 } << 30;
+    const std::int64_t uEnd = u + du * (n - 1);
+    const std::int64_t vEnd = v + dv * (n - 1);
+    if (n >= 4 && mWidth >= 2 && mHeight >= 2 && std::max({ u, uEnd, v, vEnd }) < kLaneLimit
+        && std::min({ u, uEnd, v, vEnd }) > -kLaneLimit) {
+        const auto lane = [](std::int64_t x) { return static_cast<int>(x); };
+        __m128i us = _mm_set_epi32(lane(u + 3 * du), lane(u + 2 * du), lane(u + du), lane(u));
+        __m128i vs = _mm_set_epi32(lane(v + 3 * dv), lane(v + 2 * dv), lane(v + dv), lane(v));
+        const __m128i ustep = _mm_set1_epi32(lane(4 * du));
+        const __m128i vstep = _mm_set1_epi32(lane(4 * dv));
+        const __m128i lastX = _mm_set1_epi32(mWidth - 2);
+        const __m128i lastY = _mm_set1_epi32(mHeight - 2);
+        const __m128i full = _mm_set1_epi32(0x01000100);
+        const auto weights = [&](__m128i coords, __m128i lastIndex) {
+            const __m128i index = _mm_srai_epi32(coords, kFractionBits);
+            const __m128i before = _mm_cmpgt_epi32(_mm_setzero_si128(), index);
+            const __m128i beyond = _mm_cmpgt_epi32(index, lastIndex);
+            const __m128i f = _mm_andnot_si128(before, Fractions(coords));
+            return _mm_or_si128(_mm_andnot_si128(beyond, f), _mm_and_si128(beyond, full));
+        };
+        const std::ptrdiff_t w = mWidth;
+        const auto texel = [&](std::int64_t su, std::int64_t sv) {
+            const std::int64_t x = std::clamp<std::int64_t>(su >> kFractionBits, 0, mWidth - 2);
+            const std::int64_t y = std::clamp<std::int64_t>(sv >> kFractionBits, 0, mHeight - 2);
+            return mTexels + y * w + x;
+        };
+        for (; i + 4 <= n; i += 4, u += 4 * du, v += 4 * dv) {
+            const std::uint32_t* a = texel(u, v);
+            const std::uint32_t* b = texel(u + du, v + dv);
+            const std::uint32_t* c = texel(u + 2 * du, v + 2 * dv);
+            const std::uint32_t* d = texel(u + 3 * du, v + 3 * dv);
+            const __m128i fy = weights(vs, lastY);
+            const __m128i fyAb = _mm_unpacklo_epi32(fy, fy);
+            const __m128i fyCd = _mm_unpackhi_epi32(fy, fy);
+            const __m128i topAb = Pairs(a, b);
+            const __m128i topCd = Pairs(c, d);
+            const __m128i bottomAb = Pairs(a + w, b + w);
+            const __m128i bottomCd = Pairs(c + w, d + w);
+            // Down the columns: the lanes hold the left and right column of each sample in turn.
+            const __m128 rbAb = _mm_castsi128_ps(LerpLanes(RedBlue(topAb), RedBlue(bottomAb), fyAb));
+            const __m128 rbCd = _mm_castsi128_ps(LerpLanes(RedBlue(topCd), RedBlue(bottomCd), fyCd));
+            const __m128 agAb = _mm_castsi128_ps(LerpLanes(AlphaGreen(topAb), AlphaGreen(bottomAb), fyAb));
+            const __m128 agCd = _mm_castsi128_ps(LerpLanes(AlphaGreen(topCd), AlphaGreen(bottomCd), fyCd));
+            const auto left = [](__m128 x, __m128 y) {
+                return _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+            };
+            const auto right = [](__m128 x, __m128 y) {
+                return _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+            };
+            // Then across.
+            const __m128i fx = weights(us, lastX);
+            const __m128i result = _mm_or_si128(LerpLanes(left(rbAb, rbCd), right(rbAb, rbCd), fx),
+                _mm_slli_epi32(LerpLanes(left(agAb, agCd), right(agAb, agCd), fx), 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
+            us = _mm_add_epi32(us, ustep);
+            vs = _mm_add_epi32(vs, vstep);
+        }
+    }
+#endif
+    for (; i < n; ++i, u += du, v += dv) {
         const std::int64_t xi = u >> kFractionBits;
         const std::int64_t yi = v >> kFractionBits;
-        const std::uint32_t fx = static_cast<std::uint32_t>(u >> 8) & 0xff;
-        const std::uint32_t fy = static_cast<std::uint32_t>(v >> 8) & 0xff;
-        const int x0 = ClampIndex(xi, mWidth);
-        const int x1 = ClampIndex(xi + 1, mWidth);
-        const std::uint32_t* row0 = mTexels + static_cast<std::ptrdiff_t>(ClampIndex(yi, mHeight)) * mWidth;
-        const std::uint32_t* row1 = mTexels + static_cast<std::ptrdiff_t>(ClampIndex(yi + 1, mHeight)) * mWidth;
-        out[i] = Lerp(Lerp(row0[x0], row0[x1], fx), Lerp(row1[x0], row1[x1], fx), fy);
+        out[i] = Bilerp({ mTexels + static_cast<std::ptrdiff_t>(ClampIndex(yi, mHeight)) * mWidth,
+            mTexels + static_cast<std::ptrdiff_t>(ClampIndex(yi + 1, mHeight)) * mWidth,
+            ClampIndex(xi, mWidth), ClampIndex(xi + 1, mWidth), static_cast<std::uint32_t>(u >> 8) & 0xff,
+            static_cast<std::uint32_t>(v >> 8) & 0xff });
     }
 }
 

@@ -23,15 +23,16 @@ public:
 
     // Returns the n texels of the span: either written to out, or, when the span walks the texture
     // one texel per pixel along a row at texel centres, a pointer straight into the texture.
-    const std::uint32_t* Sample(std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n,
-        std::uint32_t* out) const;
+    const std::uint32_t* Sample(
+        std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n, std::uint32_t* out) const;
 
 private:
-    const std::uint32_t* RowRun(std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n) const;
-    void SamplePoint(std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n,
-        std::uint32_t* out) const;
-    void SampleLinear(std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n,
-        std::uint32_t* out) const;
+    const std::uint32_t* RowRun(
+        std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n) const;
+    void SamplePoint(
+        std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n, std::uint32_t* out) const;
+    void SampleLinear(
+        std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n, std::uint32_t* out) const;
 
     const std::uint32_t* mTexels = nullptr;
     int mWidth = 0;

@@ -45,11 +45,14 @@ void DeviceFixture::CreateDevice(int width, int height)
     params.BackBufferCount = 1;
     params.SwapEffect = D3DSWAPEFFECT_COPY_VSYNC;
     params.Windowed = TRUE;
-    ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &mDevice), D3D_OK);
+    ASSERT_EQ(mD3D->CreateDevice(
+                  0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &mDevice),
+        D3D_OK);
     ASSERT_EQ(mDevice->CreateVertexBuffer(kVertexCapacity * sizeof(TLVertex), D3DUSAGE_WRITEONLY, kFvf,
                   D3DPOOL_DEFAULT, &mVertexBuffer),
         D3D_OK);
-    ASSERT_EQ(mDevice->CreateIndexBuffer(kIndexCapacity * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &mIndexBuffer),
+    ASSERT_EQ(mDevice->CreateIndexBuffer(
+                  kIndexCapacity * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &mIndexBuffer),
         D3D_OK);
     ASSERT_EQ(mDevice->SetVertexShader(kFvf), D3D_OK);
     ASSERT_EQ(mDevice->SetStreamSource(0, mVertexBuffer, sizeof(TLVertex)), D3D_OK);
@@ -77,11 +80,12 @@ void DeviceFixture::ReleaseDevice()
     mDevice = nullptr;
 }
 
-IDirect3DTexture8* DeviceFixture::MakeTexture(int width, int height, const std::function<std::uint32_t(int, int)>& texel)
+IDirect3DTexture8* DeviceFixture::MakeTexture(
+    int width, int height, const std::function<std::uint32_t(int, int)>& texel)
 {
     IDirect3DTexture8* texture = nullptr;
-    EXPECT_EQ(mDevice->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0, D3DFMT_A8R8G8B8,
-                  D3DPOOL_MANAGED, &texture),
+    EXPECT_EQ(mDevice->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0,
+                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
         D3D_OK);
     D3DLOCKED_RECT locked;
     EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
@@ -116,13 +120,13 @@ void DeviceFixture::DrawIndexed(
     std::memcpy(data, indices.data(), indices.size() * 2);
     mIndexBuffer->Unlock();
     const UINT n = static_cast<UINT>(indices.size());
-    ASSERT_EQ(mDevice->DrawIndexedPrimitive(type, 0, static_cast<UINT>(vertices.size()), 0,
-                  type == D3DPT_LINELIST ? n / 2 : n - 2),
+    ASSERT_EQ(mDevice->DrawIndexedPrimitive(
+                  type, 0, static_cast<UINT>(vertices.size()), 0, type == D3DPT_LINELIST ? n / 2 : n - 2),
         D3D_OK);
 }
 
-std::vector<TLVertex> DeviceFixture::QuadVertices(
-    float x0, float y0, float x1, float y1, const QuadColours& colours, float u0, float v0, float u1, float v1)
+std::vector<TLVertex> DeviceFixture::QuadVertices(float x0, float y0, float x1, float y1,
+    const QuadColours& colours, float u0, float v0, float u1, float v1)
 {
     x0 -= 0.5f;
     y0 -= 0.5f;
@@ -151,8 +155,8 @@ void DeviceFixture::DrawQuads(const std::vector<TLVertex>& quads)
     DrawIndexed(D3DPT_TRIANGLESTRIP, quads, indices);
 }
 
-void DeviceFixture::DrawQuad(
-    float x0, float y0, float x1, float y1, const QuadColours& colours, float u0, float v0, float u1, float v1)
+void DeviceFixture::DrawQuad(float x0, float y0, float x1, float y1, const QuadColours& colours, float u0,
+    float v0, float u1, float v1)
 {
     DrawQuads(QuadVertices(x0, y0, x1, y1, colours, u0, v0, u1, v1));
 }
@@ -197,7 +201,8 @@ Picture DeviceFixture::ReadSurface(IDirect3DSurface8* surface)
     D3DLOCKED_RECT locked;
     EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     for (int y = 0; y < picture.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
         picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
     }
     EXPECT_EQ(surface->UnlockRect(), D3D_OK);

@@ -29,7 +29,10 @@ struct QuadColours {
     std::uint32_t topLeft, bottomLeft, bottomRight, topRight;
 };
 
-inline QuadColours Flat(std::uint32_t c) { return { c, c, c, c }; }
+inline QuadColours Flat(std::uint32_t c)
+{
+    return { c, c, c, c };
+}
 
 class DeviceFixture : public ::testing::Test {
 protected:
@@ -40,17 +43,19 @@ protected:
     void CreateDevice(int width, int height);
     void ReleaseDevice();
 
-    IDirect3DTexture8* MakeTexture(int width, int height, const std::function<std::uint32_t(int, int)>& texel);
+    IDirect3DTexture8* MakeTexture(
+        int width, int height, const std::function<std::uint32_t(int, int)>& texel);
 
     void Draw(D3DPRIMITIVETYPE type, const std::vector<TLVertex>& vertices);
-    void DrawIndexed(D3DPRIMITIVETYPE type, const std::vector<TLVertex>& vertices, const std::vector<std::uint16_t>& indices);
+    void DrawIndexed(D3DPRIMITIVETYPE type, const std::vector<TLVertex>& vertices,
+        const std::vector<std::uint16_t>& indices);
     // Quad vertices for the rectangle (x0, y0)-(x1, y1) in game pixels, texture coordinates
     // spanning (u0, v0)-(u1, v1) in both sets.
-    static std::vector<TLVertex> QuadVertices(float x0, float y0, float x1, float y1, const QuadColours& colours,
-        float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
+    static std::vector<TLVertex> QuadVertices(float x0, float y0, float x1, float y1,
+        const QuadColours& colours, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
     void DrawQuads(const std::vector<TLVertex>& quads);
-    void DrawQuad(float x0, float y0, float x1, float y1, const QuadColours& colours, float u0 = 0, float v0 = 0,
-        float u1 = 1, float v1 = 1);
+    void DrawQuad(float x0, float y0, float x1, float y1, const QuadColours& colours, float u0 = 0,
+        float v0 = 0, float u1 = 1, float v1 = 1);
 
     // A colourful background with a Gouraud gradient.
     void DrawBackground();

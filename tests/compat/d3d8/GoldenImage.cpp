@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 namespace d3d8_test {
 
@@ -72,10 +73,11 @@ bool WritePng(const std::string& path, const Picture& picture)
     const std::string actual
         = (std::filesystem::temp_directory_path() / ("golden-actual-" + name + ".png")).string();
     WritePng(actual, picture);
-    return ::testing::AssertionFailure()
-        << name << ": " << differing << " pixels differ, first at (" << first % golden.width << ", "
-        << first / golden.width << "): 0x" << std::hex << picture.pixels[first] << " instead of 0x"
-        << golden.pixels[first] << std::dec << "; picture written to " << actual;
+    std::ostringstream message;
+    message << name << ": " << differing << " pixels differ, first at (" << first % golden.width << ", "
+            << first / golden.width << "): 0x" << std::hex << picture.pixels[first] << " instead of 0x"
+            << golden.pixels[first] << "; picture written to " << actual;
+    return ::testing::AssertionFailure() << message.str();
 }
 
 } // namespace d3d8_test

@@ -33,7 +33,8 @@ protected:
     IDirect3DSurface8* MakeTarget()
     {
         IDirect3DSurface8* target = nullptr;
-        EXPECT_EQ(mDevice->CreateRenderTarget(32, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
+        EXPECT_EQ(
+            mDevice->CreateRenderTarget(32, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
         return target;
     }
     void RestoreBackBuffer()
@@ -85,7 +86,8 @@ struct StageCase {
     std::function<void(IDirect3DDevice8*, IDirect3DTexture8*)> setUp;
 };
 
-void Stage(IDirect3DDevice8* d, DWORD stage, DWORD colourOp, DWORD c1, DWORD c2, DWORD alphaOp, DWORD a1, DWORD a2)
+void Stage(
+    IDirect3DDevice8* d, DWORD stage, DWORD colourOp, DWORD c1, DWORD c2, DWORD alphaOp, DWORD a1, DWORD a2)
 {
     d->SetTextureStageState(stage, D3DTSS_COLOROP, colourOp);
     d->SetTextureStageState(stage, D3DTSS_COLORARG1, c1);
@@ -108,7 +110,8 @@ TEST_P(StageGoldenTest, TexturedGouraudQuad)
     mDevice->SetRenderState(D3DRS_TEXTUREFACTOR, 0x806040c0);
     mDevice->SetTexture(0, texture);
     GetParam().setUp(mDevice, texture);
-    std::vector<TLVertex> quad = QuadVertices(0, 0, 32, 32, { 0xffff0000, 0x8000ff00, 0x400000ff, 0xc0ffffff });
+    std::vector<TLVertex> quad
+        = QuadVertices(0, 0, 32, 32, { 0xffff0000, 0x8000ff00, 0x400000ff, 0xc0ffffff });
     for (TLVertex& v : quad)
         v.u1 = 1.0f - v.u0; // the second set mirrors the first
     DrawQuads(quad);
@@ -118,48 +121,59 @@ TEST_P(StageGoldenTest, TexturedGouraudQuad)
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, StageGoldenTest,
-    ::testing::Values(
-        StageCase { "stage_disable",
-            [](IDirect3DDevice8* d, IDirect3DTexture8*) { d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE); } },
+    ::testing::Values(StageCase { "stage_disable",
+                          [](IDirect3DDevice8* d, IDirect3DTexture8*) {
+                              d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+                          } },
         StageCase { "stage_select_texture",
             [](IDirect3DDevice8* d, IDirect3DTexture8*) {
-                Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+                Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+                    D3DTA_DIFFUSE);
             } },
         StageCase { "stage_select_factor_and_diffuse_alpha",
             [](IDirect3DDevice8* d, IDirect3DTexture8*) {
-                Stage(d, 0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_TEXTURE);
+                Stage(d, 0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+                    D3DTA_TEXTURE);
             } },
         StageCase { "stage_modulate",
             [](IDirect3DDevice8* d, IDirect3DTexture8*) {
-                Stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+                Stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
+                    D3DTA_DIFFUSE);
             } },
         StageCase { "stage_modulate_factor",
             [](IDirect3DDevice8* d, IDirect3DTexture8*) {
-                Stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_TEXTURE);
+                Stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_MODULATE, D3DTA_TFACTOR,
+                    D3DTA_TEXTURE);
             } },
         StageCase { "stage_add",
             [](IDirect3DDevice8* d, IDirect3DTexture8*) {
-                Stage(d, 0, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+                Stage(d, 0, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
+                    D3DTA_DIFFUSE);
             } },
         StageCase { "stage_add_current_factor",
             [](IDirect3DDevice8* d, IDirect3DTexture8*) {
-                Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-                Stage(d, 1, D3DTOP_ADD, D3DTA_CURRENT, D3DTA_TFACTOR, D3DTOP_ADD, D3DTA_CURRENT, D3DTA_TFACTOR);
+                Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+                    D3DTA_DIFFUSE);
+                Stage(
+                    d, 1, D3DTOP_ADD, D3DTA_CURRENT, D3DTA_TFACTOR, D3DTOP_ADD, D3DTA_CURRENT, D3DTA_TFACTOR);
             } },
         StageCase { "stage_lerp",
             [](IDirect3DDevice8* d, IDirect3DTexture8*) {
-                Stage(d, 0, D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_TFACTOR);
+                Stage(d, 0, D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_LERP, D3DTA_TEXTURE,
+                    D3DTA_TFACTOR);
                 d->SetTextureStageState(0, D3DTSS_COLORARG0, D3DTA_DIFFUSE);
                 d->SetTextureStageState(0, D3DTSS_ALPHAARG0, D3DTA_DIFFUSE);
             } },
         StageCase { "stage_null_texture_reads_white",
             [](IDirect3DDevice8* d, IDirect3DTexture8*) {
                 d->SetTexture(0, nullptr);
-                Stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+                Stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+                    D3DTA_DIFFUSE);
             } },
         StageCase { "stage_second_coordinate_set",
             [](IDirect3DDevice8* d, IDirect3DTexture8*) {
-                Stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+                Stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+                    D3DTA_DIFFUSE);
                 d->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 1);
             } }),
     [](const auto& info) { return std::string(info.param.name); });
@@ -175,14 +189,17 @@ TEST_F(GoldenTest, CrossFadeStages)
     mDevice->SetTexture(0, first);
     mDevice->SetTexture(1, second);
     mDevice->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40c08000);
-    Stage(mDevice, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+    Stage(mDevice, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+        D3DTA_DIFFUSE);
     mDevice->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
     Stage(mDevice, 1, D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_CURRENT);
     mDevice->SetTextureStageState(1, D3DTSS_COLORARG0, D3DTA_TFACTOR);
     mDevice->SetTextureStageState(1, D3DTSS_ALPHAARG0, D3DTA_TFACTOR);
     mDevice->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-    Stage(mDevice, 2, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_DIFFUSE);
-    std::vector<TLVertex> quad = QuadVertices(2, 2, 30, 30, { 0xffffffff, 0xffffffff, 0xff80c0ff, 0xff80c0ff });
+    Stage(mDevice, 2, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_CURRENT,
+        D3DTA_DIFFUSE);
+    std::vector<TLVertex> quad
+        = QuadVertices(2, 2, 30, 30, { 0xffffffff, 0xffffffff, 0xff80c0ff, 0xff80c0ff });
     for (TLVertex& v : quad)
         v.v1 = 1.0f - v.v0;
     DrawQuads(quad);
@@ -214,10 +231,11 @@ TEST_F(GoldenTest, MagnifiedAndRotatedSampling)
         const float c = std::cos(0.5f), s = std::sin(0.5f);
         const float corners[4][2] = { { -1, -1 }, { -1, 1 }, { 1, 1 }, { 1, -1 } };
         for (const auto& k : corners)
-            fan.push_back({ 23.5f + 6.5f * (k[0] * c - k[1] * s), 23.5f + 6.5f * (k[0] * s + k[1] * c), 0, 1, 0xffffffff,
-                (k[0] + 1) / 2, (k[1] + 1) / 2, 0, 0 });
+            fan.push_back({ 23.5f + 6.5f * (k[0] * c - k[1] * s), 23.5f + 6.5f * (k[0] * s + k[1] * c), 0, 1,
+                0xffffffff, (k[0] + 1) / 2, (k[1] + 1) / 2, 0, 0 });
         Draw(D3DPT_TRIANGLEFAN, fan);
-        EXPECT_TRUE(MatchesGolden(filter == D3DTEXF_POINT ? "sampling_point" : "sampling_bilinear", PresentFrame()));
+        EXPECT_TRUE(
+            MatchesGolden(filter == D3DTEXF_POINT ? "sampling_point" : "sampling_bilinear", PresentFrame()));
     }
 }
 
@@ -233,14 +251,16 @@ TEST_F(GoldenTest, StripsFansAndLines)
                  { 0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffff00 }))
             quads.push_back(v);
     DrawQuads(quads);
-    Draw(D3DPT_TRIANGLESTRIP, { { 28, 2, 0, 1, 0xffff00ff, 0, 0, 0, 0 }, { 30, 14, 0, 1, 0xff00ffff, 0, 0, 0, 0 },
-                                  { 36, 3, 0, 1, 0xffffffff, 0, 0, 0, 0 }, { 40, 15, 0, 1, 0xff000080, 0, 0, 0, 0 },
-                                  { 45, 5, 0, 1, 0xff808000, 0, 0, 0, 0 } });
+    Draw(D3DPT_TRIANGLESTRIP,
+        { { 28, 2, 0, 1, 0xffff00ff, 0, 0, 0, 0 }, { 30, 14, 0, 1, 0xff00ffff, 0, 0, 0, 0 },
+            { 36, 3, 0, 1, 0xffffffff, 0, 0, 0, 0 }, { 40, 15, 0, 1, 0xff000080, 0, 0, 0, 0 },
+            { 45, 5, 0, 1, 0xff808000, 0, 0, 0, 0 } });
     // A hexagon fan with a white centre.
     std::vector<TLVertex> fan { { 14, 30, 0, 1, 0xffffffff, 0, 0, 0, 0 } };
     for (int i = 0; i <= 6; ++i) {
         const float a = 1.0471976f * static_cast<float>(i % 6);
-        fan.push_back({ 14 + 11 * std::cos(a), 30 + 11 * std::sin(a), 0, 1, i % 2 ? 0xffff4000u : 0xff0040ffu, 0, 0, 0, 0 });
+        fan.push_back({ 14 + 11 * std::cos(a), 30 + 11 * std::sin(a), 0, 1, i % 2 ? 0xffff4000u : 0xff0040ffu,
+            0, 0, 0, 0 });
     }
     Draw(D3DPT_TRIANGLEFAN, fan);
     // A star of lines in every direction, colour running along each.
@@ -248,7 +268,8 @@ TEST_F(GoldenTest, StripsFansAndLines)
     for (int i = 0; i < 12; ++i) {
         const float a = 0.5235988f * static_cast<float>(i) + 0.1f;
         lines.push_back({ 36, 32, 0, 1, 0xffffffff, 0, 0, 0, 0 });
-        lines.push_back({ 36 + 11 * std::cos(a), 32 + 11 * std::sin(a), 0, 1, 0xffff0000u >> (i % 3 * 8) | 0xff000000u, 0, 0, 0, 0 });
+        lines.push_back({ 36 + 11 * std::cos(a), 32 + 11 * std::sin(a), 0, 1,
+            0xffff0000u >> (i % 3 * 8) | 0xff000000u, 0, 0, 0, 0 });
     }
     Draw(D3DPT_LINELIST, lines);
     EXPECT_TRUE(MatchesGolden("strips_fans_lines", PresentFrame()));
@@ -263,10 +284,12 @@ TEST_F(GoldenTest, ViewportClipsClearsAndDrawing)
     const D3DRECT band { 0, 12, 32, 16 };
     mDevice->Clear(1, &band, D3DCLEAR_TARGET, 0xffc0c000, 1.0f, 0);
     mDevice->SetTexture(0, nullptr);
-    Draw(D3DPT_TRIANGLESTRIP, { { -10, -10, 0, 1, 0xffff0000, 0, 0, 0, 0 }, { -4, 40, 0, 1, 0xff00ff00, 0, 0, 0, 0 },
-                                  { 20, 2, 0, 1, 0xff0000ff, 0, 0, 0, 0 } });
-    Draw(D3DPT_LINELIST, { { 0, 31, 0, 1, 0xffffffff, 0, 0, 0, 0 }, { 31, 0, 0, 1, 0xffffffff, 0, 0, 0, 0 },
-                             { 0, 20, 0, 1, 0xff00ffff, 0, 0, 0, 0 }, { 32, 20, 0, 1, 0xff00ffff, 0, 0, 0, 0 } });
+    Draw(D3DPT_TRIANGLESTRIP,
+        { { -10, -10, 0, 1, 0xffff0000, 0, 0, 0, 0 }, { -4, 40, 0, 1, 0xff00ff00, 0, 0, 0, 0 },
+            { 20, 2, 0, 1, 0xff0000ff, 0, 0, 0, 0 } });
+    Draw(D3DPT_LINELIST,
+        { { 0, 31, 0, 1, 0xffffffff, 0, 0, 0, 0 }, { 31, 0, 0, 1, 0xffffffff, 0, 0, 0, 0 },
+            { 0, 20, 0, 1, 0xff00ffff, 0, 0, 0, 0 }, { 32, 20, 0, 1, 0xff00ffff, 0, 0, 0, 0 } });
     EXPECT_TRUE(MatchesGolden("viewport", PresentFrame()));
 }
 
@@ -302,7 +325,9 @@ TEST_F(GoldenTest, RenderTargetReadBack)
 TEST_F(GoldenTest, RenderTargetTexture)
 {
     IDirect3DTexture8* canvas = nullptr;
-    ASSERT_EQ(mDevice->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &canvas), D3D_OK);
+    ASSERT_EQ(
+        mDevice->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &canvas),
+        D3D_OK);
     IDirect3DSurface8* level = nullptr;
     ASSERT_EQ(canvas->GetSurfaceLevel(0, &level), D3D_OK);
     ASSERT_EQ(mDevice->SetRenderTarget(level, nullptr), D3D_OK);

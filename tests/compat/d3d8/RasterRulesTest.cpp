@@ -21,7 +21,10 @@ protected:
         mDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         mDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
     }
-    static int Count(const Picture& p, int x, int y) { return static_cast<int>(p.pixels[y * p.width + x] & 0xff); }
+    static int Count(const Picture& p, int x, int y)
+    {
+        return static_cast<int>(p.pixels[y * p.width + x] & 0xff);
+    }
 };
 
 TEST_F(RasterRulesTest, QuadCoversPixelCentresByTopLeftRule)
@@ -32,21 +35,22 @@ TEST_F(RasterRulesTest, QuadCoversPixelCentresByTopLeftRule)
     };
     const Case cases[] = {
         { 3.5f, 4.5f, 9.5f, 7.5f, 4, 5, 10, 8 }, // the batcher's -0.5 shift of (4,5)-(10,8)
-        { 4.0f, 5.0f, 10.0f, 8.0f, 4, 5, 10, 8 }, // centres on the edges: left and top in, right and bottom out
-        { 4.2f, 5.7f, 9.9f, 7.1f, 5, 6, 10, 8 },
-        { 4.0f, 5.0f, 4.9f, 5.9f, 4, 5, 5, 6 },
+        { 4.0f, 5.0f, 10.0f, 8.0f, 4, 5, 10,
+            8 }, // centres on the edges: left and top in, right and bottom out
+        { 4.2f, 5.7f, 9.9f, 7.1f, 5, 6, 10, 8 }, { 4.0f, 5.0f, 4.9f, 5.9f, 4, 5, 5, 6 },
         { 4.1f, 5.1f, 4.9f, 5.9f, 0, 0, 0, 0 }, // covers no centre
     };
     for (const Case& c : cases) {
         UseCounting();
-        std::vector<TLVertex> v = QuadVertices(c.x0 + 0.5f, c.y0 + 0.5f, c.x1 + 0.5f, c.y1 + 0.5f, Flat(kOneStep));
+        std::vector<TLVertex> v
+            = QuadVertices(c.x0 + 0.5f, c.y0 + 0.5f, c.x1 + 0.5f, c.y1 + 0.5f, Flat(kOneStep));
         DrawQuads(v);
         const Picture p = PresentFrame();
         for (int y = 0; y < mHeight; ++y)
             for (int x = 0; x < mWidth; ++x) {
                 const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
-                ASSERT_EQ(Count(p, x, y), inside ? 1 : 0)
-                    << "pixel " << x << "," << y << " of quad " << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1;
+                ASSERT_EQ(Count(p, x, y), inside ? 1 : 0) << "pixel " << x << "," << y << " of quad " << c.x0
+                                                          << "," << c.y0 << " - " << c.x1 << "," << c.y1;
             }
     }
 }
@@ -64,7 +68,8 @@ TEST_F(RasterRulesTest, FanOfTrianglesCoversInteriorExactlyOnce)
         std::vector<TLVertex> fan { { cx, cy, 0, 1, kOneStep, 0, 0, 0, 0 } };
         std::vector<std::pair<float, float>> ring;
         for (int i = 0; i <= sides; ++i) {
-            const float angle = 6.2831853f * static_cast<float>(i % sides) / static_cast<float>(sides) + 0.1f * round;
+            const float angle
+                = 6.2831853f * static_cast<float>(i % sides) / static_cast<float>(sides) + 0.1f * round;
             const float r = 13.0f + jitter(random) * (i % sides == 0 ? 0.0f : 1.0f);
             ring.push_back({ cx + r * std::cos(angle), cy + r * std::sin(angle) });
             if (i == sides)
@@ -81,7 +86,8 @@ TEST_F(RasterRulesTest, FanOfTrianglesCoversInteriorExactlyOnce)
                 for (int i = 0; i < sides; ++i) {
                     const auto [ax, ay] = ring[i];
                     const auto [bx, by] = ring[i + 1];
-                    const float cross = (bx - ax) * (static_cast<float>(y) - ay) - (by - ay) * (static_cast<float>(x) - ax);
+                    const float cross
+                        = (bx - ax) * (static_cast<float>(y) - ay) - (by - ay) * (static_cast<float>(x) - ax);
                     const float length = std::hypot(bx - ax, by - ay);
                     inside = inside && cross / length > 0.01f;
                 }
@@ -116,7 +122,8 @@ TEST_F(RasterRulesTest, LinesLeaveOutTheirLastPixelSoAnOutlineClosesOnce)
     const Picture p = PresentFrame();
     for (int y = 0; y < mHeight; ++y)
         for (int x = 0; x < mWidth; ++x) {
-            const bool onOutline = ((x == 10 || x == 20) && y >= 10 && y <= 20) || ((y == 10 || y == 20) && x >= 10 && x <= 20);
+            const bool onOutline = ((x == 10 || x == 20) && y >= 10 && y <= 20)
+                || ((y == 10 || y == 20) && x >= 10 && x <= 20);
             ASSERT_EQ(Count(p, x, y), onOutline ? 1 : 0) << "pixel " << x << "," << y;
         }
 }
@@ -125,9 +132,11 @@ TEST_F(RasterRulesTest, LinesLeaveOutTheirLastPixelSoAnOutlineClosesOnce)
 TEST_F(RasterRulesTest, ShiftedQuadCopiesTextureOneToOne)
 {
     std::mt19937 random(3);
-    IDirect3DTexture8* texture = MakeTexture(16, 8, [&](int, int) { return static_cast<std::uint32_t>(random()); });
+    IDirect3DTexture8* texture
+        = MakeTexture(16, 8, [&](int, int) { return static_cast<std::uint32_t>(random()); });
     IDirect3DSurface8* target = nullptr;
-    ASSERT_EQ(mDevice->CreateRenderTarget(32, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
+    ASSERT_EQ(
+        mDevice->CreateRenderTarget(32, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
     ASSERT_EQ(mDevice->SetRenderTarget(target, nullptr), D3D_OK);
     mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
     mDevice->SetTexture(0, texture);
@@ -147,8 +156,10 @@ TEST_F(RasterRulesTest, ShiftedQuadCopiesTextureOneToOne)
         const auto* texels = static_cast<const std::uint32_t*>(locked.pBits);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 16; ++x) {
-                ASSERT_EQ(p.pixels[(7 + y) * 32 + 5 + x], texels[y * 16 + x]) << "filter " << filter << " at " << x << "," << y;
-                ASSERT_EQ(p.pixels[(17 + y) * 32 + 5 + x], texels[y * 16 + x]) << "filter " << filter << " at " << x << "," << y;
+                ASSERT_EQ(p.pixels[(7 + y) * 32 + 5 + x], texels[y * 16 + x])
+                    << "filter " << filter << " at " << x << "," << y;
+                ASSERT_EQ(p.pixels[(17 + y) * 32 + 5 + x], texels[y * 16 + x])
+                    << "filter " << filter << " at " << x << "," << y;
             }
         texture->UnlockRect(0);
     }
@@ -160,7 +171,8 @@ TEST_F(RasterRulesTest, ShiftedQuadCopiesTextureOneToOne)
 TEST_F(RasterRulesTest, RectanglePathMatchesTriangles)
 {
     IDirect3DTexture8* texture = MakeTexture(8, 8, [](int x, int y) {
-        return 0x80000000u | static_cast<std::uint32_t>(x * 30) << 16 | static_cast<std::uint32_t>(y * 30) << 8 | 0x40;
+        return 0x80000000u | static_cast<std::uint32_t>(x * 30) << 16
+            | static_cast<std::uint32_t>(y * 30) << 8 | 0x40;
     });
     UseSpriteStates();
     mDevice->SetTexture(0, texture);
@@ -169,8 +181,7 @@ TEST_F(RasterRulesTest, RectanglePathMatchesTriangles)
         QuadColours colours;
     };
     const Case cases[] = {
-        { 3.25f, 2.75f, 27.5f, 19.25f, Flat(0xffffffff) },
-        { 0.5f, 4.0f, 12.0f, 30.75f, Flat(0xc080ff40) },
+        { 3.25f, 2.75f, 27.5f, 19.25f, Flat(0xffffffff) }, { 0.5f, 4.0f, 12.0f, 30.75f, Flat(0xc080ff40) },
         { -6.0f, -3.5f, 10.25f, 9.0f, { 0xff000000, 0xff0000ff, 0xff00ffff, 0xff00ff00 } }, // planar gradient
     };
     for (const Case& c : cases) {
@@ -183,6 +194,38 @@ TEST_F(RasterRulesTest, RectanglePathMatchesTriangles)
         Draw(D3DPT_TRIANGLESTRIP, { v[1], v[3], v[2] });
         const Picture asTriangles = PresentFrame();
         ASSERT_EQ(asRectangle.pixels, asTriangles.pixels) << "quad " << c.x0 << "," << c.y0;
+    }
+}
+
+// Spans are sampled four pixels at a time with a one-pixel tail; where a span starts must not
+// change any pixel. Drawing through narrow viewport columns cuts the spans everywhere.
+TEST_F(RasterRulesTest, SamplingDoesNotDependOnWhereSpansStart)
+{
+    std::mt19937 random(11);
+    IDirect3DTexture8* texture
+        = MakeTexture(16, 16, [&](int, int) { return static_cast<std::uint32_t>(random()); });
+    UseSpriteStates();
+    mDevice->SetTexture(0, texture);
+    std::vector<TLVertex> fan;
+    const float c = std::cos(0.7f), s = std::sin(0.7f);
+    for (const auto& k : { std::pair { -1.f, -1.f }, { -1.f, 1.f }, { 1.f, 1.f }, { 1.f, -1.f } })
+        fan.push_back({ 16 + 17 * (k.first * c - k.second * s), 16 + 17 * (k.first * s + k.second * c), 0, 1,
+            0xffc0e0ff, (k.first + 1) * 0.6f - 0.1f, (k.second + 1) * 0.6f - 0.1f, 0, 0 });
+    for (DWORD filter : { D3DTEXF_POINT, D3DTEXF_LINEAR }) {
+        mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+        mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+        Draw(D3DPT_TRIANGLEFAN, fan);
+        const Picture whole = PresentFrame();
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+        for (DWORD x = 0, width = 1; x < 32; x += width, width = width % 5 + 1) {
+            const D3DVIEWPORT8 column { x, 0, std::min<DWORD>(width, 32 - x), 32, 0.0f, 1.0f };
+            ASSERT_EQ(mDevice->SetViewport(&column), D3D_OK);
+            Draw(D3DPT_TRIANGLEFAN, fan);
+        }
+        const D3DVIEWPORT8 all { 0, 0, 32, 32, 0.0f, 1.0f };
+        mDevice->SetViewport(&all);
+        ASSERT_EQ(PresentFrame().pixels, whole.pixels) << "filter " << filter;
     }
 }
 

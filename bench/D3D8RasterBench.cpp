@@ -1,0 +1,393 @@
+// One game-like frame at 1024 x 768: an opaque background, 200 alpha-blended 64 x 64 sprites (half
+// of them scaled and rotated) and 2,000 additive 8 x 8 particles. Drawn through our Direct3D 8
+// device the way the renderer's batcher feeds it, and through SDL2's software renderer on a
+// surface with the same images, blend modes and linear filtering. The argument picks layers: 1 background,
+// 2 sprites, 4 particles, 7 the whole frame.
+
+#include "compat/d3d8/AdapterSettings.h"
+#include "compat/d3d8/D3D8.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kSpriteCount = 200;
+constexpr int kSpriteImages = 8;
+constexpr int kParticleCount = 2000;
+
+struct Image {
+    int width;
+    int height;
+    std::vector<std::uint32_t> pixels;
+};
+
+Image MakeBackground()
+{
+    Image image { kWidth, kHeight, std::vector<std::uint32_t>(kWidth * kHeight) };
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            image.pixels[y * kWidth + x] = 0xff000000u | static_cast<std::uint32_t>(x * 255 / kWidth) << 16
+                | static_cast<std::uint32_t>(y * 255 / kHeight) << 8
+                | static_cast<std::uint32_t>((x ^ y) & 0xff);
+    return image;
+}
+
+Image MakeSprite(int index)
+{
+    Image image { 64, 64, std::vector<std::uint32_t>(64 * 64) };
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const double d = std::hypot(x - 31.5, y - 31.5);
+            const auto a = static_cast<std::uint32_t>(std::clamp(255.0 - (d - 24.0) * 32.0, 0.0, 255.0));
+            image.pixels[y * 64 + x] = a << 24 | static_cast<std::uint32_t>((x * 4 + index * 30) & 0xff) << 16
+                | static_cast<std::uint32_t>((y * 4) & 0xff) << 8
+                | static_cast<std::uint32_t>(index * 31 & 0xff);
+        }
+    return image;
+}
+
+Image MakeParticle()
+{
+    Image image { 8, 8, std::vector<std::uint32_t>(64) };
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const double d = std::hypot(x - 3.5, y - 3.5);
+            const auto a = static_cast<std::uint32_t>(std::clamp(255.0 - d * 60.0, 0.0, 255.0));
+            image.pixels[y * 8 + x] = a << 24 | 0xffffff;
+        }
+    return image;
+}
+
+struct Sprite {
+    int image;
+    float x, y; // centre
+    float scale;
+    float angle; // radians; 0 with scale 1 for the plain half
+};
+
+struct Particle {
+    float x, y;
+    std::uint32_t colour;
+};
+
+struct Scene {
+    Image background = MakeBackground();
+    std::vector<Image> sprites;
+    Image particle = MakeParticle();
+    std::vector<Sprite> spriteList;
+    std::vector<Particle> particles;
+
+    Scene()
+    {
+        for (int i = 0; i < kSpriteImages; ++i)
+            sprites.push_back(MakeSprite(i));
+        std::mt19937 random(1234);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int i = 0; i < kSpriteCount; ++i) {
+            Sprite s { i % kSpriteImages, 0, 0, 1.0f, 0.0f };
+            if (i % 2 == 0) {
+                // Plain sprites sit on whole pixels, as images placed by the game do.
+                s.x = std::floor(unit(random) * (kWidth - 64)) + 32;
+                s.y = std::floor(unit(random) * (kHeight - 64)) + 32;
+            } else {
+                s.x = unit(random) * kWidth;
+                s.y = unit(random) * kHeight;
+                s.scale = 0.5f + unit(random);
+                s.angle = unit(random) * 6.2831853f;
+            }
+            spriteList.push_back(s);
+        }
+        for (int i = 0; i < kParticleCount; ++i) {
+            const auto c = static_cast<std::uint32_t>(random());
+            particles.push_back(
+                { unit(random) * (kWidth - 8), unit(random) * (kHeight - 8), 0xc0000000u | (c & 0xffffff) });
+        }
+    }
+};
+
+const Scene& TheScene()
+{
+    static const Scene scene;
+    return scene;
+}
+
+// ---- Our device, fed like the renderer's batcher -------------------------------------------------
+
+struct Vertex {
+    float x, y, z, rhw;
+    std::uint32_t diffuse;
+    float u0, v0, u1, v1;
+};
+
+constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2;
+
+class D3DFrame {
+public:
+    D3DFrame()
+    {
+        compat::d3d8::Adapter().waitForVSync = false;
+        mD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS params {};
+        params.BackBufferWidth = kWidth;
+        params.BackBufferHeight = kHeight;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.SwapEffect = D3DSWAPEFFECT_COPY;
+        params.Windowed = TRUE;
+        mD3D->CreateDevice(
+            0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &mDevice);
+        mDevice->CreateVertexBuffer(
+            1024 * sizeof(Vertex), D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT, &mVertices);
+        mDevice->CreateIndexBuffer(2080 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &mIndices);
+        const Scene& scene = TheScene();
+        // The background as the texture manager tiles it with power-of-two textures: 1024 x 512 + 1024 x 256.
+        mBackgroundTop = Upload(scene.background, 0, 512);
+        mBackgroundBottom = Upload(scene.background, 512, 256);
+        for (const Image& sprite : scene.sprites)
+            mSprites.push_back(Upload(sprite, 0, 64));
+        mParticle = Upload(scene.particle, 0, 8);
+    }
+
+    ~D3DFrame()
+    {
+        for (IDirect3DTexture8* t : mSprites)
+            t->Release();
+        mBackgroundTop->Release();
+        mBackgroundBottom->Release();
+        mParticle->Release();
+        mVertices->Release();
+        mIndices->Release();
+        mDevice->Release();
+        mD3D->Release();
+    }
+
+    void Draw(int layers)
+    {
+        const Scene& scene = TheScene();
+        mDevice->BeginScene();
+        mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+        mDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        mDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        mDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        mDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        mDevice->SetVertexShader(kFvf);
+        mDevice->SetStreamSource(0, mVertices, sizeof(Vertex));
+        mDevice->SetIndices(mIndices, 0);
+        if (layers & 1) {
+            // Opaque: the renderer turns blending off for opaque images.
+            mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+            Quad(mBackgroundTop, 0, 0, kWidth, 512, 0xffffffff);
+            Quad(mBackgroundBottom, 0, 512, kWidth, 256, 0xffffffff);
+            Flush();
+            mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        }
+        if (layers & 2) {
+            mDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+            mDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+            for (const Sprite& s : scene.spriteList) {
+                const float c = std::cos(s.angle) * s.scale * 32;
+                const float n = std::sin(s.angle) * s.scale * 32;
+                const float corners[4][2] = { { -1, -1 }, { -1, 1 }, { 1, 1 }, { 1, -1 } };
+                Vertex v[4];
+                for (int i = 0; i < 4; ++i)
+                    v[i] = { s.x + corners[i][0] * c - corners[i][1] * n - 0.5f,
+                        s.y + corners[i][0] * n + corners[i][1] * c - 0.5f, 0, 1, 0xffffffff,
+                        (corners[i][0] + 1) / 2, (corners[i][1] + 1) / 2, 0, 0 };
+                Add(mSprites[s.image], v);
+                Flush();
+            }
+        }
+        if (layers & 4) {
+            mDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+            mDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+            for (const Particle& p : scene.particles) {
+                Vertex v[4] = { { p.x - 0.5f, p.y - 0.5f, 0, 1, p.colour, 0, 0, 0, 0 },
+                    { p.x - 0.5f, p.y + 7.5f, 0, 1, p.colour, 0, 1, 0, 0 },
+                    { p.x + 7.5f, p.y + 7.5f, 0, 1, p.colour, 1, 1, 0, 0 },
+                    { p.x + 7.5f, p.y - 0.5f, 0, 1, p.colour, 1, 0, 0, 0 } };
+                if (mQuadCount == 254)
+                    Flush();
+                Add(mParticle, v);
+            }
+            Flush();
+        }
+        mDevice->EndScene();
+        mDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+
+private:
+    IDirect3DTexture8* Upload(const Image& image, int top, int rows)
+    {
+        IDirect3DTexture8* texture = nullptr;
+        mDevice->CreateTexture(static_cast<UINT>(image.width), static_cast<UINT>(rows), 1, 0, D3DFMT_A8R8G8B8,
+            D3DPOOL_MANAGED, &texture);
+        D3DLOCKED_RECT locked;
+        texture->LockRect(0, &locked, nullptr, 0);
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch,
+                image.pixels.data() + (top + y) * image.width, static_cast<std::size_t>(image.width) * 4);
+        texture->UnlockRect(0);
+        return texture;
+    }
+
+    void Quad(IDirect3DTexture8* texture, float x, float y, float w, float h, std::uint32_t colour)
+    {
+        Vertex v[4] = { { x - 0.5f, y - 0.5f, 0, 1, colour, 0, 0, 0, 0 },
+            { x - 0.5f, y + h - 0.5f, 0, 1, colour, 0, 1, 0, 0 },
+            { x + w - 0.5f, y + h - 0.5f, 0, 1, colour, 1, 1, 0, 0 },
+            { x + w - 0.5f, y - 0.5f, 0, 1, colour, 1, 0, 0, 0 } };
+        Add(texture, v);
+        Flush();
+    }
+
+    // Appends a quad to the open batch: strip indices v, v+1, v+3, v+2, joined by two repeats.
+    void Add(IDirect3DTexture8* texture, const Vertex (&v)[4])
+    {
+        mTexture = texture;
+        std::memcpy(mVertexData + mQuadCount * 4, v, sizeof v);
+        const auto base = static_cast<std::uint16_t>(mQuadCount * 4);
+        if (mQuadCount > 0) {
+            mIndexData[mIndexCount] = mIndexData[mIndexCount - 1];
+            mIndexData[mIndexCount + 1] = base;
+            mIndexCount += 2;
+        }
+        for (int i : { 0, 1, 3, 2 })
+            mIndexData[mIndexCount++] = static_cast<std::uint16_t>(base + i);
+        ++mQuadCount;
+    }
+
+    void Flush()
+    {
+        if (mQuadCount == 0)
+            return;
+        BYTE* data = nullptr;
+        mVertices->Lock(0, 0, &data, 0);
+        std::memcpy(data, mVertexData, static_cast<std::size_t>(mQuadCount) * 4 * sizeof(Vertex));
+        mVertices->Unlock();
+        mIndices->Lock(0, 0, &data, 0);
+        std::memcpy(data, mIndexData, static_cast<std::size_t>(mIndexCount) * 2);
+        mIndices->Unlock();
+        mDevice->SetTexture(0, mTexture);
+        mDevice->DrawIndexedPrimitive(
+            D3DPT_TRIANGLESTRIP, 0, static_cast<UINT>(mQuadCount * 4), 0, static_cast<UINT>(mIndexCount - 2));
+        mQuadCount = 0;
+        mIndexCount = 0;
+    }
+
+    IDirect3D8* mD3D = nullptr;
+    IDirect3DDevice8* mDevice = nullptr;
+    IDirect3DVertexBuffer8* mVertices = nullptr;
+    IDirect3DIndexBuffer8* mIndices = nullptr;
+    IDirect3DTexture8* mBackgroundTop = nullptr;
+    IDirect3DTexture8* mBackgroundBottom = nullptr;
+    std::vector<IDirect3DTexture8*> mSprites;
+    IDirect3DTexture8* mParticle = nullptr;
+    IDirect3DTexture8* mTexture = nullptr;
+    Vertex mVertexData[1024];
+    std::uint16_t mIndexData[2080];
+    int mQuadCount = 0;
+    int mIndexCount = 0;
+};
+
+// ---- SDL2's software renderer --------------------------------------------------------------------
+
+class SdlFrame {
+public:
+    SdlFrame()
+    {
+        mSurface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
+        mRenderer = SDL_CreateSoftwareRenderer(mSurface);
+        const Scene& scene = TheScene();
+        mBackground = Upload(scene.background, SDL_BLENDMODE_NONE);
+        for (const Image& sprite : scene.sprites)
+            mSprites.push_back(Upload(sprite, SDL_BLENDMODE_BLEND));
+        mParticle = Upload(scene.particle, SDL_BLENDMODE_ADD);
+    }
+
+    ~SdlFrame()
+    {
+        for (SDL_Texture* t : mSprites)
+            SDL_DestroyTexture(t);
+        SDL_DestroyTexture(mBackground);
+        SDL_DestroyTexture(mParticle);
+        SDL_DestroyRenderer(mRenderer);
+        SDL_FreeSurface(mSurface);
+    }
+
+    void Draw(int layers)
+    {
+        const Scene& scene = TheScene();
+        if (layers & 1)
+            SDL_RenderCopy(mRenderer, mBackground, nullptr, nullptr);
+        if (layers & 2)
+            for (const Sprite& s : scene.spriteList) {
+                const float size = 64 * s.scale;
+                const SDL_FRect dst { s.x - size / 2, s.y - size / 2, size, size };
+                if (s.angle == 0.0f)
+                    SDL_RenderCopyF(mRenderer, mSprites[s.image], nullptr, &dst);
+                else
+                    SDL_RenderCopyExF(mRenderer, mSprites[s.image], nullptr, &dst, s.angle * 57.29578,
+                        nullptr, SDL_FLIP_NONE);
+            }
+        if (layers & 4)
+            for (const Particle& p : scene.particles) {
+                SDL_SetTextureColorMod(
+                    mParticle, p.colour >> 16 & 0xff, p.colour >> 8 & 0xff, p.colour & 0xff);
+                SDL_SetTextureAlphaMod(mParticle, p.colour >> 24);
+                const SDL_FRect dst { p.x, p.y, 8, 8 };
+                SDL_RenderCopyF(mRenderer, mParticle, nullptr, &dst);
+            }
+        SDL_RenderFlush(mRenderer);
+    }
+
+private:
+    SDL_Texture* Upload(const Image& image, SDL_BlendMode mode)
+    {
+        SDL_Texture* texture = SDL_CreateTexture(
+            mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+        SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
+        SDL_SetTextureBlendMode(texture, mode);
+        // The renderer filters linearly, so the peer does too.
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        return texture;
+    }
+
+    SDL_Surface* mSurface = nullptr;
+    SDL_Renderer* mRenderer = nullptr;
+    SDL_Texture* mBackground = nullptr;
+    std::vector<SDL_Texture*> mSprites;
+    SDL_Texture* mParticle = nullptr;
+};
+
+void BM_D3D8Device(benchmark::State& state)
+{
+    D3DFrame frame;
+    for (auto _ : state)
+        frame.Draw(static_cast<int>(state.range(0)));
+}
+
+void BM_SdlSoftwareRenderer(benchmark::State& state)
+{
+    SdlFrame frame;
+    for (auto _ : state)
+        frame.Draw(static_cast<int>(state.range(0)));
+}
+
+BENCHMARK(BM_D3D8Device)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlSoftwareRenderer)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+} // namespace
