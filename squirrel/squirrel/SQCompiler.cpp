@@ -666,12 +666,12 @@ private:
         addLocalAt(_ss->stringValue("@switch"), r);
         beginLoop(true);
         size_t pendingTest = SIZE_MAX; // false-jump of the last case test
-        size_t pendingFall = SIZE_MAX; // jump from the end of a case body over the next test
-        bool hadDefault = false;
         while (_lex.token == TK_CASE) {
             _lex.next();
+            // a case body falls through into the next one, over the next test
+            size_t fall = SIZE_MAX;
             if (pendingTest != SIZE_MAX) {
-                pendingFall = emitJump(OP_JMP);
+                fall = emitJump(OP_JMP);
                 patchHere(pendingTest);
             }
             Exp v;
@@ -680,25 +680,21 @@ private:
             pendingTest = emit(OP_JNEQ, s, rk, 0);
             expect(':');
             endStatement();
-            if (pendingFall != SIZE_MAX) {
-                patchHere(pendingFall);
-                pendingFall = SIZE_MAX;
-            }
+            if (fall != SIZE_MAX)
+                patchHere(fall);
             caseBody();
         }
         if (_lex.token == TK_DEFAULT) {
             _lex.next();
             expect(':');
-            hadDefault = true;
-            size_t fall = pendingTest != SIZE_MAX ? emitJump(OP_JMP) : SIZE_MAX;
-            if (pendingTest != SIZE_MAX)
+            if (pendingTest != SIZE_MAX) {
+                size_t fall = emitJump(OP_JMP);
                 patchHere(pendingTest);
-            pendingTest = SIZE_MAX;
-            if (fall != SIZE_MAX)
                 patchHere(fall);
+                pendingTest = SIZE_MAX;
+            }
             caseBody();
         }
-        (void)hadDefault;
         expect('}');
         if (pendingTest != SIZE_MAX)
             patchHere(pendingTest);

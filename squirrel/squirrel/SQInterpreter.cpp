@@ -769,6 +769,8 @@ L_GETBASE:
     NEXT();
 
 exception:
+    if (_ss->_notifyallexceptions)
+        callErrorHandler();
     if (!_traps.empty() && _traps.back().frame >= entryFrame) {
         SQExceptionTrap t = _traps.back();
         _traps.pop_back();

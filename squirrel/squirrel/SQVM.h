@@ -130,7 +130,6 @@ struct SQVM : SQCollectable {
     // coroutine state
     SQInteger _nestedCalls = 0;
     bool _suspended = false;
-    bool _suspendRequested = false;
     SQInteger _suspendTarget = -1;
     Value _suspendValue;
     SQInteger _nativeCalls = 0;

@@ -237,6 +237,16 @@ TEST_F(Api, CallWithAndWithoutRaisingErrors)
     sq_settop(v(), 0);
 }
 
+TEST_F(Api, NotifyAllExceptionsReportsCaughtOnesToo)
+{
+    ASSERT_TRUE(vm.run("try { throw \"quiet\"; } catch (e) {}"));
+    EXPECT_EQ(vm.errorHandlerCalls, 0);
+    sq_notifyallexceptions(v(), SQTrue);
+    ASSERT_TRUE(vm.run("try { throw \"noticed\"; } catch (e) {}"));
+    EXPECT_EQ(vm.errorHandlerCalls, 1);
+    EXPECT_EQ(vm.runtimeError, "noticed");
+}
+
 SQInteger countArgs(HSQUIRRELVM v)
 {
     sq_pushinteger(v, sq_gettop(v));
