@@ -2,6 +2,8 @@
 
 #include "vorn/core/GeneratorBase.h"
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -29,10 +31,12 @@ void SubscriberBase::Disconnect(SubscriberSlot* slot)
     generator->ForgetInDeliveries(slot);
     slot->UnlinkAll();
     // Unlinked, the slot is served no more; a handler already entered on another thread must return
-    // before the caller may destroy this subscriber.
-    while (generator->IsServedElsewhere(slot)) {
+    // before the caller may destroy this subscriber. Handlers may run for a while, and each look
+    // costs this thread the bus lock, so the looks grow sparser.
+    for (auto pause = std::chrono::microseconds(0); generator->IsServedElsewhere(slot);) {
         lock.unlock();
-        std::this_thread::yield();
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2 + std::chrono::microseconds(20), std::chrono::microseconds(1000));
         lock.lock();
     }
     if (slot != &mInlineSlot)

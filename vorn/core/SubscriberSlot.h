@@ -7,7 +7,8 @@
 //
 // Subscribers on loading threads connect and disconnect while the main thread raises, so every
 // list of the bus (and the pool) is touched only under the bus lock. The lock is never held while
-// a handler runs, and costs the raising main thread no atomic instruction.
+// a handler runs, and while no other thread uses the bus it costs the raising main thread no
+// atomic instruction.
 
 #include "vorn/core/DLinked.h"
 #include "vorn/thread/AsymmetricLock.h"

@@ -4,17 +4,20 @@
 // and then, such as the event bus's lists: the main thread raises events every frame, loading
 // threads connect and disconnect objects.
 //
-// The main thread takes and releases it with plain stores and loads; the others pay instead, with
-// a process-wide memory barrier (Linux membarrier) that orders the main thread's plain accesses
-// as if it had fenced them itself. Where that barrier is not available, the main thread falls back
-// to a full fence of its own. Other threads exclude each other through a spin lock; a waiting
-// other thread goes before the main thread.
+// While only the main thread uses it, the lock is biased: the main thread takes and releases it
+// with plain stores and loads, and another thread that wants it pays instead, with a process-wide
+// memory barrier (Linux membarrier) that orders the main thread's plain accesses as if it had
+// fenced them itself. That thread then revokes the bias: from then on everybody takes one spin
+// lock, so a loading thread that connects a thousand objects pays the barrier once. After a long
+// stretch in which only the main thread took the lock, the main thread biases it again. Where the
+// barrier is not available, the main thread fences its plain accesses itself.
 //
 // Like SpinLock it is constant-initialised and trivially destroyed.
 
 #include "vorn/thread/SpinLock.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace vorn::thread {
 
@@ -33,8 +36,22 @@ public:
     AsymmetricLock(const AsymmetricLock&) = delete;
     AsymmetricLock& operator=(const AsymmetricLock&) = delete;
 
-    void lock() { Lock(detail::tFastSide); }
-    void unlock() { Unlock(detail::tFastSide); }
+    void lock()
+    {
+        if (detail::tFastSide)
+            mFastHoldsShared = LockFast();
+        else
+            LockSlow();
+    }
+    void unlock()
+    {
+        if (detail::tFastSide)
+            UnlockFast(mFastHoldsShared);
+        else
+            UnlockSlow();
+    }
+
+    bool IsBiased() const { return !(mState.load(std::memory_order_relaxed) & kRevoked); }
 
     // Holds the lock for a stretch of work that releases and retakes it many times, such as an
     // event delivery, deciding the thread's side once.
@@ -56,13 +73,19 @@ public:
 
         void lock()
         {
-            mLock.Lock(mFastSide);
+            if (mFastSide)
+                mShared = mLock.LockFast();
+            else
+                mLock.LockSlow();
             mHeld = true;
         }
         void unlock()
         {
             mHeld = false;
-            mLock.Unlock(mFastSide);
+            if (mFastSide)
+                mLock.UnlockFast(mShared);
+            else
+                mLock.UnlockSlow();
         }
         bool owns_lock() const { return mHeld; }
 
@@ -70,25 +93,19 @@ public:
         AsymmetricLock& mLock;
         bool mFastSide;
         bool mHeld = false;
+        bool mShared = false;
     };
 
 private:
-    void Lock(bool fastSide)
-    {
-        if (fastSide)
-            LockFast();
-        else
-            LockSlow();
-    }
-    void Unlock(bool fastSide)
-    {
-        if (fastSide)
-            mFastIn.store(false, std::memory_order_release);
-        else
-            UnlockSlow();
-    }
+    // Bits of mState, written by the other threads (one at a time) and by the main thread when
+    // it biases the lock again.
+    static constexpr std::uint8_t kSlowIn = 1; // another thread takes or holds the biased lock
+    static constexpr std::uint8_t kRevoked = 2; // everybody takes the shared lock
+    // Main-thread acquisitions without another thread in between after which the bias returns.
+    static constexpr std::uint32_t kQuietBeforeBias = 1u << 16;
 
-    void LockFast()
+    // The main thread's way; true when it took the shared lock.
+    bool LockFast()
     {
         for (;;) {
             mFastIn.store(true, std::memory_order_relaxed);
@@ -96,19 +113,39 @@ private:
                 std::atomic_signal_fence(std::memory_order_seq_cst);
             else
                 std::atomic_thread_fence(std::memory_order_seq_cst);
-            if (!mSlowIn.load(std::memory_order_acquire))
-                return;
+            const std::uint8_t state = mState.load(std::memory_order_acquire);
+            if (state == 0)
+                return false;
             mFastIn.store(false, std::memory_order_release);
-            WaitWhile(mSlowIn);
+            if (state & kRevoked)
+                return LockFastShared();
+            WaitWhileSlowIn();
         }
     }
+    void UnlockFast(bool shared)
+    {
+        if (shared)
+            mShared.unlock();
+        else
+            mFastIn.store(false, std::memory_order_release);
+    }
+    // True when the hold is a shared one, false when it became a biased one.
+    bool LockFastShared();
     void LockSlow();
     void UnlockSlow();
-    static void WaitWhile(const std::atomic<bool>& flag);
+    void WaitWhileSlowIn() const;
 
     std::atomic<bool> mFastIn { false };
-    std::atomic<bool> mSlowIn { false };
+    std::atomic<std::uint8_t> mState { 0 };
+    // The shared protocol, and the other threads among themselves.
+    SpinLock mShared;
     SpinLock mSlowSides;
+    // Touched by the main thread only.
+    bool mFastHoldsShared = false;
+    std::uint32_t mQuiet = 0;
+    std::uint32_t mSlowSeen = 0;
+    // Counted by other threads while they hold the shared lock.
+    std::atomic<std::uint32_t> mSlowTurns { 0 };
 };
 
 } // namespace vorn::thread
