@@ -207,6 +207,19 @@ TEST_F(VfsTest, NewestFileOfAPathIsTheOnlyCandidate)
     EXPECT_FALSE(vorn::vfs::Locate("z.txt", vorn::vfs::Read | vorn::vfs::NeedDiskFile, nullptr));
 }
 
+// A link back to an enclosing folder is not followed round and round.
+TEST_F(VfsTest, LoopingLinksInLooseTreesEndTheWalk)
+{
+    TempDir dir;
+    dir.write("tree/a/file.txt", "f");
+    std::filesystem::create_directory_symlink(dir / "tree", dir / "tree/a/up");
+    std::filesystem::create_directory_symlink(dir / "tree/a", dir / "tree/side");
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(nstd::string((dir / "tree").string().c_str())));
+    EXPECT_EQ(ReadVfs("a/file.txt"), "f");
+    EXPECT_EQ(ReadVfs("side/file.txt"), "f");
+    EXPECT_EQ(ReadVfs("a/up/a/file.txt"), "<none>");
+}
+
 TEST_F(VfsTest, DiskPathsBypassTheArchives)
 {
     MountAll();
