@@ -26,7 +26,7 @@ const bool gSetUp = [] {
     return true;
 }();
 
-// Pairs with the main thread's store-then-load in LockBiased: afterwards either it has seen the
+// Pairs with the main thread's store-then-load in LockFast: afterwards either it has seen the
 // other side's flag and backs off, or the caller sees the main thread's flag and waits.
 void HeavyBarrier()
 {
