@@ -27,16 +27,16 @@ struct BassApi {
     // The rate the data was decoded at, so that pitch scales from the file's own rate.
     BOOL (*BASS_ChannelGetInfo)(DWORD handle, BASS_CHANNELINFO* info);
     // 2.2
-    HSTREAM (*BASS_StreamCreateFile22)
+    HSTREAM(*BASS_StreamCreateFile22)
     (BOOL inMemory, const void* file, DWORD offset, DWORD length, DWORD flags);
-    HSAMPLE (*BASS_SampleLoad22)
+    HSAMPLE(*BASS_SampleLoad22)
     (BOOL inMemory, const void* file, DWORD offset, DWORD length, DWORD maxPlaybacks, DWORD flags);
     BOOL (*BASS_ChannelSetFlags)(DWORD handle, DWORD flags);
     BOOL (*BASS_ChannelSetAttributes)(DWORD handle, int frequency, int volume, int pan);
     // 2.4
-    HSTREAM (*BASS_StreamCreateFile)
+    HSTREAM(*BASS_StreamCreateFile)
     (BOOL inMemory, const void* file, QWORD offset, QWORD length, DWORD flags);
-    HSAMPLE (*BASS_SampleLoad)
+    HSAMPLE(*BASS_SampleLoad)
     (BOOL inMemory, const void* file, QWORD offset, DWORD length, DWORD maxPlaybacks, DWORD flags);
     DWORD (*BASS_ChannelFlags)(DWORD handle, DWORD flags, DWORD mask);
     BOOL (*BASS_ChannelSetAttribute)(DWORD handle, DWORD attribute, float value);

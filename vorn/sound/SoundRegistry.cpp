@@ -51,7 +51,8 @@ Sound* FindOrRegister(const nstd::string& name, std::uint8_t soundClass)
 
 nstd::string SoundName(const char* path)
 {
-    nstd::string name = Path(path ? path : "").Text();
+    // CombinePath resolves "." and ".." anywhere; Path drops what is left of a leading ".\".
+    nstd::string name = Path(CombinePath(nstd::string(path ? path : ""), nstd::string())).Text();
     if (HasExtension(name, "ogg") || HasExtension(name, "wav"))
         name = ReplaceExtension(name, "");
     return name;
