@@ -177,7 +177,7 @@ TEST(XmlArchiveTest, AttributesWithDefaults)
     }
     EXPECT_EQ(out.str(), "<?xml version=\"1.0\"?>\n<D nan=\"nan\" number=\"5\" off=\"0\" />\n");
 
-    Loaded file("<D empty=\"\" zero=\"0\" word=\"false\" f=\"2.5\" />");
+    Loaded file("<D empty=\"\" zero=\"0\" word=\"false\" f=\"2.5\" angle=\"90d\" pos=\"( 1, 2 , 45d )\" />");
     VFS::ArchiveSection root(file.loader, "D");
     bool value = false;
     EXPECT_TRUE(VFS::LoadAttributeDefault(file.loader, "empty", value, false));
@@ -198,6 +198,12 @@ TEST(XmlArchiveTest, AttributesWithDefaults)
     EXPECT_EQ(real, 1.0f);
     EXPECT_FALSE(VFS::SerializeAttrib(file.loader, "F", real)); // attribute names keep their case
     EXPECT_EQ(real, 1.0f);
+    EXPECT_TRUE(VFS::SerializeAttrib(file.loader, "angle", real));
+    EXPECT_FLOAT_EQ(real, 1.5707964f);
+    Vector3 position;
+    ASSERT_TRUE(file.loader.Attrib("pos"));
+    EXPECT_TRUE(file.loader.Value(position));
+    EXPECT_FLOAT_EQ(position.z, 0.78539819f);
 }
 
 TEST(XmlArchiveTest, EnumerationsByName)
