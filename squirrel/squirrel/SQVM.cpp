@@ -342,8 +342,15 @@ bool SQVM::callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Valu
 bool SQVM::callWith(const SQObject& fn, const SQObject& self, const SQObject* args, SQInteger nargs, Value& result,
                     bool raiseError)
 {
-    SQInteger base = _top;
     Value keep(fn);
+    if (size_t(_top + nargs + 1) > _stack.size()) {
+        // the arguments may live in the stack that is about to move
+        std::vector<Value> copies(args, args + nargs);
+        Value selfCopy(self);
+        growStack(_top + nargs + 1);
+        return callWith(keep, selfCopy, copies.data(), nargs, result, raiseError);
+    }
+    SQInteger base = _top;
     push(self);
     for (SQInteger i = 0; i < nargs; ++i)
         push(args[i]);

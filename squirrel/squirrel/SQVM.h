@@ -41,8 +41,13 @@ struct SQVM : SQCollectable {
     SQInteger absIndex(SQInteger idx) const { return idx >= 0 ? _stackbase + idx - 1 : _top + idx; }
     void push(const SQObject& o)
     {
-        if (size_t(_top) >= _stack.size())
+        if (size_t(_top) >= _stack.size()) {
+            // `o` may live in the stack that is about to move
+            Value copy(o);
             growStack(_top + 1);
+            _stack[size_t(_top++)] = std::move(copy);
+            return;
+        }
         _stack[size_t(_top++)] = o;
     }
     void push(Value&& o)
@@ -104,7 +109,6 @@ struct SQVM : SQCollectable {
     void callErrorHandler();
 
     // ---- frames
-    SQCallInfo* ci() { return _frames.empty() ? nullptr : &_frames.back(); }
     void closeOuters(SQInteger fromIdx);
     SQInteger state() const;
 

@@ -459,6 +459,24 @@ TEST_F(Api, CompileFromAReadFunction)
     EXPECT_EQ(sq_gettop(v()), 0);
 }
 
+TEST(ApiStack, GrowsFromATinyStartThroughCallsMetamethodsAndNatives)
+{
+    HSQUIRRELVM v = sq_open(1);
+    const char* src = "local d = { _get = @(k) k.len() }; local t = {}.setdelegate(d);\n"
+                      "function deep(n) { return n == 0 ? t.abcd : 1 + deep(n - 1); }\n"
+                      "local a = array(300, 0).map(@(x) deep(3));\n"
+                      "a.sort(@(x, y) deep(2) - deep(2));\n"
+                      "return deep(2000) + a[0];";
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src, SQInteger(strlen(src)), "grow", SQTrue)));
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQTrue)));
+    SQInteger r = 0;
+    sq_getinteger(v, -1, &r);
+    EXPECT_EQ(r, 2004 + 7);
+    EXPECT_EQ(sq_gettop(v), 2);
+    sq_close(v);
+}
+
 void otherPrint(HSQUIRRELVM, const SQChar*, ...) {}
 
 TEST_F(Api, ForeignPointerAndOutputFunctions)
