@@ -143,9 +143,11 @@ constexpr int kStringParts = 20000;
 
 class Squirrel {
 public:
-    Squirrel() : _v(sq_open(1024))
+    Squirrel()
+        : _v(sq_open(1024))
     {
-        if (SQ_FAILED(sq_compilebuffer(_v, kSquirrelSource, SQInteger(strlen(kSquirrelSource)), "bench", SQTrue)))
+        if (SQ_FAILED(
+                sq_compilebuffer(_v, kSquirrelSource, SQInteger(strlen(kSquirrelSource)), "bench", SQTrue)))
             throw std::runtime_error("squirrel benchmark script does not compile");
         sq_pushroottable(_v);
         if (SQ_FAILED(sq_call(_v, 1, SQFalse, SQTrue)))
@@ -186,7 +188,8 @@ private:
 
 class Lua {
 public:
-    Lua() : _L(luaL_newstate())
+    Lua()
+        : _L(luaL_newstate())
     {
         luaL_openlibs(_L);
         if (luaL_dostring(_L, kLuaSource) != LUA_OK)
@@ -215,32 +218,60 @@ private:
     lua_State* _L;
 };
 
-template <int N>
-void squirrelRun(benchmark::State& state, const char* name)
+template <int N> void squirrelRun(benchmark::State& state, const char* name)
 {
     Squirrel sq;
     for (auto _ : state)
         benchmark::DoNotOptimize(sq.run(name, N));
 }
 
-template <int N>
-void luaRun(benchmark::State& state, const char* name)
+template <int N> void luaRun(benchmark::State& state, const char* name)
 {
     Lua lua;
     for (auto _ : state)
         benchmark::DoNotOptimize(lua.run(name, N));
 }
 
-void BM_Squirrel_Fib27(benchmark::State& s) { squirrelRun<kFib>(s, "fib"); }
-void BM_Lua_Fib27(benchmark::State& s) { luaRun<kFib>(s, "fib"); }
-void BM_Squirrel_NumericLoop(benchmark::State& s) { squirrelRun<kLoop>(s, "numericLoop"); }
-void BM_Lua_NumericLoop(benchmark::State& s) { luaRun<kLoop>(s, "numericLoop"); }
-void BM_Squirrel_ArrayFillSum(benchmark::State& s) { squirrelRun<kArray>(s, "arrayFillSum"); }
-void BM_Lua_ArrayFillSum(benchmark::State& s) { luaRun<kArray>(s, "arrayFillSum"); }
-void BM_Squirrel_MethodCalls(benchmark::State& s) { squirrelRun<kCalls>(s, "methodCalls"); }
-void BM_Lua_MethodCalls(benchmark::State& s) { luaRun<kCalls>(s, "methodCalls"); }
-void BM_Squirrel_StringBuild(benchmark::State& s) { squirrelRun<kStringParts>(s, "stringBuild"); }
-void BM_Lua_StringBuild(benchmark::State& s) { luaRun<kStringParts>(s, "stringBuild"); }
+void BM_Squirrel_Fib27(benchmark::State& s)
+{
+    squirrelRun<kFib>(s, "fib");
+}
+void BM_Lua_Fib27(benchmark::State& s)
+{
+    luaRun<kFib>(s, "fib");
+}
+void BM_Squirrel_NumericLoop(benchmark::State& s)
+{
+    squirrelRun<kLoop>(s, "numericLoop");
+}
+void BM_Lua_NumericLoop(benchmark::State& s)
+{
+    luaRun<kLoop>(s, "numericLoop");
+}
+void BM_Squirrel_ArrayFillSum(benchmark::State& s)
+{
+    squirrelRun<kArray>(s, "arrayFillSum");
+}
+void BM_Lua_ArrayFillSum(benchmark::State& s)
+{
+    luaRun<kArray>(s, "arrayFillSum");
+}
+void BM_Squirrel_MethodCalls(benchmark::State& s)
+{
+    squirrelRun<kCalls>(s, "methodCalls");
+}
+void BM_Lua_MethodCalls(benchmark::State& s)
+{
+    luaRun<kCalls>(s, "methodCalls");
+}
+void BM_Squirrel_StringBuild(benchmark::State& s)
+{
+    squirrelRun<kStringParts>(s, "stringBuild");
+}
+void BM_Lua_StringBuild(benchmark::State& s)
+{
+    luaRun<kStringParts>(s, "stringBuild");
+}
 
 // The keys are made once; the timed part inserts them into a new table and looks each one up.
 void BM_Squirrel_TableStringKeys(benchmark::State& state)

@@ -29,7 +29,8 @@ void printToStderr(HSQUIRRELVM, const SQChar* fmt, ...)
     va_end(ap);
 }
 
-void reportCompileError(HSQUIRRELVM, const SQChar* desc, const SQChar* source, SQInteger line, SQInteger column)
+void reportCompileError(
+    HSQUIRRELVM, const SQChar* desc, const SQChar* source, SQInteger line, SQInteger column)
 {
     fflush(stdout);
     fprintf(stderr, "%s line = (%d) column = (%d) : error %s\n", source, line, column, desc);

@@ -101,15 +101,17 @@ SQInteger sq_getvmstate(HSQUIRRELVM v)
 
 // -------------------------------------------------------------------------------------------- compiler
 
-SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar* sourcename,
-                    SQBool raiseerror)
+SQRESULT sq_compile(
+    HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar* sourcename, SQBool raiseerror)
 {
     Value proto;
     try {
-        proto = sqCompile(v, [read, p] { return read(p); }, sourcename ? sourcename : "");
+        proto = sqCompile(
+            v, [read, p] { return read(p); }, sourcename ? sourcename : "");
     } catch (const SQCompileError& e) {
         if (raiseerror && ss(v)->_compilererrorhandler)
-            ss(v)->_compilererrorhandler(v, e.message.c_str(), sourcename ? sourcename : "", e.line, e.column);
+            ss(v)->_compilererrorhandler(
+                v, e.message.c_str(), sourcename ? sourcename : "", e.line, e.column);
         v->raiseValue(ss(v)->stringValue(e.message.c_str()));
         return SQ_ERROR;
     }
@@ -135,10 +137,10 @@ SQInteger readBuffer(SQUserPointer p)
 
 } // namespace
 
-SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename,
-                          SQBool raiseerror)
+SQRESULT sq_compilebuffer(
+    HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename, SQBool raiseerror)
 {
-    BufferReader r{s, size, 0};
+    BufferReader r { s, size, 0 };
     return sq_compile(v, readBuffer, &r, sourcename, raiseerror);
 }
 
@@ -318,13 +320,20 @@ SQInteger sq_getsize(HSQUIRRELVM v, SQInteger idx)
 {
     const Value& o = v->stackAt(idx);
     switch (o._type) {
-    case OT_STRING: return o._unVal.pString->_len;
-    case OT_TABLE: return o._unVal.pTable->count();
-    case OT_ARRAY: return o._unVal.pArray->size();
-    case OT_USERDATA: return o._unVal.pUserData->_size;
-    case OT_INSTANCE: return o._unVal.pInstance->cls()->_udsize;
-    case OT_CLASS: return o._unVal.pClass->_udsize;
-    default: return fail(v, "type not supported");
+    case OT_STRING:
+        return o._unVal.pString->_len;
+    case OT_TABLE:
+        return o._unVal.pTable->count();
+    case OT_ARRAY:
+        return o._unVal.pArray->size();
+    case OT_USERDATA:
+        return o._unVal.pUserData->_size;
+    case OT_INSTANCE:
+        return o._unVal.pInstance->cls()->_udsize;
+    case OT_CLASS:
+        return o._unVal.pClass->_udsize;
+    default:
+        return fail(v, "type not supported");
     }
 }
 
@@ -440,10 +449,17 @@ SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag)
 SQRESULT sq_getobjtypetag(const HSQOBJECT* o, SQUserPointer* typetag)
 {
     switch (o->_type) {
-    case OT_USERDATA: *typetag = o->_unVal.pUserData->_typetag; return SQ_OK;
-    case OT_CLASS: *typetag = o->_unVal.pClass->_typetag; return SQ_OK;
-    case OT_INSTANCE: *typetag = o->_unVal.pInstance->cls()->_typetag; return SQ_OK;
-    default: return SQ_ERROR;
+    case OT_USERDATA:
+        *typetag = o->_unVal.pUserData->_typetag;
+        return SQ_OK;
+    case OT_CLASS:
+        *typetag = o->_unVal.pClass->_typetag;
+        return SQ_OK;
+    case OT_INSTANCE:
+        *typetag = o->_unVal.pInstance->cls()->_typetag;
+        return SQ_OK;
+    default:
+        return SQ_ERROR;
     }
 }
 
@@ -473,7 +489,8 @@ SQChar* sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize)
     return pad.data();
 }
 
-SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger* nparams, SQUnsignedInteger* nfreevars)
+SQRESULT sq_getclosureinfo(
+    HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger* nparams, SQUnsignedInteger* nfreevars)
 {
     const Value& o = v->stackAt(idx);
     if (o._type == OT_CLOSURE) {

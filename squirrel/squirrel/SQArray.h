@@ -6,7 +6,11 @@
 #include <vector>
 
 struct SQArray : SQCollectable {
-    SQArray(SQSharedState* ss, SQInteger size) : SQCollectable(ss), _values(size_t(size)) {}
+    SQArray(SQSharedState* ss, SQInteger size)
+        : SQCollectable(ss)
+        , _values(size_t(size))
+    {
+    }
     std::vector<Value> _values;
 
     SQInteger size() const { return SQInteger(_values.size()); }

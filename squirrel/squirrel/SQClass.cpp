@@ -4,7 +4,8 @@
 #include "squirrel/squirrel/SQInstance.h"
 #include "squirrel/squirrel/SQSharedState.h"
 
-SQClass::SQClass(SQSharedState* ss, SQClass* base) : SQCollectable(ss)
+SQClass::SQClass(SQSharedState* ss, SQClass* base)
+    : SQCollectable(ss)
 {
     if (base) {
         _base = Value(OT_CLASS, base);
@@ -48,10 +49,10 @@ bool SQClass::newSlot(const SQObject& key, const SQObject& val, bool isStatic)
     }
     if (classLevel) {
         _members->newSlot(key, Value(SQInteger(kMethod | SQInteger(_methods.size()))));
-        _methods.push_back({Value(val), Value()});
+        _methods.push_back({ Value(val), Value() });
     } else {
         _members->newSlot(key, Value(SQInteger(kField | SQInteger(_defaultValues.size()))));
-        _defaultValues.push_back({Value(val), Value()});
+        _defaultValues.push_back({ Value(val), Value() });
     }
 cached:
     if (val._type == OT_CLOSURE && val._unVal.pClosure->_base.isNull() && !_base.isNull())

@@ -9,7 +9,11 @@
 struct SQClass;
 
 struct SQClosure : SQCollectable {
-    SQClosure(SQSharedState* ss, SQFunctionProto* proto) : SQCollectable(ss), _function(OT_FUNCPROTO, proto) {}
+    SQClosure(SQSharedState* ss, SQFunctionProto* proto)
+        : SQCollectable(ss)
+        , _function(OT_FUNCPROTO, proto)
+    {
+    }
 
     SQFunctionProto* proto() const { return _function._unVal.pFunctionProto; }
     SQClosure* clone() const;
@@ -17,7 +21,7 @@ struct SQClosure : SQCollectable {
     Value _function;
     std::vector<Value> _outers;
     std::vector<Value> _defaultParams;
-    Value _env;  // weak reference to the bound `this`, or null
+    Value _env; // weak reference to the bound `this`, or null
     Value _base; // class whose base `base` names inside this function
 
     void traverse(SQVisitor visit, void* ctx) override

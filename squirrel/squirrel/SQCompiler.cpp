@@ -10,16 +10,16 @@ namespace {
 
 enum ExpKind {
     E_VOID,
-    E_REG,     // value in register `reg`
-    E_CONST,   // constant `key`
-    E_INT,     // integer `ival`
-    E_FLOAT,   // float `fval`
+    E_REG, // value in register `reg`
+    E_CONST, // constant `key`
+    E_INT, // integer `ival`
+    E_FLOAT, // float `fval`
     E_NULL,
-    E_BOOL,    // `ival`
-    E_FIELD,   // R[reg][RK key]
-    E_OUTER,   // outer `key`
+    E_BOOL, // `ival`
+    E_FIELD, // R[reg][RK key]
+    E_OUTER, // outer `key`
     E_FREEVAR, // looked up by the name K[key] in `this`, then the root table
-    E_CMP,     // comparison `op` between RK `reg` and RK `key`, not yet emitted
+    E_CMP, // comparison `op` between RK `reg` and RK `key`, not yet emitted
     E_BASE,
 };
 
@@ -43,7 +43,7 @@ struct LocalVar {
 struct Loop {
     std::vector<size_t> breaks;
     std::vector<size_t> continues;
-    int nactive;   // locals alive when the loop began
+    int nactive; // locals alive when the loop began
     int trapDepth; // try blocks open when the loop began
     bool isSwitch;
 };
@@ -69,7 +69,10 @@ int32_t floatToIntBits(SQFloat f)
 class Compiler {
 public:
     Compiler(SQVM* vm, std::function<SQInteger()> read, const SQChar* sourceName)
-        : _vm(vm), _ss(vm->ss()), _lex(std::move(read)), _sourceName(_ss->stringValue(sourceName))
+        : _vm(vm)
+        , _ss(vm->ss())
+        , _lex(std::move(read))
+        , _sourceName(_ss->stringValue(sourceName))
     {
     }
 
@@ -110,7 +113,7 @@ private:
         _fs->proto->_plainCall = !_fs->proto->_varParams && !_fs->proto->_generator;
         SQInteger pc = pcNow();
         for (LocalVar& l : _fs->locals)
-            _fs->proto->_locals.push_back({l.name, l.reg, l.startPc, pc});
+            _fs->proto->_locals.push_back({ l.name, l.reg, l.startPc, pc });
         Value v = _fs->protoValue;
         _fs = _fs->parent;
         return v;
@@ -203,11 +206,11 @@ private:
     void addLocal(Value name)
     {
         int reg = allocReg();
-        _fs->locals.push_back({std::move(name), reg, pcNow()});
+        _fs->locals.push_back({ std::move(name), reg, pcNow() });
     }
 
     // Declares a local living in a register already holding its value.
-    void addLocalAt(Value name, int reg) { _fs->locals.push_back({std::move(name), reg, pcNow()}); }
+    void addLocalAt(Value name, int reg) { _fs->locals.push_back({ std::move(name), reg, pcNow() }); }
 
     void endStatement() { _fs->freereg = nactive(); }
 
@@ -225,28 +228,52 @@ private:
         return k;
     }
 
-    int stringLiteral(const std::string& s) { return literal(_ss->stringValue(s.data(), SQInteger(s.size()))); }
+    int stringLiteral(const std::string& s)
+    {
+        return literal(_ss->stringValue(s.data(), SQInteger(s.size())));
+    }
 
     // --------------------------------------------------------------------------- expression discharge
 
     void toReg(Exp& e, int target)
     {
         switch (e.kind) {
-        case E_VOID: _lex.error("expression expected");
+        case E_VOID:
+            _lex.error("expression expected");
         case E_REG:
             if (e.reg != target)
                 emit(OP_MOVE, target, e.reg, 0);
             break;
-        case E_CONST: emit(OP_LOADK, target, 0, e.key); break;
-        case E_INT: emit(OP_LOADINT, target, 0, e.ival); break;
-        case E_FLOAT: emit(OP_LOADFLOAT, target, 0, floatToIntBits(e.fval)); break;
-        case E_NULL: emit(OP_LOADNULLS, target, 1, 0); break;
-        case E_BOOL: emit(OP_LOADBOOL, target, int(e.ival), 0); break;
-        case E_FIELD: emit(OP_GET, target, e.reg, e.key); break;
-        case E_OUTER: emit(OP_GETOUTER, target, e.key, 0); break;
-        case E_FREEVAR: emit(OP_GETVAR, target, 0, e.key); break;
-        case E_CMP: emit(e.op, target, e.reg, e.key); break;
-        case E_BASE: emit(OP_GETBASE, target, 0, 0); break;
+        case E_CONST:
+            emit(OP_LOADK, target, 0, e.key);
+            break;
+        case E_INT:
+            emit(OP_LOADINT, target, 0, e.ival);
+            break;
+        case E_FLOAT:
+            emit(OP_LOADFLOAT, target, 0, floatToIntBits(e.fval));
+            break;
+        case E_NULL:
+            emit(OP_LOADNULLS, target, 1, 0);
+            break;
+        case E_BOOL:
+            emit(OP_LOADBOOL, target, int(e.ival), 0);
+            break;
+        case E_FIELD:
+            emit(OP_GET, target, e.reg, e.key);
+            break;
+        case E_OUTER:
+            emit(OP_GETOUTER, target, e.key, 0);
+            break;
+        case E_FREEVAR:
+            emit(OP_GETVAR, target, 0, e.key);
+            break;
+        case E_CMP:
+            emit(e.op, target, e.reg, e.key);
+            break;
+        case E_BASE:
+            emit(OP_GETBASE, target, 0, 0);
+            break;
         }
         e.kind = E_REG;
         e.reg = target;
@@ -271,19 +298,30 @@ private:
 
     bool isConstant(const Exp& e) const
     {
-        return e.kind == E_CONST || e.kind == E_INT || e.kind == E_FLOAT || e.kind == E_NULL || e.kind == E_BOOL;
+        return e.kind == E_CONST || e.kind == E_INT || e.kind == E_FLOAT || e.kind == E_NULL
+            || e.kind == E_BOOL;
     }
 
     int toRK(Exp& e)
     {
         int k = -1;
         switch (e.kind) {
-        case E_CONST: k = e.key; break;
-        case E_INT: k = literal(Value(e.ival)); break;
-        case E_FLOAT: k = literal(Value(e.fval)); break;
-        case E_BOOL: k = literal(Value(e.ival != 0)); break;
-        case E_NULL: break;
-        default: return toAnyReg(e);
+        case E_CONST:
+            k = e.key;
+            break;
+        case E_INT:
+            k = literal(Value(e.ival));
+            break;
+        case E_FLOAT:
+            k = literal(Value(e.fval));
+            break;
+        case E_BOOL:
+            k = literal(Value(e.ival != 0));
+            break;
+        case E_NULL:
+            break;
+        default:
+            return toAnyReg(e);
         }
         if (k < 0 || k + kRKConstant > 0xffff)
             return toAnyReg(e);
@@ -305,13 +343,26 @@ private:
         if (e.kind == E_CMP && e.reg < kRKConstant) {
             SQOpcode j = OP_JNEQ;
             switch (e.op) {
-            case OP_LT: j = OP_JNLT; break;
-            case OP_LE: j = OP_JNLE; break;
-            case OP_GT: j = OP_JNGT; break;
-            case OP_GE: j = OP_JNGE; break;
-            case OP_EQ: j = OP_JNEQ; break;
-            case OP_NE: j = OP_JNNE; break;
-            default: break;
+            case OP_LT:
+                j = OP_JNLT;
+                break;
+            case OP_LE:
+                j = OP_JNLE;
+                break;
+            case OP_GT:
+                j = OP_JNGT;
+                break;
+            case OP_GE:
+                j = OP_JNGE;
+                break;
+            case OP_EQ:
+                j = OP_JNEQ;
+                break;
+            case OP_NE:
+                j = OP_JNNE;
+                break;
+            default:
+                break;
             }
             freeExp(e);
             return emit(j, e.reg, e.key, 0);
@@ -328,13 +379,26 @@ private:
             // "a < b" holds exactly when "a >= b" does not, and so on
             SQOpcode j = OP_JNNE;
             switch (e.op) {
-            case OP_LT: j = OP_JNGE; break;
-            case OP_LE: j = OP_JNGT; break;
-            case OP_GT: j = OP_JNLE; break;
-            case OP_GE: j = OP_JNLT; break;
-            case OP_EQ: j = OP_JNNE; break;
-            case OP_NE: j = OP_JNEQ; break;
-            default: break;
+            case OP_LT:
+                j = OP_JNGE;
+                break;
+            case OP_LE:
+                j = OP_JNGT;
+                break;
+            case OP_GT:
+                j = OP_JNLE;
+                break;
+            case OP_GE:
+                j = OP_JNLT;
+                break;
+            case OP_EQ:
+                j = OP_JNNE;
+                break;
+            case OP_NE:
+                j = OP_JNEQ;
+                break;
+            default:
+                break;
             }
             freeExp(e);
             return emit(j, e.reg, e.key, 0);
@@ -375,27 +439,59 @@ private:
     void statement()
     {
         switch (_lex.token) {
-        case ';': _lex.next(); break;
+        case ';':
+            _lex.next();
+            break;
         case '{':
             _lex.next();
             block();
             break;
-        case TK_IF: ifStatement(); break;
-        case TK_WHILE: whileStatement(); break;
-        case TK_DO: doWhileStatement(); break;
-        case TK_FOR: forStatement(); break;
-        case TK_FOREACH: foreachStatement(); break;
-        case TK_SWITCH: switchStatement(); break;
-        case TK_LOCAL: localStatement(); break;
+        case TK_IF:
+            ifStatement();
+            break;
+        case TK_WHILE:
+            whileStatement();
+            break;
+        case TK_DO:
+            doWhileStatement();
+            break;
+        case TK_FOR:
+            forStatement();
+            break;
+        case TK_FOREACH:
+            foreachStatement();
+            break;
+        case TK_SWITCH:
+            switchStatement();
+            break;
+        case TK_LOCAL:
+            localStatement();
+            break;
         case TK_RETURN:
-        case TK_YIELD: returnStatement(); break;
-        case TK_BREAK: breakContinue(true); break;
-        case TK_CONTINUE: breakContinue(false); break;
-        case TK_FUNCTION: functionStatement(); break;
-        case TK_CLASS: classStatement(); break;
-        case TK_ENUM: enumStatement(); break;
-        case TK_CONST: constStatement(); break;
-        case TK_TRY: tryStatement(); break;
+        case TK_YIELD:
+            returnStatement();
+            break;
+        case TK_BREAK:
+            breakContinue(true);
+            break;
+        case TK_CONTINUE:
+            breakContinue(false);
+            break;
+        case TK_FUNCTION:
+            functionStatement();
+            break;
+        case TK_CLASS:
+            classStatement();
+            break;
+        case TK_ENUM:
+            enumStatement();
+            break;
+        case TK_CONST:
+            constStatement();
+            break;
+        case TK_TRY:
+            tryStatement();
+            break;
         case TK_THROW: {
             _lex.next();
             Exp e;
@@ -442,7 +538,7 @@ private:
             LocalVar& l = _fs->locals.back();
             captured |= l.captured;
             firstReg = l.reg;
-            _fs->proto->_locals.push_back({l.name, l.reg, l.startPc, pc});
+            _fs->proto->_locals.push_back({ l.name, l.reg, l.startPc, pc });
             _fs->locals.pop_back();
         }
         if (captured)
@@ -495,10 +591,7 @@ private:
         }
     }
 
-    void beginLoop(bool isSwitch)
-    {
-        _fs->loops.push_back({{}, {}, nactive(), _fs->trapDepth, isSwitch});
-    }
+    void beginLoop(bool isSwitch) { _fs->loops.push_back({ {}, {}, nactive(), _fs->trapDepth, isSwitch }); }
 
     void endLoop(size_t continueTarget, size_t breakTarget)
     {
@@ -610,8 +703,9 @@ private:
     // A step `i++` followed by the test `i < limit`.
     static bool isCountingStep(const CodeBlock& step, const CodeBlock& cond, size_t jump)
     {
-        return step.code.size() == 1 && step.code[0].op == OP_INCL && step.code[0].c == 1 && cond.code.size() == 1 &&
-               jump == 0 && cond.code[0].op == OP_JNGE && cond.code[0].a == step.code[0].a;
+        return step.code.size() == 1 && step.code[0].op == OP_INCL && step.code[0].c == 1
+            && cond.code.size() == 1 && jump == 0 && cond.code[0].op == OP_JNGE
+            && cond.code[0].a == step.code[0].a;
     }
 
     void foreachStatement()
@@ -725,7 +819,8 @@ private:
             }
         }
         if (!loop)
-            _lex.error(isBreak ? "'break' has to be in a loop block" : "'continue' has to be in a loop block");
+            _lex.error(
+                isBreak ? "'break' has to be in a loop block" : "'continue' has to be in a loop block");
         if (_fs->trapDepth > loop->trapDepth)
             emit(OP_POPTRAP, 0, _fs->trapDepth - loop->trapDepth, 0);
         closeForJump(loop->nactive);
@@ -847,8 +942,12 @@ private:
         }
         Value v;
         switch (_lex.token) {
-        case TK_INTEGER: v = Value(neg ? SQInteger(0u - SQUnsignedInteger(_lex.intValue)) : _lex.intValue); break;
-        case TK_FLOAT: v = Value(neg ? -_lex.floatValue : _lex.floatValue); break;
+        case TK_INTEGER:
+            v = Value(neg ? SQInteger(0u - SQUnsignedInteger(_lex.intValue)) : _lex.intValue);
+            break;
+        case TK_FLOAT:
+            v = Value(neg ? -_lex.floatValue : _lex.floatValue);
+            break;
         case TK_STRING_LITERAL:
             if (neg)
                 _lex.error("scalar expected : integer, float or string");
@@ -860,7 +959,8 @@ private:
                 _lex.error("scalar expected : integer, float or string");
             v = Value(_lex.token == TK_TRUE);
             break;
-        default: _lex.error("scalar expected : integer, float or string");
+        default:
+            _lex.error("scalar expected : integer, float or string");
         }
         _lex.next();
         return v;
@@ -971,9 +1071,14 @@ private:
         case TK_MINUSEQ:
         case TK_MULEQ:
         case TK_DIVEQ:
-        case TK_MODEQ: assignment(e, _lex.token); break;
-        case '?': ternary(e); break;
-        default: break;
+        case TK_MODEQ:
+            assignment(e, _lex.token);
+            break;
+        case '?':
+            ternary(e);
+            break;
+        default:
+            break;
         }
     }
 
@@ -1001,11 +1106,16 @@ private:
     static SQOpcode compoundOp(int tok)
     {
         switch (tok) {
-        case TK_PLUSEQ: return OP_ADD;
-        case TK_MINUSEQ: return OP_SUB;
-        case TK_MULEQ: return OP_MUL;
-        case TK_DIVEQ: return OP_DIV;
-        default: return OP_MOD;
+        case TK_PLUSEQ:
+            return OP_ADD;
+        case TK_MINUSEQ:
+            return OP_SUB;
+        case TK_MULEQ:
+            return OP_MUL;
+        case TK_DIVEQ:
+            return OP_DIV;
+        default:
+            return OP_MOD;
         }
     }
 
@@ -1013,7 +1123,8 @@ private:
 
     void assignment(Exp& target, int tok)
     {
-        if (target.kind != E_FIELD && target.kind != E_OUTER && target.kind != E_FREEVAR && !isLocalReg(target))
+        if (target.kind != E_FIELD && target.kind != E_OUTER && target.kind != E_FREEVAR
+            && !isLocalReg(target))
             _lex.error("can't assign expression");
         _lex.next();
         Exp rhs;
@@ -1078,7 +1189,8 @@ private:
             target = value;
             return;
         }
-        default: _lex.error("can't assign expression");
+        default:
+            _lex.error("can't assign expression");
         }
     }
 
@@ -1164,9 +1276,9 @@ private:
             freeReg(rk);
     }
 
-    void bitOr(Exp& e) { binaryLevel(e, &Compiler::bitXor, {{'|', OP_BOR}}); }
-    void bitXor(Exp& e) { binaryLevel(e, &Compiler::bitAnd, {{'^', OP_BXOR}}); }
-    void bitAnd(Exp& e) { binaryLevel(e, &Compiler::equality, {{'&', OP_BAND}}); }
+    void bitOr(Exp& e) { binaryLevel(e, &Compiler::bitXor, { { '|', OP_BOR } }); }
+    void bitXor(Exp& e) { binaryLevel(e, &Compiler::bitAnd, { { '^', OP_BXOR } }); }
+    void bitAnd(Exp& e) { binaryLevel(e, &Compiler::equality, { { '&', OP_BAND } }); }
 
     void equality(Exp& e)
     {
@@ -1174,10 +1286,17 @@ private:
         for (;;) {
             SQOpcode op;
             switch (_lex.token) {
-            case TK_EQ: op = OP_EQ; break;
-            case TK_NE: op = OP_NE; break;
-            case TK_3WAYSCMP: op = OP_CMP3; break;
-            default: return;
+            case TK_EQ:
+                op = OP_EQ;
+                break;
+            case TK_NE:
+                op = OP_NE;
+                break;
+            case TK_3WAYSCMP:
+                op = OP_CMP3;
+                break;
+            default:
+                return;
             }
             _lex.next();
             pendingCompare(e, op, &Compiler::relational);
@@ -1190,10 +1309,18 @@ private:
         for (;;) {
             SQOpcode op;
             switch (_lex.token) {
-            case '<': op = OP_LT; break;
-            case TK_LE: op = OP_LE; break;
-            case '>': op = OP_GT; break;
-            case TK_GE: op = OP_GE; break;
+            case '<':
+                op = OP_LT;
+                break;
+            case TK_LE:
+                op = OP_LE;
+                break;
+            case '>':
+                op = OP_GT;
+                break;
+            case TK_GE:
+                op = OP_GE;
+                break;
             case TK_INSTANCEOF: {
                 _lex.next();
                 int b = toAnyReg(e);
@@ -1208,7 +1335,8 @@ private:
                 e.reg = r;
                 continue;
             }
-            default: return;
+            default:
+                return;
             }
             _lex.next();
             pendingCompare(e, op, &Compiler::shift);
@@ -1238,11 +1366,20 @@ private:
         if (b >= kRKConstant && c < kRKConstant) {
             std::swap(b, c);
             switch (op) {
-            case OP_LT: op = OP_GT; break;
-            case OP_LE: op = OP_GE; break;
-            case OP_GT: op = OP_LT; break;
-            case OP_GE: op = OP_LE; break;
-            default: break;
+            case OP_LT:
+                op = OP_GT;
+                break;
+            case OP_LE:
+                op = OP_GE;
+                break;
+            case OP_GT:
+                op = OP_LT;
+                break;
+            case OP_GE:
+                op = OP_LE;
+                break;
+            default:
+                break;
             }
         }
         e.kind = E_CMP;
@@ -1253,12 +1390,13 @@ private:
 
     void shift(Exp& e)
     {
-        binaryLevel(e, &Compiler::additive, {{TK_SHIFTL, OP_SHL}, {TK_SHIFTR, OP_SHR}, {TK_USHIFTR, OP_USHR}});
+        binaryLevel(e, &Compiler::additive,
+            { { TK_SHIFTL, OP_SHL }, { TK_SHIFTR, OP_SHR }, { TK_USHIFTR, OP_USHR } });
     }
-    void additive(Exp& e) { binaryLevel(e, &Compiler::multiplicative, {{'+', OP_ADD}, {'-', OP_SUB}}); }
+    void additive(Exp& e) { binaryLevel(e, &Compiler::multiplicative, { { '+', OP_ADD }, { '-', OP_SUB } }); }
     void multiplicative(Exp& e)
     {
-        binaryLevel(e, &Compiler::unary, {{'*', OP_MUL}, {'/', OP_DIV}, {'%', OP_MOD}});
+        binaryLevel(e, &Compiler::unary, { { '*', OP_MUL }, { '/', OP_DIV }, { '%', OP_MOD } });
     }
 
     void unaryOp(Exp& e, SQOpcode op)
@@ -1284,12 +1422,24 @@ private:
     void unary(Exp& e)
     {
         switch (_lex.token) {
-        case '-': unaryOp(e, OP_NEG); return;
-        case '!': unaryOp(e, OP_NOT); return;
-        case '~': unaryOp(e, OP_BNOT); return;
-        case TK_TYPEOF: unaryOp(e, OP_TYPEOF); return;
-        case TK_CLONE: unaryOp(e, OP_CLONE); return;
-        case TK_RESUME: unaryOp(e, OP_RESUME); return;
+        case '-':
+            unaryOp(e, OP_NEG);
+            return;
+        case '!':
+            unaryOp(e, OP_NOT);
+            return;
+        case '~':
+            unaryOp(e, OP_BNOT);
+            return;
+        case TK_TYPEOF:
+            unaryOp(e, OP_TYPEOF);
+            return;
+        case TK_CLONE:
+            unaryOp(e, OP_CLONE);
+            return;
+        case TK_RESUME:
+            unaryOp(e, OP_RESUME);
+            return;
         case TK_DELETE: {
             _lex.next();
             unary(e);
@@ -1310,7 +1460,9 @@ private:
             increment(e, amount, true);
             return;
         }
-        default: postfix(e); return;
+        default:
+            postfix(e);
+            return;
         }
     }
 
@@ -1377,7 +1529,9 @@ private:
             e.kind = E_BOOL;
             e.ival = v._unVal.nInteger;
             break;
-        case OT_NULL: e.kind = E_NULL; break;
+        case OT_NULL:
+            e.kind = E_NULL;
+            break;
         default:
             e.kind = E_CONST;
             e.key = literal(v);
@@ -1424,13 +1578,13 @@ private:
         int l = findLocal(fs->parent, name);
         if (l >= 0) {
             fs->parent->locals[size_t(l)].captured = true;
-            outers.push_back({name, true, fs->parent->locals[size_t(l)].reg});
+            outers.push_back({ name, true, fs->parent->locals[size_t(l)].reg });
             return int(outers.size() - 1);
         }
         int po = findOuter(fs->parent, name);
         if (po < 0)
             return -1;
-        outers.push_back({name, false, po});
+        outers.push_back({ name, false, po });
         return int(outers.size() - 1);
     }
 
@@ -1502,8 +1656,12 @@ private:
             commaExpression(e);
             expect(')');
             return;
-        case '[': arrayLiteral(e); return;
-        case '{': tableLiteral(e); return;
+        case '[':
+            arrayLiteral(e);
+            return;
+        case '{':
+            tableLiteral(e);
+            return;
         case TK_FUNCTION:
             _lex.next();
             functionLiteral(e, Value(), false);
@@ -1516,7 +1674,8 @@ private:
             _lex.next();
             classBody(e);
             return;
-        default: _lex.error("expression expected");
+        default:
+            _lex.error("expression expected");
         }
     }
 
@@ -1557,7 +1716,9 @@ private:
                 e.baseAccess = base;
                 continue;
             }
-            case '(': call(e); continue;
+            case '(':
+                call(e);
+                continue;
             case TK_PLUSPLUS:
             case TK_MINUSMINUS:
                 if (_lex.newlineBefore)
@@ -1568,7 +1729,8 @@ private:
                     increment(e, amount, false);
                 }
                 return;
-            default: return;
+            default:
+                return;
             }
         }
     }

@@ -327,7 +327,7 @@ SQInteger array_map(HSQUIRRELVM v)
     Value out(OT_ARRAY, a);
     for (const Value& e : src) {
         Value r;
-        if (!callWithArgs(v, fn, {e}, r))
+        if (!callWithArgs(v, fn, { e }, r))
             return SQ_ERROR;
         a->_values.push_back(std::move(r));
     }
@@ -340,7 +340,7 @@ SQInteger array_apply(HSQUIRRELVM v)
     Value arr = self(v);
     for (size_t i = 0; i < arr._unVal.pArray->_values.size(); ++i) {
         Value r;
-        if (!callWithArgs(v, fn, {arr._unVal.pArray->_values[i]}, r))
+        if (!callWithArgs(v, fn, { arr._unVal.pArray->_values[i] }, r))
             return SQ_ERROR;
         if (i < arr._unVal.pArray->_values.size())
             arr._unVal.pArray->_values[i] = std::move(r);
@@ -357,7 +357,7 @@ SQInteger array_reduce(HSQUIRRELVM v)
     Value acc = src[0];
     for (size_t i = 1; i < src.size(); ++i) {
         Value r;
-        if (!callWithArgs(v, fn, {acc, src[i]}, r))
+        if (!callWithArgs(v, fn, { acc, src[i] }, r))
             return SQ_ERROR;
         acc = std::move(r);
     }
@@ -372,7 +372,7 @@ SQInteger array_filter(HSQUIRRELVM v)
     Value out(OT_ARRAY, a);
     for (size_t i = 0; i < src.size(); ++i) {
         Value r;
-        if (!callWithArgs(v, fn, {Value(SQInteger(i)), src[i]}, r))
+        if (!callWithArgs(v, fn, { Value(SQInteger(i)), src[i] }, r))
             return SQ_ERROR;
         if (!sqIsFalse(r))
             a->_values.push_back(src[i]);
@@ -411,7 +411,7 @@ bool mergeSort(HSQUIRRELVM v, std::vector<Value>& a, const Value& cmp)
         } else {
             Value r;
             Value arr = self(v);
-            SQObject args[2] = {right[j], left[i]};
+            SQObject args[2] = { right[j], left[i] };
             if (!v->callWith(cmp, arr, args, 2, r))
                 return false;
             if (r._type != OT_INTEGER && r._type != OT_FLOAT) {
@@ -512,7 +512,7 @@ SQInteger closure_getinfos(HSQUIRRELVM v)
 
 SQInteger generator_getstatus(HSQUIRRELVM v)
 {
-    static const char* const names[] = {"running", "suspended", "dead"};
+    static const char* const names[] = { "running", "suspended", "dead" };
     sq_pushstring(v, names[self(v)._unVal.pGenerator->_state], -1);
     return 1;
 }
@@ -559,8 +559,8 @@ SQInteger thread_wakeup(HSQUIRRELVM v)
 {
     SQVM* t = selfThread(v);
     if (t->state() != SQ_VMSTATE_SUSPENDED)
-        return sq_throwerror(v, t->state() == SQ_VMSTATE_IDLE ? "cannot wakeup a idle thread"
-                                                              : "cannot wakeup a running thread");
+        return sq_throwerror(v,
+            t->state() == SQ_VMSTATE_IDLE ? "cannot wakeup a idle thread" : "cannot wakeup a running thread");
     Value keep = self(v);
     Value arg = sq_gettop(v) > 1 ? v->stackAt(2) : Value();
     Value result;
@@ -570,7 +570,7 @@ SQInteger thread_wakeup(HSQUIRRELVM v)
 
 SQInteger thread_getstatus(HSQUIRRELVM v)
 {
-    static const char* const names[] = {"idle", "running", "suspended"};
+    static const char* const names[] = { "idle", "running", "suspended" };
     sq_pushstring(v, names[selfThread(v)->state()], -1);
     return 1;
 }
@@ -625,122 +625,122 @@ SQInteger weakref_ref(HSQUIRRELVM v)
 // ------------------------------------------------------------------------------------------- tables
 
 const SQRegFunction kNumberDelegate[] = {
-    {"tofloat", number_tofloat, 1, "n|b"},
-    {"tostring", default_tostring, 1, "."},
-    {"tointeger", number_tointeger, 1, "n|b"},
-    {"tochar", number_tochar, 1, "n|b"},
-    {"weakref", default_weakref, 1, nullptr},
-    {nullptr, nullptr, 0, nullptr},
+    { "tofloat", number_tofloat, 1, "n|b" },
+    { "tostring", default_tostring, 1, "." },
+    { "tointeger", number_tointeger, 1, "n|b" },
+    { "tochar", number_tochar, 1, "n|b" },
+    { "weakref", default_weakref, 1, nullptr },
+    { nullptr, nullptr, 0, nullptr },
 };
 
 const SQRegFunction kStringDelegate[] = {
-    {"len", default_len, 1, "s"},
-    {"tointeger", string_tointeger, 1, "s"},
-    {"tofloat", string_tofloat, 1, "s"},
-    {"tostring", default_tostring, 1, "."},
-    {"slice", string_slice, -1, "s n n"},
-    {"find", string_find, -2, "s s n"},
-    {"tolower", string_tolower, 1, "s"},
-    {"toupper", string_toupper, 1, "s"},
-    {"weakref", default_weakref, 1, nullptr},
-    {nullptr, nullptr, 0, nullptr},
+    { "len", default_len, 1, "s" },
+    { "tointeger", string_tointeger, 1, "s" },
+    { "tofloat", string_tofloat, 1, "s" },
+    { "tostring", default_tostring, 1, "." },
+    { "slice", string_slice, -1, "s n n" },
+    { "find", string_find, -2, "s s n" },
+    { "tolower", string_tolower, 1, "s" },
+    { "toupper", string_toupper, 1, "s" },
+    { "weakref", default_weakref, 1, nullptr },
+    { nullptr, nullptr, 0, nullptr },
 };
 
 const SQRegFunction kTableDelegate[] = {
-    {"len", default_len, 1, "t"},
-    {"rawget", default_rawget, 2, "t"},
-    {"rawset", default_rawset, 3, "t"},
-    {"rawdelete", table_rawdelete, 2, "t"},
-    {"rawin", default_rawin, 2, "t"},
-    {"weakref", default_weakref, 1, nullptr},
-    {"tostring", default_tostring, 1, "."},
-    {"clear", table_clear, 1, "."},
-    {"setdelegate", table_setdelegate, 2, ".t|o"},
-    {"getdelegate", table_getdelegate, 1, "."},
-    {nullptr, nullptr, 0, nullptr},
+    { "len", default_len, 1, "t" },
+    { "rawget", default_rawget, 2, "t" },
+    { "rawset", default_rawset, 3, "t" },
+    { "rawdelete", table_rawdelete, 2, "t" },
+    { "rawin", default_rawin, 2, "t" },
+    { "weakref", default_weakref, 1, nullptr },
+    { "tostring", default_tostring, 1, "." },
+    { "clear", table_clear, 1, "." },
+    { "setdelegate", table_setdelegate, 2, ".t|o" },
+    { "getdelegate", table_getdelegate, 1, "." },
+    { nullptr, nullptr, 0, nullptr },
 };
 
 const SQRegFunction kArrayDelegate[] = {
-    {"len", default_len, 1, "a"},
-    {"append", array_append, 2, "a"},
-    {"push", array_append, 2, "a"},
-    {"extend", array_extend, 2, "aa"},
-    {"pop", array_pop, 1, "a"},
-    {"top", array_top, 1, "a"},
-    {"insert", array_insert, 3, "an"},
-    {"remove", array_remove, 2, "an"},
-    {"resize", array_resize, -2, "an"},
-    {"sort", array_sort, -1, "ac"},
-    {"reverse", array_reverse, 1, "a"},
-    {"slice", array_slice, -1, "ann"},
-    {"weakref", default_weakref, 1, nullptr},
-    {"tostring", default_tostring, 1, "."},
-    {"clear", array_clear, 1, "."},
-    {"map", array_map, 2, "ac"},
-    {"apply", array_apply, 2, "ac"},
-    {"reduce", array_reduce, 2, "ac"},
-    {"filter", array_filter, 2, "ac"},
-    {"find", array_find, 2, "a."},
-    {nullptr, nullptr, 0, nullptr},
+    { "len", default_len, 1, "a" },
+    { "append", array_append, 2, "a" },
+    { "push", array_append, 2, "a" },
+    { "extend", array_extend, 2, "aa" },
+    { "pop", array_pop, 1, "a" },
+    { "top", array_top, 1, "a" },
+    { "insert", array_insert, 3, "an" },
+    { "remove", array_remove, 2, "an" },
+    { "resize", array_resize, -2, "an" },
+    { "sort", array_sort, -1, "ac" },
+    { "reverse", array_reverse, 1, "a" },
+    { "slice", array_slice, -1, "ann" },
+    { "weakref", default_weakref, 1, nullptr },
+    { "tostring", default_tostring, 1, "." },
+    { "clear", array_clear, 1, "." },
+    { "map", array_map, 2, "ac" },
+    { "apply", array_apply, 2, "ac" },
+    { "reduce", array_reduce, 2, "ac" },
+    { "filter", array_filter, 2, "ac" },
+    { "find", array_find, 2, "a." },
+    { nullptr, nullptr, 0, nullptr },
 };
 
 const SQRegFunction kClosureDelegate[] = {
-    {"call", closure_call, -1, "c"},
-    {"pcall", closure_pcall, -1, "c"},
-    {"acall", closure_acall, 2, "ca"},
-    {"pacall", closure_acall, 2, "ca"},
-    {"weakref", default_weakref, 1, nullptr},
-    {"tostring", default_tostring, 1, "."},
-    {"bindenv", closure_bindenv, 2, "c x|y|t"},
-    {"getinfos", closure_getinfos, 1, "c"},
-    {nullptr, nullptr, 0, nullptr},
+    { "call", closure_call, -1, "c" },
+    { "pcall", closure_pcall, -1, "c" },
+    { "acall", closure_acall, 2, "ca" },
+    { "pacall", closure_acall, 2, "ca" },
+    { "weakref", default_weakref, 1, nullptr },
+    { "tostring", default_tostring, 1, "." },
+    { "bindenv", closure_bindenv, 2, "c x|y|t" },
+    { "getinfos", closure_getinfos, 1, "c" },
+    { nullptr, nullptr, 0, nullptr },
 };
 
 const SQRegFunction kGeneratorDelegate[] = {
-    {"getstatus", generator_getstatus, 1, "g"},
-    {"weakref", default_weakref, 1, nullptr},
-    {"tostring", default_tostring, 1, "."},
-    {nullptr, nullptr, 0, nullptr},
+    { "getstatus", generator_getstatus, 1, "g" },
+    { "weakref", default_weakref, 1, nullptr },
+    { "tostring", default_tostring, 1, "." },
+    { nullptr, nullptr, 0, nullptr },
 };
 
 const SQRegFunction kThreadDelegate[] = {
-    {"call", thread_call, -1, "v"},
-    {"wakeup", thread_wakeup, -1, "v"},
-    {"getstatus", thread_getstatus, 1, "v"},
-    {"weakref", default_weakref, 1, nullptr},
-    {"tostring", default_tostring, 1, "."},
-    {"getstackinfos", thread_getstackinfos, 2, "vn"},
-    {nullptr, nullptr, 0, nullptr},
+    { "call", thread_call, -1, "v" },
+    { "wakeup", thread_wakeup, -1, "v" },
+    { "getstatus", thread_getstatus, 1, "v" },
+    { "weakref", default_weakref, 1, nullptr },
+    { "tostring", default_tostring, 1, "." },
+    { "getstackinfos", thread_getstackinfos, 2, "vn" },
+    { nullptr, nullptr, 0, nullptr },
 };
 
 const SQRegFunction kClassDelegate[] = {
-    {"getattributes", class_getattributes, 2, "y."},
-    {"setattributes", class_setattributes, 3, "y.."},
-    {"rawget", default_rawget, 2, "y"},
-    {"rawset", default_rawset, 3, "y"},
-    {"rawin", default_rawin, 2, "y"},
-    {"weakref", default_weakref, 1, nullptr},
-    {"tostring", default_tostring, 1, "."},
-    {"instance", class_instance, 1, "y"},
-    {"getbase", class_getbase, 1, "y"},
-    {nullptr, nullptr, 0, nullptr},
+    { "getattributes", class_getattributes, 2, "y." },
+    { "setattributes", class_setattributes, 3, "y.." },
+    { "rawget", default_rawget, 2, "y" },
+    { "rawset", default_rawset, 3, "y" },
+    { "rawin", default_rawin, 2, "y" },
+    { "weakref", default_weakref, 1, nullptr },
+    { "tostring", default_tostring, 1, "." },
+    { "instance", class_instance, 1, "y" },
+    { "getbase", class_getbase, 1, "y" },
+    { nullptr, nullptr, 0, nullptr },
 };
 
 const SQRegFunction kInstanceDelegate[] = {
-    {"getclass", instance_getclass, 1, "x"},
-    {"rawget", default_rawget, 2, "x"},
-    {"rawset", default_rawset, 3, "x"},
-    {"rawin", default_rawin, 2, "x"},
-    {"weakref", default_weakref, 1, nullptr},
-    {"tostring", default_tostring, 1, "."},
-    {nullptr, nullptr, 0, nullptr},
+    { "getclass", instance_getclass, 1, "x" },
+    { "rawget", default_rawget, 2, "x" },
+    { "rawset", default_rawset, 3, "x" },
+    { "rawin", default_rawin, 2, "x" },
+    { "weakref", default_weakref, 1, nullptr },
+    { "tostring", default_tostring, 1, "." },
+    { nullptr, nullptr, 0, nullptr },
 };
 
 const SQRegFunction kWeakrefDelegate[] = {
-    {"ref", weakref_ref, 1, "w"},
-    {"weakref", default_weakref, 1, nullptr},
-    {"tostring", default_tostring, 1, "."},
-    {nullptr, nullptr, 0, nullptr},
+    { "ref", weakref_ref, 1, "w" },
+    { "weakref", default_weakref, 1, nullptr },
+    { "tostring", default_tostring, 1, "." },
+    { nullptr, nullptr, 0, nullptr },
 };
 
 Value makeDelegate(SQSharedState* ss, const SQRegFunction* functions)

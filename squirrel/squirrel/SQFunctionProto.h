@@ -21,7 +21,10 @@ struct SQLocalVarInfo {
 };
 
 struct SQFunctionProto : SQCollectable {
-    explicit SQFunctionProto(SQSharedState* ss) : SQCollectable(ss) {}
+    explicit SQFunctionProto(SQSharedState* ss)
+        : SQCollectable(ss)
+    {
+    }
 
     std::vector<SQInstruction> _code;
     std::vector<SQInteger> _lines; // source line of each instruction

@@ -10,7 +10,11 @@
 struct SQGenerator : SQCollectable {
     enum State { Running, Suspended, Dead };
 
-    SQGenerator(SQSharedState* ss, SQClosure* closure) : SQCollectable(ss), _closure(OT_CLOSURE, closure) {}
+    SQGenerator(SQSharedState* ss, SQClosure* closure)
+        : SQCollectable(ss)
+        , _closure(OT_CLOSURE, closure)
+    {
+    }
 
     Value _closure;
     std::vector<Value> _frame; // registers of the function while suspended

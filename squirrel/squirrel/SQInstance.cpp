@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
-SQInstance::SQInstance(SQSharedState* ss, SQClass* cls) : SQCollectable(ss), _class(OT_CLASS, cls)
+SQInstance::SQInstance(SQSharedState* ss, SQClass* cls)
+    : SQCollectable(ss)
+    , _class(OT_CLASS, cls)
 {
     _values.reserve(cls->_defaultValues.size());
     for (const auto& m : cls->_defaultValues)

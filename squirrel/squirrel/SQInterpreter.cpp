@@ -28,12 +28,16 @@ inline bool cmpHolds(SQOpcode op, SQInteger c)
 {
     switch (op) {
     case OP_LT:
-    case OP_JNLT: return c < 0;
+    case OP_JNLT:
+        return c < 0;
     case OP_LE:
-    case OP_JNLE: return c <= 0;
+    case OP_JNLE:
+        return c <= 0;
     case OP_GT:
-    case OP_JNGT: return c > 0;
-    default: return c >= 0;
+    case OP_JNGT:
+        return c > 0;
+    default:
+        return c >= 0;
     }
 }
 
@@ -135,7 +139,9 @@ bool SQVM::foreachStep(SQInteger base, bool& done)
         _stack[size_t(base + 3)] = std::move(val);
         return true;
     }
-    default: raiseError("cannot iterate %s", sqTypeName(cont._type)); return false;
+    default:
+        raiseError("cannot iterate %s", sqTypeName(cont._type));
+        return false;
     }
 }
 
@@ -161,50 +167,50 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
     SQInstruction i;
     void* const* table;
 
-#define LOAD_FRAME()                                                                                            \
-    do {                                                                                                        \
-        ci = &_frames.back();                                                                                   \
-        R = &_stack[size_t(ci->base)];                                                                          \
-        K = ci->closure->proto()->_literals.data();                                                             \
-        ip = ci->ip;                                                                                            \
-        table = _debughook.isNull() || _inDebugHook ? dispatch : debugDispatch;                                 \
+#define LOAD_FRAME()                                                                                         \
+    do {                                                                                                     \
+        ci = &_frames.back();                                                                                \
+        R = &_stack[size_t(ci->base)];                                                                       \
+        K = ci->closure->proto()->_literals.data();                                                          \
+        ip = ci->ip;                                                                                         \
+        table = _debughook.isNull() || _inDebugHook ? dispatch : debugDispatch;                              \
     } while (0)
-#define RELOAD()                                                                                                \
-    do {                                                                                                        \
-        ci = &_frames.back();                                                                                   \
-        R = &_stack[size_t(ci->base)];                                                                          \
-        table = _debughook.isNull() || _inDebugHook ? dispatch : debugDispatch;                                 \
+#define RELOAD()                                                                                             \
+    do {                                                                                                     \
+        ci = &_frames.back();                                                                                \
+        R = &_stack[size_t(ci->base)];                                                                       \
+        table = _debughook.isNull() || _inDebugHook ? dispatch : debugDispatch;                              \
     } while (0)
-#define PROTECT(expr)                                                                                           \
-    do {                                                                                                        \
-        ci->ip = ip;                                                                                            \
-        bool ok_ = (expr);                                                                                      \
-        RELOAD();                                                                                               \
-        if (!ok_)                                                                                               \
-            goto exception;                                                                                     \
+#define PROTECT(expr)                                                                                        \
+    do {                                                                                                     \
+        ci->ip = ip;                                                                                         \
+        bool ok_ = (expr);                                                                                   \
+        RELOAD();                                                                                            \
+        if (!ok_)                                                                                            \
+            goto exception;                                                                                  \
     } while (0)
-#define RK(x) ((x) >= kRKConstant ? K[(x) - kRKConstant] : R[(x)])
+#define RK(x) ((x) >= kRKConstant ? K[(x)-kRKConstant] : R[(x)])
 // A handler with a value alive in its block leaves through DISPATCH, an ordinary goto, because a computed
 // goto out of the block would skip the value's destructor; the others jump straight to the next handler.
 #define DISPATCH() goto next_instruction
-#define NEXT()                                                                                                  \
-    do {                                                                                                        \
-        i = *ip++;                                                                                              \
-        goto* table[i.op];                                                                                      \
+#define NEXT()                                                                                               \
+    do {                                                                                                     \
+        i = *ip++;                                                                                           \
+        goto* table[i.op];                                                                                   \
     } while (0)
-#define DEBUG_EVENT(type)                                                                                       \
-    do {                                                                                                        \
-        if (table == debugDispatch) {                                                                           \
-            ci->ip = ip;                                                                                        \
-            debugEvent(type);                                                                                   \
-            RELOAD();                                                                                           \
-        }                                                                                                       \
+#define DEBUG_EVENT(type)                                                                                    \
+    do {                                                                                                     \
+        if (table == debugDispatch) {                                                                        \
+            ci->ip = ip;                                                                                     \
+            debugEvent(type);                                                                                \
+            RELOAD();                                                                                        \
+        }                                                                                                    \
     } while (0)
-#define THROW_ERROR(...)                                                                                        \
-    do {                                                                                                        \
-        ci->ip = ip;                                                                                            \
-        this->raiseError(__VA_ARGS__);                                                                          \
-        goto exception;                                                                                         \
+#define THROW_ERROR(...)                                                                                     \
+    do {                                                                                                     \
+        ci->ip = ip;                                                                                         \
+        this->raiseError(__VA_ARGS__);                                                                       \
+        goto exception;                                                                                      \
     } while (0)
 
     LOAD_FRAME();
@@ -232,7 +238,7 @@ L_LOADK:
 L_LOADINT:
     R[i.a].setInteger(i.c);
     NEXT();
-L_LOADFLOAT: {
+L_LOADFLOAT : {
     // through a copy: taking the address of `i` would keep it out of a register
     int32_t bits = i.c;
     SQFloat f;
@@ -259,7 +265,7 @@ L_GETOUTER:
 L_SETOUTER:
     *ci->closure->_outers[i.b]._unVal.pOuter->_valptr = R[i.a];
     NEXT();
-L_GET: {
+L_GET : {
     const Value& obj = R[i.b];
     const Value& key = RK(i.c);
     if (obj._type == OT_TABLE) {
@@ -286,7 +292,7 @@ L_GET: {
     R[i.a] = std::move(tmp);
     DISPATCH();
 }
-L_SET: {
+L_SET : {
     const Value& obj = R[i.a];
     const Value& key = RK(i.b);
     if (obj._type == OT_TABLE) {
@@ -308,22 +314,22 @@ L_SET: {
 L_NEWSLOT:
     PROTECT(newSlot(Value(R[i.a]), Value(RK(i.b)), Value(RK(i.c)), false));
     DISPATCH();
-L_CLASSSLOT: {
+L_CLASSSLOT : {
     if (R[i.a]._type != OT_CLASS)
         THROW_ERROR("trying to create a class member in a %s", sqTypeName(R[i.a]._type));
     Value cls = R[i.a];
     Value noAttrs;
-    PROTECT(classSlot(cls._unVal.pClass, Value(R[i.b]), Value(R[i.b + 1]), (i.c & 2) ? Value(R[i.b + 2]) : noAttrs,
-                      (i.c & 1) != 0));
+    PROTECT(classSlot(cls._unVal.pClass, Value(R[i.b]), Value(R[i.b + 1]),
+        (i.c & 2) ? Value(R[i.b + 2]) : noAttrs, (i.c & 1) != 0));
     DISPATCH();
 }
-L_DELETE: {
+L_DELETE : {
     Value removed;
     PROTECT(deleteSlot(Value(R[i.b]), Value(RK(i.c)), removed, false));
     R[i.a] = std::move(removed);
     DISPATCH();
 }
-L_GETVAR: {
+L_GETVAR : {
     const Value& key = K[i.c];
     const Value& self = R[0];
     if (self._type == OT_TABLE) {
@@ -353,38 +359,39 @@ L_GETVAR: {
     R[i.a] = std::move(tmp);
     DISPATCH();
 }
-L_SETVAR: {
+L_SETVAR : {
     const Value& key = K[i.c];
     Value self = R[0];
     if (self._type == OT_TABLE && self._unVal.pTable->set(key, R[i.a]))
         DISPATCH();
     if (self._type == OT_INSTANCE && self._unVal.pInstance->set(key, R[i.a]))
         DISPATCH();
-    if (_roottable._type == OT_TABLE && !sqRawEqual(self, _roottable) && _roottable._unVal.pTable->set(key, R[i.a]))
+    if (_roottable._type == OT_TABLE && !sqRawEqual(self, _roottable)
+        && _roottable._unVal.pTable->set(key, R[i.a]))
         DISPATCH();
     PROTECT(set(self, key, Value(R[i.a]), false));
     DISPATCH();
 }
 
-#define ARITH_OP(label, intexpr, floatexpr)                                                                     \
-    L_##label:                                                                                                  \
-    {                                                                                                           \
-        const Value& a = RK(i.b);                                                                               \
-        const Value& b = RK(i.c);                                                                               \
-        if (a._type == OT_INTEGER && b._type == OT_INTEGER) {                                                   \
-            SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;                                             \
-            R[i.a].setInteger(intexpr);                                                                         \
-            NEXT();                                                                                             \
-        }                                                                                                       \
-        if (a._type == OT_FLOAT && b._type == OT_FLOAT) {                                                       \
-            SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;                                                   \
-            R[i.a].setFloat(floatexpr);                                                                         \
-            NEXT();                                                                                             \
-        }                                                                                                       \
-        Value tmp;                                                                                              \
-        PROTECT(arith(OP_##label, Value(a), Value(b), tmp));                                                    \
-        R[i.a] = std::move(tmp);                                                                                \
-        DISPATCH();                                                                                             \
+#define ARITH_OP(label, intexpr, floatexpr)                                                                  \
+    L_##label:                                                                                               \
+    {                                                                                                        \
+        const Value& a = RK(i.b);                                                                            \
+        const Value& b = RK(i.c);                                                                            \
+        if (a._type == OT_INTEGER && b._type == OT_INTEGER) {                                                \
+            SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;                                          \
+            R[i.a].setInteger(intexpr);                                                                      \
+            NEXT();                                                                                          \
+        }                                                                                                    \
+        if (a._type == OT_FLOAT && b._type == OT_FLOAT) {                                                    \
+            SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;                                                \
+            R[i.a].setFloat(floatexpr);                                                                      \
+            NEXT();                                                                                          \
+        }                                                                                                    \
+        Value tmp;                                                                                           \
+        PROTECT(arith(OP_##label, Value(a), Value(b), tmp));                                                 \
+        R[i.a] = std::move(tmp);                                                                             \
+        DISPATCH();                                                                                          \
     }
     ARITH_OP(ADD, wrapAdd(x, y), x + y)
     ARITH_OP(SUB, wrapSub(x, y), x - y)
@@ -392,7 +399,7 @@ L_SETVAR: {
 #undef ARITH_OP
 
 L_DIV:
-L_MOD: {
+L_MOD : {
     const Value& a = RK(i.b);
     const Value& b = RK(i.c);
     if (a._type == OT_INTEGER && b._type == OT_INTEGER && b._unVal.nInteger > 0) {
@@ -410,7 +417,7 @@ L_BOR:
 L_BXOR:
 L_SHL:
 L_SHR:
-L_USHR: {
+L_USHR : {
     Value tmp;
     PROTECT(arith(SQOpcode(i.op), Value(RK(i.b)), Value(RK(i.c)), tmp));
     R[i.a] = std::move(tmp);
@@ -425,7 +432,7 @@ L_NE:
 L_LT:
 L_LE:
 L_GT:
-L_GE: {
+L_GE : {
     const Value& a = RK(i.b);
     const Value& b = RK(i.c);
     SQInteger c;
@@ -438,7 +445,7 @@ L_GE: {
     R[i.a].setBool(cmpHolds(SQOpcode(i.op), c));
     NEXT();
 }
-L_CMP3: {
+L_CMP3 : {
     SQInteger c;
     PROTECT(compare(Value(RK(i.b)), Value(RK(i.c)), c));
     R[i.a].setInteger(c);
@@ -447,7 +454,7 @@ L_CMP3: {
 L_JNLT:
 L_JNLE:
 L_JNGT:
-L_JNGE: {
+L_JNGE : {
     const Value& a = R[i.a];
     const Value& b = RK(i.b);
     SQInteger c;
@@ -472,7 +479,7 @@ L_JNNE:
     if (isEqual(R[i.a], RK(i.b)))
         ip += i.c;
     NEXT();
-L_NEG: {
+L_NEG : {
     Value tmp;
     PROTECT(negate(Value(R[i.b]), tmp));
     R[i.a] = std::move(tmp);
@@ -486,19 +493,19 @@ L_BNOT:
         THROW_ERROR("attempt to perform a bitwise op on a %s", sqTypeName(R[i.b]._type));
     R[i.a].setInteger(~R[i.b]._unVal.nInteger);
     DISPATCH();
-L_TYPEOF: {
+L_TYPEOF : {
     Value tmp;
     PROTECT(typeOf(Value(R[i.b]), tmp));
     R[i.a] = std::move(tmp);
     DISPATCH();
 }
-L_CLONE: {
+L_CLONE : {
     Value tmp;
     PROTECT(clone(Value(R[i.b]), tmp));
     R[i.a] = std::move(tmp);
     DISPATCH();
 }
-L_RESUME: {
+L_RESUME : {
     if (R[i.b]._type != OT_GENERATOR)
         THROW_ERROR("trying to resume a '%s', only generators can be resumed", sqTypeName(R[i.b]._type));
     Value gen = R[i.b];
@@ -522,7 +529,7 @@ L_INCL:
         R[i.a] = std::move(tmp);
     }
     DISPATCH();
-L_FORLOOP: {
+L_FORLOOP : {
     Value& r = R[i.a];
     const Value& limit = RK(i.b);
     if (r._type == OT_INTEGER && limit._type == OT_INTEGER) {
@@ -553,7 +560,7 @@ L_JNZ:
     if (!sqIsFalse(R[i.a]))
         ip += i.c;
     NEXT();
-L_CALL: {
+L_CALL : {
     const Value& fn = R[i.a];
     SQInteger base = ci->base + i.a + 1;
     SQInteger target = ci->base + i.c;
@@ -563,8 +570,8 @@ L_CALL: {
         SQFunctionProto* p = c->proto();
         if (SQInteger(_frames.size()) >= kMaxFrames)
             THROW_ERROR("stack overflow");
-        if (i.b == p->_nparams && p->_plainCall && c->_env.isNull() &&
-            size_t(base + p->_stackSize + kStackMargin) <= _stack.size()) {
+        if (i.b == p->_nparams && p->_plainCall && c->_env.isNull()
+            && size_t(base + p->_stackSize + kStackMargin) <= _stack.size()) {
             pushScriptFrame(c, base, target, false);
             LOAD_FRAME();
             DEBUG_EVENT('c');
@@ -614,7 +621,7 @@ L_CALL: {
     _stack[size_t(target)] = std::move(tmp);
     DISPATCH();
 }
-L_PREPCALL: {
+L_PREPCALL : {
     Value obj = R[i.b];
     const Value& key = RK(i.c);
     Value method;
@@ -627,11 +634,11 @@ L_PREPCALL: {
     R[i.a] = std::move(method);
     DISPATCH();
 }
-L_RETURN: {
+L_RETURN : {
     DEBUG_EVENT('r');
     SQInteger frame = SQInteger(_frames.size()) - 1;
-    if (!ci->root && !ci->generator && (_traps.empty() || _traps.back().frame < frame) &&
-        (!_openOuters || _openOuters->_idx < ci->base)) {
+    if (!ci->root && !ci->generator && (_traps.empty() || _traps.back().frame < frame)
+        && (!_openOuters || _openOuters->_idx < ci->base)) {
         // the common case: no traps, outers or generator to tidy up
         SQInteger target = ci->target;
         // the result may overwrite the last reference to the closure running here: read it first
@@ -669,7 +676,7 @@ L_RETURN: {
 L_NEWTABLE:
     R[i.a] = Value(OT_TABLE, new SQTable(_ss, i.c));
     DISPATCH();
-L_NEWARRAY: {
+L_NEWARRAY : {
     auto* a = new SQArray(_ss, 0);
     a->_values.reserve(size_t(i.c));
     R[i.a] = Value(OT_ARRAY, a);
@@ -678,7 +685,7 @@ L_NEWARRAY: {
 L_APPEND:
     R[i.a]._unVal.pArray->_values.push_back(RK(i.b));
     NEXT();
-L_CLOSURE: {
+L_CLOSURE : {
     SQFunctionProto* p = ci->closure->proto()->_functions[size_t(i.c)]._unVal.pFunctionProto;
     auto* c = new SQClosure(_ss, p);
     Value cv(OT_CLOSURE, c);
@@ -694,7 +701,7 @@ L_CLOSURE: {
     R[i.a] = std::move(cv);
     DISPATCH();
 }
-L_NEWCLASS: {
+L_NEWCLASS : {
     Value base = i.b == 0xffff ? Value() : Value(R[i.b]);
     Value attrs = i.c < 0 ? Value() : Value(R[i.c]);
     Value cls;
@@ -702,14 +709,14 @@ L_NEWCLASS: {
     R[i.a] = std::move(cls);
     DISPATCH();
 }
-L_FOREACH: {
+L_FOREACH : {
     bool done;
     PROTECT(foreachStep(ci->base + i.a, done));
     if (done)
         ip += i.c;
     DISPATCH();
 }
-L_YIELD: {
+L_YIELD : {
     SQGenerator* gen = ci->generator;
     if (!gen)
         THROW_ERROR("cannot yield outside a generator");
@@ -720,7 +727,7 @@ L_YIELD: {
     SQInteger size = ci->closure->proto()->_stackSize;
     SQInteger frame = SQInteger(_frames.size()) - 1;
     while (!_traps.empty() && _traps.back().frame >= frame) {
-        gen->_traps.insert(gen->_traps.begin(), {_traps.back().ip, _traps.back().reg - base});
+        gen->_traps.insert(gen->_traps.begin(), { _traps.back().ip, _traps.back().reg - base });
         _traps.pop_back();
     }
     closeOuters(base);
@@ -734,13 +741,13 @@ L_YIELD: {
     --_nestedCalls;
     return true;
 }
-L_INSTANCEOF: {
+L_INSTANCEOF : {
     bool r;
     PROTECT(instanceOf(Value(R[i.b]), Value(RK(i.c)), r));
     R[i.a].setBool(r);
     DISPATCH();
 }
-L_IN: {
+L_IN : {
     Value tmp;
     ci->ip = ip;
     GetResult r = get(Value(R[i.c]), Value(RK(i.b)), tmp, false);
@@ -755,7 +762,7 @@ L_THROW:
     raiseValue(R[i.a]);
     goto exception;
 L_PUSHTRAP:
-    _traps.push_back({SQInteger(_frames.size()) - 1, ip + i.c, ci->base + i.a});
+    _traps.push_back({ SQInteger(_frames.size()) - 1, ip + i.c, ci->base + i.a });
     NEXT();
 L_POPTRAP:
     for (int n = 0; n < i.b; ++n)
@@ -808,7 +815,7 @@ void SQVM::debugEvent(SQInteger type)
     const SQCallInfo& f = _frames.back();
     SQFunctionProto* p = f.closure->proto();
     SQInteger line = type == 'c' ? (p->_lines.empty() ? 0 : p->_lines[0]) : p->lineOf(f.ip);
-    SQObject args[4] = {Value(type), p->_sourceName, Value(line), p->_name};
+    SQObject args[4] = { Value(type), p->_sourceName, Value(line), p->_name };
     Value hook = _debughook;
     Value ignored;
     _inDebugHook = true;

@@ -8,15 +8,43 @@ namespace {
 const std::unordered_map<std::string, int>& keywords()
 {
     static const std::unordered_map<std::string, int> table = {
-        {"while", TK_WHILE}, {"do", TK_DO}, {"if", TK_IF}, {"else", TK_ELSE}, {"break", TK_BREAK},
-        {"continue", TK_CONTINUE}, {"return", TK_RETURN}, {"null", TK_NULL}, {"function", TK_FUNCTION},
-        {"local", TK_LOCAL}, {"for", TK_FOR}, {"foreach", TK_FOREACH}, {"in", TK_IN}, {"typeof", TK_TYPEOF},
-        {"base", TK_BASE}, {"delete", TK_DELETE}, {"try", TK_TRY}, {"catch", TK_CATCH}, {"throw", TK_THROW},
-        {"clone", TK_CLONE}, {"yield", TK_YIELD}, {"resume", TK_RESUME}, {"switch", TK_SWITCH},
-        {"case", TK_CASE}, {"default", TK_DEFAULT}, {"this", TK_THIS}, {"class", TK_CLASS},
-        {"extends", TK_EXTENDS}, {"constructor", TK_CONSTRUCTOR}, {"instanceof", TK_INSTANCEOF},
-        {"true", TK_TRUE}, {"false", TK_FALSE}, {"static", TK_STATIC}, {"enum", TK_ENUM}, {"const", TK_CONST},
-        {"__LINE__", TK___LINE__}, {"__FILE__", TK___FILE__},
+        { "while", TK_WHILE },
+        { "do", TK_DO },
+        { "if", TK_IF },
+        { "else", TK_ELSE },
+        { "break", TK_BREAK },
+        { "continue", TK_CONTINUE },
+        { "return", TK_RETURN },
+        { "null", TK_NULL },
+        { "function", TK_FUNCTION },
+        { "local", TK_LOCAL },
+        { "for", TK_FOR },
+        { "foreach", TK_FOREACH },
+        { "in", TK_IN },
+        { "typeof", TK_TYPEOF },
+        { "base", TK_BASE },
+        { "delete", TK_DELETE },
+        { "try", TK_TRY },
+        { "catch", TK_CATCH },
+        { "throw", TK_THROW },
+        { "clone", TK_CLONE },
+        { "yield", TK_YIELD },
+        { "resume", TK_RESUME },
+        { "switch", TK_SWITCH },
+        { "case", TK_CASE },
+        { "default", TK_DEFAULT },
+        { "this", TK_THIS },
+        { "class", TK_CLASS },
+        { "extends", TK_EXTENDS },
+        { "constructor", TK_CONSTRUCTOR },
+        { "instanceof", TK_INSTANCEOF },
+        { "true", TK_TRUE },
+        { "false", TK_FALSE },
+        { "static", TK_STATIC },
+        { "enum", TK_ENUM },
+        { "const", TK_CONST },
+        { "__LINE__", TK___LINE__ },
+        { "__FILE__", TK___FILE__ },
     };
     return table;
 }
@@ -33,7 +61,8 @@ bool isDigit(int c)
 
 } // namespace
 
-SQLexer::SQLexer(std::function<SQInteger()> read) : _read(std::move(read))
+SQLexer::SQLexer(std::function<SQInteger()> read)
+    : _read(std::move(read))
 {
     advance();
 }
@@ -51,7 +80,7 @@ void SQLexer::advance()
 
 void SQLexer::error(const std::string& message) const
 {
-    throw SQCompileError{message, line, column};
+    throw SQCompileError { message, line, column };
 }
 
 std::string SQLexer::tokenText(int token)
@@ -63,34 +92,62 @@ std::string SQLexer::tokenText(int token)
             return name;
     }
     switch (token) {
-    case TK_EOF: return "end of script";
-    case TK_IDENTIFIER: return "IDENTIFIER";
-    case TK_STRING_LITERAL: return "STRING_LITERAL";
-    case TK_INTEGER: return "INTEGER";
-    case TK_FLOAT: return "FLOAT";
-    case TK_EQ: return "==";
-    case TK_NE: return "!=";
-    case TK_LE: return "<=";
-    case TK_GE: return ">=";
-    case TK_3WAYSCMP: return "<=>";
-    case TK_AND: return "&&";
-    case TK_OR: return "||";
-    case TK_PLUSPLUS: return "++";
-    case TK_MINUSMINUS: return "--";
-    case TK_PLUSEQ: return "+=";
-    case TK_MINUSEQ: return "-=";
-    case TK_MULEQ: return "*=";
-    case TK_DIVEQ: return "/=";
-    case TK_MODEQ: return "%=";
-    case TK_NEWSLOT: return "<-";
-    case TK_SHIFTL: return "<<";
-    case TK_SHIFTR: return ">>";
-    case TK_USHIFTR: return ">>>";
-    case TK_DOUBLE_COLON: return "::";
-    case TK_VARPARAMS: return "...";
-    case TK_ATTR_OPEN: return "</";
-    case TK_ATTR_CLOSE: return "/>";
-    default: return "?";
+    case TK_EOF:
+        return "end of script";
+    case TK_IDENTIFIER:
+        return "IDENTIFIER";
+    case TK_STRING_LITERAL:
+        return "STRING_LITERAL";
+    case TK_INTEGER:
+        return "INTEGER";
+    case TK_FLOAT:
+        return "FLOAT";
+    case TK_EQ:
+        return "==";
+    case TK_NE:
+        return "!=";
+    case TK_LE:
+        return "<=";
+    case TK_GE:
+        return ">=";
+    case TK_3WAYSCMP:
+        return "<=>";
+    case TK_AND:
+        return "&&";
+    case TK_OR:
+        return "||";
+    case TK_PLUSPLUS:
+        return "++";
+    case TK_MINUSMINUS:
+        return "--";
+    case TK_PLUSEQ:
+        return "+=";
+    case TK_MINUSEQ:
+        return "-=";
+    case TK_MULEQ:
+        return "*=";
+    case TK_DIVEQ:
+        return "/=";
+    case TK_MODEQ:
+        return "%=";
+    case TK_NEWSLOT:
+        return "<-";
+    case TK_SHIFTL:
+        return "<<";
+    case TK_SHIFTR:
+        return ">>";
+    case TK_USHIFTR:
+        return ">>>";
+    case TK_DOUBLE_COLON:
+        return "::";
+    case TK_VARPARAMS:
+        return "...";
+    case TK_ATTR_OPEN:
+        return "</";
+    case TK_ATTR_CLOSE:
+        return "/>";
+    default:
+        return "?";
     }
 }
 
@@ -119,7 +176,8 @@ int SQLexer::next()
         line = _curLine;
         column = _curColumn;
         switch (_ch) {
-        case 0: return token = TK_EOF;
+        case 0:
+            return token = TK_EOF;
         case '\n':
             newlineBefore = true;
             advance();
@@ -128,7 +186,9 @@ int SQLexer::next()
         case '\t':
         case '\r':
         case '\f':
-        case '\v': advance(); continue;
+        case '\v':
+            advance();
+            continue;
         case '#':
             while (_ch != '\n' && _ch != 0)
                 advance();
@@ -212,7 +272,8 @@ int SQLexer::next()
                 return readString('"', true);
             return token = '@';
         case '"':
-        case '\'': return readString(_ch, false);
+        case '\'':
+            return readString(_ch, false);
         case '&':
             advance();
             if (_ch == '&') {
@@ -409,17 +470,39 @@ int SQLexer::readString(int delimiter, bool verbatim)
         if (_ch == '\\' && !verbatim) {
             advance();
             switch (_ch) {
-            case 't': text += '\t'; break;
-            case 'a': text += '\a'; break;
-            case 'b': text += '\b'; break;
-            case 'n': text += '\n'; break;
-            case 'r': text += '\r'; break;
-            case 'v': text += '\v'; break;
-            case 'f': text += '\f'; break;
-            case '0': text += '\0'; break;
-            case '\\': text += '\\'; break;
-            case '"': text += '"'; break;
-            case '\'': text += '\''; break;
+            case 't':
+                text += '\t';
+                break;
+            case 'a':
+                text += '\a';
+                break;
+            case 'b':
+                text += '\b';
+                break;
+            case 'n':
+                text += '\n';
+                break;
+            case 'r':
+                text += '\r';
+                break;
+            case 'v':
+                text += '\v';
+                break;
+            case 'f':
+                text += '\f';
+                break;
+            case '0':
+                text += '\0';
+                break;
+            case '\\':
+                text += '\\';
+                break;
+            case '"':
+                text += '"';
+                break;
+            case '\'':
+                text += '\'';
+                break;
             case 'x': {
                 advance();
                 int v = 0, n = 0;
@@ -433,7 +516,8 @@ int SQLexer::readString(int delimiter, bool verbatim)
                 text += char(v);
                 continue;
             }
-            default: error("unrecognised escaper char");
+            default:
+                error("unrecognised escaper char");
             }
             advance();
             continue;

@@ -13,14 +13,66 @@ enum SQToken {
     TK_INTEGER,
     TK_FLOAT,
     // operators of more than one character
-    TK_EQ, TK_NE, TK_LE, TK_GE, TK_3WAYSCMP, TK_AND, TK_OR, TK_PLUSPLUS, TK_MINUSMINUS, TK_PLUSEQ,
-    TK_MINUSEQ, TK_MULEQ, TK_DIVEQ, TK_MODEQ, TK_NEWSLOT, TK_SHIFTL, TK_SHIFTR, TK_USHIFTR, TK_DOUBLE_COLON,
-    TK_VARPARAMS, TK_ATTR_OPEN, TK_ATTR_CLOSE,
+    TK_EQ,
+    TK_NE,
+    TK_LE,
+    TK_GE,
+    TK_3WAYSCMP,
+    TK_AND,
+    TK_OR,
+    TK_PLUSPLUS,
+    TK_MINUSMINUS,
+    TK_PLUSEQ,
+    TK_MINUSEQ,
+    TK_MULEQ,
+    TK_DIVEQ,
+    TK_MODEQ,
+    TK_NEWSLOT,
+    TK_SHIFTL,
+    TK_SHIFTR,
+    TK_USHIFTR,
+    TK_DOUBLE_COLON,
+    TK_VARPARAMS,
+    TK_ATTR_OPEN,
+    TK_ATTR_CLOSE,
     // keywords
-    TK_WHILE, TK_DO, TK_IF, TK_ELSE, TK_BREAK, TK_CONTINUE, TK_RETURN, TK_NULL, TK_FUNCTION, TK_LOCAL,
-    TK_FOR, TK_FOREACH, TK_IN, TK_TYPEOF, TK_BASE, TK_DELETE, TK_TRY, TK_CATCH, TK_THROW, TK_CLONE,
-    TK_YIELD, TK_RESUME, TK_SWITCH, TK_CASE, TK_DEFAULT, TK_THIS, TK_CLASS, TK_EXTENDS, TK_CONSTRUCTOR,
-    TK_INSTANCEOF, TK_TRUE, TK_FALSE, TK_STATIC, TK_ENUM, TK_CONST, TK___LINE__, TK___FILE__
+    TK_WHILE,
+    TK_DO,
+    TK_IF,
+    TK_ELSE,
+    TK_BREAK,
+    TK_CONTINUE,
+    TK_RETURN,
+    TK_NULL,
+    TK_FUNCTION,
+    TK_LOCAL,
+    TK_FOR,
+    TK_FOREACH,
+    TK_IN,
+    TK_TYPEOF,
+    TK_BASE,
+    TK_DELETE,
+    TK_TRY,
+    TK_CATCH,
+    TK_THROW,
+    TK_CLONE,
+    TK_YIELD,
+    TK_RESUME,
+    TK_SWITCH,
+    TK_CASE,
+    TK_DEFAULT,
+    TK_THIS,
+    TK_CLASS,
+    TK_EXTENDS,
+    TK_CONSTRUCTOR,
+    TK_INSTANCEOF,
+    TK_TRUE,
+    TK_FALSE,
+    TK_STATIC,
+    TK_ENUM,
+    TK_CONST,
+    TK___LINE__,
+    TK___FILE__
 };
 
 struct SQCompileError {
@@ -42,10 +94,10 @@ public:
     std::string text; // identifier or string contents
     SQInteger intValue = 0;
     SQFloat floatValue = 0;
-    SQInteger line = 1;            // of the current token
-    SQInteger column = 1;          // of the current token
-    SQInteger prevLine = 1;        // of the previous token
-    bool newlineBefore = false;    // a line break separates the current token from the previous one
+    SQInteger line = 1; // of the current token
+    SQInteger column = 1; // of the current token
+    SQInteger prevLine = 1; // of the previous token
+    bool newlineBefore = false; // a line break separates the current token from the previous one
 
 private:
     void advance();

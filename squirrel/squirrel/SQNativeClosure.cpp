@@ -5,24 +5,42 @@ namespace {
 SQInteger typeMaskBits(char c)
 {
     switch (c) {
-    case 'o': return _RT_NULL;
-    case 'i': return _RT_INTEGER;
-    case 'f': return _RT_FLOAT;
-    case 'n': return _RT_INTEGER | _RT_FLOAT;
-    case 's': return _RT_STRING;
-    case 't': return _RT_TABLE;
-    case 'a': return _RT_ARRAY;
-    case 'u': return _RT_USERDATA;
-    case 'c': return _RT_CLOSURE | _RT_NATIVECLOSURE;
-    case 'g': return _RT_GENERATOR;
-    case 'p': return _RT_USERPOINTER;
-    case 'v': return _RT_THREAD;
-    case 'x': return _RT_INSTANCE;
-    case 'y': return _RT_CLASS;
-    case 'b': return _RT_BOOL;
-    case 'w': return _RT_WEAKREF;
-    case '.': return -1;
-    default: return 0;
+    case 'o':
+        return _RT_NULL;
+    case 'i':
+        return _RT_INTEGER;
+    case 'f':
+        return _RT_FLOAT;
+    case 'n':
+        return _RT_INTEGER | _RT_FLOAT;
+    case 's':
+        return _RT_STRING;
+    case 't':
+        return _RT_TABLE;
+    case 'a':
+        return _RT_ARRAY;
+    case 'u':
+        return _RT_USERDATA;
+    case 'c':
+        return _RT_CLOSURE | _RT_NATIVECLOSURE;
+    case 'g':
+        return _RT_GENERATOR;
+    case 'p':
+        return _RT_USERPOINTER;
+    case 'v':
+        return _RT_THREAD;
+    case 'x':
+        return _RT_INSTANCE;
+    case 'y':
+        return _RT_CLASS;
+    case 'b':
+        return _RT_BOOL;
+    case 'w':
+        return _RT_WEAKREF;
+    case '.':
+        return -1;
+    default:
+        return 0;
     }
 }
 

@@ -6,7 +6,11 @@
 #include <vector>
 
 struct SQNativeClosure : SQCollectable {
-    SQNativeClosure(SQSharedState* ss, SQFUNCTION f) : SQCollectable(ss), _function(f) {}
+    SQNativeClosure(SQSharedState* ss, SQFUNCTION f)
+        : SQCollectable(ss)
+        , _function(f)
+    {
+    }
 
     SQNativeClosure* clone() const
     {
@@ -19,13 +23,14 @@ struct SQNativeClosure : SQCollectable {
         return c;
     }
 
-    // Sets the argument count rule and the per-parameter type masks ("n", "s|o", "." ...); false on a bad mask.
+    // Sets the argument count rule and the per-parameter type masks ("n", "s|o", "." ...); false on a bad
+    // mask.
     bool setParamsCheck(SQInteger nparamscheck, const SQChar* typemask);
 
     SQFUNCTION _function;
     std::vector<Value> _outers;
     std::vector<SQInteger> _typecheck; // per parameter, a mask of accepted _RT_ types; -1 for any
-    SQInteger _nparamscheck = 0;       // 0 none, > 0 exact count, < 0 at least -n
+    SQInteger _nparamscheck = 0; // 0 none, > 0 exact count, < 0 at least -n
     Value _name;
     Value _env;
 

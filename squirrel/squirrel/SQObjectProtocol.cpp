@@ -35,23 +35,34 @@ bool rawIndex(const SQObject& key, SQInteger& idx)
 char opChar(SQOpcode op)
 {
     switch (op) {
-    case OP_ADD: return '+';
-    case OP_SUB: return '-';
-    case OP_MUL: return '*';
-    case OP_DIV: return '/';
-    case OP_MOD: return '%';
-    default: return '?';
+    case OP_ADD:
+        return '+';
+    case OP_SUB:
+        return '-';
+    case OP_MUL:
+        return '*';
+    case OP_DIV:
+        return '/';
+    case OP_MOD:
+        return '%';
+    default:
+        return '?';
     }
 }
 
 SQMetaMethod arithMeta(SQOpcode op)
 {
     switch (op) {
-    case OP_ADD: return MT_ADD;
-    case OP_SUB: return MT_SUB;
-    case OP_MUL: return MT_MUL;
-    case OP_DIV: return MT_DIV;
-    default: return MT_MODULO;
+    case OP_ADD:
+        return MT_ADD;
+    case OP_SUB:
+        return MT_SUB;
+    case OP_MUL:
+        return MT_MUL;
+    case OP_DIV:
+        return MT_DIV;
+    default:
+        return MT_MODULO;
     }
 }
 
@@ -227,17 +238,23 @@ bool SQVM::set(const SQObject& self, const SQObject& key, const SQObject& val, b
         a->_values[size_t(idx)] = val;
         return true;
     }
-    case OT_USERDATA: break;
-    default: raiseError("trying to set '%s'", sqTypeName(self._type)); return false;
+    case OT_USERDATA:
+        break;
+    default:
+        raiseError("trying to set '%s'", sqTypeName(self._type));
+        return false;
     }
     Value mm;
     if (metaMethod(self, MT_SET, mm)) {
-        SQObject args[2] = {key, val};
+        SQObject args[2] = { key, val };
         Value ignored;
         switch (metaLookupResult(this, callMetaMethod(mm, self, args, 2, ignored))) {
-        case Found: return true;
-        case Failed: return false;
-        case Missing: break;
+        case Found:
+            return true;
+        case Failed:
+            return false;
+        case Missing:
+            break;
         }
     }
     raiseIndexError(key);
@@ -254,7 +271,7 @@ bool SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& va
         SQTable* t = self._unVal.pTable;
         Value mm;
         if (t->_delegate && !t->find(key) && metaMethod(self, MT_NEWSLOT, mm)) {
-            SQObject args[2] = {key, val};
+            SQObject args[2] = { key, val };
             Value ignored;
             return callMetaMethod(mm, self, args, 2, ignored);
         }
@@ -269,7 +286,8 @@ bool SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& va
     return false;
 }
 
-bool SQVM::classSlot(SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs, bool isStatic)
+bool SQVM::classSlot(
+    SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs, bool isStatic)
 {
     if (cls->_locked && !cls->_members->find(key)) {
         raiseError("trying to modify a class that has already been instantiated");
@@ -277,7 +295,7 @@ bool SQVM::classSlot(SQClass* cls, const SQObject& key, const SQObject& val, con
     }
     const Value& mm = cls->metaMethod(MT_NEWMEMBER);
     if (!mm.isNull()) {
-        SQObject args[4] = {key, val, attrs, Value(isStatic)};
+        SQObject args[4] = { key, val, attrs, Value(isStatic) };
         Value ignored;
         return callMetaMethod(Value(mm), Value(OT_CLASS, cls), args, 4, ignored);
     }
@@ -312,9 +330,15 @@ bool SQVM::arith(SQOpcode op, const SQObject& a, const SQObject& b, Value& dest)
         SQUnsignedInteger x = SQUnsignedInteger(a._unVal.nInteger), y = SQUnsignedInteger(b._unVal.nInteger);
         SQInteger r = 0;
         switch (op) {
-        case OP_ADD: r = SQInteger(x + y); break;
-        case OP_SUB: r = SQInteger(x - y); break;
-        case OP_MUL: r = SQInteger(x * y); break;
+        case OP_ADD:
+            r = SQInteger(x + y);
+            break;
+        case OP_SUB:
+            r = SQInteger(x - y);
+            break;
+        case OP_MUL:
+            r = SQInteger(x * y);
+            break;
         case OP_DIV:
             if (y == 0) {
                 raiseError("division by zero");
@@ -329,13 +353,26 @@ bool SQVM::arith(SQOpcode op, const SQObject& a, const SQObject& b, Value& dest)
             }
             r = SQInteger(y) == -1 ? 0 : a._unVal.nInteger % b._unVal.nInteger;
             break;
-        case OP_BAND: r = SQInteger(x & y); break;
-        case OP_BOR: r = SQInteger(x | y); break;
-        case OP_BXOR: r = SQInteger(x ^ y); break;
-        case OP_SHL: r = SQInteger(x << (y & 31)); break;
-        case OP_SHR: r = a._unVal.nInteger >> (y & 31); break;
-        case OP_USHR: r = SQInteger(x >> (y & 31)); break;
-        default: break;
+        case OP_BAND:
+            r = SQInteger(x & y);
+            break;
+        case OP_BOR:
+            r = SQInteger(x | y);
+            break;
+        case OP_BXOR:
+            r = SQInteger(x ^ y);
+            break;
+        case OP_SHL:
+            r = SQInteger(x << (y & 31));
+            break;
+        case OP_SHR:
+            r = a._unVal.nInteger >> (y & 31);
+            break;
+        case OP_USHR:
+            r = SQInteger(x >> (y & 31));
+            break;
+        default:
+            break;
         }
         dest.setInteger(r);
         return true;
@@ -348,12 +385,23 @@ bool SQVM::arith(SQOpcode op, const SQObject& a, const SQObject& b, Value& dest)
         SQFloat x = sqToFloat(a), y = sqToFloat(b);
         SQFloat r = 0;
         switch (op) {
-        case OP_ADD: r = x + y; break;
-        case OP_SUB: r = x - y; break;
-        case OP_MUL: r = x * y; break;
-        case OP_DIV: r = x / y; break;
-        case OP_MOD: r = std::fmod(x, y); break;
-        default: break;
+        case OP_ADD:
+            r = x + y;
+            break;
+        case OP_SUB:
+            r = x - y;
+            break;
+        case OP_MUL:
+            r = x * y;
+            break;
+        case OP_DIV:
+            r = x / y;
+            break;
+        case OP_MOD:
+            r = std::fmod(x, y);
+            break;
+        default:
+            break;
         }
         dest.setFloat(r);
         return true;
@@ -442,11 +490,18 @@ SQString* SQVM::printable(const SQObject& o)
 {
     char buf[64];
     switch (o._type) {
-    case OT_STRING: return o._unVal.pString;
-    case OT_INTEGER: snprintf(buf, sizeof buf, "%d", o._unVal.nInteger); break;
-    case OT_FLOAT: snprintf(buf, sizeof buf, "%g", double(o._unVal.fFloat)); break;
-    case OT_BOOL: return _ss->string(o._unVal.nInteger ? "true" : "false");
-    case OT_NULL: return _ss->string("null");
+    case OT_STRING:
+        return o._unVal.pString;
+    case OT_INTEGER:
+        snprintf(buf, sizeof buf, "%d", o._unVal.nInteger);
+        break;
+    case OT_FLOAT:
+        snprintf(buf, sizeof buf, "%g", double(o._unVal.fFloat));
+        break;
+    case OT_BOOL:
+        return _ss->string(o._unVal.nInteger ? "true" : "false");
+    case OT_NULL:
+        return _ss->string("null");
     default:
         snprintf(buf, sizeof buf, "(%s : 0x%p)", sqTypeName(o._type), o._unVal.pUserPointer);
         break;
@@ -475,7 +530,8 @@ bool SQVM::toString(const SQObject& o, Value& dest)
 bool SQVM::typeOf(const SQObject& o, Value& dest)
 {
     Value mm;
-    if ((o._type == OT_INSTANCE || o._type == OT_TABLE || o._type == OT_USERDATA) && metaMethod(o, MT_TYPEOF, mm))
+    if ((o._type == OT_INSTANCE || o._type == OT_TABLE || o._type == OT_USERDATA)
+        && metaMethod(o, MT_TYPEOF, mm))
         return callMetaMethod(mm, o, nullptr, 0, dest);
     dest = _ss->stringValue(sqTypeName(o._type));
     return true;
@@ -517,15 +573,20 @@ bool SQVM::clone(const SQObject& o, Value& dest)
     case OT_FLOAT:
     case OT_BOOL:
     case OT_STRING:
-    case OT_USERPOINTER: dest = o; return true;
-    default: raiseError("cloning a %s", sqTypeName(o._type)); return false;
+    case OT_USERPOINTER:
+        dest = o;
+        return true;
+    default:
+        raiseError("cloning a %s", sqTypeName(o._type));
+        return false;
     }
 }
 
 bool SQVM::instanceOf(const SQObject& inst, const SQObject& cls, bool& result)
 {
     if (cls._type != OT_CLASS) {
-        raiseError("cannot apply instanceof between a %s and a %s", sqTypeName(inst._type), sqTypeName(cls._type));
+        raiseError(
+            "cannot apply instanceof between a %s and a %s", sqTypeName(inst._type), sqTypeName(cls._type));
         return false;
     }
     result = inst._type == OT_INSTANCE && inst._unVal.pInstance->instanceOf(cls._unVal.pClass);

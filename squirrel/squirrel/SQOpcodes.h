@@ -17,75 +17,75 @@ struct SQInstruction {
     int32_t c;
 };
 
-#define SQ_OPCODES(X)                                                                                           \
-    X(LOADK)       /* R[a] = K[c] */                                                                            \
-    X(LOADINT)     /* R[a] = integer c */                                                                       \
-    X(LOADFLOAT)   /* R[a] = float with the bits of c */                                                        \
-    X(LOADNULLS)   /* R[a .. a+b-1] = null */                                                                   \
-    X(LOADBOOL)    /* R[a] = b != 0 */                                                                          \
-    X(MOVE)        /* R[a] = R[b] */                                                                            \
-    X(LOADROOT)    /* R[a] = root table */                                                                      \
-    X(GETOUTER)    /* R[a] = outer b */                                                                         \
-    X(SETOUTER)    /* outer b = R[a] */                                                                         \
-    X(GET)         /* R[a] = R[b][RK c] */                                                                      \
-    X(SET)         /* R[a][RK b] = RK c */                                                                      \
-    X(NEWSLOT)     /* R[a][RK b] <- RK c */                                                                     \
-    X(CLASSSLOT)   /* class R[a]: key R[b], value R[b+1], attributes R[b+2]; c bit 1 static, bit 2 attrs */    \
-    X(DELETE)      /* R[a] = delete R[b][RK c] */                                                               \
-    X(GETVAR)      /* R[a] = free variable named K[c] */                                                        \
-    X(SETVAR)      /* free variable named K[c] = R[a] */                                                        \
-    X(ADD)         /* R[a] = RK b + RK c, and so on */                                                          \
-    X(SUB)                                                                                                      \
-    X(MUL)                                                                                                      \
-    X(DIV)                                                                                                      \
-    X(MOD)                                                                                                      \
-    X(BAND)                                                                                                     \
-    X(BOR)                                                                                                      \
-    X(BXOR)                                                                                                     \
-    X(SHL)                                                                                                      \
-    X(SHR)                                                                                                      \
-    X(USHR)                                                                                                     \
-    X(EQ)                                                                                                       \
-    X(NE)                                                                                                       \
-    X(LT)                                                                                                       \
-    X(LE)                                                                                                       \
-    X(GT)                                                                                                       \
-    X(GE)                                                                                                       \
-    X(CMP3)                                                                                                     \
-    X(JNLT)        /* jump by c unless R[a] < RK b, and so on */                                                \
-    X(JNLE)                                                                                                     \
-    X(JNGT)                                                                                                     \
-    X(JNGE)                                                                                                     \
-    X(JNEQ)                                                                                                     \
-    X(JNNE)                                                                                                     \
-    X(NEG)         /* R[a] = -R[b] */                                                                           \
-    X(NOT)                                                                                                      \
-    X(BNOT)                                                                                                     \
-    X(TYPEOF)                                                                                                   \
-    X(CLONE)                                                                                                    \
-    X(RESUME)                                                                                                   \
-    X(INCL)        /* R[a] = R[a] + c (numeric) */                                                              \
-    X(FORLOOP)     /* R[a] = R[a] + 1; jump by c when R[a] < RK b: the usual counting loop in one step */       \
-    X(JMP)                                                                                                      \
-    X(JZ)          /* jump by c when R[a] is false */                                                           \
-    X(JNZ)                                                                                                      \
-    X(CALL)        /* R[c] = R[a](this R[a+1], arguments R[a+2 ..]); b values from R[a+1] */                    \
-    X(PREPCALL)    /* R[a+1] = R[b]; R[a] = R[b][RK c] */                                                       \
-    X(RETURN)      /* return R[a] when b, else null */                                                          \
-    X(NEWTABLE)    /* R[a] = {} sized for c */                                                                  \
-    X(NEWARRAY)    /* R[a] = [] sized for c */                                                                  \
-    X(APPEND)      /* R[a].append(RK b) */                                                                      \
-    X(CLOSURE)     /* R[a] = closure of function c; default parameter values from R[b ..] */                  \
-    X(NEWCLASS)    /* R[a] = class with base R[b] (none when b is 0xffff), attributes R[c] (none when -1) */   \
-    X(FOREACH)     /* container R[a], iterator R[a+1], key R[a+2], value R[a+3]; jump by c at the end */     \
-    X(YIELD)       /* yield R[a] when b, else null */                                                           \
-    X(INSTANCEOF)  /* R[a] = R[b] instanceof RK c */                                                            \
-    X(IN)          /* R[a] = RK b in R[c] */                                                                    \
-    X(THROW)       /* throw R[a] */                                                                             \
-    X(PUSHTRAP)    /* on an exception, store it in R[a] and jump by c */                                        \
-    X(POPTRAP)     /* drop b traps */                                                                           \
-    X(CLOSE)       /* close outers of registers a and above */                                                  \
-    X(GETBASE)     /* R[a] = base class of the running method's class */
+#define SQ_OPCODES(X)                                                                                        \
+    X(LOADK) /* R[a] = K[c] */                                                                               \
+    X(LOADINT) /* R[a] = integer c */                                                                        \
+    X(LOADFLOAT) /* R[a] = float with the bits of c */                                                       \
+    X(LOADNULLS) /* R[a .. a+b-1] = null */                                                                  \
+    X(LOADBOOL) /* R[a] = b != 0 */                                                                          \
+    X(MOVE) /* R[a] = R[b] */                                                                                \
+    X(LOADROOT) /* R[a] = root table */                                                                      \
+    X(GETOUTER) /* R[a] = outer b */                                                                         \
+    X(SETOUTER) /* outer b = R[a] */                                                                         \
+    X(GET) /* R[a] = R[b][RK c] */                                                                           \
+    X(SET) /* R[a][RK b] = RK c */                                                                           \
+    X(NEWSLOT) /* R[a][RK b] <- RK c */                                                                      \
+    X(CLASSSLOT) /* class R[a]: key R[b], value R[b+1], attributes R[b+2]; c bit 1 static, bit 2 attrs */    \
+    X(DELETE) /* R[a] = delete R[b][RK c] */                                                                 \
+    X(GETVAR) /* R[a] = free variable named K[c] */                                                          \
+    X(SETVAR) /* free variable named K[c] = R[a] */                                                          \
+    X(ADD) /* R[a] = RK b + RK c, and so on */                                                               \
+    X(SUB)                                                                                                   \
+    X(MUL)                                                                                                   \
+    X(DIV)                                                                                                   \
+    X(MOD)                                                                                                   \
+    X(BAND)                                                                                                  \
+    X(BOR)                                                                                                   \
+    X(BXOR)                                                                                                  \
+    X(SHL)                                                                                                   \
+    X(SHR)                                                                                                   \
+    X(USHR)                                                                                                  \
+    X(EQ)                                                                                                    \
+    X(NE)                                                                                                    \
+    X(LT)                                                                                                    \
+    X(LE)                                                                                                    \
+    X(GT)                                                                                                    \
+    X(GE)                                                                                                    \
+    X(CMP3)                                                                                                  \
+    X(JNLT) /* jump by c unless R[a] < RK b, and so on */                                                    \
+    X(JNLE)                                                                                                  \
+    X(JNGT)                                                                                                  \
+    X(JNGE)                                                                                                  \
+    X(JNEQ)                                                                                                  \
+    X(JNNE)                                                                                                  \
+    X(NEG) /* R[a] = -R[b] */                                                                                \
+    X(NOT)                                                                                                   \
+    X(BNOT)                                                                                                  \
+    X(TYPEOF)                                                                                                \
+    X(CLONE)                                                                                                 \
+    X(RESUME)                                                                                                \
+    X(INCL) /* R[a] = R[a] + c (numeric) */                                                                  \
+    X(FORLOOP) /* R[a] = R[a] + 1; jump by c when R[a] < RK b: the usual counting loop in one step */        \
+    X(JMP)                                                                                                   \
+    X(JZ) /* jump by c when R[a] is false */                                                                 \
+    X(JNZ)                                                                                                   \
+    X(CALL) /* R[c] = R[a](this R[a+1], arguments R[a+2 ..]); b values from R[a+1] */                        \
+    X(PREPCALL) /* R[a+1] = R[b]; R[a] = R[b][RK c] */                                                       \
+    X(RETURN) /* return R[a] when b, else null */                                                            \
+    X(NEWTABLE) /* R[a] = {} sized for c */                                                                  \
+    X(NEWARRAY) /* R[a] = [] sized for c */                                                                  \
+    X(APPEND) /* R[a].append(RK b) */                                                                        \
+    X(CLOSURE) /* R[a] = closure of function c; default parameter values from R[b ..] */                     \
+    X(NEWCLASS) /* R[a] = class with base R[b] (none when b is 0xffff), attributes R[c] (none when -1) */    \
+    X(FOREACH) /* container R[a], iterator R[a+1], key R[a+2], value R[a+3]; jump by c at the end */         \
+    X(YIELD) /* yield R[a] when b, else null */                                                              \
+    X(INSTANCEOF) /* R[a] = R[b] instanceof RK c */                                                          \
+    X(IN) /* R[a] = RK b in R[c] */                                                                          \
+    X(THROW) /* throw R[a] */                                                                                \
+    X(PUSHTRAP) /* on an exception, store it in R[a] and jump by c */                                        \
+    X(POPTRAP) /* drop b traps */                                                                            \
+    X(CLOSE) /* close outers of registers a and above */                                                     \
+    X(GETBASE) /* R[a] = base class of the running method's class */
 
 enum SQOpcode : uint8_t {
 #define SQ_OPCODE_ENUM(name) OP_##name,

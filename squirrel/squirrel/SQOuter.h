@@ -5,12 +5,17 @@
 #include "squirrel/squirrel/Value.h"
 
 struct SQOuter : SQCollectable {
-    SQOuter(SQSharedState* ss, SQVM* owner, SQInteger idx) : SQCollectable(ss), _owner(owner), _idx(idx) {}
+    SQOuter(SQSharedState* ss, SQVM* owner, SQInteger idx)
+        : SQCollectable(ss)
+        , _owner(owner)
+        , _idx(idx)
+    {
+    }
     ~SQOuter() override;
 
     Value* _valptr = nullptr; // the stack slot while open, else &_value
-    SQVM* _owner;             // thread whose stack holds the variable while open
-    SQInteger _idx;           // stack index while open
+    SQVM* _owner; // thread whose stack holds the variable while open
+    SQInteger _idx; // stack index while open
     SQOuter* _nextOpen = nullptr;
     Value _value;
 

@@ -28,20 +28,41 @@ SQTable* SQSharedState::defaultDelegate(SQObjectType t) const
 {
     const Value* d = nullptr;
     switch (t) {
-    case OT_TABLE: d = &_tableDelegate; break;
-    case OT_ARRAY: d = &_arrayDelegate; break;
-    case OT_STRING: d = &_stringDelegate; break;
+    case OT_TABLE:
+        d = &_tableDelegate;
+        break;
+    case OT_ARRAY:
+        d = &_arrayDelegate;
+        break;
+    case OT_STRING:
+        d = &_stringDelegate;
+        break;
     case OT_INTEGER:
     case OT_FLOAT:
-    case OT_BOOL: d = &_numberDelegate; break;
+    case OT_BOOL:
+        d = &_numberDelegate;
+        break;
     case OT_CLOSURE:
-    case OT_NATIVECLOSURE: d = &_closureDelegate; break;
-    case OT_GENERATOR: d = &_generatorDelegate; break;
-    case OT_THREAD: d = &_threadDelegate; break;
-    case OT_CLASS: d = &_classDelegate; break;
-    case OT_INSTANCE: d = &_instanceDelegate; break;
-    case OT_WEAKREF: d = &_weakrefDelegate; break;
-    default: return nullptr;
+    case OT_NATIVECLOSURE:
+        d = &_closureDelegate;
+        break;
+    case OT_GENERATOR:
+        d = &_generatorDelegate;
+        break;
+    case OT_THREAD:
+        d = &_threadDelegate;
+        break;
+    case OT_CLASS:
+        d = &_classDelegate;
+        break;
+    case OT_INSTANCE:
+        d = &_instanceDelegate;
+        break;
+    case OT_WEAKREF:
+        d = &_weakrefDelegate;
+        break;
+    default:
+        return nullptr;
     }
     return d->_type == OT_TABLE ? d->_unVal.pTable : nullptr;
 }
@@ -109,8 +130,8 @@ void SQSharedState::releaseAll()
     _registry.setNull();
     _consts.setNull();
     _refs.setNull();
-    for (Value* d : {&_tableDelegate, &_arrayDelegate, &_stringDelegate, &_numberDelegate, &_closureDelegate,
-                     &_generatorDelegate, &_threadDelegate, &_classDelegate, &_instanceDelegate, &_weakrefDelegate})
+    for (Value* d : { &_tableDelegate, &_arrayDelegate, &_stringDelegate, &_numberDelegate, &_closureDelegate,
+             &_generatorDelegate, &_threadDelegate, &_classDelegate, &_instanceDelegate, &_weakrefDelegate })
         d->setNull();
     std::vector<SQCollectable*> all;
     for (SQCollectable* o = _gcchain; o; o = o->_gcnext)

@@ -30,7 +30,10 @@ void SQString::release()
     _ss->_strings.remove(this);
 }
 
-SQStringTable::SQStringTable() : _buckets(nullptr), _numBuckets(0), _count(0)
+SQStringTable::SQStringTable()
+    : _buckets(nullptr)
+    , _numBuckets(0)
+    , _count(0)
 {
     resize(256);
 }

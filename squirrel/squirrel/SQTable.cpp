@@ -8,7 +8,10 @@ constexpr SQObjectType kTombstone = SQObjectType(0);
 
 } // namespace
 
-SQTable::SQTable(SQSharedState* ss, SQInteger sizeHint) : SQCollectable(ss), _count(0), _used(0)
+SQTable::SQTable(SQSharedState* ss, SQInteger sizeHint)
+    : SQCollectable(ss)
+    , _count(0)
+    , _used(0)
 {
     SQUnsignedInteger cap = 4;
     while (cap * 3 < SQUnsignedInteger(sizeHint) * 4 + 4)

@@ -25,5 +25,8 @@ struct SQUserData : SQCollectable {
     void setDelegate(SQTable* d);
 
 private:
-    explicit SQUserData(SQSharedState* ss) : SQCollectable(ss) {}
+    explicit SQUserData(SQSharedState* ss)
+        : SQCollectable(ss)
+    {
+    }
 };

@@ -14,7 +14,8 @@ constexpr SQInteger kMaxNestedCalls = 200;
 
 } // namespace
 
-SQVM::SQVM(SQSharedState* ss, SQInteger stackSize) : SQCollectable(ss)
+SQVM::SQVM(SQSharedState* ss, SQInteger stackSize)
+    : SQCollectable(ss)
 {
     _stack.resize(size_t(stackSize < 64 ? 64 : stackSize));
     _frames.reserve(16);
@@ -254,7 +255,8 @@ bool SQVM::callOther(const SQObject& fn, SQInteger base, SQInteger nargs, Value&
     if (fn._type == OT_CLASS)
         return callClass(fn._unVal.pClass, base, nargs, result);
     Value mm;
-    if ((fn._type == OT_TABLE || fn._type == OT_INSTANCE || fn._type == OT_USERDATA) && metaMethod(fn, MT_CALL, mm)) {
+    if ((fn._type == OT_TABLE || fn._type == OT_INSTANCE || fn._type == OT_USERDATA)
+        && metaMethod(fn, MT_CALL, mm)) {
         // `_call` gets the object as `this`, then the original `this` and the arguments.
         std::vector<Value> args(_stack.begin() + base, _stack.begin() + base + nargs);
         return callMetaMethod(mm, fn, args.data(), nargs, result);
@@ -339,8 +341,8 @@ bool SQVM::callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Valu
     return ok;
 }
 
-bool SQVM::callWith(const SQObject& fn, const SQObject& self, const SQObject* args, SQInteger nargs, Value& result,
-                    bool raiseError)
+bool SQVM::callWith(const SQObject& fn, const SQObject& self, const SQObject* args, SQInteger nargs,
+    Value& result, bool raiseError)
 {
     Value keep(fn);
     if (size_t(_top + nargs + 1) > _stack.size()) {
@@ -359,8 +361,8 @@ bool SQVM::callWith(const SQObject& fn, const SQObject& self, const SQObject* ar
     return ok;
 }
 
-bool SQVM::callMetaMethod(const Value& closure, const SQObject& self, const SQObject* args, SQInteger nargs,
-                          Value& result)
+bool SQVM::callMetaMethod(
+    const Value& closure, const SQObject& self, const SQObject* args, SQInteger nargs, Value& result)
 {
     return callWith(closure, self, args, nargs, result, false);
 }
@@ -393,7 +395,7 @@ bool SQVM::resumeGenerator(SQGenerator* gen, Value& result)
     _frames.back().generator = gen;
     SQInteger frame = SQInteger(_frames.size()) - 1;
     for (const auto& t : gen->_traps)
-        _traps.push_back({frame, t.first, base + t.second});
+        _traps.push_back({ frame, t.first, base + t.second });
     gen->_traps.clear();
     gen->_state = SQGenerator::Running;
     bool ok = execute(frame, result, false);

@@ -16,14 +16,14 @@ constexpr SQInteger kStackMargin = 16;
 
 struct SQCallInfo {
     const SQInstruction* ip;
-    SQClosure* closure;      // null in a native frame
+    SQClosure* closure; // null in a native frame
     SQNativeClosure* native; // null in a script frame
-    SQInteger base;          // stack index of `this`
-    SQInteger target;        // stack index that receives the result, -1 when the caller takes it itself
-    SQGenerator* generator;  // set while a generator runs in this frame
-    SQInteger prevtop;       // stack top to restore when the frame ends
-    SQInteger line;          // last line reported to the debug hook
-    bool root;               // returning from this frame ends the interpreter call that entered it
+    SQInteger base; // stack index of `this`
+    SQInteger target; // stack index that receives the result, -1 when the caller takes it itself
+    SQGenerator* generator; // set while a generator runs in this frame
+    SQInteger prevtop; // stack top to restore when the frame ends
+    SQInteger line; // last line reported to the debug hook
+    bool root; // returning from this frame ends the interpreter call that entered it
 };
 
 struct SQExceptionTrap {
@@ -37,7 +37,10 @@ struct SQVM : SQCollectable {
     ~SQVM() override;
 
     // ---- stack as the C interface sees it
-    Value& stackAt(SQInteger idx) { return idx >= 0 ? _stack[size_t(_stackbase + idx - 1)] : _stack[size_t(_top + idx)]; }
+    Value& stackAt(SQInteger idx)
+    {
+        return idx >= 0 ? _stack[size_t(_stackbase + idx - 1)] : _stack[size_t(_top + idx)];
+    }
     SQInteger absIndex(SQInteger idx) const { return idx >= 0 ? _stackbase + idx - 1 : _top + idx; }
     void push(const SQObject& o)
     {
@@ -73,8 +76,8 @@ struct SQVM : SQCollectable {
     // Calls `fn` with the `nargs` values (this first) at stack index `base`; the arguments stay on the stack.
     bool call(const SQObject& fn, SQInteger nargs, SQInteger base, Value& result, bool raiseError);
     // Calls `fn` with `this` and the given arguments pushed above the current top.
-    bool callWith(const SQObject& fn, const SQObject& self, const SQObject* args, SQInteger nargs, Value& result,
-                  bool raiseError = false);
+    bool callWith(const SQObject& fn, const SQObject& self, const SQObject* args, SQInteger nargs,
+        Value& result, bool raiseError = false);
     bool resumeGenerator(SQGenerator* gen, Value& result);
     // Runs a suspended thread on; `value` becomes the result of the call that suspended it.
     bool wakeup(const SQObject& value, Value& result, bool raiseError);
@@ -86,7 +89,8 @@ struct SQVM : SQCollectable {
     bool set(const SQObject& self, const SQObject& key, const SQObject& val, bool raw);
     bool newSlot(const SQObject& self, const SQObject& key, const SQObject& val, bool isStatic);
     bool deleteSlot(const SQObject& self, const SQObject& key, Value& removed, bool raw);
-    bool classSlot(SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs, bool isStatic);
+    bool classSlot(
+        SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs, bool isStatic);
     bool arith(SQOpcode op, const SQObject& a, const SQObject& b, Value& dest);
     bool negate(const SQObject& a, Value& dest);
     bool compare(const SQObject& a, const SQObject& b, SQInteger& result);
@@ -98,8 +102,8 @@ struct SQVM : SQCollectable {
     bool createClass(const SQObject& base, const SQObject& attrs, Value& dest);
     // Looks a metamethod up in the delegate or class of `o`.
     bool metaMethod(const SQObject& o, SQMetaMethod mm, Value& closure) const;
-    bool callMetaMethod(const Value& closure, const SQObject& self, const SQObject* args, SQInteger nargs,
-                        Value& result);
+    bool callMetaMethod(
+        const Value& closure, const SQObject& self, const SQObject* args, SQInteger nargs, Value& result);
     SQString* printable(const SQObject& o); // plain conversion without metamethods
 
     // ---- errors

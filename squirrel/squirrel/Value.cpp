@@ -11,7 +11,8 @@ SQRefCounted::~SQRefCounted()
     }
 }
 
-SQCollectable::SQCollectable(SQSharedState* ss) : _ss(ss)
+SQCollectable::SQCollectable(SQSharedState* ss)
+    : _ss(ss)
 {
     _gcnext = ss->_gcchain;
     if (_gcnext)
@@ -32,24 +33,42 @@ SQCollectable::~SQCollectable()
 const SQChar* sqTypeName(SQObjectType t)
 {
     switch (t) {
-    case OT_NULL: return "null";
-    case OT_INTEGER: return "integer";
-    case OT_FLOAT: return "float";
-    case OT_BOOL: return "bool";
-    case OT_STRING: return "string";
-    case OT_TABLE: return "table";
-    case OT_ARRAY: return "array";
-    case OT_USERDATA: return "userdata";
-    case OT_CLOSURE: return "function";
-    case OT_NATIVECLOSURE: return "function";
-    case OT_GENERATOR: return "generator";
-    case OT_USERPOINTER: return "userpointer";
-    case OT_THREAD: return "thread";
-    case OT_FUNCPROTO: return "function";
-    case OT_CLASS: return "class";
-    case OT_INSTANCE: return "instance";
-    case OT_WEAKREF: return "weakref";
-    case OT_OUTER: return "outer";
+    case OT_NULL:
+        return "null";
+    case OT_INTEGER:
+        return "integer";
+    case OT_FLOAT:
+        return "float";
+    case OT_BOOL:
+        return "bool";
+    case OT_STRING:
+        return "string";
+    case OT_TABLE:
+        return "table";
+    case OT_ARRAY:
+        return "array";
+    case OT_USERDATA:
+        return "userdata";
+    case OT_CLOSURE:
+        return "function";
+    case OT_NATIVECLOSURE:
+        return "function";
+    case OT_GENERATOR:
+        return "generator";
+    case OT_USERPOINTER:
+        return "userpointer";
+    case OT_THREAD:
+        return "thread";
+    case OT_FUNCPROTO:
+        return "function";
+    case OT_CLASS:
+        return "class";
+    case OT_INSTANCE:
+        return "instance";
+    case OT_WEAKREF:
+        return "weakref";
+    case OT_OUTER:
+        return "outer";
     }
     return "unknown";
 }

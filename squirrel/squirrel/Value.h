@@ -63,7 +63,10 @@ struct Value : SQObject {
         _unVal = o._unVal;
         sqAddRef(*this);
     }
-    Value(const Value& o) : Value(static_cast<const SQObject&>(o)) {}
+    Value(const Value& o)
+        : Value(static_cast<const SQObject&>(o))
+    {
+    }
     Value(Value&& o) noexcept
     {
         _type = o._type;

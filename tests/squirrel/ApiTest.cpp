@@ -277,10 +277,11 @@ SQInteger reportCaller(HSQUIRRELVM v)
     SQStackInfos self, caller;
     sq_stackinfos(v, 0, &self);
     sq_stackinfos(v, 1, &caller);
-    sq_pushstring(v, (std::string(self.funcname) + " " + self.source + " < " + caller.funcname + " " +
-                      caller.source + ":" + std::to_string(caller.line))
-                         .c_str(),
-                  -1);
+    sq_pushstring(v,
+        (std::string(self.funcname) + " " + self.source + " < " + caller.funcname + " " + caller.source + ":"
+            + std::to_string(caller.line))
+            .c_str(),
+        -1);
     return 1;
 }
 
@@ -356,7 +357,7 @@ TEST(ApiHooks, RunOnceForInstancesInCyclesAndAtClose)
         ASSERT_TRUE(vm.run("class Holder { other = null; }\n"
                            "a <- Holder(); b <- Holder(); a.other = b; b.other = a;\n"
                            "kept <- Holder();"));
-        for (const char* name : {"a", "b", "kept"}) {
+        for (const char* name : { "a", "b", "kept" }) {
             sq_pushroottable(v);
             sq_pushstring(v, name, -1);
             sq_get(v, -2);
@@ -445,7 +446,7 @@ struct TextReader {
 
 TEST_F(Api, CompileFromAReadFunction)
 {
-    TextReader reader{"print(\"read \" + 1);"};
+    TextReader reader { "print(\"read \" + 1);" };
     ASSERT_TRUE(SQ_SUCCEEDED(sq_compile(v(), TextReader::next, &reader, "reader", SQTrue)));
     EXPECT_EQ(sq_gettype(v(), -1), OT_CLOSURE);
     sq_pushroottable(v());
@@ -453,7 +454,7 @@ TEST_F(Api, CompileFromAReadFunction)
     EXPECT_EQ(vm.output, "read 1");
     sq_settop(v(), 0);
 
-    TextReader broken{"local 1"};
+    TextReader broken { "local 1" };
     EXPECT_TRUE(SQ_FAILED(sq_compile(v(), TextReader::next, &broken, "broken", SQTrue)));
     EXPECT_EQ(vm.compileError, "expected 'IDENTIFIER' (1, 7)");
     EXPECT_EQ(sq_gettop(v()), 0);
@@ -477,7 +478,7 @@ TEST(ApiStack, GrowsFromATinyStartThroughCallsMetamethodsAndNatives)
     sq_close(v);
 }
 
-void otherPrint(HSQUIRRELVM, const SQChar*, ...) {}
+void otherPrint(HSQUIRRELVM, const SQChar*, ...) { }
 
 TEST_F(Api, ForeignPointerAndOutputFunctions)
 {

@@ -104,7 +104,7 @@ void bindPoint(HSQUIRRELVM v)
     const struct {
         const char* name;
         SQFUNCTION f;
-    } accessors[] = {{"_get", getMember}, {"_set", setMember}};
+    } accessors[] = { { "_get", getMember }, { "_set", setMember } };
     for (const auto& a : accessors) {
         sq_pushstring(v, a.name, -1);
         sq_pushobject(v, members);
@@ -130,7 +130,8 @@ TEST(BindingPattern, NativeObjectsBehindScriptInstances)
                            "try { p.z = 1; } catch (e) { print(\" \" + e); }\n"
                            "print(\" \" + Point().x);\n"
                            "kept <- Point(1, 2);"));
-        EXPECT_EQ(vm.output, "14 Member Variable not found Member Variable is readonly Member Variable not found 0");
+        EXPECT_EQ(vm.output,
+            "14 Member Variable not found Member Variable is readonly Member Variable not found 0");
         EXPECT_EQ(released, 2);
         EXPECT_EQ(vm.errorHandlerCalls, 0);
         EXPECT_FALSE(vm.run("Point(1, 2).w"));

@@ -10,7 +10,7 @@ struct CompileErrorCase {
     const char* expected;
 };
 
-class CompileError : public testing::TestWithParam<CompileErrorCase> {};
+class CompileError : public testing::TestWithParam<CompileErrorCase> { };
 
 TEST_P(CompileError, ReportsDescriptionLineAndColumn)
 {
@@ -23,19 +23,19 @@ TEST_P(CompileError, ReportsDescriptionLineAndColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompileError,
-                         testing::Values(CompileErrorCase{"local x = ;", "expression expected (1, 11)"},
-                                         CompileErrorCase{"if (1 {}", "expected ')' (1, 7)"},
-                                         CompileErrorCase{"x <- 1 y <- 2", "end of statement expected (; or lf) (1, 8)"},
-                                         CompileErrorCase{"\n\n  local 5", "expected 'IDENTIFIER' (3, 9)"},
-                                         CompileErrorCase{"print(\"open", "unfinished string (1, 7)"},
-                                         CompileErrorCase{"a + 1 = 3", "can't assign expression (1, 7)"},
-                                         CompileErrorCase{"function f(a = 1, b) {}", "expected '=' (1, 20)"},
-                                         CompileErrorCase{"local a = 0x;", "expected hex digits after '0x' (1, 11)"},
-                                         CompileErrorCase{"/* open", "missing \"*/\" in comment (1, 1)"},
-                                         CompileErrorCase{"local t = {\n  a = 1\n  b }", "expected '=' (3, 5)"},
-                                         CompileErrorCase{"while (1) {\n", "expected '}' (2, 1)"},
-                                         CompileErrorCase{"break;", "'break' has to be in a loop block (1, 6)"},
-                                         CompileErrorCase{"local x; x <- 1", "can't 'create' a local slot (1, 16)"}));
+    testing::Values(CompileErrorCase { "local x = ;", "expression expected (1, 11)" },
+        CompileErrorCase { "if (1 {}", "expected ')' (1, 7)" },
+        CompileErrorCase { "x <- 1 y <- 2", "end of statement expected (; or lf) (1, 8)" },
+        CompileErrorCase { "\n\n  local 5", "expected 'IDENTIFIER' (3, 9)" },
+        CompileErrorCase { "print(\"open", "unfinished string (1, 7)" },
+        CompileErrorCase { "a + 1 = 3", "can't assign expression (1, 7)" },
+        CompileErrorCase { "function f(a = 1, b) {}", "expected '=' (1, 20)" },
+        CompileErrorCase { "local a = 0x;", "expected hex digits after '0x' (1, 11)" },
+        CompileErrorCase { "/* open", "missing \"*/\" in comment (1, 1)" },
+        CompileErrorCase { "local t = {\n  a = 1\n  b }", "expected '=' (3, 5)" },
+        CompileErrorCase { "while (1) {\n", "expected '}' (2, 1)" },
+        CompileErrorCase { "break;", "'break' has to be in a loop block (1, 6)" },
+        CompileErrorCase { "local x; x <- 1", "can't 'create' a local slot (1, 16)" }));
 
 TEST(CompileErrorHandler, IsSkippedWithoutRaiseAndTheErrorStaysAvailable)
 {

@@ -36,7 +36,7 @@ std::vector<std::string> scriptNames()
     return names;
 }
 
-class ScriptConformance : public testing::TestWithParam<std::string> {};
+class ScriptConformance : public testing::TestWithParam<std::string> { };
 
 TEST_P(ScriptConformance, PrintsExpectedOutput)
 {
@@ -49,6 +49,6 @@ TEST_P(ScriptConformance, PrintsExpectedOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptConformance, testing::ValuesIn(scriptNames()),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+    [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 } // namespace

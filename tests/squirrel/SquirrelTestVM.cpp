@@ -40,7 +40,8 @@ void collectError(HSQUIRRELVM v, const SQChar* fmt, ...)
 
 void collectCompileError(HSQUIRRELVM v, const SQChar* desc, const SQChar*, SQInteger line, SQInteger column)
 {
-    owner(v)->compileError = std::string(desc) + " (" + std::to_string(line) + ", " + std::to_string(column) + ")";
+    owner(v)->compileError
+        = std::string(desc) + " (" + std::to_string(line) + ", " + std::to_string(column) + ")";
 }
 
 SQInteger collectRuntimeError(HSQUIRRELVM v)
@@ -58,7 +59,8 @@ SQInteger collectRuntimeError(HSQUIRRELVM v)
 
 } // namespace
 
-SquirrelTestVM::SquirrelTestVM() : _vm(sq_open(1024))
+SquirrelTestVM::SquirrelTestVM()
+    : _vm(sq_open(1024))
 {
     sq_setforeignptr(_vm, this);
     sq_setprintfunc(_vm, collectPrint, collectError);
@@ -75,7 +77,8 @@ SquirrelTestVM::~SquirrelTestVM()
 bool SquirrelTestVM::run(const std::string& source, const std::string& name)
 {
     SQInteger top = sq_gettop(_vm);
-    bool ok = SQ_SUCCEEDED(sq_compilebuffer(_vm, source.data(), SQInteger(source.size()), name.c_str(), SQTrue));
+    bool ok
+        = SQ_SUCCEEDED(sq_compilebuffer(_vm, source.data(), SQInteger(source.size()), name.c_str(), SQTrue));
     if (ok) {
         sq_pushroottable(_vm);
         ok = SQ_SUCCEEDED(sq_call(_vm, 1, SQFalse, SQTrue));

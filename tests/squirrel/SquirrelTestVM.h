@@ -17,10 +17,10 @@ public:
     bool run(const std::string& source, const std::string& name = "test.nut");
 
     HSQUIRRELVM vm() const { return _vm; }
-    std::string output;        // everything printed
-    std::string errorOutput;   // everything written through the error function
-    std::string runtimeError;  // the last error that reached the error handler
-    std::string compileError;  // "description (line, column)" of the last compile error
+    std::string output; // everything printed
+    std::string errorOutput; // everything written through the error function
+    std::string runtimeError; // the last error that reached the error handler
+    std::string compileError; // "description (line, column)" of the last compile error
     int errorHandlerCalls = 0;
 
 private:
