@@ -3,6 +3,8 @@
 #include "support/TempDir.h"
 
 #include "vorn/_quodle/res/PakInterface.h"
+#include "vorn/core/FileSystem.h"
+#include "vorn/misc/AppProps.h"
 #include "vorn/vfs/MP.h"
 #include "vorn/vfs/Vfs.h"
 #include "vorn/vfs/VfsFwd.h"
@@ -316,6 +318,25 @@ TEST_F(VfsTest, ThreadsReadOneArchiveAtOnce)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+// The game mounts its folders by names relative to the resource folder.
+TEST_F(VfsTest, RelativeMountsStartAtTheResourceFolder)
+{
+    nstd::string previous = vorn::GetCurrentDir();
+    ASSERT_TRUE(vorn::SetCurrentDir(nstd::string(sTree->path().string().c_str())));
+    vorn::AppInfo::Create();
+    const char* words[] = { "game", "-ard=cwd" };
+    vorn::AppInfo::Instance()->InitFolders(2, words);
+    vorn::vfs::DestroyMountTable();
+    vorn::vfs::CreateMountTable();
+    EXPECT_TRUE(vorn::vfs::MountPakFolder(nstd::string("_datapaks"), nstd::string()));
+    EXPECT_TRUE(vorn::vfs::MountDirFolder(nstd::string("_datadirs")));
+    EXPECT_TRUE(vorn::vfs::Mount(vorn::Path("localized\\de")));
+    EXPECT_EQ(ReadVfs("x.xml"), "lang-de");
+    EXPECT_EQ(ReadVfs("y.xml"), "pak-b-y");
+    vorn::AppInfo::Destroy();
+    vorn::SetCurrentDir(previous);
 }
 
 // The framework file interface over the mount table.

@@ -57,7 +57,7 @@ void IndexBelow(VfsState& state, const DirNode& folder, const nstd::string& rela
 nstd::string ApplicationFolder()
 {
     if (const AppInfo* info = AppInfo::Instance())
-        return info->ModuleFolder().Text();
+        return info->ResourceFolder().Text();
     return GetCurrentDir();
 }
 

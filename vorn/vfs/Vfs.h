@@ -66,7 +66,8 @@ std::shared_ptr<std::istream> OpenStream(const Path& path, unsigned flags = kOpe
 // cannot be written.
 std::shared_ptr<std::ostream> OpenWriteStream(const char* path, std::ios::openmode mode);
 
-// The folder that relative mount paths start from.
+// The folder that relative mount paths start from: the application's resource folder, or the
+// current directory while no application information exists.
 nstd::string ApplicationFolder();
 
 } // namespace vorn::vfs
