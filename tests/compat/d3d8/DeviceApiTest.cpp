@@ -1,0 +1,349 @@
+// The device's interface: adapter description, limits, formats, parameters, reference counts,
+// refused calls and presenting.
+
+#include "DeviceFixture.h"
+
+#include "compat/d3d8/AdapterSettings.h"
+#include "compat/d3d8/PresentedFrame.h"
+#include "compat/win32/WinWindow.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace d3d8_test {
+namespace {
+
+using compat::d3d8::Adapter;
+
+class DeviceApiTest : public DeviceFixture { };
+
+TEST_F(DeviceApiTest, AdapterDescribesItselfAndItsModes)
+{
+    EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION + 1), nullptr);
+    D3DADAPTER_IDENTIFIER8 id;
+    ASSERT_EQ(mD3D->GetAdapterIdentifier(0, D3DENUM_NO_WHQL_LEVEL, &id), D3D_OK);
+    EXPECT_EQ(id.VendorId, Adapter().vendorId);
+    EXPECT_EQ(id.DeviceId, Adapter().deviceId);
+    EXPECT_STREQ(id.Description, Adapter().description.c_str());
+    EXPECT_EQ(mD3D->GetAdapterIdentifier(1, 0, &id), D3DERR_INVALIDCALL);
+
+    Adapter().desktop = { 1280, 800, 60, D3DFMT_R5G6B5 };
+    Adapter().modes = { { 800, 600, 60, D3DFMT_R5G6B5 }, { 1024, 768, 60, D3DFMT_X8R8G8B8 } };
+    D3DDISPLAYMODE mode;
+    ASSERT_EQ(mD3D->GetAdapterDisplayMode(0, &mode), D3D_OK);
+    EXPECT_EQ(mode.Width, 1280u);
+    EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
+    ASSERT_EQ(mD3D->GetAdapterModeCount(0), 2u);
+    ASSERT_EQ(mD3D->EnumAdapterModes(0, 1, &mode), D3D_OK);
+    EXPECT_EQ(mode.Width, 1024u);
+    EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(mD3D->EnumAdapterModes(0, 2, &mode), D3DERR_INVALIDCALL);
+
+    // Left alone, the desktop is 32-bit and among the modes.
+    compat::d3d8::ResetAdapter();
+    ASSERT_EQ(mD3D->GetAdapterDisplayMode(0, &mode), D3D_OK);
+    EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
+    D3DDISPLAYMODE last;
+    ASSERT_EQ(mD3D->EnumAdapterModes(0, mD3D->GetAdapterModeCount(0) - 1, &last), D3D_OK);
+    EXPECT_EQ(last.Width, mode.Width);
+    EXPECT_EQ(last.Height, mode.Height);
+}
+
+TEST_F(DeviceApiTest, TextureLimitsAreConfigurableAndEnforced)
+{
+    struct Case {
+        bool powerOfTwo;
+        DWORD maxWidth, maxHeight, aspect;
+        UINT width, height;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        { true, 1024, 1024, 0, 1024, 512, D3D_OK },
+        { true, 1024, 1024, 0, 100, 100, D3DERR_INVALIDCALL },
+        { false, 1024, 1024, 0, 100, 100, D3D_OK },
+        { true, 1024, 1024, 0, 2048, 64, D3DERR_INVALIDCALL },
+        { true, 64, 64, 1, 64, 32, D3DERR_INVALIDCALL },
+        { true, 256, 256, 8, 256, 32, D3D_OK },
+        { true, 256, 256, 8, 256, 16, D3DERR_INVALIDCALL },
+    };
+    for (const Case& c : cases) {
+        Adapter().powerOfTwoTextures = c.powerOfTwo;
+        Adapter().maxTextureWidth = c.maxWidth;
+        Adapter().maxTextureHeight = c.maxHeight;
+        Adapter().maxTextureAspectRatio = c.aspect;
+        D3DCAPS8 caps;
+        ASSERT_EQ(mDevice->GetDeviceCaps(&caps), D3D_OK);
+        EXPECT_EQ((caps.TextureCaps & D3DPTEXTURECAPS_POW2) != 0, c.powerOfTwo);
+        EXPECT_EQ(caps.MaxTextureWidth, c.maxWidth);
+        EXPECT_EQ(caps.MaxTextureAspectRatio, c.aspect);
+        IDirect3DTexture8* texture = nullptr;
+        EXPECT_EQ(mDevice->CreateTexture(c.width, c.height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+            c.expected)
+            << c.width << "x" << c.height;
+        EXPECT_EQ(texture != nullptr, c.expected == D3D_OK);
+        if (texture)
+            texture->Release();
+    }
+}
+
+// Only A8R8G8B8 textures exist, so a caller that tries video and 24-bit formats first falls back.
+TEST_F(DeviceApiTest, TexturesAreA8R8G8B8Only)
+{
+    IDirect3DTexture8* texture = nullptr;
+    for (D3DFORMAT format : { D3DFMT_YUY2, D3DFMT_UYVY, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5 }) {
+        EXPECT_EQ(
+            mDevice->CreateTexture(64, 64, 1, 0, format, D3DPOOL_DEFAULT, &texture), D3DERR_INVALIDCALL);
+        EXPECT_EQ(texture, nullptr);
+    }
+    EXPECT_EQ(
+        mDevice->CreateTexture(64, 64, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        mDevice->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+        D3DERR_INVALIDCALL);
+    ASSERT_EQ(mDevice->CreateTexture(64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(desc.Width, 64u);
+    EXPECT_EQ(desc.Height, 32u);
+    // A sub-rectangle lock points into the level; a second lock is refused until the unlock.
+    D3DLOCKED_RECT whole;
+    ASSERT_EQ(texture->LockRect(0, &whole, nullptr, 0), D3D_OK);
+    D3DLOCKED_RECT again;
+    EXPECT_EQ(texture->LockRect(0, &again, nullptr, 0), D3DERR_INVALIDCALL);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    EXPECT_EQ(texture->UnlockRect(0), D3DERR_INVALIDCALL);
+    const RECT part { 3, 2, 10, 8 };
+    ASSERT_EQ(texture->LockRect(0, &again, &part, 0), D3D_OK);
+    EXPECT_EQ(static_cast<BYTE*>(again.pBits) - static_cast<BYTE*>(whole.pBits), 2 * whole.Pitch + 3 * 4);
+    texture->UnlockRect(0);
+    const RECT outside { 60, 0, 70, 8 };
+    EXPECT_EQ(texture->LockRect(0, &again, &outside, 0), D3DERR_INVALIDCALL);
+    texture->Release();
+}
+
+TEST_F(DeviceApiTest, RenderTargetsAreA8R8G8B8AndLockableOnRequest)
+{
+    IDirect3DSurface8* surface = nullptr;
+    EXPECT_EQ(mDevice->CreateRenderTarget(16, 16, D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, TRUE, &surface),
+        D3DERR_INVALIDCALL);
+    ASSERT_EQ(
+        mDevice->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, FALSE, &surface), D3D_OK);
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);
+    surface->Release();
+    // A plain texture level is no render target.
+    IDirect3DTexture8* texture = MakeTexture(16, 16, [](int, int) { return 0u; });
+    IDirect3DSurface8* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+    EXPECT_EQ(mDevice->SetRenderTarget(level, nullptr), D3DERR_INVALIDCALL);
+    level->Release();
+}
+
+TEST_F(DeviceApiTest, CreationParametersAreCompletedOrRefused)
+{
+    const auto create = [&](D3DPRESENT_PARAMETERS params, HRESULT expected) {
+        IDirect3DDevice8* device = nullptr;
+        EXPECT_EQ(mD3D->CreateDevice(
+                      0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device),
+            expected);
+        if (device)
+            device->Release();
+        return params;
+    };
+    D3DPRESENT_PARAMETERS params {};
+    params.BackBufferWidth = 64;
+    params.BackBufferHeight = 48;
+    params.SwapEffect = D3DSWAPEFFECT_COPY;
+    params.Windowed = TRUE;
+    // A windowed back buffer may leave its format to the desktop.
+    EXPECT_EQ(create(params, D3D_OK).BackBufferFormat, D3DFMT_X8R8G8B8);
+    params.BackBufferFormat = D3DFMT_R5G6B5;
+    create(params, D3DERR_NOTAVAILABLE);
+    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    params.EnableAutoDepthStencil = TRUE;
+    create(params, D3DERR_NOTAVAILABLE);
+    params.EnableAutoDepthStencil = FALSE;
+    params.BackBufferWidth = 0; // no window to take the size from
+    create(params, D3DERR_INVALIDCALL);
+    params.BackBufferWidth = 64;
+    params.Windowed = FALSE;
+    params.BackBufferFormat = D3DFMT_UNKNOWN; // full screen must name its format
+    create(params, D3DERR_NOTAVAILABLE);
+
+    IDirect3DDevice8* device = nullptr;
+    EXPECT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_REF, nullptr, 0, &params, &device), D3DERR_NOTAVAILABLE);
+    compat::d3d8::SetDeviceLost(true);
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    create(params, D3DERR_DEVICELOST);
+    compat::d3d8::SetDeviceLost(false);
+}
+
+TEST_F(DeviceApiTest, ReferencesFollowComRules)
+{
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    IDirect3DSurface8* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+    EXPECT_EQ(texture->AddRef(), 3u); // creator, level, this one
+    EXPECT_EQ(texture->Release(), 2u);
+    EXPECT_EQ(texture->Release(), 1u); // the level still holds the texture
+    EXPECT_EQ(level->AddRef(), 2u);
+    EXPECT_EQ(level->Release(), 1u);
+    // The device holds what is bound to it.
+    ASSERT_EQ(mDevice->SetTexture(0, texture), D3D_OK);
+    EXPECT_EQ(level->Release(), 1u);
+    ASSERT_EQ(mDevice->SetTexture(0, nullptr), D3D_OK); // the last reference goes: texture destroyed
+
+    IDirect3DSurface8* target = nullptr;
+    ASSERT_EQ(mDevice->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(target, nullptr), D3D_OK);
+    IDirect3DSurface8* current = nullptr;
+    ASSERT_EQ(mDevice->GetRenderTarget(&current), D3D_OK);
+    EXPECT_EQ(current, target);
+    EXPECT_EQ(current->Release(), 2u);
+    EXPECT_EQ(target->Release(), 1u);
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(mDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(back, nullptr), D3D_OK);
+    back->Release();
+}
+
+TEST_F(DeviceApiTest, RefusesWhatItCannotDo)
+{
+    // States and stage settings outside what the device draws.
+    EXPECT_EQ(mDevice->SetRenderState(D3DRS_SRCBLEND, 3 /* source colour */), D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        mDevice->SetRenderState(static_cast<D3DRENDERSTATETYPE>(28) /* fog */, TRUE), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetTextureStageState(0, D3DTSS_COLOROP, 5 /* modulate 2x */), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE | 0x10 /* complement */),
+        D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetTextureStageState(3, D3DTSS_COLOROP, D3DTOP_DISABLE), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetVertexShader(0x002 | D3DFVF_DIFFUSE /* untransformed */), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetVertexShader(D3DFVF_XYZRHW | 0x300 /* three sets */), D3DERR_INVALIDCALL);
+    // Fixed-off states are accepted and read back.
+    EXPECT_EQ(mDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE), D3D_OK);
+    DWORD value = 0;
+    EXPECT_EQ(mDevice->GetRenderState(D3DRS_ZENABLE, &value), D3D_OK);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DZB_TRUE));
+
+    // Draw calls that would read past their buffers, or outside a scene.
+    EXPECT_EQ(mDevice->BeginScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1023, 1), D3DERR_INVALIDCALL);
+    BYTE* data = nullptr;
+    ASSERT_EQ(mIndexBuffer->Lock(0, 8, &data, 0), D3D_OK);
+    const std::uint16_t indices[4] = { 0, 1, 2, 9 };
+    std::memcpy(data, indices, sizeof indices);
+    mIndexBuffer->Unlock();
+    EXPECT_EQ(
+        mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 0, 2), D3DERR_INVALIDCALL); // index 9 of 4
+    EXPECT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 10, 2079, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 10, 0, 2), D3D_OK);
+    EXPECT_EQ(mVertexBuffer->Lock(36 * 1024 - 4, 8, &data, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->EndScene(), D3D_OK);
+    EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->EndScene(), D3DERR_INVALIDCALL);
+    ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
+
+    EXPECT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    const D3DVIEWPORT8 tooWide { 16, 0, 17, 32, 0.0f, 1.0f };
+    EXPECT_EQ(mDevice->SetViewport(&tooWide), D3DERR_INVALIDCALL);
+    // Present inside a scene is refused.
+    EXPECT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+}
+
+TEST_F(DeviceApiTest, PresentKeepsTheSourceRectangleOpaque)
+{
+    mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00102030, 1.0f, 0);
+    const D3DRECT corner { 0, 0, 4, 2 };
+    mDevice->Clear(1, &corner, D3DCLEAR_TARGET, 0x80ff0000, 1.0f, 0);
+    mDevice->EndScene();
+    const RECT source { 2, 1, 10, 5 };
+    ASSERT_EQ(mDevice->Present(&source, nullptr, nullptr, nullptr), D3D_OK);
+    const compat::d3d8::PresentedFrame frame = compat::d3d8::ReadPresentedFrame();
+    ASSERT_EQ(frame.width, 8);
+    ASSERT_EQ(frame.height, 4);
+    EXPECT_EQ(frame.pixels[0], 0xffff0000u);
+    EXPECT_EQ(frame.pixels[1], 0xffff0000u);
+    EXPECT_EQ(frame.pixels[2], 0xff102030u);
+    EXPECT_EQ(frame.pixels[8], 0xff102030u);
+    mDevice->BeginScene();
+}
+
+TEST_F(DeviceApiTest, PresentWaitsForTheNextStepWhileVerticalSyncIsOn)
+{
+    Adapter().waitForVSync = true;
+    mDevice->EndScene();
+    mDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    // Three presents after a step cover at least three steps of 1/60 s.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(49));
+    mDevice->BeginScene();
+}
+
+TEST_F(DeviceApiTest, PresentScalesTheBackBufferIntoTheWindow)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ASSERT_TRUE(compat::EnsureVideo());
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"__D3D8PresentTest__";
+    RegisterClassExW(&wc);
+    HWND window = CreateWindowExW(
+        0, u"__D3D8PresentTest__", u"present", WS_CAPTION, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SDL_Window* sdl = compat::SdlWindowOf(window);
+    ASSERT_NE(sdl, nullptr);
+
+    ReleaseDevice();
+    D3DPRESENT_PARAMETERS params {};
+    params.BackBufferWidth = 32;
+    params.BackBufferHeight = 32;
+    params.SwapEffect = D3DSWAPEFFECT_COPY;
+    params.Windowed = TRUE;
+    params.hDeviceWindow = window;
+    ASSERT_EQ(
+        mD3D->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &mDevice),
+        D3D_OK);
+    const D3DRECT left { 0, 0, 16, 32 };
+    const D3DRECT right { 16, 0, 32, 32 };
+    mDevice->Clear(1, &left, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0);
+    mDevice->Clear(1, &right, D3DCLEAR_TARGET, 0xff0000ff, 1.0f, 0);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    SDL_Surface* screen = SDL_GetWindowSurface(sdl);
+    ASSERT_NE(screen, nullptr);
+    const auto pixel = [&](int x, int y) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, static_cast<BYTE*>(screen->pixels) + y * screen->pitch + x * 4, 4);
+        Uint8 r, g, b;
+        SDL_GetRGB(value, screen->format, &r, &g, &b);
+        return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | b;
+    };
+    EXPECT_EQ(pixel(0, 0), 0xff0000u);
+    EXPECT_EQ(pixel(screen->w / 2 - 2, screen->h - 1), 0xff0000u);
+    EXPECT_EQ(pixel(screen->w / 2 + 2, 0), 0x0000ffu);
+    EXPECT_EQ(pixel(screen->w - 1, screen->h - 1), 0x0000ffu);
+    // A destination rectangle puts the picture there alone.
+    const D3DRECT all { 0, 0, 32, 32 };
+    mDevice->Clear(1, &all, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0);
+    const RECT corner { 0, 0, 8, 8 };
+    ASSERT_EQ(mDevice->Present(nullptr, &corner, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(pixel(7, 7), 0x00ff00u);
+    EXPECT_EQ(pixel(9, 9), 0xff0000u);
+    ReleaseDevice();
+    DestroyWindow(window);
+    CreateDevice(32, 32);
+}
+
+} // namespace
+} // namespace d3d8_test
