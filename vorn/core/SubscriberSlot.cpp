@@ -40,4 +40,12 @@ BlockPool& SubscriberSlot::Pool()
     return pool;
 }
 
+namespace {
+
+// Made by a static initialiser at the latest, on the main thread, like every block pool: the
+// chain of pools is not meant for threads.
+BlockPool& gSlotPool = SubscriberSlot::Pool();
+
+} // namespace
+
 } // namespace Zeth
