@@ -568,15 +568,15 @@ L_CALL : {
     if (fn._type == OT_CLOSURE) {
         SQClosure* c = fn._unVal.pClosure;
         SQFunctionProto* p = c->proto();
-        if (SQInteger(_frames.size()) >= kMaxFrames)
-            THROW_ERROR("stack overflow");
-        if (i.b == p->_nparams && p->_plainCall && c->_env.isNull()
+        if (i.b == p->_nparams && p->_plainCall && c->_env.isNull() && _frames.size() < _frames.capacity()
             && size_t(base + p->_stackSize + kStackMargin) <= _stack.size()) {
             pushScriptFrame(c, base, target, false);
             LOAD_FRAME();
             DEBUG_EVENT('c');
             NEXT();
         }
+        if (SQInteger(_frames.size()) >= kMaxFrames)
+            THROW_ERROR("stack overflow");
         if (!prepareArgs(c, base, i.b)) {
             RELOAD();
             goto exception;
@@ -636,8 +636,7 @@ L_PREPCALL : {
 }
 L_RETURN : {
     DEBUG_EVENT('r');
-    SQInteger frame = SQInteger(_frames.size()) - 1;
-    if (!ci->root && !ci->generator && (_traps.empty() || _traps.back().frame < frame)
+    if (!ci->root && !ci->generator && (_traps.empty() || _traps.back().frame < SQInteger(_frames.size()) - 1)
         && (!_openOuters || _openOuters->_idx < ci->base)) {
         // the common case: no traps, outers or generator to tidy up
         SQInteger target = ci->target;

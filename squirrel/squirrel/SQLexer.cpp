@@ -410,7 +410,7 @@ int SQLexer::readNumber()
             intValue = SQInteger(v);
             return token = TK_INTEGER;
         }
-        digits = "0";
+        digits.push_back('0');
     }
     bool isFloat = false;
     while (isDigit(_ch)) {
