@@ -5,7 +5,7 @@
 
 namespace Quodle {
 
-// One piece of an XML file as the framework's parser hands it out.
+// One item of an XML file as the framework's parser hands it out.
 struct XMLElement {
     enum Kind {
         kNone = 0,
