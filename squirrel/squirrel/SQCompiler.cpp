@@ -93,6 +93,18 @@ public:
     }
 
 private:
+    // Deeply nested text would otherwise exhaust the native stack of the recursive descent.
+    struct NestingGuard {
+        explicit NestingGuard(Compiler& c) : compiler(c)
+        {
+            if (++compiler._depth > kMaxNesting)
+                compiler._lex.error("nesting too deep");
+        }
+        ~NestingGuard() { --compiler._depth; }
+        Compiler& compiler;
+    };
+    static constexpr int kMaxNesting = 200;
+
     // ------------------------------------------------------------------ function state and code emission
 
     void openFunction(FuncState& fs, Value name)
@@ -438,6 +450,7 @@ private:
 
     void statement()
     {
+        NestingGuard guard(*this);
         switch (_lex.token) {
         case ';':
             _lex.next();
@@ -1063,6 +1076,7 @@ private:
 
     void expression(Exp& e)
     {
+        NestingGuard guard(*this);
         logicalOr(e);
         switch (_lex.token) {
         case '=':
@@ -2011,6 +2025,7 @@ private:
     SQLexer _lex;
     Value _sourceName;
     FuncState* _fs = nullptr;
+    int _depth = 0;
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct CompileErrorCase {
@@ -36,6 +38,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompileError,
         CompileErrorCase { "while (1) {\n", "expected '}' (2, 1)" },
         CompileErrorCase { "break;", "'break' has to be in a loop block (1, 6)" },
         CompileErrorCase { "local x; x <- 1", "can't 'create' a local slot (1, 16)" }));
+
+TEST(CompileErrorNesting, DeepTextFailsCleanly)
+{
+    SquirrelTestVM vm;
+    std::string deep = "local x = " + std::string(5000, '(') + "1" + std::string(5000, ')') + ";";
+    EXPECT_FALSE(vm.run(deep));
+    EXPECT_EQ(vm.compileError.substr(0, 16), "nesting too deep");
+    std::string blocks = std::string(5000, '{') + std::string(5000, '}');
+    EXPECT_FALSE(vm.run(blocks));
+    EXPECT_EQ(vm.compileError.substr(0, 16), "nesting too deep");
+    std::string fine = "local x = " + std::string(50, '(') + "1" + std::string(50, ')') + "; print(x);";
+    EXPECT_TRUE(vm.run(fine));
+    EXPECT_EQ(vm.output, "1");
+}
 
 TEST(CompileErrorHandler, IsSkippedWithoutRaiseAndTheErrorStaysAvailable)
 {
