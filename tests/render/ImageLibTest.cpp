@@ -232,6 +232,9 @@ TEST_F(ImageFiles, BrokenFilesFailCleanly)
     Write("cut/empty.jpg", "");
     Write("cut/photo.jpg", jpeg.substr(0, jpeg.size() / 2));
     Write("cut/junk.png", "not a picture at all");
+    Write("cut/masked.jpg", jpeg);
+    Write("cut/masked_.png",
+        render_test::EncodePng(Png(4, 4, PNG_COLOR_TYPE_GRAY, 8, std::vector<std::uint8_t>(16))));
     Mount();
 
     // The header is whole: the image loads, but its pixels cannot be decoded, so it lends none.
@@ -241,6 +244,11 @@ TEST_F(ImageFiles, BrokenFilesFailCleanly)
     Image::LockHolder holder;
     EXPECT_FALSE(image->LockBits(holder, 0));
     EXPECT_EQ(holder.bits, nullptr);
+
+    // A mask of another size than its picture would write outside the pixels.
+    image = Image::Get("cut/masked");
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->LockBits(holder, 0));
 
     for (const char* name : { "cut/header", "cut/empty", "cut/junk", "cut/nothing" }) {
         bool loaded = true;

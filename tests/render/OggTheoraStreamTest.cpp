@@ -62,7 +62,8 @@ struct OtherTrack {
     ogg_int64_t number = 0;
 };
 
-// A clip of solid grey frames, each lighter than the one before, with another track beside it.
+// A clip of grey frames, each lighter than the one before above a white lower half, with another
+// track beside it.
 std::string EncodeClip(int frames, int fps)
 {
     th_info info;
@@ -101,7 +102,8 @@ std::string EncodeClip(int frames, int fps)
     std::vector<unsigned char> luma(kSize * kSize);
     std::vector<unsigned char> chroma(kSize * kSize / 4, 128);
     for (int frame = 0; frame < frames; ++frame) {
-        std::memset(luma.data(), LumaOf(frame), luma.size());
+        std::memset(luma.data(), LumaOf(frame), luma.size() / 2);
+        std::memset(luma.data() + luma.size() / 2, 235, luma.size() / 2);
         th_ycbcr_buffer planes = {
             { kSize, kSize, kSize, luma.data() },
             { kSize / 2, kSize / 2, kSize / 2, chroma.data() },
@@ -154,7 +156,7 @@ protected:
         return mShownGrey;
     }
 
-    // The red channel of the image's pixels, which are one grey.
+    // The grey of the image's upper half (the red channel of its first pixel).
     int ReadGrey()
     {
         Image::LockHolder holder;
@@ -164,7 +166,7 @@ protected:
         std::uint32_t last = holder.bits[kSize * kSize - 1];
         mImage->UnlockBits(holder);
         EXPECT_EQ(first >> 24, 0xFFu);
-        EXPECT_NEAR(static_cast<int>(last >> 16 & 0xFF), static_cast<int>(first >> 16 & 0xFF), 4);
+        EXPECT_GE(last >> 16 & 0xFF, 247u); // upright: the white half is below
         return static_cast<int>(first >> 16 & 0xFF);
     }
 

@@ -4,8 +4,8 @@
 #include "vorn/thread/VornThread.h"
 
 #include <atomic>
-#include <cstring>
-#include <memory>
+#include <cstddef>
+#include <new>
 #include <vector>
 
 namespace Quodle {
@@ -32,11 +32,14 @@ std::atomic<std::int64_t> gMemoryBytes { 0 };
 constexpr std::uint32_t kLockGuardFront = 0x12345678;
 constexpr std::uint32_t kLockGuardBack = 0x87654321;
 
-std::uint32_t* AllocLockBlock(std::uint32_t pixels)
+// Null when there is no memory for it (a corrupt file may claim any size).
+std::uint32_t* AllocLockBlock(std::size_t pixels)
 {
-    auto* block = new std::uint32_t[pixels + 3];
+    auto* block = new (std::nothrow) std::uint32_t[pixels + 3];
+    if (block == nullptr)
+        return nullptr;
     block[0] = kLockGuardFront;
-    block[1] = pixels;
+    block[1] = static_cast<std::uint32_t>(pixels);
     block[pixels + 2] = kLockGuardBack;
     return block + 2;
 }

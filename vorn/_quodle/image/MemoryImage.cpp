@@ -13,7 +13,8 @@ constexpr std::uint32_t kBufferGuard = 0x02128506;
 
 std::uint32_t* AllocBuffer(std::uint32_t words)
 {
-    auto* block = new std::uint32_t[words + 3];
+    // Zeroed: a decoder that fails leaves no uninitialised memory behind as pixels.
+    auto* block = new std::uint32_t[words + 3]();
     block[0] = kBufferGuard;
     block[1] = words;
     block[words + 2] = kBufferGuard;
