@@ -657,8 +657,7 @@ void IDirect3DDevice8::PresentToWindow(const RECT& source, const RECT* destRect,
         return;
     // The picture is our own pixels: a plain window framebuffer (shared memory on X11) is all it
     // needs, where an accelerated one would start a GL renderer behind the window.
-    static const bool plainFramebuffer = SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    (void)plainFramebuffer;
+    [[maybe_unused]] static const bool plainFramebuffer = SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* screen = SDL_GetWindowSurface(window);
     if (!screen)
         return;

@@ -88,7 +88,9 @@ const std::uint32_t* TextureSampler::Sample(
 {
     if (const std::uint32_t* run = RowRun(u, v, du, dv, n))
         return run;
-    if (mLinear)
+    if (mLinear && du == kOne && dv == 0)
+        SampleShiftedRow(u, v, n, out);
+    else if (mLinear)
         SampleLinear(u, v, du, dv, n, out);
     else
         SamplePoint(u, v, du, dv, n, out);
@@ -127,6 +129,57 @@ void TextureSampler::SamplePoint(
     for (int i = 0; i < n; ++i, u += du, v += dv)
         out[i] = mTexels[static_cast<std::ptrdiff_t>(ClampIndex(v >> kFractionBits, mHeight)) * mWidth
             + ClampIndex(u >> kFractionBits, mWidth)];
+}
+
+void TextureSampler::SampleShiftedRow(std::int64_t u, std::int64_t v, int n, std::uint32_t* out) const
+{
+    u -= kOne / 2;
+    v -= kOne / 2;
+    const std::uint32_t fx = static_cast<std::uint32_t>(u >> 8) & 0xff;
+    const std::uint32_t fy = static_cast<std::uint32_t>(v >> 8) & 0xff;
+    const std::uint32_t* top
+        = mTexels + static_cast<std::ptrdiff_t>(ClampIndex(v >> kFractionBits, mHeight)) * mWidth;
+    const std::uint32_t* bottom
+        = mTexels + static_cast<std::ptrdiff_t>(ClampIndex((v >> kFractionBits) + 1, mHeight)) * mWidth;
+    const std::int64_t firstColumn = u >> kFractionBits;
+    // Each texel column is weighed down once, then each pair of neighbouring columns across.
+    constexpr int kPiece = 256;
+    std::uint32_t columns[kPiece + 1];
+    for (int done = 0; done < n; done += kPiece) {
+        const int count = std::min(kPiece, n - done);
+        const std::int64_t start = firstColumn + done;
+        int c = 0;
+#if defined(__SSE2__)
+        const __m128i wy = _mm_set1_epi32(static_cast<int>(fy * 0x10001u));
+        const __m128i wx = _mm_set1_epi32(static_cast<int>(fx * 0x10001u));
+        // Columns inside the texture four at a time; those clamped at its sides one by one below.
+        for (; c <= count && (start + c < 0); ++c)
+            columns[c] = Bilerp({ top, bottom, 0, 0, 0, fy });
+        for (; c + 4 <= count + 1 && start + c + 4 <= mWidth; c += 4) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + start + c));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + start + c));
+            const __m128i result = _mm_or_si128(LerpLanes(RedBlue(t), RedBlue(b), wy),
+                _mm_slli_epi32(LerpLanes(AlphaGreen(t), AlphaGreen(b), wy), 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + c), result);
+        }
+#endif
+        for (; c <= count; ++c) {
+            const int x = ClampIndex(start + c, mWidth);
+            columns[c] = Bilerp({ top, bottom, x, x, 0, fy });
+        }
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= count; i += 4) {
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + i));
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + i + 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + i),
+                _mm_or_si128(LerpLanes(RedBlue(l), RedBlue(r), wx),
+                    _mm_slli_epi32(LerpLanes(AlphaGreen(l), AlphaGreen(r), wx), 8)));
+        }
+#endif
+        for (; i < count; ++i)
+            out[done + i] = Bilerp({ columns + i, columns + i, 0, 1, fx, 0 });
+    }
 }
 
 void TextureSampler::SampleLinear(

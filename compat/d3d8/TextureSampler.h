@@ -33,6 +33,8 @@ private:
         std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n, std::uint32_t* out) const;
     void SampleLinear(
         std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n, std::uint32_t* out) const;
+    // Bilinear along a row at one texel per pixel: every sample has the same weights.
+    void SampleShiftedRow(std::int64_t u, std::int64_t v, int n, std::uint32_t* out) const;
 
     const std::uint32_t* mTexels = nullptr;
     int mWidth = 0;
