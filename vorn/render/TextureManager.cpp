@@ -1,0 +1,184 @@
+#include "vorn/render/TextureManager.h"
+
+#include <algorithm>
+
+namespace vorn {
+
+std::atomic<std::int64_t> TextureManager::sTextureBytes { 0 };
+std::atomic<std::int64_t> TextureManager::sTileBytes { 0 };
+
+namespace {
+
+constexpr std::size_t kInitialSlots = 64;
+
+std::int64_t BytesOf(int width, int height)
+{
+    return static_cast<std::int64_t>(width) * height * 4;
+}
+
+} // namespace
+
+TextureManager::TextureManager()
+{
+    mSlots.reserve(kInitialSlots);
+}
+
+TextureManager::~TextureManager()
+{
+    // The device half is gone by now; it released every texture in its own destructor. What is
+    // left are entries only, which must not stay reachable from their images.
+    while (!mEntries.IsSelfLinked()) {
+        TextureEntry* entry = mEntries.Next()->Owner();
+        entry->Unlink();
+        if (entry->mImage)
+            entry->mImage->mTexEntry = nullptr;
+        delete entry;
+    }
+}
+
+void TextureManager::ReleaseAll()
+{
+    while (!mEntries.IsSelfLinked())
+        ReleaseImage(mEntries.Next()->Owner()->mImage);
+}
+
+void TextureManager::ReleaseImage(Quodle::Image* image)
+{
+    TextureEntry* entry = image ? image->mTexEntry : nullptr;
+    if (!entry)
+        return;
+    entry->Unlink();
+    ReleaseTiles(*entry);
+    image->mTexEntry = nullptr;
+    delete entry;
+}
+
+void TextureManager::ReleaseTiles(TextureEntry& entry)
+{
+    for (const TextureTile& tile : entry.mTiles) {
+        if (tile.slot == 0)
+            continue;
+        sTileBytes -= BytesOf(tile.width, tile.height);
+        ReleaseTexture(tile.slot);
+    }
+    entry.mTiles.clear();
+    entry.mLastColumn = -1;
+    entry.mLastRow = -1;
+}
+
+void TextureManager::BuildTiles(TextureEntry& entry, Quodle::Image* image, std::uint32_t flags, int state)
+{
+    const TexturePlan plan = TexturePlan::Make(image->mWidth, image->mHeight, flags, mLimits);
+    std::vector<std::uint32_t> slots;
+    slots.reserve(plan.textures.size());
+    for (const TexturePlan::Size& size : plan.textures) {
+        const std::uint32_t slot = AllocTexture(size.width, size.height);
+        // A texture the device refused keeps its slot and draws nothing.
+        CreateTexture(slot, state, image->mFlags);
+        slots.push_back(slot);
+    }
+    entry.mLastColumn = plan.columns - 1;
+    entry.mLastRow = plan.rows - 1;
+    entry.mShiftX = plan.shiftX;
+    entry.mShiftY = plan.shiftY;
+    entry.mTiles.reserve(plan.tiles.size());
+    for (const TexturePlan::Tile& t : plan.tiles) {
+        TextureTile tile;
+        tile.slot = slots[static_cast<std::size_t>(t.texture)];
+        tile.texX = static_cast<std::uint16_t>(t.texX);
+        tile.texY = static_cast<std::uint16_t>(t.texY);
+        tile.x = static_cast<std::uint16_t>(t.x);
+        tile.y = static_cast<std::uint16_t>(t.y);
+        tile.width = static_cast<std::uint16_t>(t.width);
+        tile.height = static_cast<std::uint16_t>(t.height);
+        AddRef(tile.slot);
+        sTileBytes += BytesOf(tile.width, tile.height);
+        entry.mTiles.push_back(tile);
+    }
+}
+
+bool TextureManager::GetEntry(Quodle::Image* image)
+{
+    TextureEntry* entry = image->mTexEntry;
+    if (!entry) {
+        entry = new TextureEntry;
+        entry->mImage = image;
+        entry->LinkBefore(&mEntries);
+        image->mTexEntry = entry;
+    } else if (entry->mState != TextureEntry::kNone && entry->mWidth == image->mWidth
+        && entry->mHeight == image->mHeight && entry->mFlags == image->mFlags) {
+        return true;
+    }
+
+    const std::uint32_t flags = image->mFlags & ~Quodle::Image::kBitsChanged;
+    const bool renderTarget = IsSceneTarget(image) || (flags & Quodle::Image::kRenderTarget);
+    if (entry->mState == TextureEntry::kNone || entry->mWidth != image->mWidth || entry->mHeight != image->mHeight
+        || entry->mFlags != flags) {
+        ReleaseTiles(*entry);
+        const int state = (flags & Quodle::Image::kVideo) ? TextureEntry::kReadyVideo : TextureEntry::kReady;
+        entry->mState = state;
+        entry->mFlags = flags;
+        BuildTiles(*entry, image, renderTarget ? flags | TexturePlan::kExactSize : flags, state);
+    }
+
+    if (!renderTarget) {
+        Quodle::Image::LockHolder pixels;
+        if (!image->LockBits(pixels, Quodle::Image::PFxRGBA))
+            return false;
+        for (const TextureTile& tile : entry->mTiles)
+            if (tile.slot != 0)
+                UploadTile(tile.slot, tile, image, pixels);
+        image->UnlockBits(pixels);
+    }
+
+    entry->mWidth = image->mWidth;
+    entry->mHeight = image->mHeight;
+    entry->mFlags = flags;
+    image->mFlags &= ~Quodle::Image::kBitsChanged;
+    entry->mState = TextureEntry::kReady;
+    return true;
+}
+
+std::uint32_t TextureManager::AllocTexture(int width, int height)
+{
+    std::uint32_t slot = mFreeHead;
+    if (slot != 0) {
+        mFreeHead = static_cast<std::uint32_t>(mSlots[slot - 1].width);
+        --mFreeCount;
+    } else {
+        if (mSlots.size() == mSlots.capacity())
+            mSlots.reserve(std::max(mSlots.size() + 1, mSlots.capacity() * 13 / 8 + 1));
+        mSlots.emplace_back();
+        slot = static_cast<std::uint32_t>(mSlots.size());
+        EnsureTextureIndex(slot - 1);
+    }
+    Slot& record = mSlots[slot - 1];
+    record = Slot();
+    record.width = width;
+    record.height = height;
+    record.invWidth = 1.0f / static_cast<float>(width);
+    record.invHeight = 1.0f / static_cast<float>(height);
+    ++mLiveCount;
+    sTextureBytes += BytesOf(width, height);
+    return slot;
+}
+
+void TextureManager::AddRef(std::uint32_t slot)
+{
+    ++mSlots[slot - 1].refs;
+}
+
+void TextureManager::ReleaseTexture(std::uint32_t slot)
+{
+    Slot& record = mSlots[slot - 1];
+    if (--record.refs > 0)
+        return;
+    DestroyTexture(slot - 1);
+    sTextureBytes -= BytesOf(record.width, record.height);
+    record.width = static_cast<std::int32_t>(mFreeHead);
+    mFreeHead = slot;
+    ++mFreeCount;
+    --mLiveCount;
+}
+
+} // namespace vorn

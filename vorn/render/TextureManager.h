@@ -1,0 +1,81 @@
+#pragma once
+
+// Keeps, for every image that has been drawn, the device textures that hold its pixels: plans how
+// the image is cut into textures the device accepts, creates them, uploads the pixels and releases
+// everything when the image changes, dies or the device goes. The device half (creating, filling
+// and destroying one texture) belongs to the concrete device.
+//
+// Used by the drawing thread only.
+
+#include "vorn/_quodle/image/Image.h"
+#include "vorn/render/TextureEntry.h"
+#include "vorn/render/TexturePlan.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace vorn {
+
+class TextureManager {
+public:
+    struct Slot {
+        std::int32_t refs = 0;
+        std::int32_t width = 0; // the next free slot while free
+        std::int32_t height = 0;
+        float invWidth = 0;
+        float invHeight = 0;
+        std::int32_t format = 0;
+    };
+
+    TextureManager();
+    virtual ~TextureManager();
+    TextureManager(const TextureManager&) = delete;
+    TextureManager& operator=(const TextureManager&) = delete;
+
+    virtual void ReleaseAll();
+
+    // Makes the image's entry ready, creating and filling its textures when needed; the entry is
+    // then the image's mTexEntry. False when the pixels could not be read this time.
+    bool GetEntry(Quodle::Image* image);
+    void ReleaseImage(Quodle::Image* image);
+
+    // A slot for a texture of this size; the device texture itself comes from CreateTexture.
+    std::uint32_t AllocTexture(int width, int height);
+    void AddRef(std::uint32_t slot);
+    void ReleaseTexture(std::uint32_t slot);
+
+    const Slot& SlotAt(std::uint32_t slot) const { return mSlots[slot - 1]; }
+    int LiveTextures() const { return mLiveCount; }
+    int FreeSlots() const { return mFreeCount; }
+
+    TextureLimits mLimits;
+
+    // Process-wide statistics: bytes of all live textures and of all tiles in use.
+    static std::atomic<std::int64_t> sTextureBytes;
+    static std::atomic<std::int64_t> sTileBytes;
+
+protected:
+    virtual void EnsureTextureIndex(std::uint32_t index) = 0;
+    virtual void DestroyTexture(std::uint32_t index) = 0;
+    virtual bool CreateTexture(std::uint32_t slot, int formatHint, std::uint32_t flags) = 0;
+    virtual bool UploadTile(std::uint32_t slot, const TextureTile& tile, Quodle::Image* image,
+        const Quodle::Image::LockHolder& pixels) = 0;
+
+    // The image the device draws into now; it is never uploaded.
+    virtual bool IsSceneTarget(const Quodle::Image*) const { return false; }
+
+    Slot& MutableSlot(std::uint32_t slot) { return mSlots[slot - 1]; }
+
+private:
+    void ReleaseTiles(TextureEntry& entry);
+    void BuildTiles(TextureEntry& entry, Quodle::Image* image, std::uint32_t flags, int state);
+
+    std::vector<Slot> mSlots; // slot n is mSlots[n - 1]
+    int mLiveCount = 0;
+    int mFreeCount = 0;
+    std::uint32_t mFreeHead = 0;
+    Zeth::DLinked<TextureEntry> mEntries;
+};
+
+} // namespace vorn
