@@ -239,10 +239,14 @@ HRESULT IDirect3DDevice8::CreateTexture(UINT width, UINT height, UINT levels, DW
         return D3DERR_INVALIDCALL;
     *texture = nullptr;
     const D3DCAPS8 caps = AdapterCaps();
+    // A reported maximum of 0 says nothing about the limit; the surface limit still holds.
+    const auto limit = [](DWORD reported) {
+        return reported == 0 ? kMaxSurfaceSize : std::min<UINT>(reported, kMaxSurfaceSize);
+    };
     const bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
-    if (levels != 1 || format != D3DFMT_A8R8G8B8 || width == 0 || height == 0 || width > caps.MaxTextureWidth
-        || height > caps.MaxTextureHeight || pool > D3DPOOL_SYSTEMMEM
-        || (renderTarget && pool != D3DPOOL_DEFAULT))
+    if (levels != 1 || format != D3DFMT_A8R8G8B8 || width == 0 || height == 0
+        || width > limit(caps.MaxTextureWidth) || height > limit(caps.MaxTextureHeight)
+        || pool > D3DPOOL_SYSTEMMEM || (renderTarget && pool != D3DPOOL_DEFAULT))
         return D3DERR_INVALIDCALL;
     if ((caps.TextureCaps & D3DPTEXTURECAPS_POW2) && (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)))
         return D3DERR_INVALIDCALL;

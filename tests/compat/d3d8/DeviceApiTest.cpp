@@ -68,6 +68,8 @@ TEST_F(DeviceApiTest, TextureLimitsAreConfigurableAndEnforced)
         { true, 64, 64, 1, 64, 32, D3DERR_INVALIDCALL },
         { true, 256, 256, 8, 256, 32, D3D_OK },
         { true, 256, 256, 8, 256, 16, D3DERR_INVALIDCALL },
+        { true, 0, 0, 0, 2048, 1024, D3D_OK }, // no maximum reported
+        { false, 0, 0, 0, 32768, 4, D3DERR_INVALIDCALL },
     };
     for (const Case& c : cases) {
         Adapter().powerOfTwoTextures = c.powerOfTwo;
