@@ -25,7 +25,7 @@ void BassSoundInstance::Release()
     DWORD channel = mChannel.exchange(0);
     const BassApi* api = Bass();
     if (channel && api) {
-        if (GetSound().IsMusic()) {
+        if (PlayedSound().IsMusic()) {
             if (api->BASS_StreamFree)
                 api->BASS_StreamFree(channel);
         } else if (api->BASS_ChannelStop) {

@@ -8,7 +8,6 @@
 #include "vorn/vfs/Vfs.h"
 
 #include <istream>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <vector>
@@ -26,11 +25,17 @@ std::shared_ptr<std::istream> OpenSoundFile(const Sound& sound, const char* exte
     return vfs::OpenStream((sound.Name() + extension).c_str());
 }
 
+// The whole file in one read; null when it is empty or cannot be read.
 std::unique_ptr<FileData> ReadWhole(std::istream& file)
 {
-    auto data
-        = std::make_unique<FileData>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad() || data->empty())
+    file.seekg(0, std::ios::end);
+    std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size <= 0 || !file)
+        return nullptr;
+    auto data = std::make_unique<FileData>(static_cast<std::size_t>(size));
+    file.read(data->data(), size);
+    if (file.gcount() != size)
         return nullptr;
     return data;
 }

@@ -41,7 +41,7 @@ Music::~Music()
         MusicLock guard;
         mInstance->StopUnlessFadingOut();
         auto& musics = Map().musics;
-        auto entry = musics.find(&mInstance->GetSound());
+        auto entry = musics.find(&mInstance->PlayedSound());
         // A lookup may already have put a new music in this one's place.
         if (entry != musics.end() && entry->second == this)
             musics.erase(entry);
@@ -89,7 +89,7 @@ void Music::RebindAll()
 {
     MusicLock guard;
     for (auto& [sound, music] : Map().musics) {
-        if (SoundInstancePtr instance = music->mInstance->GetSound().NewInstance())
+        if (SoundInstancePtr instance = music->mInstance->PlayedSound().NewInstance())
             music->mInstance = std::move(instance);
     }
 }
@@ -121,7 +121,7 @@ bool Music::IsPlaying()
 
 const nstd::string& Music::GetName() const
 {
-    return mInstance->GetSound().Name();
+    return mInstance->PlayedSound().Name();
 }
 
 } // namespace vorn::sound

@@ -88,7 +88,7 @@ public:
     // One pass of the update thread: it puts the instance back into the live list or recycles it.
     void Update();
 
-    Sound& GetSound() const { return *mSound; }
+    Sound& PlayedSound() const { return *mSound; }
     bool IsStopRequested() const { return mStopRequest.load(); }
 
     std::atomic<bool> mLoop { false };
