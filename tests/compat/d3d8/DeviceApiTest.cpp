@@ -214,6 +214,33 @@ TEST_F(DeviceApiTest, ReferencesFollowComRules)
     back->Release();
 }
 
+// The renderer fills its buffers once per flush and draws each batch from its own part of them:
+// indices name vertices of the whole buffer, the batch gives its first vertex and count.
+TEST_F(DeviceApiTest, BatchesDrawFromTheirPartOfSharedBuffers)
+{
+    std::vector<TLVertex> vertices = QuadVertices(2, 2, 10, 10, Flat(0xffff0000));
+    for (const TLVertex& v : QuadVertices(20, 20, 30, 30, Flat(0xff00ff00)))
+        vertices.push_back(v);
+    const std::uint16_t indices[] = { 0, 1, 3, 2, 4, 5, 7, 6 };
+    BYTE* data = nullptr;
+    ASSERT_EQ(mVertexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+    std::memcpy(data, vertices.data(), vertices.size() * sizeof(TLVertex));
+    ASSERT_EQ(mVertexBuffer->Unlock(), D3D_OK);
+    ASSERT_EQ(mIndexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+    std::memcpy(data, indices, sizeof indices);
+    ASSERT_EQ(mIndexBuffer->Unlock(), D3D_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+    mDevice->SetTexture(0, nullptr);
+    ASSERT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 0, 2), D3D_OK);
+    ASSERT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 4, 4, 4, 2), D3D_OK);
+    // A batch may not reach outside the vertices it names.
+    EXPECT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 4, 3, 4, 2), D3DERR_INVALIDCALL);
+    const Picture p = PresentFrame();
+    EXPECT_EQ(p.pixels[5 * 32 + 5], 0xffff0000u);
+    EXPECT_EQ(p.pixels[25 * 32 + 25], 0xff00ff00u);
+    EXPECT_EQ(p.pixels[15 * 32 + 15], 0xff000000u);
+}
+
 TEST_F(DeviceApiTest, RefusesWhatItCannotDo)
 {
     // States and stage settings outside what the device draws.
