@@ -22,6 +22,7 @@ public:
     // of pointers, so items stay pointer-aligned inside their blocks.
     void Init(std::size_t itemSize, std::size_t itemsPerBlock, const char* name);
 
+    // Throws std::bad_alloc, like new, when the heap cannot give a new block; nothing changes then.
     void* Alloc();
     void Free(void* item);
     // Gives every block back to the heap; items handed out before are gone.
