@@ -302,6 +302,9 @@ public:
         compat::bass::SetBassModuleOverride(nullptr);
     }
 
+    // The library then lacks the function.
+    void Remove(const char* name) { mModule.Export(name, nullptr); }
+
     static bool Called(const std::string& label)
     {
         std::lock_guard<std::mutex> guard(sLock);
@@ -416,6 +419,20 @@ TEST_F(BassDevice, AnUnknownVersionIsReportedAndPlaysNothing)
     EXPECT_NE(boxes.boxes()[0].text.find("RTNEVER"), std::string::npos);
     EXPECT_FALSE(GetSound("sfx/tone_wav", Sound::kEffects)->Play(false));
     EXPECT_FALSE(Music::Get("music/theme"));
+}
+
+TEST_F(BassDevice, AMissingFunctionIsReportedAndOnlyWhatNeedsItFails)
+{
+    RecordingLibrary library(0x02040A00);
+    library.Remove("BASS_ChannelPause");
+    StartBass();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(
+        boxes.boxes()[0].text.find("BASS_ChannelPause function not found in bass.dll"), std::string::npos);
+    SoundInstancePtr instance = GetSound("sfx/tone_wav", Sound::kEffects)->Play(true);
+    ASSERT_TRUE(instance);
+    instance->Pause();
+    EXPECT_TRUE(instance->IsPlaying());
 }
 
 } // namespace
