@@ -12,8 +12,9 @@ namespace vorn::thread {
 
 namespace {
 
-// Static initialisers run on the program's main thread before anything else starts.
-const std::uint32_t gMainThreadId = CurrentThreadId();
+// Static initialisers run on the program's main thread before anything else starts. The test
+// compares thread tags, which costs no system call.
+const void* const gMainThread = CurrentThreadTag();
 
 } // namespace
 
@@ -73,7 +74,7 @@ std::uint32_t CurrentThreadId()
 
 bool IsMainThread()
 {
-    return CurrentThreadId() == gMainThreadId;
+    return CurrentThreadTag() == gMainThread;
 }
 
 } // namespace vorn::thread
