@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -77,6 +78,12 @@ TEST_F(ImageFiles, SavedPngReadsBackTheSameWords)
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->mFormat, Image::PFxRGBA);
     EXPECT_EQ(Pixels(*loaded), std::vector<std::uint32_t>(words, words + 4));
+
+    // A memory image decodes the file at once into its own buffer.
+    boost::intrusive_ptr<Quodle::MemoryImage> copy(new Quodle::MemoryImage);
+    ASSERT_TRUE(ImageLib::LoadImage(copy.get(), vorn::Path("shot.png"), false, nstd::string()));
+    EXPECT_EQ(copy->mSource, Quodle::MemoryImageStream::Instance());
+    EXPECT_EQ(std::memcmp(copy->GetBits(true), words, sizeof words), 0);
 }
 
 TEST_F(ImageFiles, SavePngFailsWhereNothingCanBeWritten)
@@ -140,28 +147,58 @@ TEST_F(ImageFiles, PngKindsDecodeToArgb)
     }
 }
 
+// The mask's first channel is the alpha, whatever kind of file the mask is.
 TEST_F(ImageFiles, JpegTakesItsAlphaFromTheUnderscoreFile)
 {
     std::vector<std::uint8_t> colour;
-    std::vector<std::uint8_t> mask;
+    std::vector<std::uint8_t> grey;
+    std::vector<std::uint8_t> rgb;
+    std::vector<std::uint8_t> rgba;
     for (int i = 0; i < 64; ++i) {
         colour.insert(colour.end(), { 200, 100, 50 });
-        mask.push_back(static_cast<std::uint8_t>(i * 4));
+        std::uint8_t value = static_cast<std::uint8_t>(i * 4);
+        grey.push_back(value);
+        rgb.insert(rgb.end(), { value, 7, 9 });
+        rgba.insert(rgba.end(), { value, 7, 9, 11 });
+    }
+    PngSpec interlaced = Png(8, 8, PNG_COLOR_TYPE_GRAY, 8, grey);
+    interlaced.interlaced = true;
+    PngSpec palette = Png(8, 8, PNG_COLOR_TYPE_PALETTE, 8, std::vector<std::uint8_t>(64));
+    for (int i = 0; i < 64; ++i) {
+        palette.rows[i] = static_cast<std::uint8_t>(i);
+        palette.palette.insert(palette.palette.end(), { grey[i], 0, 0 });
+    }
+    palette.transparency = std::vector<std::uint8_t>(64, 3);
+    const std::pair<const char*, std::string> masks[] = {
+        { "grey_.png", render_test::EncodePng(Png(8, 8, PNG_COLOR_TYPE_GRAY, 8, grey)) },
+        { "rgb_.png", render_test::EncodePng(Png(8, 8, PNG_COLOR_TYPE_RGB, 8, rgb)) },
+        { "rgba_.png", render_test::EncodePng(Png(8, 8, PNG_COLOR_TYPE_RGBA, 8, rgba)) },
+        { "interlaced_.png", render_test::EncodePng(interlaced) },
+        { "palette_.png", render_test::EncodePng(palette) },
+    };
+    for (const auto& [name, bytes] : masks) {
+        std::string base(name, std::strlen(name) - 5);
+        Write("pics/" + base + ".jpg", render_test::EncodeJpeg(8, 8, 3, colour));
+        Write(std::string("pics/") + name, bytes);
     }
     Write("pics/photo.jpg", render_test::EncodeJpeg(8, 8, 3, colour));
-    Write("pics/photo_.png", render_test::EncodePng(Png(8, 8, PNG_COLOR_TYPE_GRAY, 8, mask)));
+    Write("pics/photo_.png", masks[0].second);
     Mount();
 
-    boost::intrusive_ptr<Image> image = Image::Get("pics/photo");
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->mFormat, Image::PFxRGBA);
-    std::vector<std::uint32_t> pixels = Pixels(*image);
-    ASSERT_EQ(pixels.size(), 64u);
-    for (int i = 0; i < 64; ++i) {
-        EXPECT_EQ(pixels[i] >> 24, mask[i]) << i;
-        ExpectColourNear(pixels[i], 0xC86432u, 4);
+    for (const auto& [name, bytes] : masks) {
+        SCOPED_TRACE(name);
+        boost::intrusive_ptr<Image> image
+            = Image::Get(("pics/" + std::string(name, std::strlen(name) - 5)).c_str());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->mFormat, Image::PFxRGBA);
+        std::vector<std::uint32_t> pixels = Pixels(*image);
+        ASSERT_EQ(pixels.size(), 64u);
+        for (int i = 0; i < 64; ++i) {
+            EXPECT_EQ(pixels[i] >> 24, grey[i]) << i;
+            ExpectColourNear(pixels[i], 0xC86432u, 4);
+        }
     }
-    image.reset();
+    boost::intrusive_ptr<Image> image;
 
     // "!" wants no alpha file: the JPEG alone, opaque.
     image = Image::GetCached("pics/photo", nullptr, 1, "!");
