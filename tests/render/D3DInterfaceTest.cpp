@@ -1,0 +1,323 @@
+#include "render/RenderDeviceFixture.h"
+
+#include "compat/d3d8/AdapterSettings.h"
+#include "compat/d3d8/PresentedFrame.h"
+#include "vorn/_platform/win32dx8/TextureManagerDX8.h"
+#include "vorn/misc/PropertyBag.h"
+#include "vorn/render/Cursor.h"
+
+#include <algorithm>
+
+namespace render_test {
+
+namespace {
+
+using D3DInterfaceTest = RenderDeviceTest;
+using vorn::TriVertex;
+
+TEST_F(D3DInterfaceTest, SixteenBitDesktopIsRefused)
+{
+    compat::d3d8::Adapter().desktop.Format = D3DFMT_R5G6B5;
+    Quodle::D3DInterface render(nullptr);
+    EXPECT_EQ(render.Init(nullptr, 64, 64, true, nullptr), vorn::Render::RESULT_DISPCHANGE_FAIL);
+    EXPECT_STREQ(render.LastError().c_str(), "Please set your desktop color depth to 32 bit");
+    EXPECT_FALSE(render.DeviceReady());
+    EXPECT_EQ(render.InitCount(), 1);
+}
+
+TEST_F(D3DInterfaceTest, TextureLimitsFromTheCapabilities)
+{
+    struct Case {
+        DWORD reported;
+        int maxWidth;
+        int minWidth;
+        int aspect;
+    };
+    const Case cases[] = { { 2048, 1024, 1, 2048 }, { 512, 512, 1, 2048 }, { 0, 64, 64, 1 } };
+    for (const Case& c : cases) {
+        compat::d3d8::Adapter().maxTextureWidth = c.reported;
+        compat::d3d8::Adapter().maxTextureHeight = c.reported;
+        Quodle::D3DInterface render(nullptr);
+        const vorn::TextureLimits& limits = render.Textures().mLimits;
+        EXPECT_EQ(limits.maxWidth, c.maxWidth) << c.reported;
+        EXPECT_EQ(limits.maxHeight, c.maxWidth);
+        EXPECT_EQ(limits.minWidth, c.minWidth);
+        EXPECT_EQ(limits.maxAspectRatio, c.aspect);
+        EXPECT_TRUE(limits.powerOfTwo);
+    }
+    compat::d3d8::Adapter().maxTextureWidth = 256;
+    compat::d3d8::Adapter().maxTextureAspectRatio = 0;
+    Quodle::D3DInterface render(nullptr);
+    EXPECT_EQ(render.Textures().mLimits.maxAspectRatio, 1024);
+}
+
+TEST_F(D3DInterfaceTest, FullScreenFrameRateCapByAdapter)
+{
+    // The adapter's key is "564E:8".
+    struct Case {
+        const char* cap25;
+        const char* cap20;
+        int cap;
+    };
+    const Case cases[] = { { "", "1002:4E50 564E:8", 20 }, { "564E:8", "", 25 }, { "564E:8", "564E:8", 20 },
+        { "10DE:8", "", 0 } };
+    for (const Case& c : cases) {
+        vorn::PropertyBag props;
+        props["Render.25FSFpsByDevice"] = nstd::string(c.cap25);
+        props["Render.20FSFpsByDevice"] = nstd::string(c.cap20);
+        props["Render.VSync"] = false;
+        Quodle::D3DInterface render(&props);
+        EXPECT_EQ(render.FullScreenFpsCap(), c.cap) << c.cap25 << " / " << c.cap20;
+        ASSERT_EQ(render.Init(nullptr, 1024, 768, false, &props), vorn::Render::RESULT_OK);
+        EXPECT_EQ(render.FramePeriod(), c.cap ? 1000 / c.cap : 10);
+        EXPECT_EQ(render.PresentParameters().FullScreen_PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);
+        EXPECT_FALSE(render.PresentParameters().Windowed);
+    }
+}
+
+TEST_F(D3DInterfaceTest, LostDeviceComesBackThroughInit)
+{
+    MakeDevice();
+    ImagePtr image = MakeImage(8, 8, [](int, int) { return 0xFF00FF00u; });
+    ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+    mRender->DrawImageAt(image.get(), 0, 0, { 0, 0, 8, 8 });
+    mRender->EndScene(nullptr);
+    ASSERT_NE(image->mTexEntry, nullptr);
+
+    compat::d3d8::SetDeviceLost(true);
+    EXPECT_FALSE(mRender->BeginScene(nullptr, 0xFF000000u));
+    compat::d3d8::SetDeviceLost(false);
+    EXPECT_FALSE(mRender->BeginScene(nullptr, 0xFF000000u));
+    EXPECT_FALSE(mRender->BeginScene(nullptr, 0xFF000000u));
+
+    ASSERT_EQ(mRender->Init(nullptr, 64, 64, true, nullptr), vorn::Render::RESULT_OK);
+    EXPECT_EQ(image->mTexEntry, nullptr); // every texture went with the old device
+    ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+    mRender->DrawImageAt(image.get(), 0, 0, { 0, 0, 8, 8 });
+    mRender->EndScene(nullptr);
+    EXPECT_TRUE(SameColor(LastFrame().At(4, 4), 0xFF00FF00u));
+    EXPECT_TRUE(mBoxes.boxes().empty());
+}
+
+TEST_F(D3DInterfaceTest, BlendTable)
+{
+    // Destination (0x40, 0x80, 0xC0), source colour (0xFF, 0x80, 0x00) with alpha 0x80.
+    const int dst[3] = { 0x40, 0x80, 0xC0 };
+    const int src[3] = { 0xFF, 0x80, 0x00 };
+    const double a = 128.0 / 255.0;
+    const auto expect = [&](int mode, int c) {
+        const double s = src[c] / 255.0;
+        const double d = dst[c] / 255.0;
+        double r = 0;
+        switch (mode) {
+        case 0:
+            r = s * a + d * (1 - a);
+            break;
+        case 1:
+            r = s * a + d;
+            break;
+        case 2:
+            r = s * a + d * (1 - s);
+            break;
+        case 3:
+            r = s * d;
+            break;
+        case 4:
+            r = d * (1 - s);
+            break;
+        case 5:
+            r = s * (1 - d);
+            break;
+        }
+        return std::clamp(static_cast<int>(r * 255 + 0.5), 0, 255);
+    };
+    MakeDevice();
+    for (int mode = 0; mode < 6; ++mode) {
+        ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF4080C0u));
+        mRender->mColor = { 0xFF, 0x80, 0x00, 0x80 };
+        mRender->mDrawMode = mode;
+        FillRect(0, 0, 16, 16);
+        mRender->EndScene(nullptr);
+        const std::uint32_t pixel = LastFrame().At(8, 8);
+        const std::uint32_t expected = 0xFF000000u | (expect(mode, 0) << 16) | (expect(mode, 1) << 8) | expect(mode, 2);
+        EXPECT_TRUE(SameColor(pixel, expected, 2)) << "mode " << mode;
+        EXPECT_TRUE(SameColor(LastFrame().At(20, 20), 0xFF4080C0u)) << "mode " << mode;
+    }
+}
+
+TEST_F(D3DInterfaceTest, AddModeAddsTextureAndColour)
+{
+    MakeDevice();
+    ImagePtr image = MakeImage(8, 8, [](int, int) { return 0xFF204060u; });
+    ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+    mRender->mColor = { 0x10, 0x10, 0x10, 0xFF };
+    mRender->mDrawMode = 8;
+    TriVertex quad[4];
+    vorn::Render::MakeImageQuad({ 0, 0, 8, 8 }, quad, false, {});
+    mRender->DrawPrimitive(image.get(), 0x216, 4, quad);
+    mRender->EndScene(nullptr);
+    EXPECT_TRUE(SameColor(LastFrame().At(4, 4), 0xFF305070u));
+}
+
+// Two cels side by side: red and blue.
+ImagePtr TwoCels()
+{
+    ImagePtr image = MakeImage(16, 8, [](int x, int) { return x < 8 ? 0xFFFF0000u : 0xFF0000FFu; });
+    image->mCols = 2;
+    return image;
+}
+
+void DrawCrossfade(vorn::Render& render, Quodle::Image* first, Quodle::Image* second, std::uint32_t weight)
+{
+    TriVertex quad[4];
+    vorn::Render::MakeImageQuad({ 0, 0, 8, 8 }, quad, false, {});
+    for (TriVertex& v : quad) {
+        v.tex1 = TriVertex::PackPixel(TriVertex::PixelU(v.tex0) + 8, TriVertex::PixelV(v.tex0));
+        v.color = 0xFFFFFFFFu;
+    }
+    vorn::Render::Params params(&render.CrossfadeMaterial(), first);
+    params.SetImage(second);
+    params.SetColor(Zeth::Color(weight));
+    render.Draw(params, 0x606, 4, quad);
+}
+
+TEST_F(D3DInterfaceTest, CrossfadeBlendsTwoCelsByTheColourWeight)
+{
+    MakeDevice();
+    ImagePtr image = TwoCels();
+    ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+    DrawCrossfade(*mRender, image.get(), image.get(), 0xFF404040u);
+    mRender->FlushBatches();
+    // The next default batch turns the second stage off again.
+    FillRect(20, 0, 4, 4);
+    mRender->EndScene(nullptr);
+    EXPECT_TRUE(SameColor(LastFrame().At(4, 4), 0xFFBF0040u, 2));
+    EXPECT_TRUE(SameColor(LastFrame().At(21, 1), 0xFFFFFFFFu));
+    DWORD op = 0;
+    mRender->Device()->GetTextureStageState(1, D3DTSS_COLOROP, &op);
+    EXPECT_EQ(op, static_cast<DWORD>(D3DTOP_DISABLE));
+    EXPECT_TRUE(mBoxes.boxes().empty());
+
+    ImagePtr other = TwoCels();
+    ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+    DrawCrossfade(*mRender, image.get(), other.get(), 0xFF404040u);
+    mRender->EndScene(nullptr);
+    ASSERT_EQ(mBoxes.boxes().size(), 1u);
+    // Long expressions are shown by their end.
+    EXPECT_NE(mBoxes.boxes()[0].text.find("params->mImages[0]==params->mImages[1]"), std::string::npos);
+}
+
+TEST_F(D3DInterfaceTest, FilteringFollowsTheRenderState)
+{
+    MakeDevice();
+    ImagePtr image = MakeImage(8, 8, [](int, int) { return 0xFFFFFFFFu; });
+    DWORD filter = 0;
+    ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+    mRender->DrawImageAt(image.get(), 0, 0, { 0, 0, 8, 8 });
+    mRender->FlushBatches();
+    mRender->Device()->GetTextureStageState(0, D3DTSS_MAGFILTER, &filter);
+    EXPECT_EQ(filter, static_cast<DWORD>(D3DTEXF_LINEAR));
+    mRender->mFiltering = false;
+    mRender->DrawImageAt(image.get(), 0, 0, { 0, 0, 8, 8 });
+    mRender->FlushBatches();
+    mRender->Device()->GetTextureStageState(0, D3DTSS_MINFILTER, &filter);
+    EXPECT_EQ(filter, static_cast<DWORD>(D3DTEXF_POINT));
+    mRender->EndScene(nullptr);
+}
+
+TEST_F(D3DInterfaceTest, DrawingIntoAnImageCopiesItBackOpaque)
+{
+    MakeDevice();
+    ImagePtr target = MakeImage(16, 8, [](int, int) { return 0u; });
+    ASSERT_TRUE(mRender->BeginScene(target.get(), 0x00102030u));
+    EXPECT_EQ(target->mRenderStamp, 1u);
+    mRender->mColor = { 0xFF, 0xFF, 0x00, 0x80 };
+    FillRect(0, 0, 8, 8);
+    mRender->EndScene(nullptr);
+    const auto* bits = static_cast<const std::uint32_t*>(target->GetBits(true));
+    EXPECT_EQ(bits[0] >> 24, 0xFFu);
+    EXPECT_EQ(bits[15] >> 24, 0xFFu);
+    EXPECT_TRUE(SameColor(bits[15], 0xFF102030u));
+    EXPECT_TRUE(SameColor(bits[3 * 16 + 3], 0xFF878F18u, 2));
+    EXPECT_EQ(compat::d3d8::ReadPresentedFrame().serial, 0u); // nothing was presented
+
+    // Drawn on screen, the image shows what was drawn into it.
+    ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+    mRender->DrawImageAt(target.get(), 0, 0, { 0, 0, 16, 8 });
+    mRender->EndScene(nullptr);
+    EXPECT_TRUE(SameColor(LastFrame().At(12, 4), 0xFF102030u));
+    EXPECT_TRUE(SameColor(LastFrame().At(3, 3), 0xFF878F18u, 2));
+}
+
+TEST_F(D3DInterfaceTest, RenderTargetImageIsDrawnIntoItsOwnTexture)
+{
+    MakeDevice();
+    ImagePtr target = MakeImage(32, 16, [](int, int) { return 0u; });
+    target->mFlags |= Quodle::Image::kRenderTarget;
+    ASSERT_TRUE(mRender->BeginScene(target.get(), 0xFF0000FFu));
+    mRender->mColor = { 0, 0xFF, 0, 0xFF };
+    FillRect(0, 0, 16, 16);
+    mRender->EndScene(nullptr);
+
+    ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+    mRender->DrawImageAt(target.get(), 0, 0, { 0, 0, 32, 16 });
+    mRender->EndScene(nullptr);
+    EXPECT_TRUE(SameColor(LastFrame().At(4, 4), 0xFF00FF00u));
+    EXPECT_TRUE(SameColor(LastFrame().At(20, 4), 0xFF0000FFu));
+    EXPECT_TRUE(SameColor(LastFrame().At(40, 4), 0xFF000000u));
+}
+
+class BoxCursor : public vorn::Cursor {
+public:
+    void Activate() override { mActive = true; }
+    void Draw(vorn::Render& render, int x, int y) override
+    {
+        drawnAt = { x, y };
+        render.mColor = { 0xFF, 0, 0xFF, 0xFF };
+        TriVertex quad[4];
+        vorn::Render::MakeImageQuad({ 0, 0, 4, 4 }, quad, false, { 10, 10 });
+        render.DrawPrimitive(nullptr, 0x56, 4, quad);
+    }
+    Quodle::TPoint<int> drawnAt { -1, -1 };
+};
+
+TEST_F(D3DInterfaceTest, CursorIsDrawnLastAtTheMousePosition)
+{
+    MakeDevice();
+    BoxCursor cursor;
+    ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+    mRender->mColor = { 0, 0xFF, 0, 0xFF };
+    FillRect(0, 0, 32, 32);
+    mRender->EndScene(&cursor);
+    EXPECT_EQ(cursor.drawnAt, (Quodle::TPoint<int> { -1, -1 })); // inactive: not drawn
+    cursor.Activate();
+    ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+    mRender->mColor = { 0, 0xFF, 0, 0xFF };
+    FillRect(0, 0, 32, 32);
+    mRender->EndScene(&cursor);
+    EXPECT_EQ(cursor.drawnAt, mRender->MousePosition());
+    EXPECT_TRUE(SameColor(LastFrame().At(11, 11), 0xFFFF00FFu));
+    EXPECT_TRUE(SameColor(LastFrame().At(20, 20), 0xFF00FF00u));
+}
+
+TEST_F(D3DInterfaceTest, ColourWriteMaskAndClipRect)
+{
+    MakeDevice();
+    ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+    mRender->SetColorWriteMask(0, 1);
+    FillRect(0, 0, 8, 8);
+    mRender->SetColorWriteMask(0, 7);
+    mRender->PushClip({ 20, 20, 4, 4 });
+    FillRect(16, 16, 16, 16);
+    mRender->PopClip();
+    mRender->EndScene(nullptr);
+    const Picture frame = LastFrame();
+    EXPECT_TRUE(SameColor(frame.At(4, 4), 0xFFFF0000u));
+    EXPECT_TRUE(SameColor(frame.At(21, 21), 0xFFFFFFFFu));
+    EXPECT_TRUE(SameColor(frame.At(19, 21), 0xFF000000u));
+    EXPECT_TRUE(SameColor(frame.At(24, 21), 0xFF000000u));
+}
+
+} // namespace
+
+} // namespace render_test
