@@ -95,7 +95,8 @@ public:
 private:
     // Deeply nested text would otherwise exhaust the native stack of the recursive descent.
     struct NestingGuard {
-        explicit NestingGuard(Compiler& c) : compiler(c)
+        explicit NestingGuard(Compiler& c)
+            : compiler(c)
         {
             if (++compiler._depth > kMaxNesting)
                 compiler._lex.error("nesting too deep");
@@ -123,6 +124,7 @@ private:
     {
         emit(OP_RETURN, 0, 0, 0);
         _fs->proto->_plainCall = !_fs->proto->_varParams && !_fs->proto->_generator;
+        _fs->proto->_lookupCache.assign(_fs->proto->_code.size(), nullptr);
         SQInteger pc = pcNow();
         for (LocalVar& l : _fs->locals)
             _fs->proto->_locals.push_back({ l.name, l.reg, l.startPc, pc });

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "squirrel/squirrel/SQOpcodes.h"
-#include "squirrel/squirrel/Value.h"
+#include "squirrel/squirrel/SQTable.h"
 
 #include <cstddef>
 #include <vector>
@@ -32,6 +32,8 @@ struct SQFunctionProto : SQCollectable {
     std::vector<Value> _functions;
     std::vector<SQOuterDesc> _outers;
     std::vector<SQLocalVarInfo> _locals;
+    // Per instruction, the table slot a free-variable lookup found last time (checked before use).
+    std::vector<SQTable::Node*> _lookupCache;
     Value _name;
     Value _sourceName;
     SQInteger _nparams = 1; // `this` included

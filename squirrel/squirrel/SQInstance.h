@@ -8,14 +8,18 @@ struct SQInstance : SQCollectable {
     ~SQInstance() override;
 
     SQClass* cls() const { return _class._unVal.pClass; }
+    // The value of a member, given its descriptor from the class's member table.
+    const Value& member(SQInteger descriptor) const
+    {
+        size_t idx = size_t(descriptor & SQClass::kIndexMask);
+        return (descriptor & SQClass::kField) ? _values[idx] : cls()->_methods[idx].val;
+    }
     bool get(const SQObject& key, Value& out) const
     {
         SQTable::Node* n = cls()->_members->find(key);
         if (!n)
             return false;
-        SQInteger d = n->val._unVal.nInteger;
-        out = (d & SQClass::kField) ? _values[size_t(d & SQClass::kIndexMask)]
-                                    : cls()->_methods[size_t(d & SQClass::kIndexMask)].val;
+        out = member(n->val._unVal.nInteger);
         return true;
     }
     bool set(const SQObject& key, const SQObject& val)

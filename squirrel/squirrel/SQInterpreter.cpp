@@ -41,6 +41,16 @@ inline bool cmpHolds(SQOpcode op, SQInteger c)
     }
 }
 
+// A lookup by a key that is usually the same each time the instruction runs: the node found last time
+// is tried first.
+inline SQTable::Node* findCached(SQTable* t, const SQObject& key, SQTable::Node*& cached)
+{
+    SQTable::Node* n = cached;
+    if (!n || !t->holds(n) || !sqRawEqual(n->key, key))
+        n = cached = t->find(key);
+    return n;
+}
+
 } // namespace
 
 bool SQVM::foreachStep(SQInteger base, bool& done)
@@ -190,6 +200,8 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
             goto exception;                                                                                  \
     } while (0)
 #define RK(x) ((x) >= kRKConstant ? K[(x)-kRKConstant] : R[(x)])
+#define LOOKUP_CACHE()                                                                                       \
+    (ci->closure->proto()->_lookupCache[size_t(ip - 1 - ci->closure->proto()->_code.data())])
 // A handler with a value alive in its block leaves through DISPATCH, an ordinary goto, because a computed
 // goto out of the block would skip the value's destructor; the others jump straight to the next handler.
 #define DISPATCH() goto next_instruction
@@ -269,14 +281,18 @@ L_GET : {
     const Value& obj = R[i.b];
     const Value& key = RK(i.c);
     if (obj._type == OT_TABLE) {
-        if (SQTable::Node* n = obj._unVal.pTable->find(key)) {
+        // only a constant key is likely to find the same slot again
+        SQTable* t = obj._unVal.pTable;
+        if (SQTable::Node* n = i.c >= kRKConstant ? findCached(t, key, LOOKUP_CACHE()) : t->find(key)) {
             R[i.a] = n->val;
             NEXT();
         }
     } else if (obj._type == OT_INSTANCE) {
-        Value tmp;
-        if (obj._unVal.pInstance->get(key, tmp)) {
-            R[i.a] = std::move(tmp);
+        SQInstance* inst = obj._unVal.pInstance;
+        if (SQTable::Node* n = findCached(inst->cls()->_members, key, LOOKUP_CACHE())) {
+            // the target may be the register holding the instance: keep it alive through the copy
+            Value keep = obj;
+            R[i.a] = inst->member(n->val._unVal.nInteger);
             DISPATCH();
         }
     } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
@@ -333,15 +349,15 @@ L_GETVAR : {
     const Value& key = K[i.c];
     const Value& self = R[0];
     if (self._type == OT_TABLE) {
-        if (SQTable::Node* n = self._unVal.pTable->find(key)) {
+        if (SQTable::Node* n = findCached(self._unVal.pTable, key, LOOKUP_CACHE())) {
             R[i.a] = n->val;
             NEXT();
         }
     } else if (self._type == OT_INSTANCE) {
-        Value tmp;
-        if (self._unVal.pInstance->get(key, tmp)) {
-            R[i.a] = std::move(tmp);
-            DISPATCH();
+        SQInstance* inst = self._unVal.pInstance;
+        if (SQTable::Node* n = findCached(inst->cls()->_members, key, LOOKUP_CACHE())) {
+            R[i.a] = inst->member(n->val._unVal.nInteger);
+            NEXT();
         }
     }
     Value tmp;
@@ -621,19 +637,35 @@ L_CALL : {
     _stack[size_t(target)] = std::move(tmp);
     DISPATCH();
 }
-L_PREPCALL : {
-    Value obj = R[i.b];
-    const Value& key = RK(i.c);
-    Value method;
-    if (obj._type == OT_INSTANCE && obj._unVal.pInstance->get(key, method)) {
-    } else if (obj._type == OT_TABLE && obj._unVal.pTable->get(key, method)) {
-    } else {
-        PROTECT(getOrError(obj, Value(key), method));
+L_PREPCALL:
+    if (R[i.b]._type == OT_INSTANCE) {
+        SQInstance* inst = R[i.b]._unVal.pInstance;
+        if (SQTable::Node* n = findCached(inst->cls()->_members, RK(i.c), LOOKUP_CACHE())) {
+            const Value& method = inst->member(n->val._unVal.nInteger);
+            if (i.b == i.a) {
+                // the method goes where the instance is: copy the instance to `this` first
+                R[i.a + 1] = R[i.b];
+                R[i.a] = method;
+            } else {
+                R[i.a] = method;
+                R[i.a + 1] = R[i.b];
+            }
+            NEXT();
+        }
     }
-    R[i.a + 1] = std::move(obj);
-    R[i.a] = std::move(method);
-    DISPATCH();
-}
+    {
+        Value obj = R[i.b];
+        const Value& key = RK(i.c);
+        Value method;
+        if (obj._type == OT_INSTANCE && obj._unVal.pInstance->get(key, method)) {
+        } else if (obj._type == OT_TABLE && obj._unVal.pTable->get(key, method)) {
+        } else {
+            PROTECT(getOrError(obj, Value(key), method));
+        }
+        R[i.a + 1] = std::move(obj);
+        R[i.a] = std::move(method);
+        DISPATCH();
+    }
 L_RETURN : {
     DEBUG_EVENT('r');
     if (!ci->root && !ci->generator && (_traps.empty() || _traps.back().frame < SQInteger(_frames.size()) - 1)
@@ -804,6 +836,7 @@ exception:
 #undef RELOAD
 #undef PROTECT
 #undef RK
+#undef LOOKUP_CACHE
 #undef DISPATCH
 #undef THROW_ERROR
 #undef DEBUG_EVENT

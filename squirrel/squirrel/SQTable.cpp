@@ -56,8 +56,11 @@ void SQTable::rehash(SQUnsignedInteger cap)
         SQUnsignedInteger i = hashOf(n.key) & mask;
         while (_nodes[i].key._type != OT_NULL)
             i = (i + 1) & mask;
-        _nodes[i].key = std::move(n.key);
-        _nodes[i].val = std::move(n.val);
+        // relocated bit for bit: the references move along, no count changes
+        static_cast<SQObject&>(_nodes[i].key) = n.key;
+        static_cast<SQObject&>(_nodes[i].val) = n.val;
+        n.key._type = OT_NULL;
+        n.val._type = OT_NULL;
     }
     delete[] old;
 }

@@ -49,6 +49,8 @@ struct SQTable : SQCollectable {
     // Iteration: returns the index after the slot found at or after `from`, -1 at the end.
     SQInteger next(SQInteger from, Value& key, Value& val) const;
     SQInteger count() const { return SQInteger(_count); }
+    // Whether the node lies in the current slot array (a remembered node may be from before a rehash).
+    bool holds(const Node* n) const { return n >= _nodes && n < _nodes + _cap; }
     void clear();
     SQTable* clone() const;
     bool setDelegate(SQTable* d);
