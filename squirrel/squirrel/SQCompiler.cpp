@@ -69,8 +69,7 @@ int32_t floatToIntBits(SQFloat f)
 class Compiler {
 public:
     Compiler(SQVM* vm, std::function<SQInteger()> read, const SQChar* sourceName)
-        : _vm(vm)
-        , _ss(vm->ss())
+        : _ss(vm->ss())
         , _lex(std::move(read))
         , _sourceName(_ss->stringValue(sourceName))
     {
@@ -308,12 +307,6 @@ private:
         freeExp(e);
         int r = allocReg();
         toReg(e, r);
-    }
-
-    bool isConstant(const Exp& e) const
-    {
-        return e.kind == E_CONST || e.kind == E_INT || e.kind == E_FLOAT || e.kind == E_NULL
-            || e.kind == E_BOOL;
     }
 
     int toRK(Exp& e)
@@ -2022,7 +2015,6 @@ private:
         e.reg = r;
     }
 
-    SQVM* _vm;
     SQSharedState* _ss;
     SQLexer _lex;
     Value _sourceName;
