@@ -212,16 +212,22 @@ void TextureSampler::SampleLinear(
             return _mm_or_si128(_mm_andnot_si128(beyond, f), _mm_and_si128(beyond, full));
         };
         const std::ptrdiff_t w = mWidth;
-        const auto texel = [&](std::int64_t su, std::int64_t sv) {
-            const std::int64_t x = std::clamp<std::int64_t>(su >> kFractionBits, 0, mWidth - 2);
-            const std::int64_t y = std::clamp<std::int64_t>(sv >> kFractionBits, 0, mHeight - 2);
-            return mTexels + y * w + x;
+        // Texel indices fit 16 bits here: clamped on 16-bit lanes, and y * width + x in one multiply-add.
+        const __m128i stride = _mm_set1_epi32((mWidth << 16) | 1);
+        const auto clampIndex = [](__m128i coords, __m128i lastIndex) {
+            return _mm_min_epi16(
+                _mm_max_epi16(_mm_srai_epi32(coords, kFractionBits), _mm_setzero_si128()), lastIndex);
         };
-        for (; i + 4 <= n; i += 4, u += 4 * du, v += 4 * dv) {
-            const std::uint32_t* a = texel(u, v);
-            const std::uint32_t* b = texel(u + du, v + dv);
-            const std::uint32_t* c = texel(u + 2 * du, v + 2 * dv);
-            const std::uint32_t* d = texel(u + 3 * du, v + 3 * dv);
+        alignas(16) std::int32_t offsets[4];
+        for (; i + 4 <= n; i += 4) {
+            const __m128i x = clampIndex(us, lastX);
+            const __m128i y = clampIndex(vs, lastY);
+            _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
+                _mm_madd_epi16(_mm_or_si128(x, _mm_slli_epi32(y, 16)), stride));
+            const std::uint32_t* a = mTexels + offsets[0];
+            const std::uint32_t* b = mTexels + offsets[1];
+            const std::uint32_t* c = mTexels + offsets[2];
+            const std::uint32_t* d = mTexels + offsets[3];
             const __m128i fy = weights(vs, lastY);
             const __m128i fyAb = _mm_unpacklo_epi32(fy, fy);
             const __m128i fyCd = _mm_unpackhi_epi32(fy, fy);
@@ -248,6 +254,8 @@ void TextureSampler::SampleLinear(
             us = _mm_add_epi32(us, ustep);
             vs = _mm_add_epi32(vs, vstep);
         }
+        u += i * du;
+        v += i * dv;
     }
 #endif
     for (; i < n; ++i, u += du, v += dv) {
