@@ -1,6 +1,9 @@
 #include "RecordingWidget.h"
 
 #include "support/MessageBoxRecorder.h"
+#include "vorn/core/AppCommand.h"
+#include "vorn/core/Generator.h"
+#include "vorn/core/Subscriber.h"
 
 #include <gtest/gtest.h>
 
@@ -339,6 +342,33 @@ TEST_F(ManagerFixture, DeferredOverlaysDrawByPriorityAfterTheTree)
     // Each overlay drawn reports that the path is not meant to be reached.
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_NE(boxes.boxes()[0].text.find("RTNEVER"), std::string::npos);
+}
+
+TEST_F(ManagerFixture, CommandsEndAtTheApplicationAndValuesAssert)
+{
+    struct CommandLog : Zeth::Subscriber<vorn::AppCommand> {
+        CommandLog() { Zeth::Generator<vorn::AppCommand>::Connect(this); }
+        void OnEvent(vorn::AppCommand& command) override { commands.push_back(command.command.c_str()); }
+        std::vector<std::string> commands;
+    } commandLog;
+    EXPECT_TRUE(nested->OnCommand("cm:app.devmode", nested.get()));
+    EXPECT_EQ(commandLog.commands, (std::vector<std::string> { "cm:app.devmode" }));
+
+    testing_support::MessageBoxRecorder boxes;
+    EXPECT_TRUE(nested->OnValue(nested.get(), Quodle::WidgetListener::kGetValue, 0, nullptr));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("false"), std::string::npos);
+}
+
+TEST_F(ManagerFixture, RemovingAllWidgetsDetachesWholeSubtrees)
+{
+    // Only the manager holds the panel: it must live until its own children are out.
+    panel.reset();
+    manager.RemoveAllWidgets(true, true);
+    EXPECT_EQ(manager.FirstChild(), nullptr);
+    EXPECT_EQ(nested->mParent, nullptr);
+    EXPECT_EQ(nested->mManager, nullptr);
+    EXPECT_EQ(a->mManager, nullptr);
 }
 
 TEST(WidgetManagerInstance, CreateAndDestroyTheOneManager)

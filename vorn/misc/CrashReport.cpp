@@ -519,11 +519,7 @@ void OnSignal(int signal, siginfo_t* info, void* rawContext)
 
 // Installed before the entry runs and removed at exit.
 struct CrashFilter {
-    CrashFilter()
-    {
-        gPrimaryThreadId = thread::CurrentThreadId();
-        CrashReport::Install();
-    }
+    CrashFilter() { CrashReport::Install(); }
     ~CrashFilter() { CrashReport::RestoreFilter(); }
 } gCrashFilter;
 
@@ -533,6 +529,9 @@ void CrashReport::Install()
 {
     if (gInstalled.active)
         return;
+    // Installed before the entry runs: this is the main thread.
+    if (gPrimaryThreadId == 0)
+        gPrimaryThreadId = thread::CurrentThreadId();
     if (!gInstalled.altStack) {
         void* memory
             = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
