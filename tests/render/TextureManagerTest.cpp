@@ -1,0 +1,153 @@
+#include "render/RenderDeviceFixture.h"
+
+#include "vorn/_platform/win32dx8/TextureManagerDX8.h"
+
+#include <thread>
+
+namespace render_test {
+
+namespace {
+
+using TextureManagerTest = RenderDeviceTest;
+
+// A distinct colour per pixel.
+std::uint32_t Pattern(int x, int y)
+{
+    return 0xFF000000u | (static_cast<std::uint32_t>(x) << 8) | static_cast<std::uint32_t>(y);
+}
+
+struct TexturePixels {
+    IDirect3DTexture8* texture;
+    D3DLOCKED_RECT locked {};
+    explicit TexturePixels(IDirect3DTexture8* t) : texture(t) { texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY); }
+    ~TexturePixels() { texture->UnlockRect(0); }
+    std::uint32_t At(int x, int y) const
+    {
+        return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
+    }
+};
+
+TEST_F(TextureManagerTest, LastColumnAndRowAreRepeatedIntoThePadding)
+{
+    MakeDevice();
+    ImagePtr image = MakeImage(100, 100, Pattern);
+    vorn::TextureManager& manager = mRender->Textures();
+    ASSERT_TRUE(manager.GetEntry(image.get()));
+    const vorn::TextureEntry* entry = image->mTexEntry;
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->IsSingleTexture());
+    const std::uint32_t slot = entry->mTiles[0].slot;
+    EXPECT_EQ(manager.SlotAt(slot).width, 128);
+    EXPECT_EQ(manager.SlotAt(slot).height, 128);
+    EXPECT_EQ(manager.SlotAt(slot).format, 4);
+    EXPECT_EQ(image->mFlags & Quodle::Image::kBitsChanged, 0u);
+
+    TexturePixels pixels(mRender->DeviceTextures().Texture(slot));
+    EXPECT_EQ(pixels.At(0, 0), Pattern(0, 0));
+    EXPECT_EQ(pixels.At(99, 42), Pattern(99, 42));
+    EXPECT_EQ(pixels.At(100, 42), Pattern(99, 42));
+    EXPECT_EQ(pixels.At(42, 100), Pattern(42, 99));
+    EXPECT_EQ(pixels.At(100, 100), Pattern(99, 99));
+    EXPECT_EQ(pixels.At(101, 42), 0u);
+    EXPECT_EQ(pixels.At(42, 101), 0u);
+}
+
+TEST_F(TextureManagerTest, ScreenSizedImageUploadsTwoRows)
+{
+    MakeDevice();
+    ImagePtr image = MakeImage(1024, 768, Pattern);
+    vorn::TextureManager& manager = mRender->Textures();
+    ASSERT_TRUE(manager.GetEntry(image.get()));
+    const vorn::TextureEntry* entry = image->mTexEntry;
+    ASSERT_EQ(entry->mTiles.size(), 2u);
+    EXPECT_EQ(manager.SlotAt(entry->mTiles[0].slot).height, 512);
+    EXPECT_EQ(manager.SlotAt(entry->mTiles[1].slot).height, 256);
+    TexturePixels second(mRender->DeviceTextures().Texture(entry->mTiles[1].slot));
+    EXPECT_EQ(second.At(1000, 0), Pattern(1000, 512));
+    EXPECT_EQ(second.At(3, 255), Pattern(3, 767));
+}
+
+TEST_F(TextureManagerTest, ReleasingAnImageFreesItsSlotsAndBytes)
+{
+    MakeDevice();
+    vorn::TextureManager& manager = mRender->Textures();
+    const std::int64_t textureBytes = vorn::TextureManager::sTextureBytes;
+    const std::int64_t tileBytes = vorn::TextureManager::sTileBytes;
+    ImagePtr image = MakeImage(1024, 768, Pattern);
+    ASSERT_TRUE(manager.GetEntry(image.get()));
+    EXPECT_EQ(manager.LiveTextures(), 2);
+    EXPECT_EQ(vorn::TextureManager::sTextureBytes - textureBytes, 1024 * 768 * 4);
+    EXPECT_EQ(vorn::TextureManager::sTileBytes - tileBytes, 1024 * 768 * 4);
+
+    const std::uint32_t firstSlot = image->mTexEntry->mTiles[0].slot;
+    image.reset(); // the render hears of the destruction
+    EXPECT_EQ(manager.LiveTextures(), 0);
+    EXPECT_EQ(manager.FreeSlots(), 2);
+    EXPECT_EQ(vorn::TextureManager::sTextureBytes, textureBytes);
+    EXPECT_EQ(vorn::TextureManager::sTileBytes, tileBytes);
+
+    ImagePtr next = MakeImage(8, 8, Pattern);
+    ASSERT_TRUE(manager.GetEntry(next.get()));
+    EXPECT_EQ(manager.FreeSlots(), 1);
+    EXPECT_NE(next->mTexEntry->mTiles[0].slot, 0u);
+    EXPECT_TRUE(next->mTexEntry->mTiles[0].slot == firstSlot || next->mTexEntry->mTiles[0].slot == firstSlot + 1);
+}
+
+TEST_F(TextureManagerTest, ChangedPixelsUploadAgainAndChangedFlagsRebuild)
+{
+    MakeDevice();
+    vorn::TextureManager& manager = mRender->Textures();
+    ImagePtr image = MakeImage(8, 8, Pattern);
+    ASSERT_TRUE(manager.GetEntry(image.get()));
+    const std::uint32_t slot = image->mTexEntry->mTiles[0].slot;
+
+    static_cast<std::uint32_t*>(image->GetBits(false))[0] = 0xFF123456u;
+    ASSERT_TRUE(manager.GetEntry(image.get()));
+    EXPECT_EQ(image->mTexEntry->mTiles[0].slot, slot);
+    EXPECT_EQ(TexturePixels(mRender->DeviceTextures().Texture(slot)).At(0, 0), 0xFF123456u);
+
+    image->mFlags |= Quodle::Image::kCelBorder;
+    const int live = manager.LiveTextures();
+    ASSERT_TRUE(manager.GetEntry(image.get()));
+    EXPECT_EQ(manager.LiveTextures(), live);
+    EXPECT_EQ(manager.FreeSlots(), 0); // the old slot was freed and taken again
+    EXPECT_EQ(image->mTexEntry->mFlags, Quodle::Image::kCelBorder);
+
+    // Video frames are 32-bit pixels like any other image.
+    image->mFlags |= Quodle::Image::kVideo;
+    ASSERT_TRUE(manager.GetEntry(image.get()));
+    const std::uint32_t videoSlot = image->mTexEntry->mTiles[0].slot;
+    EXPECT_EQ(manager.SlotAt(videoSlot).format, 4);
+    EXPECT_EQ(TexturePixels(mRender->DeviceTextures().Texture(videoSlot)).At(0, 0), 0xFF123456u);
+}
+
+TEST_F(TextureManagerTest, InvalidationFromAnotherThreadWaitsForTheNextScene)
+{
+    MakeDevice();
+    ImagePtr image = MakeImage(8, 8, Pattern);
+    ASSERT_TRUE(mRender->Textures().GetEntry(image.get()));
+    std::thread loader([&] { image->Invalidate(); });
+    loader.join();
+    EXPECT_NE(image->mTexEntry, nullptr);
+    ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+    EXPECT_EQ(image->mTexEntry, nullptr);
+    mRender->EndScene(nullptr);
+
+    // On the drawing thread the texture goes at once.
+    ASSERT_TRUE(mRender->Textures().GetEntry(image.get()));
+    image->Invalidate();
+    EXPECT_EQ(image->mTexEntry, nullptr);
+
+    // An image invalidated elsewhere and destroyed before the next scene is forgotten.
+    ImagePtr doomed = MakeImage(8, 8, Pattern);
+    ASSERT_TRUE(mRender->Textures().GetEntry(doomed.get()));
+    std::thread other([&] { doomed->Invalidate(); });
+    other.join();
+    doomed.reset();
+    ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+    mRender->EndScene(nullptr);
+}
+
+} // namespace
+
+} // namespace render_test
