@@ -15,11 +15,24 @@ struct SQGenerator : SQCollectable {
         , _closure(OT_CLOSURE, closure)
     {
     }
+    ~SQGenerator() override { closeParkedOuters(); }
+
+    // Outers of the saved registers take their values with them once the registers go away.
+    void closeParkedOuters()
+    {
+        while (SQOuter* o = _outers) {
+            _outers = o->_nextOpen;
+            o->_nextOpen = nullptr;
+            o->_parked = nullptr;
+            o->close();
+        }
+    }
 
     Value _closure;
     std::vector<Value> _frame; // registers of the function while suspended
     const SQInstruction* _ip = nullptr;
     std::vector<std::pair<const SQInstruction*, SQInteger>> _traps; // catch address, register
+    SQOuter* _outers = nullptr; // captured variables among the saved registers, lowest first
 
     State _state = Suspended;
 
@@ -32,6 +45,7 @@ struct SQGenerator : SQCollectable {
     }
     void clearRefs() override
     {
+        closeParkedOuters();
         _frame.clear();
         _state = Dead;
     }

@@ -761,10 +761,20 @@ L_YIELD : {
         gen->_traps.insert(gen->_traps.begin(), { _traps.back().ip, _traps.back().reg - base });
         _traps.pop_back();
     }
-    closeOuters(base);
     gen->_frame.resize(size_t(size));
     for (SQInteger n = 0; n < size; ++n)
         gen->_frame[size_t(n)] = std::move(_stack[size_t(base + n)]);
+    // captured variables follow their registers into the generator until it resumes
+    while (_openOuters && _openOuters->_idx >= base) {
+        SQOuter* o = _openOuters;
+        _openOuters = o->_nextOpen;
+        o->_idx -= base;
+        o->_owner = nullptr;
+        o->_parked = gen;
+        o->_valptr = &gen->_frame[size_t(o->_idx)];
+        o->_nextOpen = gen->_outers;
+        gen->_outers = o;
+    }
     gen->_ip = ip;
     gen->_state = SQGenerator::Suspended;
     leaveFrame();

@@ -4,12 +4,14 @@
 
 SQOuter::~SQOuter()
 {
-    // An outer still open is on its thread's list; unlink it so closing frames never sees it again.
-    if (isOpen() && _owner) {
-        SQOuter** link = &_owner->_openOuters;
-        while (*link && *link != this)
-            link = &(*link)->_nextOpen;
-        if (*link)
-            *link = _nextOpen;
-    }
+    // An outer still open is on its thread's or generator's list; unlink it so that nothing closes it later.
+    if (!isOpen())
+        return;
+    SQOuter** link = _parked ? &_parked->_outers : (_owner ? &_owner->_openOuters : nullptr);
+    if (!link)
+        return;
+    while (*link && *link != this)
+        link = &(*link)->_nextOpen;
+    if (*link)
+        *link = _nextOpen;
 }

@@ -1,8 +1,10 @@
-// A local variable captured by a closure: points into the stack while the variable's frame lives,
-// then holds the value itself.
+// A local variable captured by a closure: points into the stack while the variable's frame lives (or into
+// a suspended generator's saved registers), then holds the value itself.
 #pragma once
 
 #include "squirrel/squirrel/Value.h"
+
+struct SQGenerator;
 
 struct SQOuter : SQCollectable {
     SQOuter(SQSharedState* ss, SQVM* owner, SQInteger idx)
@@ -15,7 +17,8 @@ struct SQOuter : SQCollectable {
 
     Value* _valptr = nullptr; // the stack slot while open, else &_value
     SQVM* _owner; // thread whose stack holds the variable while open
-    SQInteger _idx; // stack index while open
+    SQGenerator* _parked = nullptr; // generator holding the variable while it is suspended
+    SQInteger _idx; // stack index while open, register index while parked
     SQOuter* _nextOpen = nullptr;
     Value _value;
 

@@ -389,6 +389,16 @@ bool SQVM::resumeGenerator(SQGenerator* gen, Value& result)
         growStack(needed);
     for (size_t i = 0; i < gen->_frame.size(); ++i)
         _stack[size_t(base) + i] = std::move(gen->_frame[i]);
+    // the frame sits above everything else, so its outers go first in the list, highest index first
+    while (SQOuter* o = gen->_outers) {
+        gen->_outers = o->_nextOpen;
+        o->_parked = nullptr;
+        o->_owner = this;
+        o->_idx += base;
+        o->_valptr = &_stack[size_t(o->_idx)];
+        o->_nextOpen = _openOuters;
+        _openOuters = o;
+    }
     gen->_frame.clear();
     pushScriptFrame(c, base, -1, true);
     _frames.back().ip = gen->_ip;

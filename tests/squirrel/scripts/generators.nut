@@ -41,3 +41,23 @@ try { t.wakeup(1); } catch (e) { print(e + "\n"); }
 local failing = newthread(function() { suspend(1); throw "thread failed"; });
 failing.call();
 try { failing.wakeup(); } catch (e) { print(e + "\n"); }
+
+// a closure keeps sharing a generator's local across suspensions
+function shared() {
+    local x = 0;
+    local get = @() x;
+    yield get;
+    x = 5;
+    yield get();
+    x = 7;
+}
+local sg = shared();
+local getter = resume sg;
+print(getter() + " ");
+print(resume sg + " " + getter() + " ");
+resume sg;
+print(getter() + "\n");
+local abandoned = shared();
+local keepGetter = resume abandoned;
+abandoned = null;
+print(keepGetter() + "\n");
