@@ -181,7 +181,7 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
     do {                                                                                                     \
         ci = &_frames.back();                                                                                \
         R = &_stack[size_t(ci->base)];                                                                       \
-        K = ci->closure->proto()->_literals.data();                                                          \
+        K = ci->literals;                                                                                    \
         ip = ci->ip;                                                                                         \
         table = _debughook.isNull() || _inDebugHook ? dispatch : debugDispatch;                              \
     } while (0)

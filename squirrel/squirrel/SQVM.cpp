@@ -303,6 +303,7 @@ bool SQVM::callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Valu
     SQCallInfo f;
     f.ip = nullptr;
     f.closure = nullptr;
+    f.literals = nullptr;
     f.native = nc;
     f.base = base;
     f.target = -1;

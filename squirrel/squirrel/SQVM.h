@@ -17,6 +17,7 @@ constexpr SQInteger kStackMargin = 16;
 struct SQCallInfo {
     const SQInstruction* ip;
     SQClosure* closure; // null in a native frame
+    const Value* literals; // the closure's constants, at hand for the interpreter
     SQNativeClosure* native; // null in a script frame
     SQInteger base; // stack index of `this`
     SQInteger target; // stack index that receives the result, -1 when the caller takes it itself
@@ -73,7 +74,8 @@ struct SQVM : SQCollectable {
     void growStack(SQInteger needed);
 
     // ---- calls
-    // Calls `fn` with the `nargs` values (this first) at stack index `base`; the arguments stay on the stack.
+    // Calls `fn` with the `nargs` values (this first) at stack index `base`. Their slots are cleared by the
+    // call; the caller still owns them and pops them.
     bool call(const SQObject& fn, SQInteger nargs, SQInteger base, Value& result, bool raiseError);
     // Calls `fn` with `this` and the given arguments pushed above the current top.
     bool callWith(const SQObject& fn, const SQObject& self, const SQObject* args, SQInteger nargs,
@@ -151,6 +153,7 @@ private:
         SQCallInfo& f = _frames.emplace_back();
         f.ip = c->proto()->_code.data();
         f.closure = c;
+        f.literals = c->proto()->_literals.data();
         f.native = nullptr;
         f.base = base;
         f.target = target;
