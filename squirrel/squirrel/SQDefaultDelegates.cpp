@@ -551,7 +551,9 @@ SQInteger thread_call(HSQUIRRELVM v)
         t->push(v->stackAt(i));
     Value fn = t->_stack[0];
     Value result;
+    t->_suspendable = true;
     bool ok = t->call(fn, t->_top - base, base, result, false);
+    t->_suspendable = false;
     return threadOutcome(v, t, ok, std::move(result));
 }
 
@@ -564,7 +566,9 @@ SQInteger thread_wakeup(HSQUIRRELVM v)
     Value keep = self(v);
     Value arg = sq_gettop(v) > 1 ? v->stackAt(2) : Value();
     Value result;
+    t->_suspendable = true;
     bool ok = t->wakeup(arg, result, false);
+    t->_suspendable = false;
     return threadOutcome(v, t, ok, std::move(result));
 }
 

@@ -617,7 +617,11 @@ L_CALL : {
         if (!ok)
             goto exception;
         if (suspend) {
-            if (_nestedCalls != 1 || _frames.size() == 0) {
+            if (!_suspendable) {
+                this->raiseError("cannot suspend outside a thread");
+                goto exception;
+            }
+            if (_nestedCalls != 1) {
                 this->raiseError("cannot suspend through native calls");
                 goto exception;
             }

@@ -140,6 +140,7 @@ struct SQVM : SQCollectable {
     // coroutine state
     SQInteger _nestedCalls = 0;
     bool _suspended = false;
+    bool _suspendable = false; // run by a thread's call or wakeup, which know how to stop halfway
     SQInteger _suspendTarget = -1;
     Value _suspendValue;
     SQInteger _nativeCalls = 0;

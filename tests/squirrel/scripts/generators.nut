@@ -38,6 +38,9 @@ print(t.wakeup(10) + "\n");
 print(t.wakeup("x") + " " + t.getstatus() + "\n");
 try { t.wakeup(1); } catch (e) { print(e + "\n"); }
 
+try { suspend(1); } catch (e) { print(e + "\n"); }
+local nested = newthread(function() { [1].apply(@(x) suspend(x)); });
+try { nested.call(); } catch (e) { print(e + "\n"); }
 local failing = newthread(function() { suspend(1); throw "thread failed"; });
 failing.call();
 try { failing.wakeup(); } catch (e) { print(e + "\n"); }

@@ -1,0 +1,46 @@
+/* Squirrel standard input/output library: the class file and script loading. */
+#ifndef SQSTDIO_H
+#define SQSTDIO_H
+
+#include "squirrel.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SQ_SEEK_CUR 0
+#define SQ_SEEK_END 1
+#define SQ_SEEK_SET 2
+
+typedef void* SQFILE;
+
+SQUIRREL_API SQFILE sqstd_fopen(const SQChar* path, const SQChar* mode);
+SQUIRREL_API SQInteger sqstd_fread(SQUserPointer buffer, SQInteger size, SQInteger count, SQFILE file);
+SQUIRREL_API SQInteger sqstd_fwrite(const SQUserPointer buffer, SQInteger size, SQInteger count, SQFILE file);
+SQUIRREL_API SQInteger sqstd_fseek(SQFILE file, SQInteger offset, SQInteger origin);
+SQUIRREL_API SQInteger sqstd_ftell(SQFILE file);
+SQUIRREL_API SQInteger sqstd_fflush(SQFILE file);
+SQUIRREL_API SQInteger sqstd_fclose(SQFILE file);
+SQUIRREL_API SQInteger sqstd_feof(SQFILE file);
+
+/* Pushes a file instance over an open file; with own set, the instance closes it when released. */
+SQUIRREL_API SQRESULT sqstd_createfile(HSQUIRRELVM v, SQFILE file, SQBool own);
+SQUIRREL_API SQRESULT sqstd_getfile(HSQUIRRELVM v, SQInteger idx, SQFILE* file);
+
+/* Compiles a script file and pushes its closure. */
+SQUIRREL_API SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror);
+/* Compiles and runs a script file with the value on top of the stack as "this"; with retval set the
+ * script's result is pushed. */
+SQUIRREL_API SQRESULT sqstd_dofile(HSQUIRRELVM v, const SQChar* filename, SQBool retval, SQBool printerror);
+/* Writes the closure on top of the stack to a file as byte code. */
+SQUIRREL_API SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar* filename);
+
+/* Binds the class file, dofile, loadfile, writeclosuretofile, stdin, stdout and stderr into the table
+ * on top of the stack. */
+SQUIRREL_API SQRESULT sqstd_register_iolib(HSQUIRRELVM v);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* SQSTDIO_H */
