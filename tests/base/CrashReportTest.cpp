@@ -75,9 +75,11 @@ struct ChildResult {
     bool hookRan = false;
 };
 
-ChildResult RunCrashingChild(const char* kind)
+ChildResult RunCrashingChild(const char* kind, const std::string& mapFile = "")
 {
     testing_support::TempDir dir;
+    if (!mapFile.empty())
+        dir.write("game.map", mapFile);
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.path().c_str()) != 0)
@@ -131,6 +133,24 @@ TEST(CrashReport, AccessViolationNamesTheFaultAndTheFunctions)
     // Without an application object there is no application block.
     EXPECT_EQ(child.report.find("Product: "), std::string::npos);
     EXPECT_FALSE(child.hookRan);
+}
+
+TEST(CrashReport, AMapFileInTheFolderNamesTheLogicalAddress)
+{
+    // A symbol every MiB of every loadable segment, so that the fault's address is named whatever it is.
+    std::string map;
+    char line[96];
+    for (int section = 1; section <= 9; ++section)
+        for (unsigned offset = 0; offset < 0x8000000; offset += 0x100000) {
+            std::snprintf(line, sizeof(line), " %04X:%08X       segment_mark         00000000 f x.obj\r\n",
+                section, offset);
+            map += line;
+        }
+    ChildResult child = RunCrashingChild("segv", map);
+    EXPECT_EQ(child.signal, SIGSEGV);
+    std::size_t logical = child.report.find("\r\nLogical Address: ");
+    ASSERT_NE(logical, std::string::npos);
+    EXPECT_EQ(child.report.substr(logical + 32, 16), " segment_mark+0x") << child.report.substr(logical, 60);
 }
 
 TEST(CrashReport, WithAnApplicationTheHookRunsAndTheApplicationBlockFollows)

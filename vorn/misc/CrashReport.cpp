@@ -3,6 +3,7 @@
 #include "compat/win32/WinClipboard.h"
 #include "vorn/core/Debug.h"
 #include "vorn/misc/AppProps.h"
+#include "vorn/misc/CrashMapFile.h"
 #include "vorn/thread/Timer.h"
 #include "vorn/thread/VornThread.h"
 
@@ -427,6 +428,20 @@ void WriteReportFile()
     close(fd);
 }
 
+// Names the report's section:offset addresses from a map file in the current folder, when there is
+// one; the file is rewritten with the names.
+void AnnotateFromMapFile()
+{
+    std::string path = CrashMapFile::FindIn(".");
+    CrashMapFile map;
+    if (path.empty() || !map.Load(path) || map.Empty())
+        return;
+    std::string annotated = map.Annotate(std::string_view(gReport, gReportLength));
+    gReportLength = std::min(annotated.size(), kReportCapacity - 1);
+    std::memcpy(gReport, annotated.data(), gReportLength);
+    WriteReportFile();
+}
+
 // The whole path of one report. The file comes first: the application's own steps and the
 // clipboard talk to other parts of a program that has just failed, and may never return.
 void Report(FaultState& state)
@@ -438,6 +453,7 @@ void Report(FaultState& state)
         application->SEHOccured();
     ComposeReport(state, list.frames, list.count, application);
     WriteReportFile();
+    AnnotateFromMapFile();
     if (!application)
         return;
     nstd::string appText = application->GetCrashReportText();
