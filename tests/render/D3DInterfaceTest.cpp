@@ -75,6 +75,27 @@ TEST_F(D3DInterfaceTest, FullScreenFrameRateCapByAdapter)
     }
 }
 
+TEST_F(D3DInterfaceTest, FullScreenOnAnotherAspectIsLetterboxed)
+{
+    compat::d3d8::Adapter().desktop = { 320, 256, 60, D3DFMT_X8R8G8B8 };
+    Quodle::D3DInterface render(nullptr);
+    ASSERT_EQ(render.Init(nullptr, 256, 192, false, nullptr), vorn::Render::RESULT_OK);
+    EXPECT_EQ(render.PresentParameters().BackBufferWidth, 320u);
+    render.UpdateViewport(true);
+    EXPECT_EQ(render.GameViewport(), (vorn::Render::Rect { 0, 8, 320, 240 }));
+    ASSERT_TRUE(render.BeginScene(nullptr, 0xFF000000u));
+    vorn::TriVertex quad[4];
+    vorn::Render::MakeImageQuad({ 0, 0, 256, 96 }, quad, false, {});
+    render.DrawPrimitive(nullptr, 0x56, 4, quad);
+    render.EndScene(nullptr);
+    const Picture frame = LastFrame();
+    ASSERT_EQ(frame.width, 320);
+    EXPECT_TRUE(SameColor(frame.At(10, 7), 0xFF000000u));
+    EXPECT_TRUE(SameColor(frame.At(10, 8), 0xFFFFFFFFu));
+    EXPECT_TRUE(SameColor(frame.At(319, 127), 0xFFFFFFFFu));
+    EXPECT_TRUE(SameColor(frame.At(10, 128), 0xFF000000u));
+}
+
 TEST_F(D3DInterfaceTest, LostDeviceComesBackThroughInit)
 {
     MakeDevice();
