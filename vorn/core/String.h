@@ -51,7 +51,8 @@ public:
 
     static void Release(Rep* rep) noexcept
     {
-        if (rep->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        // The shared empty block never reaches zero; saying so also tells the compiler it is never freed.
+        if (rep->refs.fetch_sub(1, std::memory_order_acq_rel) == 1 && rep != Empty()) {
             std::size_t bytes = BlockBytes(rep->Capacity());
             rep->~Rep();
             ByteAlloc().deallocate(reinterpret_cast<unsigned char*>(rep), bytes);

@@ -1,5 +1,7 @@
 #include "vorn/misc/PropertyBag.h"
 
+#include <vector>
+
 #include "vorn/core/CaseCompare.h"
 
 namespace vorn {
@@ -34,15 +36,13 @@ boost::any& PropertyBag::operator[](const nstd::string& name)
 void PropertyBag::MergeMissing(const PropertyBag& other)
 {
     // Gathered apart first, so that names this bag lacks are judged by its own entries only.
-    Link gathered;
+    std::vector<Entry*> missing;
     other.ForEach([&](const Entry& entry) {
         if (!Find(entry.mName))
-            (new Entry(entry.mName, entry.mValue))->LinkAfter(&gathered);
+            missing.push_back(new Entry(entry.mName, entry.mValue));
     });
-    if (gathered.IsSelfLinked())
-        return;
-    mHead.Splice(&gathered);
-    gathered.Unlink();
+    for (Entry* entry : missing)
+        entry->LinkAfter(&mHead);
 }
 
 void PropertyBag::Clear()
