@@ -1,0 +1,150 @@
+#include "support/TempDir.h"
+
+#include "vorn/_quodle/res/DescParser.h"
+#include "vorn/vfs/Vfs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Quodle::DataElement;
+using Quodle::DescParser;
+using Quodle::ListDataElement;
+using Quodle::SingleDataElement;
+
+namespace {
+
+// Writes each command back as text: words as they arrive, lists in parentheses. "Fail" answers
+// the status given as its argument.
+class EchoParser : public DescParser {
+public:
+    std::vector<std::string> mCommands;
+
+    static std::string Show(const DataElement& element)
+    {
+        if (!element.mIsList)
+            return static_cast<const SingleDataElement&>(element).mString.c_str();
+        const auto& list = static_cast<const ListDataElement&>(element);
+        std::string out = "(";
+        for (std::size_t i = 0; i < list.size(); ++i)
+            out += (i ? " " : "") + Show(list[i]);
+        return out + ")";
+    }
+
+    bool Load(const std::string& text) { return LoadText(text.data(), text.size()); }
+    std::string String(const DataElement& element)
+    {
+        nstd::string out;
+        return DataToString(element, out) ? out.c_str() : "<list>";
+    }
+
+protected:
+    int HandleCommand(ListDataElement& command) override
+    {
+        std::string text;
+        for (std::size_t i = 0; i < command.size(); ++i)
+            text += (i ? " " : "") + Show(command[i]);
+        mCommands.push_back(text);
+        int status = 0;
+        if (Show(command[0]) == "Fail" && command.size() > 1)
+            ParseInt(static_cast<const SingleDataElement&>(command[1]).mString, status);
+        if (Show(command[0]) == "Str" && command.size() > 1)
+            mCommands.push_back(String(command[1]));
+        return status;
+    }
+};
+
+} // namespace
+
+TEST(DescParser, CommandsListsDefinesAndQuotedCharacters)
+{
+    EchoParser parser;
+    ASSERT_TRUE(parser.Load("# a comment line\n"
+                            "Define Wide 12;\n"
+                            "Define Chars ('a' \"b\" 'c''d');\n"
+                            "Widths Main (1, 2 3) (1 (2 3)) (Wide) Chars;\n"
+                            "  Spread\n  over lines  x#y;\n"
+                            "Escaped ('\\'' \"(;)\");\n"
+                            "Str 'it''s';\n"
+                            "Str Wide;\n"
+                            ";;\n"
+                            "Last"));
+    const std::vector<std::string> expected {
+        "Widths Main (1 2 3) (1 (2 3)) (12) Chars",
+        "Spread over lines x#y",
+        "Escaped (' (;))",
+        "Str 'it''s'",
+        "it's",
+        "Str Wide",
+        "12",
+        "Last",
+    };
+    EXPECT_EQ(parser.mCommands, expected);
+}
+
+TEST(DescParser, DefinesInsideListsAreResolvedAndRedefinitionReplaces)
+{
+    EchoParser parser;
+    ASSERT_TRUE(parser.Load("Define Chars ('a' 'b'); Define chars ('z'); Use (CHARS 'q');"));
+    EXPECT_EQ(parser.mCommands, std::vector<std::string> { "Use ((z) q)" });
+}
+
+TEST(DescParser, ColumnZeroStartsACommandWhenAsked)
+{
+    EchoParser parser;
+    parser.mFlags = DescParser::kColumnZeroStarts;
+    ASSERT_TRUE(parser.Load("First a\n  b\nSecond c\n"));
+    EXPECT_EQ(parser.mCommands, (std::vector<std::string> { "First a b", "Second c" }));
+}
+
+TEST(DescParser, FailuresReportTheirMessageAndLine)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "A;\nDefine X 1 2;", "Invalid Number of Parameters on Line 2" },
+        { "Define 5 x;", "Invalid Parameters Format on Line 1" },
+        { "Define (1) 1;", "Invalid Parameters Format on Line 1" },
+        { "A;\n\nB 'open\n", "Unterminated Single Quotes on Line 3" },
+        { "B \"open;\nmore\n", "Unterminated Double Quotes on Line 1" },
+        { "B (1 (2);", "Unterminated List on Line 1" },
+        { "B 1);", "Unexpected List End on Line 1" },
+        { "B word(1);", "Unexpected List Start on Line 1" },
+        { "B (Nothing);", "Unable to Dereference \"Nothing\" on Line 1" },
+        { "(1) B;", "Missing Command on Line 1" },
+        { "Fail 8;", "Unlnown Command on Line 1" },
+        { "Fail 5;", "Size Mismatch on Line 1" },
+    };
+    for (const Case& c : cases) {
+        EchoParser parser;
+        EXPECT_FALSE(parser.Load(c.text)) << c.text;
+        EXPECT_EQ(std::string(parser.GetErrorText().c_str()), c.error) << c.text;
+    }
+}
+
+TEST(DescParser, LoadingStopsAtTheFirstFailingCommand)
+{
+    EchoParser parser;
+    EXPECT_FALSE(parser.Load("A; Fail 1; B;"));
+    EXPECT_EQ(parser.mCommands, (std::vector<std::string> { "A", "Fail 1" }));
+    // A command that reports its own failure leaves no further message.
+    EXPECT_TRUE(parser.GetErrorText().empty());
+}
+
+TEST(DescParser, FilesComeThroughTheMountTable)
+{
+    testing_support::TempDir dir;
+    dir.write("fonts/empty.txt", "");
+    dir.write("fonts/one.txt", "One 1;");
+    vorn::vfs::CreateMountTable();
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
+    EchoParser parser;
+    EXPECT_TRUE(parser.LoadDescriptor("fonts\\empty.txt"));
+    EXPECT_TRUE(parser.LoadDescriptor("fonts\\one.txt"));
+    EXPECT_FALSE(parser.LoadDescriptor("fonts\\missing.txt"));
+    vorn::vfs::DestroyMountTable();
+    EXPECT_EQ(parser.mCommands, std::vector<std::string> { "One 1" });
+}
