@@ -303,14 +303,15 @@ int CollectFrames(Frame* frames, int capacity)
     return walk.count;
 }
 
-// The frames from the faulting one outwards: the walk begins inside the report itself.
-void AppendUnwoundStack(const FaultState& state, const Frame* frames, int count)
+// The frames from the faulting one outwards: the walk begins inside the report itself. False when
+// the unwinder did not get as far as the faulting frame, and so has nothing to tell.
+bool AppendUnwoundStack(const FaultState& state, const Frame* frames, int count)
 {
     int first = 0;
     while (first < count && frames[first].ip != state.rip)
         ++first;
     if (first == count)
-        first = 0;
+        return false;
     for (int i = first; i < count; ++i) {
         const Frame& frame = frames[i];
         if (frame.ip == 0 || frame.cfa == 0)
@@ -333,6 +334,7 @@ void AppendUnwoundStack(const FaultState& state, const Frame* frames, int count)
         Append("Params: %016" PRIX64 " %016" PRIX64 " %016" PRIX64 " %016" PRIX64 "\r\n\r\n", params[0],
             params[1], params[2], params[3]);
     }
+    return true;
 }
 
 // Without unwind information: the chain of saved frame pointers, each frame holding the caller's
@@ -389,9 +391,7 @@ void ComposeReport(
     Append("Module: %s\r\n", BaseName(spot.path));
     Append("Logical Address: %04X:%08" PRIX64 "\r\n\r\n", spot.section, spot.offset);
 
-    if (frameCount > 0)
-        AppendUnwoundStack(state, frames, frameCount);
-    else
+    if (!AppendUnwoundStack(state, frames, frameCount))
         AppendFramePointerWalk(state);
     Append("\r\n");
 
