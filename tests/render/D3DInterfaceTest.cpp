@@ -160,7 +160,8 @@ TEST_F(D3DInterfaceTest, BlendTable)
         FillRect(0, 0, 16, 16);
         mRender->EndScene(nullptr);
         const std::uint32_t pixel = LastFrame().At(8, 8);
-        const std::uint32_t expected = 0xFF000000u | (expect(mode, 0) << 16) | (expect(mode, 1) << 8) | expect(mode, 2);
+        const std::uint32_t expected
+            = 0xFF000000u | (expect(mode, 0) << 16) | (expect(mode, 1) << 8) | expect(mode, 2);
         EXPECT_TRUE(SameColor(pixel, expected, 2)) << "mode " << mode;
         EXPECT_TRUE(SameColor(LastFrame().At(20, 20), 0xFF4080C0u)) << "mode " << mode;
     }

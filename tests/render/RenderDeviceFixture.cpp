@@ -58,8 +58,8 @@ ImagePtr MakeImage(int width, int height, const std::function<std::uint32_t(int,
         return ::testing::AssertionFailure() << "size differs from " << path;
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         if ((pixels[i] & 0xFFFFFF) != (picture.pixels[i] & 0xFFFFFF))
-            return ::testing::AssertionFailure() << "pixel (" << i % stored.width << ", " << i / stored.width
-                                                 << ") differs from " << path;
+            return ::testing::AssertionFailure()
+                << "pixel (" << i % stored.width << ", " << i / stored.width << ") differs from " << path;
     }
     return ::testing::AssertionSuccess();
 }

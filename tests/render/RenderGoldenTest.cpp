@@ -116,7 +116,8 @@ TEST_F(RenderGoldenTest, ImageSetFrame)
     vorn::TriVertex quad[4];
     vorn::Render::MakeImageQuad({ 0, 0, 16, 16 }, quad, false, { 120, 8 });
     for (vorn::TriVertex& v : quad) {
-        v.tex1 = vorn::TriVertex::PackPixel(vorn::TriVertex::PixelU(v.tex0) + 16, vorn::TriVertex::PixelV(v.tex0));
+        v.tex1 = vorn::TriVertex::PackPixel(
+            vorn::TriVertex::PixelU(v.tex0) + 16, vorn::TriVertex::PixelV(v.tex0));
         v.color = 0xFFFFFFFFu;
     }
     vorn::Render::Params fade(&render.CrossfadeMaterial(), cels.get());
@@ -136,7 +137,8 @@ TEST_F(RenderGoldenTest, ImageSetFrame)
     render.mColor = { 255, 220, 60, 255 };
     std::vector<vorn::TriVertex> text(4 * 14);
     for (int i = 0; i < 14; ++i)
-        vorn::Render::MakeImageQuad({ 0, 0, 8, 8 }, &text[static_cast<std::size_t>(i) * 4], false, { i * 9 - 4, 4 + i % 3 });
+        vorn::Render::MakeImageQuad(
+            { 0, 0, 8, 8 }, &text[static_cast<std::size_t>(i) * 4], false, { i * 9 - 4, 4 + i % 3 });
     render.DrawPrimitive(glyph.get(), 0x216, static_cast<int>(text.size()), text.data());
     render.PopClip();
 

@@ -1,5 +1,5 @@
-#include "vorn/misc/PropertyBag.h"
 #include "vorn/render/RenderInterface.h"
+#include "vorn/misc/PropertyBag.h"
 
 #include "support/MessageBoxRecorder.h"
 
@@ -70,8 +70,8 @@ TEST(RenderInterfaceTest, InitReadsPacingSettings)
         int value;
         int period;
     };
-    const Case cases[] = { { "Render.MaxFPS", 5, 100 }, { "Render.MaxFPS", 1000, 2 }, { "Render.MaxFPS", 60, 16 },
-        { "Other", 0, 10 } };
+    const Case cases[] = { { "Render.MaxFPS", 5, 100 }, { "Render.MaxFPS", 1000, 2 },
+        { "Render.MaxFPS", 60, 16 }, { "Other", 0, 10 } };
     for (const Case& c : cases) {
         vorn::PropertyBag props;
         props[c.key] = c.value;

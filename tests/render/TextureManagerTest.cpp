@@ -19,11 +19,16 @@ std::uint32_t Pattern(int x, int y)
 struct TexturePixels {
     IDirect3DTexture8* texture;
     D3DLOCKED_RECT locked {};
-    explicit TexturePixels(IDirect3DTexture8* t) : texture(t) { texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY); }
+    explicit TexturePixels(IDirect3DTexture8* t)
+        : texture(t)
+    {
+        texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+    }
     ~TexturePixels() { texture->UnlockRect(0); }
     std::uint32_t At(int x, int y) const
     {
-        return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
+        return reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
     }
 };
 
@@ -90,7 +95,8 @@ TEST_F(TextureManagerTest, ReleasingAnImageFreesItsSlotsAndBytes)
     ASSERT_TRUE(manager.GetEntry(next.get()));
     EXPECT_EQ(manager.FreeSlots(), 1);
     EXPECT_NE(next->mTexEntry->mTiles[0].slot, 0u);
-    EXPECT_TRUE(next->mTexEntry->mTiles[0].slot == firstSlot || next->mTexEntry->mTiles[0].slot == firstSlot + 1);
+    EXPECT_TRUE(
+        next->mTexEntry->mTiles[0].slot == firstSlot || next->mTexEntry->mTiles[0].slot == firstSlot + 1);
 }
 
 TEST_F(TextureManagerTest, ChangedPixelsUploadAgainAndChangedFlagsRebuild)

@@ -17,8 +17,8 @@ vorn::TextureLimits Limits(int maximum = 1024, int aspect = 1024, bool powerOfTw
 
 TEST(TexturePlanTest, TileLengths)
 {
-    const int cases[][2] = { { 0, 1 }, { 1, 1 }, { 63, 64 }, { 65, 128 }, { 100, 128 }, { 300, 256 }, { 600, 512 },
-        { 768, 512 }, { 960, 1024 }, { 1000, 1024 } };
+    const int cases[][2] = { { 0, 1 }, { 1, 1 }, { 63, 64 }, { 65, 128 }, { 100, 128 }, { 300, 256 },
+        { 600, 512 }, { 768, 512 }, { 960, 1024 }, { 1000, 1024 } };
     for (const auto& c : cases)
         EXPECT_EQ(TexturePlan::TileLength(c[0]), c[1]) << c[0];
 }
@@ -54,7 +54,8 @@ TEST(TexturePlanTest, SmallImagesTakeOneTexture)
         { 600, 20, TexturePlan::kExactSize, Limits(), 1024, 32 }, // exact: never strips
         { 600, 20, TexturePlan::kRenderTarget, Limits(), 1024, 32 },
         { 10, 10, TexturePlan::kSmall | TexturePlan::kExactSize, Limits(), 64, 64 },
-        { 512, 8, TexturePlan::kExactSize, Limits(1024, 8), 512, 64 }, // the short side grows to keep the aspect
+        { 512, 8, TexturePlan::kExactSize, Limits(1024, 8), 512,
+            64 }, // the short side grows to keep the aspect
         { 1, 1, 0, Limits(), 1, 1 },
     };
     for (const Case& c : cases) {

@@ -45,7 +45,8 @@ void Grid2dMesh::Update(TriVertex* vertices, const Rect& rect) const
 
 std::uint32_t Grid2dMesh::Code() const
 {
-    return ((static_cast<std::uint32_t>(mRows - 1) << 8 | static_cast<std::uint32_t>(mColumns - 1)) << 12) | Render::kGrid;
+    return ((static_cast<std::uint32_t>(mRows - 1) << 8 | static_cast<std::uint32_t>(mColumns - 1)) << 12)
+        | Render::kGrid;
 }
 
 void Grid2dMesh::Draw(Render& render, Quodle::Image* image) const

@@ -66,9 +66,11 @@ bool Render::Params::operator==(const Params& other) const
     for (unsigned i = 0; i < mNumTexs; ++i) {
         const TextureEntry* mine = mImages[i] ? mImages[i]->mTexEntry : nullptr;
         const TextureEntry* theirs = other.mImages[i] ? other.mImages[i]->mTexEntry : nullptr;
-        const std::uint32_t mySlot = mine && mTexIndex[i] < mine->mTiles.size() ? mine->mTiles[mTexIndex[i]].slot : 0;
-        const std::uint32_t theirSlot
-            = theirs && other.mTexIndex[i] < theirs->mTiles.size() ? theirs->mTiles[other.mTexIndex[i]].slot : 0;
+        const std::uint32_t mySlot
+            = mine && mTexIndex[i] < mine->mTiles.size() ? mine->mTiles[mTexIndex[i]].slot : 0;
+        const std::uint32_t theirSlot = theirs && other.mTexIndex[i] < theirs->mTiles.size()
+            ? theirs->mTiles[other.mTexIndex[i]].slot
+            : 0;
         if (mySlot != theirSlot || (mySlot == 0 && mImages[i] != other.mImages[i]))
             return false;
     }
@@ -112,7 +114,8 @@ void Render::OnInvalidated(Quodle::Image* image)
     // The textures belong to the drawing thread, which may be drawing this very moment.
     if (!OnRenderThread()) {
         std::lock_guard guard(mForeignLock);
-        if (std::find(mForeignInvalidations.begin(), mForeignInvalidations.end(), image) == mForeignInvalidations.end())
+        if (std::find(mForeignInvalidations.begin(), mForeignInvalidations.end(), image)
+            == mForeignInvalidations.end())
             mForeignInvalidations.push_back(image);
         return;
     }
@@ -254,7 +257,8 @@ void Render::PushClip(const Rect& rect, Quodle::TPoint<int> offset)
     bool apply = true;
     if (mTransformIndex != -1) {
         const Transform2D& top = TopTransform();
-        const TVector2<float> corner = top.Apply({ static_cast<float>(rect.mX), static_cast<float>(rect.mY) });
+        const TVector2<float> corner
+            = top.Apply({ static_cast<float>(rect.mX), static_cast<float>(rect.mY) });
         float x = corner.x;
         float y = corner.y;
         float w = top.mA * static_cast<float>(rect.mWidth) + top.mB * static_cast<float>(rect.mHeight);
@@ -267,7 +271,8 @@ void Render::PushClip(const Rect& rect, Quodle::TPoint<int> offset)
             x += w;
             w = -w;
         }
-        const Rect placed { static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h) };
+        const Rect placed { static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
+            static_cast<int>(h) };
         entry.clip = previous ? Intersect(placed, previous->clip) : placed;
         apply = !previous || !(entry.clip == previous->clip);
     } else {
@@ -354,14 +359,16 @@ void Render::DrawImageTransformed(Quodle::Image* image, const Rect* source, bool
     DrawPrimitive(image, kImageQuad, 4, quad);
 }
 
-void Render::DrawImageRect(Quodle::Image* image, Quodle::TPoint<int> point, const Rect* source, bool mirror,
-    const Rect* destination)
+void Render::DrawImageRect(
+    Quodle::Image* image, Quodle::TPoint<int> point, const Rect* source, bool mirror, const Rect* destination)
 {
     const Rect from = source ? *source : Rect { 0, 0, image->mWidth, image->mHeight };
     const Rect to = destination ? *destination : Rect { 0, 0, from.mWidth, from.mHeight };
-    const float sx = to.mWidth == from.mWidth ? 1.0f : static_cast<float>(to.mWidth) / static_cast<float>(from.mWidth);
-    const float sy
-        = to.mHeight == from.mHeight ? 1.0f : static_cast<float>(to.mHeight) / static_cast<float>(from.mHeight);
+    const float sx
+        = to.mWidth == from.mWidth ? 1.0f : static_cast<float>(to.mWidth) / static_cast<float>(from.mWidth);
+    const float sy = to.mHeight == from.mHeight
+        ? 1.0f
+        : static_cast<float>(to.mHeight) / static_cast<float>(from.mHeight);
     Transform2D transform = Transform2D::Scale(
         { static_cast<float>(to.mX + point.mX), static_cast<float>(to.mY + point.mY), 0.0f }, sx, sy);
     if (mirror) {
@@ -377,8 +384,9 @@ void Render::DrawImageRect(Quodle::Image* image, Quodle::TPoint<int> point, cons
 
 const char* Render::ResultCodeName(int code)
 {
-    static const char* const kNames[] = { "RESULT_OK", "RESULT_FAIL", "RESULT_DD_CREATE_FAIL", "RESULT_SURFACE_FAIL",
-        "RESULT_EXCLUSIVE_FAIL", "RESULT_DISPCHANGE_FAIL", "RESULT_INVALID_COLORDEPTH", "RESULT_UNKNOWN" };
+    static const char* const kNames[] = { "RESULT_OK", "RESULT_FAIL", "RESULT_DD_CREATE_FAIL",
+        "RESULT_SURFACE_FAIL", "RESULT_EXCLUSIVE_FAIL", "RESULT_DISPCHANGE_FAIL", "RESULT_INVALID_COLORDEPTH",
+        "RESULT_UNKNOWN" };
     if (code < 0 || code > RESULT_UNKNOWN)
         return kNames[RESULT_UNKNOWN];
     return kNames[code];

@@ -124,7 +124,10 @@ public:
         int aspectY = 1;
 
         static DisplayMode Of(int width, int height);
-        bool SameAspect(const DisplayMode& other) const { return aspectX == other.aspectX && aspectY == other.aspectY; }
+        bool SameAspect(const DisplayMode& other) const
+        {
+            return aspectX == other.aspectX && aspectY == other.aspectY;
+        }
     };
 
     struct StateEntry {

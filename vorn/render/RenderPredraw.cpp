@@ -39,7 +39,8 @@ unsigned Coordinate(const TriVertex& vertex, int texture, int axis)
 
 unsigned LerpRounded(unsigned a, unsigned b, float t)
 {
-    return static_cast<unsigned>(std::lround(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t));
+    return static_cast<unsigned>(
+        std::lround(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t));
 }
 
 std::uint32_t LerpPixelPair(std::uint32_t a, std::uint32_t b, float t)
@@ -57,8 +58,8 @@ std::uint32_t LerpColor(std::uint32_t a, std::uint32_t b, float t)
 }
 
 // The point of the edge a -> b where the cut runs.
-TriVertex EdgePoint(const TriVertex& a, const TriVertex& b, float t, unsigned split, int axis, std::uint32_t code,
-    int texture)
+TriVertex EdgePoint(const TriVertex& a, const TriVertex& b, float t, unsigned split, int axis,
+    std::uint32_t code, int texture)
 {
     TriVertex p = a;
     p.x = a.x * (1 - t) + b.x * t;
@@ -66,7 +67,8 @@ TriVertex EdgePoint(const TriVertex& a, const TriVertex& b, float t, unsigned sp
     if (!(code & Render::kUseCurrentColor))
         p.color = LerpColor(a.color, b.color, t);
     std::uint32_t cut = LerpPixelPair(TextureWord(a, texture), TextureWord(b, texture), t);
-    cut = axis == 0 ? TriVertex::PackPixel(split, TriVertex::PixelV(cut)) : TriVertex::PackPixel(TriVertex::PixelU(cut), split);
+    cut = axis == 0 ? TriVertex::PackPixel(split, TriVertex::PixelV(cut))
+                    : TriVertex::PackPixel(TriVertex::PixelU(cut), split);
     TextureWord(p, texture) = cut;
     const int other = 1 - texture;
     if (HasPixelCoordinates(code, other))
@@ -124,7 +126,8 @@ void RenderPredraw::AddTexturedPrimitive(
     AddPrimitive(params, code, count, vertices);
 }
 
-void RenderPredraw::AddSplitQuads(Params& params, int imageIndex, std::uint32_t code, int count, const TriVertex* vertices)
+void RenderPredraw::AddSplitQuads(
+    Params& params, int imageIndex, std::uint32_t code, int count, const TriVertex* vertices)
 {
     if ((code & kKindMask) != kQuads) {
         VORN_ASSERT_TEXT(false, "false");
@@ -187,7 +190,8 @@ void RenderPredraw::AddSplitQuads(Params& params, int imageIndex, std::uint32_t 
     emit();
 }
 
-void RenderPredraw::SplitQuad(TriVertex* quad, TriVertex* out, unsigned split, int axis, std::uint32_t code, int texture)
+void RenderPredraw::SplitQuad(
+    TriVertex* quad, TriVertex* out, unsigned split, int axis, std::uint32_t code, int texture)
 {
     const float c0 = static_cast<float>(Coordinate(quad[0], texture, axis));
     const float c2 = static_cast<float>(Coordinate(quad[2], texture, axis));
@@ -231,7 +235,8 @@ RenderBatch* RenderPredraw::CommitSlot(BatchSlot& slot)
     return batch;
 }
 
-void RenderPredraw::AddPrimitive(const Params& params, std::uint32_t code, int count, const TriVertex* vertices)
+void RenderPredraw::AddPrimitive(
+    const Params& params, std::uint32_t code, int count, const TriVertex* vertices)
 {
     const std::uint32_t kind = code & kKindMask;
     if (kind == kQuads)
@@ -317,11 +322,13 @@ void RenderPredraw::AddPrimitive(const Params& params, std::uint32_t code, int c
             const int rows = static_cast<int>((code >> 20) & 255) + 1;
             const int indexCount = 2 * (columns + 1) * rows;
             VORN_ASSERT_TEXT(slot.mBxNew, "aBatch.mBxNew");
-            VORN_ASSERT_TEXT((columns + 1) * (rows + 1) == count, "( aCols + 1 )*( aRows + 1 ) == theNumVerts");
+            VORN_ASSERT_TEXT(
+                (columns + 1) * (rows + 1) == count, "( aCols + 1 )*( aRows + 1 ) == theNumVerts");
             VORN_ASSERT_TEXT(indexCount <= slot.mIxMax, "aIxNum <= aBatch.mIxMax");
             VORN_ASSERT_TEXT(n == count, "aVxNum == theNumVerts");
             // A grid that does not fit whole is not drawn in pieces: they would not join.
-            if (!slot.mBxNew || (columns + 1) * (rows + 1) != count || indexCount > slot.mIxMax || n != count) {
+            if (!slot.mBxNew || (columns + 1) * (rows + 1) != count || indexCount > slot.mIxMax
+                || n != count) {
                 CommitSlot(slot);
                 return;
             }

@@ -27,10 +27,12 @@ public:
 
     // Cuts a quad (top-left, bottom-left, bottom-right, top-right) at a texture coordinate of the
     // given texture (0 or 1) on axis 0 (u) or 1 (v): quad keeps the part before, out gets the rest.
-    static void SplitQuad(TriVertex* quad, TriVertex* out, unsigned split, int axis, std::uint32_t code, int texture = 0);
+    static void SplitQuad(
+        TriVertex* quad, TriVertex* out, unsigned split, int axis, std::uint32_t code, int texture = 0);
 
 protected:
-    void AddTexturedPrimitive(Params& params, int imageIndex, std::uint32_t code, int count, const TriVertex* vertices);
+    void AddTexturedPrimitive(
+        Params& params, int imageIndex, std::uint32_t code, int count, const TriVertex* vertices);
     void AddPrimitive(const Params& params, std::uint32_t code, int count, const TriVertex* vertices);
     // Adds the slot's counts to the buffers and its batch; a batch left without a primitive is
     // dropped again (null then).
@@ -48,7 +50,8 @@ protected:
 
 private:
     // Hands the quads to the next image, or to AddPrimitive after the last one.
-    void AddSplitQuads(Params& params, int imageIndex, std::uint32_t code, int count, const TriVertex* vertices);
+    void AddSplitQuads(
+        Params& params, int imageIndex, std::uint32_t code, int count, const TriVertex* vertices);
 };
 
 } // namespace vorn

@@ -15,8 +15,10 @@ struct RenderState {
 
     std::uint32_t PackedColor() const
     {
-        return (static_cast<std::uint32_t>(mColor.alpha & 0xFF) << 24) | (static_cast<std::uint32_t>(mColor.red & 0xFF) << 16)
-            | (static_cast<std::uint32_t>(mColor.green & 0xFF) << 8) | static_cast<std::uint32_t>(mColor.blue & 0xFF);
+        return (static_cast<std::uint32_t>(mColor.alpha & 0xFF) << 24)
+            | (static_cast<std::uint32_t>(mColor.red & 0xFF) << 16)
+            | (static_cast<std::uint32_t>(mColor.green & 0xFF) << 8)
+            | static_cast<std::uint32_t>(mColor.blue & 0xFF);
     }
     bool IsOpaqueWhite() const { return PackedColor() == 0xFFFFFFFFu; }
 };

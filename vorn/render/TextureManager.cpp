@@ -112,8 +112,8 @@ bool TextureManager::GetEntry(Quodle::Image* image)
 
     const std::uint32_t flags = image->mFlags & ~Quodle::Image::kBitsChanged;
     const bool renderTarget = IsSceneTarget(image) || (flags & Quodle::Image::kRenderTarget);
-    if (entry->mState == TextureEntry::kNone || entry->mWidth != image->mWidth || entry->mHeight != image->mHeight
-        || entry->mFlags != flags) {
+    if (entry->mState == TextureEntry::kNone || entry->mWidth != image->mWidth
+        || entry->mHeight != image->mHeight || entry->mFlags != flags) {
         ReleaseTiles(*entry);
         const int state = (flags & Quodle::Image::kVideo) ? TextureEntry::kReadyVideo : TextureEntry::kReady;
         entry->mState = state;

@@ -60,7 +60,8 @@ protected:
     virtual void DestroyTexture(std::uint32_t index) = 0;
     virtual bool CreateTexture(std::uint32_t slot, int formatHint, std::uint32_t flags) = 0;
     virtual bool UploadTile(std::uint32_t slot, const TextureTile& tile, Quodle::Image* image,
-        const Quodle::Image::LockHolder& pixels) = 0;
+        const Quodle::Image::LockHolder& pixels)
+        = 0;
 
     // The image the device draws into now; it is never uploaded.
     virtual bool IsSceneTarget(const Quodle::Image*) const { return false; }

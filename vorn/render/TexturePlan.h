@@ -46,7 +46,8 @@ struct TexturePlan {
     static TexturePlan Make(int width, int height, std::uint32_t flags, const TextureLimits& limits);
     // The tile length for an image length below 1024 (see TextureSizeFor).
     static int TileLength(int length);
-    static Size TextureSizeFor(std::uint32_t flags, int width, int height, bool exact, const TextureLimits& limits);
+    static Size TextureSizeFor(
+        std::uint32_t flags, int width, int height, bool exact, const TextureLimits& limits);
     std::int64_t Area() const;
 
 private:

@@ -17,7 +17,10 @@ struct TriVertex {
     std::uint32_t unused[2] = { 0, 0 };
     std::uint32_t color = 0; // 0xAARRGGBB
 
-    static constexpr std::uint32_t PackPixel(unsigned u, unsigned v) { return (u & 0xFFFFu) | ((v & 0xFFFFu) << 16); }
+    static constexpr std::uint32_t PackPixel(unsigned u, unsigned v)
+    {
+        return (u & 0xFFFFu) | ((v & 0xFFFFu) << 16);
+    }
     static constexpr unsigned PixelU(std::uint32_t word) { return word & 0xFFFFu; }
     static constexpr unsigned PixelV(std::uint32_t word) { return word >> 16; }
 

@@ -112,7 +112,8 @@ void Render::Material::Impl::Setup(Render& render, const Params& params, const M
         SetStage(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
         d3d.ForgetBlendMode();
     }
-    d3d.Check(device->SetTexture(0, params.mNumTexs > 0 ? d3d.TextureOf(params, 0) : nullptr), "SetTexture gTexture");
+    d3d.Check(device->SetTexture(0, params.mNumTexs > 0 ? d3d.TextureOf(params, 0) : nullptr),
+        "SetTexture gTexture");
     d3d.SetBlendMode(params.mDrawMode);
     d3d.SetFiltering(params.mFiltering != 0);
 }
@@ -122,18 +123,18 @@ void Render::Material::Impl::Draw(Render& render, const RenderBatch& batch, int 
     D3DInterface& d3d = DeviceOf(render);
     const D3DPRIMITIVETYPE type = PrimitiveType(batch.Kind());
     if (indexCount > 0) {
-        d3d.Check(d3d.Device()->DrawIndexedPrimitive(type, static_cast<UINT>(batch.firstVertex), static_cast<UINT>(vertexCount),
-                      static_cast<UINT>(batch.firstIndex), static_cast<UINT>(batch.primitiveCount)),
+        d3d.Check(d3d.Device()->DrawIndexedPrimitive(type, static_cast<UINT>(batch.firstVertex),
+                      static_cast<UINT>(vertexCount), static_cast<UINT>(batch.firstIndex),
+                      static_cast<UINT>(batch.primitiveCount)),
             "DrawIndexedPrimitive");
     } else {
-        d3d.Check(d3d.Device()->DrawPrimitive(type, static_cast<UINT>(batch.firstVertex), static_cast<UINT>(batch.primitiveCount)),
+        d3d.Check(d3d.Device()->DrawPrimitive(
+                      type, static_cast<UINT>(batch.firstVertex), static_cast<UINT>(batch.primitiveCount)),
             "DrawPrimitive");
     }
 }
 
-void Render::Material::Impl::Cleanup(Render&)
-{
-}
+void Render::Material::Impl::Cleanup(Render&) { }
 
 void Render::Crossfade::Setup(Render& render, const Params& params, const Material* previous)
 {
@@ -188,8 +189,9 @@ bool D3DInterface::SelectRenderTarget(Image* target)
             = entry && !entry->mTiles.empty() ? DeviceTextures().Texture(entry->mTiles[0].slot) : nullptr;
         if (!texture || !Check(texture->GetSurfaceLevel(0, &surface), "GetSurfaceLevel"))
             return false;
-    } else if (!Check(mDevice->CreateRenderTarget(static_cast<UINT>(target->mWidth), static_cast<UINT>(target->mHeight),
-                          D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &surface),
+    } else if (!Check(mDevice->CreateRenderTarget(static_cast<UINT>(target->mWidth),
+                          static_cast<UINT>(target->mHeight), D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE,
+                          &surface),
                    "Can't create render target surface")) {
         return false;
     }
@@ -215,7 +217,8 @@ void D3DInterface::RestoreRenderTarget()
                 // The surface's alpha means nothing once drawn: the image comes back opaque.
                 for (int y = 0; y < image->mHeight; ++y) {
                     const auto* source = reinterpret_cast<const std::uint32_t*>(
-                        static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch);
+                        static_cast<const std::uint8_t*>(locked.pBits)
+                        + static_cast<std::ptrdiff_t>(y) * locked.Pitch);
                     std::uint32_t* row = pixels.bits + static_cast<std::ptrdiff_t>(y) * pixels.pitch;
                     for (int x = 0; x < image->mWidth; ++x)
                         row[x] = source[x] | 0xFF000000u;
@@ -237,12 +240,12 @@ void D3DInterface::DrawCursor(vorn::Cursor& overlay)
     if (mWindow)
         ScreenToClient(mWindow, &mouse);
     const Rect& viewport = mScaledViewport;
-    const int x = viewport.mWidth > 0
-        ? static_cast<int>((static_cast<std::int64_t>(mouse.x) - viewport.mX) * mGameMode.width / viewport.mWidth)
-        : 0;
-    const int y = viewport.mHeight > 0
-        ? static_cast<int>((static_cast<std::int64_t>(mouse.y) - viewport.mY) * mGameMode.height / viewport.mHeight)
-        : 0;
+    const int x = viewport.mWidth > 0 ? static_cast<int>(
+                      (static_cast<std::int64_t>(mouse.x) - viewport.mX) * mGameMode.width / viewport.mWidth)
+                                      : 0;
+    const int y = viewport.mHeight > 0 ? static_cast<int>((static_cast<std::int64_t>(mouse.y) - viewport.mY)
+                      * mGameMode.height / viewport.mHeight)
+                                       : 0;
     mMouse = { x, y };
     overlay.Draw(*this, x, y);
 }

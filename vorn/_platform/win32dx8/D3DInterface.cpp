@@ -55,16 +55,19 @@ D3DInterface::D3DInterface(const vorn::PropertyBag* properties)
     }
     D3DADAPTER_IDENTIFIER8 id {};
     if (SUCCEEDED(mD3D->GetAdapterIdentifier(D3DADAPTER_DEFAULT, D3DENUM_NO_WHQL_LEVEL, &id))) {
-        VORN_LOG("\n D3D Driver: " << id.Driver << "\n Description: " << id.Description << "\n VendorId: "
-                                   << Hex(id.VendorId) << "\n DeviceId: " << Hex(id.DeviceId) << "\n Version: "
-                                   << (id.DriverVersionHighPart >> 16) << "." << (id.DriverVersionHighPart & 0xFFFF)
-                                   << "." << (id.DriverVersionLowPart >> 16) << "."
-                                   << (id.DriverVersionLowPart & 0xFFFF));
+        VORN_LOG(
+            "\n D3D Driver: " << id.Driver << "\n Description: " << id.Description
+                              << "\n VendorId: " << Hex(id.VendorId) << "\n DeviceId: " << Hex(id.DeviceId)
+                              << "\n Version: " << (id.DriverVersionHighPart >> 16) << "."
+                              << (id.DriverVersionHighPart & 0xFFFF) << "." << (id.DriverVersionLowPart >> 16)
+                              << "." << (id.DriverVersionLowPart & 0xFFFF));
         const std::string key = Hex(id.VendorId) + ":" + Hex(id.DeviceId);
         if (properties) {
-            if (std::string(properties->GetString("Render.25FSFpsByDevice").c_str()).find(key) != std::string::npos)
+            if (std::string(properties->GetString("Render.25FSFpsByDevice").c_str()).find(key)
+                != std::string::npos)
                 mFullScreenFpsCap = 25;
-            if (std::string(properties->GetString("Render.20FSFpsByDevice").c_str()).find(key) != std::string::npos)
+            if (std::string(properties->GetString("Render.20FSFpsByDevice").c_str()).find(key)
+                != std::string::npos)
                 mFullScreenFpsCap = 20;
         }
     }
@@ -122,8 +125,8 @@ int D3DInterface::Init(HWND window, int width, int height, bool windowed, const 
     mGameMode = DisplayMode::Of(width, height);
     mDesktopMode = DisplayMode::Of(static_cast<int>(desktop.Width), static_cast<int>(desktop.Height));
     mFullScreenMode = mDesktopMode;
-    VORN_LOG("\nDesktop " << mDesktopMode.width << "x" << mDesktopMode.height << " [" << mDesktopMode.aspectX << ":"
-                          << mDesktopMode.aspectY << "]");
+    VORN_LOG("\nDesktop " << mDesktopMode.width << "x" << mDesktopMode.height << " [" << mDesktopMode.aspectX
+                          << ":" << mDesktopMode.aspectY << "]");
 
     const UINT modeCount = mD3D->GetAdapterModeCount(D3DADAPTER_DEFAULT);
     VORN_LOG("\n==mD3D8->EnumAdapterModes[" << modeCount << "]");
@@ -139,7 +142,8 @@ int D3DInterface::Init(HWND window, int width, int height, bool windowed, const 
                 continue;
             bestRank = rank;
             mFullScreenMode = DisplayMode::Of(width, height);
-            VORN_LOG("\n           -----> Mode : " << mode.Width << "x" << mode.Height << " Format=" << mode.Format);
+            VORN_LOG("\n           -----> Mode : " << mode.Width << "x" << mode.Height
+                                                   << " Format=" << mode.Format);
         }
     }
 
@@ -159,7 +163,8 @@ int D3DInterface::Init(HWND window, int width, int height, bool windowed, const 
         params.BackBufferHeight = static_cast<UINT>(mFullScreenMode.height);
         params.Windowed = FALSE;
         params.FullScreen_RefreshRateInHz = D3DPRESENT_RATE_DEFAULT;
-        params.FullScreen_PresentationInterval = mVSync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
+        params.FullScreen_PresentationInterval
+            = mVSync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
     }
     mPresentParams = params;
     VORN_LOG("\nMode Fullscreen=" << !windowed << " Resolution=" << params.BackBufferWidth << "x"
@@ -171,13 +176,13 @@ int D3DInterface::Init(HWND window, int width, int height, bool windowed, const 
     }
 
     VORN_ASSERT_TEXT(!mDevice, "!mDevice");
-    if (!Check(mD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                   &mPresentParams, &mDevice),
+    if (!Check(mD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                   D3DCREATE_SOFTWARE_VERTEXPROCESSING, &mPresentParams, &mDevice),
             "Can't create D3D device"))
         return RESULT_INVALID_COLORDEPTH;
 
-    mDisplayMode
-        = DisplayMode::Of(static_cast<int>(mPresentParams.BackBufferWidth), static_cast<int>(mPresentParams.BackBufferHeight));
+    mDisplayMode = DisplayMode::Of(
+        static_cast<int>(mPresentParams.BackBufferWidth), static_cast<int>(mPresentParams.BackBufferHeight));
     RECT client {};
     if (windowed && window && GetClientRect(window, &client) && client.right > 0 && client.bottom > 0)
         mDisplayMode = DisplayMode::Of(client.right - client.left, client.bottom - client.top);
@@ -205,8 +210,8 @@ bool D3DInterface::CreateBuffers()
     mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
     mDevice->SetVertexShader(vorn::DeviceVertex::kFormat);
     mDevice->SetStreamSource(0, mVertexBuffer, sizeof(vorn::DeviceVertex));
-    if (!Check(mDevice->CreateIndexBuffer(kIndexCapacity * sizeof(std::uint16_t), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                   D3DPOOL_DEFAULT, &mIndexBuffer),
+    if (!Check(mDevice->CreateIndexBuffer(kIndexCapacity * sizeof(std::uint16_t), D3DUSAGE_WRITEONLY,
+                   D3DFMT_INDEX16, D3DPOOL_DEFAULT, &mIndexBuffer),
             "Can't create D3D index buffer"))
         return false;
     mDevice->SetIndices(mIndexBuffer, 0);
@@ -311,8 +316,9 @@ void D3DInterface::SetClipRect(const Rect& rect)
         FlushBatches();
     if (!mDevice)
         return;
-    D3DVIEWPORT8 viewport { static_cast<DWORD>(rect.mX + mViewportCopy.mX), static_cast<DWORD>(rect.mY + mViewportCopy.mY),
-        static_cast<DWORD>(rect.mWidth), static_cast<DWORD>(rect.mHeight), 0.0f, 1.0f };
+    D3DVIEWPORT8 viewport { static_cast<DWORD>(rect.mX + mViewportCopy.mX),
+        static_cast<DWORD>(rect.mY + mViewportCopy.mY), static_cast<DWORD>(rect.mWidth),
+        static_cast<DWORD>(rect.mHeight), 0.0f, 1.0f };
     Check(mDevice->SetViewport(&viewport), "SetViewport");
 }
 
@@ -366,9 +372,12 @@ bool D3DInterface::AllocBatchSlot(vorn::BatchSlot& slot, const Params& params, s
         // into pieces but needs room for a start.
         const bool room = grid
             ? mVerticesUsed + count <= kVertexCapacity
-                && mIndicesUsed + 2 * static_cast<int>(((code >> 12) & 255) + 2) * static_cast<int>(((code >> 20) & 255) + 1)
+                && mIndicesUsed
+                        + 2 * static_cast<int>(((code >> 12) & 255) + 2)
+                            * static_cast<int>(((code >> 20) & 255) + 1)
                     <= kIndexCapacity
-            : (count % kVertexCapacity) + (count / kVertexCapacity) + mVerticesUsed + kRoomReserve < kVertexCapacity;
+            : (count % kVertexCapacity) + (count / kVertexCapacity) + mVerticesUsed + kRoomReserve
+                < kVertexCapacity;
         if (mBatchCount == kMaxBatches || (mLockedVertices && !room))
             FlushBatches();
         if (!LockBuffers())

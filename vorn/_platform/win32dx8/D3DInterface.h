@@ -51,8 +51,8 @@ public:
     const D3DPRESENT_PARAMETERS& PresentParameters() const { return mPresentParams; }
 
 protected:
-    void ConvertVertices(
-        std::uint32_t code, vorn::DeviceVertex* out, const vorn::TriVertex* in, int count, const Params& params) override;
+    void ConvertVertices(std::uint32_t code, vorn::DeviceVertex* out, const vorn::TriVertex* in, int count,
+        const Params& params) override;
     bool AllocBatchSlot(vorn::BatchSlot& slot, const Params& params, std::uint32_t code, int count) override;
 
 private:

@@ -88,11 +88,12 @@ bool TextureManagerDX8::CreateTexture(std::uint32_t slot, int, std::uint32_t fla
     IDirect3DTexture8* texture = nullptr;
     bool created;
     if (flags & Image::kRenderTarget) {
-        created = mDevice.Check(
-            device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture),
+        created = mDevice.Check(device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET,
+                                    D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture),
             "Can't create render target texture");
     } else {
-        created = mDevice.Check(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+        created = mDevice.Check(
+            device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
             "Can't create texture");
     }
     if (!created)
@@ -120,9 +121,13 @@ bool TextureManagerDX8::UploadTile(
     const bool extraColumn = width < record.width - tile.texX;
     const bool extraRow = height < record.height - tile.texY;
     auto* base = static_cast<std::uint8_t*>(locked.pBits);
-    const auto rowAt = [&](int y) { return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * locked.Pitch) + tile.texX; };
+    const auto rowAt = [&](int y) {
+        return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * locked.Pitch)
+            + tile.texX;
+    };
     for (int y = 0; y < height && width > 0; ++y) {
-        const std::uint32_t* source = pixels.bits + static_cast<std::ptrdiff_t>(tile.y + y) * pixels.pitch + tile.x;
+        const std::uint32_t* source
+            = pixels.bits + static_cast<std::ptrdiff_t>(tile.y + y) * pixels.pitch + tile.x;
         std::uint32_t* row = rowAt(tile.texY + y);
         std::memcpy(row, source, static_cast<std::size_t>(width) * 4);
         if (extraColumn)
