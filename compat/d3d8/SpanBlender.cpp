@@ -80,7 +80,8 @@ void SpanBlender::Blend(std::uint32_t* dst, const std::uint32_t* src, int n) con
         if (masked)
             CopyMaskedSpan(dst, src, n, mKeep);
         else
-            std::memcpy(dst, src, static_cast<std::size_t>(n) * 4);
+            // A texture drawn onto itself as render target may overlap its own pixels.
+            std::memmove(dst, src, static_cast<std::size_t>(n) * 4);
         return;
     case Kind::Alpha:
         return BlendAlphaSpan(dst, src, n, mKeep);

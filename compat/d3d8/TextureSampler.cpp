@@ -143,10 +143,10 @@ void TextureSampler::SampleShiftedRow(std::int64_t u, std::int64_t v, int n, std
         = mTexels + static_cast<std::ptrdiff_t>(ClampIndex((v >> kFractionBits) + 1, mHeight)) * mWidth;
     const std::int64_t firstColumn = u >> kFractionBits;
     // Each texel column is weighed down once, then each pair of neighbouring columns across.
-    constexpr int kPiece = 256;
-    std::uint32_t columns[kPiece + 1];
-    for (int done = 0; done < n; done += kPiece) {
-        const int count = std::min(kPiece, n - done);
+    constexpr int kRunLength = 256;
+    std::uint32_t columns[kRunLength + 1];
+    for (int done = 0; done < n; done += kRunLength) {
+        const int count = std::min(kRunLength, n - done);
         const std::int64_t start = firstColumn + done;
         int c = 0;
 #if defined(__SSE2__)
