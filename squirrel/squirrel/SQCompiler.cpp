@@ -57,6 +57,7 @@ struct FuncState {
     int trapDepth = 0;
     std::vector<Loop> loops;
     Value literalIndex; // table from constant to its index in the literals
+    size_t lastJumpTarget = 0; // the furthest position a jump has been pointed at
 };
 
 int32_t floatToIntBits(SQFloat f)
@@ -164,6 +165,7 @@ private:
         b.lines.assign(lines.begin() + long(from), lines.end());
         code.resize(from);
         lines.resize(from);
+        _fs->lastJumpTarget = from;
         return b;
     }
 
@@ -172,12 +174,83 @@ private:
         size_t at = _fs->proto->_code.size();
         _fs->proto->_code.insert(_fs->proto->_code.end(), b.code.begin(), b.code.end());
         _fs->proto->_lines.insert(_fs->proto->_lines.end(), b.lines.begin(), b.lines.end());
+        _fs->lastJumpTarget = _fs->proto->_code.size();
         return at;
     }
 
     void patchTo(size_t jump, size_t target)
     {
         _fs->proto->_code[jump].c = int32_t(target) - int32_t(jump) - 1;
+        if (target > _fs->lastJumpTarget)
+            _fs->lastJumpTarget = target;
+    }
+
+    static bool writesOnlyA(const SQInstruction& i)
+    {
+        switch (i.op) {
+        case OP_LOADNULLS:
+            return i.b == 1;
+        case OP_LOADK:
+        case OP_LOADINT:
+        case OP_LOADFLOAT:
+        case OP_LOADBOOL:
+        case OP_MOVE:
+        case OP_LOADROOT:
+        case OP_GETOUTER:
+        case OP_GET:
+        case OP_DELETE:
+        case OP_GETVAR:
+        case OP_ADD:
+        case OP_SUB:
+        case OP_MUL:
+        case OP_DIV:
+        case OP_MOD:
+        case OP_BAND:
+        case OP_BOR:
+        case OP_BXOR:
+        case OP_SHL:
+        case OP_SHR:
+        case OP_USHR:
+        case OP_EQ:
+        case OP_NE:
+        case OP_LT:
+        case OP_LE:
+        case OP_GT:
+        case OP_GE:
+        case OP_CMP3:
+        case OP_NEG:
+        case OP_NOT:
+        case OP_BNOT:
+        case OP_TYPEOF:
+        case OP_CLONE:
+        case OP_RESUME:
+        case OP_NEWTABLE:
+        case OP_NEWARRAY:
+        case OP_CLOSURE:
+        case OP_INSTANCEOF:
+        case OP_IN:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A value just computed into a temporary can be computed into its destination instead of being
+    // copied there, unless a jump arrives after that instruction (another path left it in the temporary).
+    bool retargetLast(int from, int to)
+    {
+        auto& code = _fs->proto->_code;
+        if (from < nactive() || code.empty() || _fs->lastJumpTarget >= code.size())
+            return false;
+        SQInstruction& last = code.back();
+        if (last.op == OP_CALL && last.c == from) {
+            last.c = to;
+            return true;
+        }
+        if (last.a != from || !writesOnlyA(last))
+            return false;
+        last.a = uint8_t(to);
+        return true;
     }
     void patchHere(size_t jump) { patchTo(jump, _fs->proto->_code.size()); }
     void jumpBack(size_t target)
@@ -254,7 +327,7 @@ private:
         case E_VOID:
             _lex.error("expression expected");
         case E_REG:
-            if (e.reg != target)
+            if (e.reg != target && !retargetLast(e.reg, target))
                 emit(OP_MOVE, target, e.reg, 0);
             break;
         case E_CONST:
@@ -1767,6 +1840,7 @@ private:
     {
         _lex.next();
         int fn;
+        int callerThis = 0;
         if (e.kind == E_FIELD && !e.baseAccess) {
             freeExp(e);
             fn = allocReg();
@@ -1776,11 +1850,13 @@ private:
             freeExp(e);
             fn = allocReg();
             emit(OP_GET, fn, e.reg, e.key);
-            emit(OP_MOVE, allocReg(), 0, 0);
+            allocReg();
+            callerThis = kCallWithCallerThis;
         } else {
             toNextReg(e);
             fn = e.reg;
-            emit(OP_MOVE, allocReg(), 0, 0);
+            allocReg();
+            callerThis = kCallWithCallerThis;
         }
         int nargs = 1;
         while (_lex.token != ')') {
@@ -1797,7 +1873,7 @@ private:
                 _lex.error("expected ')'");
         }
         _lex.next();
-        emit(OP_CALL, fn, nargs, fn);
+        emit(OP_CALL, fn, nargs | callerThis, fn);
         _fs->freereg = fn + 1;
         e.kind = E_REG;
         e.reg = fn;

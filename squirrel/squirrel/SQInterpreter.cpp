@@ -577,6 +577,9 @@ L_JNZ:
         ip += i.c;
     NEXT();
 L_CALL : {
+    SQInteger nargs = i.b & ~kCallWithCallerThis;
+    if (i.b & kCallWithCallerThis)
+        R[i.a + 1] = R[0];
     const Value& fn = R[i.a];
     SQInteger base = ci->base + i.a + 1;
     SQInteger target = ci->base + i.c;
@@ -584,7 +587,7 @@ L_CALL : {
     if (fn._type == OT_CLOSURE) {
         SQClosure* c = fn._unVal.pClosure;
         SQFunctionProto* p = c->proto();
-        if (i.b == p->_nparams && p->_plainCall && c->_env.isNull() && _frames.size() < _frames.capacity()
+        if (nargs == p->_nparams && p->_plainCall && c->_env.isNull() && _frames.size() < _frames.capacity()
             && size_t(base + p->_stackSize + kStackMargin) <= _stack.size()) {
             pushScriptFrame(c, base, target, false);
             LOAD_FRAME();
@@ -593,7 +596,7 @@ L_CALL : {
         }
         if (SQInteger(_frames.size()) >= kMaxFrames)
             THROW_ERROR("stack overflow");
-        if (!prepareArgs(c, base, i.b)) {
+        if (!prepareArgs(c, base, nargs)) {
             RELOAD();
             goto exception;
         }
@@ -612,7 +615,7 @@ L_CALL : {
     if (fn._type == OT_NATIVECLOSURE) {
         bool suspend = false;
         Value keep = fn;
-        bool ok = callNative(keep._unVal.pNativeClosure, base, i.b, tmp, suspend);
+        bool ok = callNative(keep._unVal.pNativeClosure, base, nargs, tmp, suspend);
         RELOAD();
         if (!ok)
             goto exception;
@@ -633,7 +636,7 @@ L_CALL : {
         }
     } else {
         Value keep = fn;
-        bool ok = callOther(keep, base, i.b, tmp);
+        bool ok = callOther(keep, base, nargs, tmp);
         RELOAD();
         if (!ok)
             goto exception;

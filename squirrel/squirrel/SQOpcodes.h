@@ -8,6 +8,8 @@
 #include <cstdint>
 
 constexpr int kMaxRegisters = 250;
+// Set in CALL's value count when `this` is the caller's own `this`, which the call then copies itself.
+constexpr int kCallWithCallerThis = 0x8000;
 constexpr int kRKConstant = 256;
 
 struct SQInstruction {
@@ -69,7 +71,7 @@ struct SQInstruction {
     X(JMP)                                                                                                   \
     X(JZ) /* jump by c when R[a] is false */                                                                 \
     X(JNZ)                                                                                                   \
-    X(CALL) /* R[c] = R[a](this R[a+1], arguments R[a+2 ..]); b values from R[a+1] */                        \
+    X(CALL) /* R[c] = R[a](this R[a+1], arguments R[a+2 ..]); b values from R[a+1], see below */             \
     X(PREPCALL) /* R[a+1] = R[b]; R[a] = R[b][RK c] */                                                       \
     X(RETURN) /* return R[a] when b, else null */                                                            \
     X(NEWTABLE) /* R[a] = {} sized for c */                                                                  \

@@ -1,0 +1,28 @@
+// A growable byte buffer with a read/write position: the stream behind the script class blob.
+#pragma once
+
+#include "SQStdStream.h"
+
+#include <vector>
+
+class SQStdBlob : public SQStdStream {
+public:
+    explicit SQStdBlob(SQInteger size);
+
+    SQInteger Read(void* buffer, SQInteger size) override;
+    SQInteger Write(const void* buffer, SQInteger size) override;
+    SQInteger Flush() override { return 0; }
+    SQInteger Tell() override { return mPos; }
+    SQInteger Len() override { return SQInteger(mData.size()); }
+    SQInteger Seek(SQInteger offset, SQInteger origin) override;
+    bool IsValid() override { return true; }
+    bool EOS() override { return mPos >= Len(); }
+
+    // Keeps the first bytes and zero-fills new ones; the position stays within the new size.
+    void Resize(SQInteger size);
+    unsigned char* Data() { return mData.data(); }
+
+private:
+    std::vector<unsigned char> mData;
+    SQInteger mPos = 0;
+};

@@ -1,0 +1,556 @@
+// The regular expression engine of the string library. A pattern compiles into a small program that a
+// backtracking matcher runs; the matcher marks every (instruction, position) pair it has tried, which
+// keeps its time linear in the text and ends loops over parts that match nothing. A pair that failed
+// once fails again from any later start, since success never depends on where the search began, so the
+// marks are kept across the start positions of one search.
+#include "squirrel/include/sqstdstring.h"
+
+#include <bitset>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Op : std::uint8_t { Char, Any, Class, Bol, Eol, WordBoundary, NotWordBoundary, Split, Jump, Save, Match };
+
+// Jump targets are relative, so that a compiled fragment can be copied when a repetition needs it again.
+struct Inst {
+    Op op;
+    unsigned char c = 0;
+    int x = 0; // Split: preferred target; Jump: target; Class: class index; Save: capture slot
+    int y = 0; // Split: the other target
+};
+
+using Fragment = std::vector<Inst>;
+
+constexpr size_t kMaxProgram = 20000;
+constexpr int kMaxRepeat = 1000;
+
+bool isWordChar(unsigned char c)
+{
+    return std::isalnum(c) || c == '_';
+}
+
+class Compiler {
+public:
+    Compiler(const char* pattern, std::vector<std::bitset<256>>& classes)
+        : mP(pattern)
+        , mClasses(classes)
+    {
+    }
+
+    bool compile(Fragment& out, int& groups)
+    {
+        Fragment body;
+        if (!alternation(body))
+            return false;
+        if (*mP) {
+            mError = *mP == ')' ? "unexpected ')'" : "unexpected character";
+            return false;
+        }
+        out.push_back({ Op::Save, 0, 0, 0 });
+        append(out, body);
+        out.push_back({ Op::Save, 0, 1, 0 });
+        out.push_back({ Op::Match });
+        groups = mGroups;
+        return true;
+    }
+
+    const char* error() const { return mError; }
+
+private:
+    static void append(Fragment& to, const Fragment& from) { to.insert(to.end(), from.begin(), from.end()); }
+
+    bool tooBig(size_t size)
+    {
+        if (size <= kMaxProgram)
+            return false;
+        mError = "expression too big";
+        return true;
+    }
+
+    bool alternation(Fragment& out)
+    {
+        Fragment first;
+        if (!sequence(first))
+            return false;
+        if (*mP != '|') {
+            out = std::move(first);
+            return true;
+        }
+        ++mP;
+        Fragment rest;
+        if (!alternation(rest))
+            return false;
+        // split to first | rest; first ends with a jump over rest
+        out.push_back({ Op::Split, 0, 1, int(first.size()) + 2 });
+        append(out, first);
+        out.push_back({ Op::Jump, 0, int(rest.size()) + 1, 0 });
+        append(out, rest);
+        return !tooBig(out.size());
+    }
+
+    bool sequence(Fragment& out)
+    {
+        while (*mP && *mP != '|' && *mP != ')') {
+            Fragment atomCode;
+            if (!atom(atomCode) || !quantified(atomCode, out))
+                return false;
+            if (tooBig(out.size()))
+                return false;
+        }
+        return true;
+    }
+
+    bool number(int& n)
+    {
+        if (!std::isdigit((unsigned char)*mP)) {
+            mError = "number expected";
+            return false;
+        }
+        n = 0;
+        while (std::isdigit((unsigned char)*mP)) {
+            n = n * 10 + (*mP++ - '0');
+            if (n > kMaxRepeat) {
+                mError = "repetition count too big";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool quantified(const Fragment& a, Fragment& out)
+    {
+        int min = 1, max = 1; // max -1: unbounded
+        switch (*mP) {
+        case '*':
+            min = 0, max = -1, ++mP;
+            break;
+        case '+':
+            min = 1, max = -1, ++mP;
+            break;
+        case '?':
+            min = 0, max = 1, ++mP;
+            break;
+        case '{':
+            ++mP;
+            if (!number(min))
+                return false;
+            max = min;
+            if (*mP == ',') {
+                ++mP;
+                max = -1;
+                if (*mP != '}' && !number(max))
+                    return false;
+            }
+            if (*mP != '}') {
+                mError = "expected '}'";
+                return false;
+            }
+            ++mP;
+            if (max != -1 && max < min) {
+                mError = "invalid repetition range";
+                return false;
+            }
+            break;
+        default:
+            append(out, a);
+            return true;
+        }
+        if (tooBig(out.size() + a.size() * size_t(min + (max < 0 ? 1 : max - min)) + 4))
+            return false;
+        for (int i = 0; i < min; ++i)
+            append(out, a);
+        int n = int(a.size());
+        if (max < 0) {
+            // loop: split body, end; body; jump loop
+            out.push_back({ Op::Split, 0, 1, n + 2 });
+            append(out, a);
+            out.push_back({ Op::Jump, 0, -(n + 1), 0 });
+            return true;
+        }
+        // each optional copy may be skipped to the end of all of them
+        int optional = max - min;
+        for (int i = 0; i < optional; ++i) {
+            int remaining = (optional - i) * (n + 1);
+            out.push_back({ Op::Split, 0, 1, remaining });
+            append(out, a);
+        }
+        return true;
+    }
+
+    // The character classes behind the escapes \a \w \s \d \x \c \p \l \u and their upper-case negations.
+    static bool predefined(char e, std::bitset<256>& set)
+    {
+        int (*test)(int) = nullptr;
+        bool word = false;
+        switch (std::tolower((unsigned char)e)) {
+        case 'a':
+            test = std::isalpha;
+            break;
+        case 'w':
+            word = true;
+            break;
+        case 's':
+            test = std::isspace;
+            break;
+        case 'd':
+            test = std::isdigit;
+            break;
+        case 'x':
+            test = std::isxdigit;
+            break;
+        case 'c':
+            test = std::iscntrl;
+            break;
+        case 'p':
+            test = std::ispunct;
+            break;
+        case 'l':
+            if (e == 'L')
+                return false;
+            test = std::islower;
+            break;
+        case 'u':
+            if (e == 'U')
+                return false;
+            test = std::isupper;
+            break;
+        default:
+            return false;
+        }
+        bool negate = std::isupper((unsigned char)e) && e != 'U';
+        set.reset();
+        for (int c = 0; c < 256; ++c) {
+            bool in = word ? isWordChar((unsigned char)c) : test(c) != 0;
+            set[size_t(c)] = in != negate;
+        }
+        return true;
+    }
+
+    static unsigned char escaped(char e)
+    {
+        switch (e) {
+        case 't':
+            return '\t';
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 'f':
+            return '\f';
+        case 'v':
+            return '\v';
+        default:
+            return (unsigned char)e;
+        }
+    }
+
+    int addClass(const std::bitset<256>& set)
+    {
+        mClasses.push_back(set);
+        return int(mClasses.size()) - 1;
+    }
+
+    bool charClass(Fragment& out)
+    {
+        bool negate = false;
+        if (*mP == '^') {
+            negate = true;
+            ++mP;
+        }
+        std::bitset<256> set;
+        if (*mP == ']') {
+            mError = "empty class";
+            return false;
+        }
+        while (*mP != ']') {
+            if (!*mP) {
+                mError = "expected ']'";
+                return false;
+            }
+            unsigned char first;
+            if (*mP == '\\') {
+                ++mP;
+                if (!*mP) {
+                    mError = "expected ']'";
+                    return false;
+                }
+                std::bitset<256> pre;
+                if (predefined(*mP, pre)) {
+                    set |= pre;
+                    ++mP;
+                    continue;
+                }
+                first = escaped(*mP++);
+            } else {
+                first = (unsigned char)*mP++;
+            }
+            if (*mP == '-' && mP[1] && mP[1] != ']') {
+                ++mP;
+                unsigned char last = *mP == '\\' && mP[1] ? escaped(*++mP) : (unsigned char)*mP;
+                ++mP;
+                if (last < first) {
+                    mError = "invalid range";
+                    return false;
+                }
+                for (int c = first; c <= last; ++c)
+                    set[size_t(c)] = true;
+            } else {
+                set[first] = true;
+            }
+        }
+        ++mP;
+        if (negate)
+            set.flip();
+        out.push_back({ Op::Class, 0, addClass(set), 0 });
+        return true;
+    }
+
+    bool atom(Fragment& out)
+    {
+        char c = *mP++;
+        switch (c) {
+        case '(': {
+            bool capture = true;
+            if (mP[0] == '?' && mP[1] == ':') {
+                capture = false;
+                mP += 2;
+            }
+            int slot = capture ? 2 * ++mGroups : 0;
+            Fragment body;
+            if (!alternation(body))
+                return false;
+            if (*mP != ')') {
+                mError = "expected ')'";
+                return false;
+            }
+            ++mP;
+            if (capture)
+                out.push_back({ Op::Save, 0, slot, 0 });
+            append(out, body);
+            if (capture)
+                out.push_back({ Op::Save, 0, slot + 1, 0 });
+            return true;
+        }
+        case '[':
+            return charClass(out);
+        case '.':
+            out.push_back({ Op::Any });
+            return true;
+        case '^':
+            out.push_back({ Op::Bol });
+            return true;
+        case '$':
+            out.push_back({ Op::Eol });
+            return true;
+        case '*':
+        case '+':
+        case '?':
+        case '{':
+            mError = "nothing to repeat";
+            return false;
+        case '\\': {
+            char e = *mP;
+            if (!e) {
+                mError = "unfinished escape";
+                return false;
+            }
+            ++mP;
+            if (e == 'b' || e == 'B') {
+                out.push_back({ e == 'b' ? Op::WordBoundary : Op::NotWordBoundary });
+                return true;
+            }
+            std::bitset<256> set;
+            if (predefined(e, set)) {
+                out.push_back({ Op::Class, 0, addClass(set), 0 });
+                return true;
+            }
+            out.push_back({ Op::Char, escaped(e) });
+            return true;
+        }
+        default:
+            out.push_back({ Op::Char, (unsigned char)c });
+            return true;
+        }
+    }
+
+    const char* mP;
+    std::vector<std::bitset<256>>& mClasses;
+    const char* mError = nullptr;
+    int mGroups = 0;
+};
+
+} // namespace
+
+struct SQRex {
+    Fragment program;
+    std::vector<std::bitset<256>> classes;
+    int groups = 0;
+    std::vector<const SQChar*> captures; // two per sub-expression: begin and end
+    std::vector<std::uint64_t> tried;
+
+    bool run(const SQChar* textBegin, const SQChar* from, const SQChar* textEnd, bool whole);
+};
+
+bool SQRex::run(const SQChar* textBegin, const SQChar* from, const SQChar* textEnd, bool whole)
+{
+    struct Job {
+        int pc;
+        const SQChar* p;
+        int restoreSlot; // >= 0: this job puts the capture back instead of trying a path
+    };
+    const size_t positions = size_t(textEnd - textBegin) + 1;
+    std::vector<Job> jobs;
+    jobs.push_back({ 0, from, -1 });
+    while (!jobs.empty()) {
+        Job job = jobs.back();
+        jobs.pop_back();
+        if (job.restoreSlot >= 0) {
+            captures[size_t(job.restoreSlot)] = job.p;
+            continue;
+        }
+        int pc = job.pc;
+        const SQChar* p = job.p;
+        for (;;) {
+            size_t bit = size_t(pc) * positions + size_t(p - textBegin);
+            std::uint64_t mask = std::uint64_t(1) << (bit & 63);
+            if (tried[bit >> 6] & mask)
+                break;
+            tried[bit >> 6] |= mask;
+            const Inst& in = program[size_t(pc)];
+            bool ok = true;
+            switch (in.op) {
+            case Op::Char:
+                ok = p < textEnd && (unsigned char)*p == in.c;
+                ++p, ++pc;
+                break;
+            case Op::Any:
+                ok = p < textEnd;
+                ++p, ++pc;
+                break;
+            case Op::Class:
+                ok = p < textEnd && classes[size_t(in.x)][(unsigned char)*p];
+                ++p, ++pc;
+                break;
+            case Op::Bol:
+                ok = p == textBegin;
+                ++pc;
+                break;
+            case Op::Eol:
+                ok = p == textEnd;
+                ++pc;
+                break;
+            case Op::WordBoundary:
+            case Op::NotWordBoundary: {
+                bool before = p > textBegin && isWordChar((unsigned char)p[-1]);
+                bool after = p < textEnd && isWordChar((unsigned char)*p);
+                ok = (before != after) == (in.op == Op::WordBoundary);
+                ++pc;
+                break;
+            }
+            case Op::Split:
+                jobs.push_back({ pc + in.y, p, -1 });
+                pc += in.x;
+                break;
+            case Op::Jump:
+                pc += in.x;
+                break;
+            case Op::Save:
+                jobs.push_back({ 0, captures[size_t(in.x)], in.x });
+                captures[size_t(in.x)] = p;
+                ++pc;
+                break;
+            case Op::Match:
+                if (!whole || p == textEnd)
+                    return true;
+                ok = false;
+                break;
+            }
+            if (!ok)
+                break;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+bool execute(SQRex* exp, const SQChar* begin, const SQChar* end, bool whole, bool anywhere)
+{
+    size_t positions = size_t(end - begin) + 1;
+    exp->tried.assign((exp->program.size() * positions + 63) / 64, 0);
+    exp->captures.assign(size_t(exp->groups + 1) * 2, nullptr);
+    for (const SQChar* from = begin;; ++from) {
+        if (exp->run(begin, from, end, whole))
+            return true;
+        if (!anywhere || from == end)
+            return false;
+    }
+}
+
+} // namespace
+
+SQRex* sqstd_rex_compile(const SQChar* pattern, const SQChar** error)
+{
+    SQRex* exp = new SQRex;
+    Compiler compiler(pattern, exp->classes);
+    if (!compiler.compile(exp->program, exp->groups)) {
+        if (error)
+            *error = compiler.error();
+        delete exp;
+        return nullptr;
+    }
+    return exp;
+}
+
+void sqstd_rex_free(SQRex* exp)
+{
+    delete exp;
+}
+
+SQBool sqstd_rex_match(SQRex* exp, const SQChar* text)
+{
+    return execute(exp, text, text + strlen(text), true, false) ? SQTrue : SQFalse;
+}
+
+SQBool sqstd_rex_searchrange(
+    SQRex* exp, const SQChar* text_begin, const SQChar* text_end, const SQChar** out_begin, const SQChar** out_end)
+{
+    if (!execute(exp, text_begin, text_end, false, true))
+        return SQFalse;
+    if (out_begin)
+        *out_begin = exp->captures[0];
+    if (out_end)
+        *out_end = exp->captures[1];
+    return SQTrue;
+}
+
+SQBool sqstd_rex_search(SQRex* exp, const SQChar* text, const SQChar** out_begin, const SQChar** out_end)
+{
+    return sqstd_rex_searchrange(exp, text, text + strlen(text), out_begin, out_end);
+}
+
+SQInteger sqstd_rex_getsubexpcount(SQRex* exp)
+{
+    return exp->groups + 1;
+}
+
+SQBool sqstd_rex_getsubexp(SQRex* exp, SQInteger n, SQRexMatch* subexp)
+{
+    if (n < 0 || n > exp->groups || exp->captures.empty())
+        return SQFalse;
+    const SQChar* b = exp->captures[size_t(n) * 2];
+    const SQChar* e = exp->captures[size_t(n) * 2 + 1];
+    if (!b || !e) {
+        subexp->begin = nullptr;
+        subexp->len = -1;
+        return SQTrue;
+    }
+    subexp->begin = b;
+    subexp->len = SQInteger(e - b);
+    return SQTrue;
+}
