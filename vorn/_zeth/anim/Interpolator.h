@@ -1,0 +1,77 @@
+#pragma once
+
+// How a key-framed anima turns its keys (values of type K) into a value of type T at a time.
+// The interpolator keeps the segment found last and its inverse length.
+
+#include "vorn/_zeth/anim/AnimaKeyFramedBase.h"
+#include "vorn/core/TVector2.h"
+#include "vorn/core/Vector3.h"
+#include "vorn/misc/Color.h"
+
+namespace Zeth {
+
+template <class T, class K> class InterpolatorOf {
+public:
+    virtual ~InterpolatorOf() = default;
+    // keys.count >= 2.
+    virtual void Value(AnimaKeyFramedBase& keys, const K* values, float t, T& out) = 0;
+    // The value of a single key.
+    virtual void Single(const K& value, T& out) = 0;
+
+    int index = 0;
+    float invLength = 0.0f;
+};
+
+// The segment's fraction, eased to 3u^2 - 2u^3 under the "qube" flag.
+struct CubicInterpolator {
+    template <class T, class K>
+    static void Value(InterpolatorOf<T, K>& state, AnimaKeyFramedBase& keys, const K* values, float t, T& out)
+    {
+        keys.flags &= ~AnimaKeyFramedBase::kSegmentChanged;
+        int i = keys.FindSegment(state.index, t);
+        state.index = i;
+        if (keys.flags & AnimaKeyFramedBase::kStale) {
+            state.invLength = 1.0f / (keys.times[i + 1] - keys.times[i]);
+            keys.flags &= ~AnimaKeyFramedBase::kStale;
+        }
+        float u = (t - keys.times[i]) * state.invLength;
+        if (keys.flags & AnimaKeyFramedBase::kQube)
+            u = (1.5f - u) * (2 * u * u);
+        Blend(values[i], values[i + 1], u, out);
+    }
+
+    static void Blend(float a, float b, float u, float& out) { out = u * b + (1 - u) * a; }
+    static void Blend(const TVector2<float>& a, const TVector2<float>& b, float u, TVector2<float>& out)
+    {
+        Blend(a.x, b.x, u, out.x);
+        Blend(a.y, b.y, u, out.y);
+    }
+    static void Blend(const Vector3& a, const Vector3& b, float u, Vector3& out)
+    {
+        Blend(a.x, b.x, u, out.x);
+        Blend(a.y, b.y, u, out.y);
+        Blend(a.z, b.z, u, out.z);
+    }
+    static void Blend(const Color& a, const Color& b, float u, Color& out) { out = Color::Lerp(a, b, u); }
+};
+
+// Steps: the value of the key that starts the segment, so the last key's value is never produced.
+struct InterpolatorBase {
+    template <class T>
+    static void Value(InterpolatorOf<T, T>& state, AnimaKeyFramedBase& keys, const T* values, float t, T& out)
+    {
+        state.index = keys.FindSegment(state.index, t);
+        out = values[state.index];
+    }
+};
+
+template <class T, class K, class Policy> class TInterpolator : public InterpolatorOf<T, K> {
+public:
+    void Value(AnimaKeyFramedBase& keys, const K* values, float t, T& out) override
+    {
+        Policy::Value(*this, keys, values, t, out);
+    }
+    void Single(const K& value, T& out) override { out = value; }
+};
+
+} // namespace Zeth
