@@ -31,7 +31,6 @@ public:
 
     int Width() const { return static_cast<int>(mShape.width); }
     int Height() const { return static_cast<int>(mShape.height); }
-    D3DFORMAT Format() const { return mShape.format; }
     bool IsRenderTarget() const { return (mShape.usage & D3DUSAGE_RENDERTARGET) != 0; }
     // An X8 surface keeps no alpha, so drawing may write anything into that byte.
     bool KeepsAlpha() const { return mShape.format == D3DFMT_A8R8G8B8; }

@@ -1,6 +1,7 @@
 #include "compat/d3d8/PixelPipeline.h"
 
 #include "compat/d3d8/ColorMath.h"
+#include "compat/d3d8/FixedPoint.h"
 #include "compat/d3d8/IDirect3DSurface8.h"
 #include "compat/d3d8/SpanKernels.h"
 
@@ -20,7 +21,7 @@ std::int64_t ToFixed(double value)
         return static_cast<std::int64_t>(-kFixedLimit);
     if (!(value < kFixedLimit))
         return static_cast<std::int64_t>(kFixedLimit);
-    return static_cast<std::int64_t>(value < 0 ? value - 0.5 : value + 0.5);
+    return RoundToInt(value);
 }
 
 enum class Term { Texture, Diffuse, Other };

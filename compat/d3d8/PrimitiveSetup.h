@@ -13,7 +13,6 @@ struct AttributePlane {
     double dx = 0;
     double dy = 0;
 
-    double At(double x, double y) const { return c + dx * x + dy * y; }
     AttributePlane Scaled(double k) const { return { c * k, dx * k, dy * k }; }
 };
 

@@ -1,11 +1,12 @@
 #include "compat/d3d8/Rasterizer.h"
 
+#include "compat/d3d8/FixedPoint.h"
 #include "compat/d3d8/PixelPipeline.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <utility>
+#include <iterator>
 
 namespace compat::d3d8 {
 
@@ -36,15 +37,10 @@ struct Snapped {
     std::int64_t y;
 };
 
-// Positions are below the limit, so rounding by truncation of the shifted value is safe.
-std::int64_t Round(double v)
-{
-    return static_cast<std::int64_t>(v < 0 ? v - 0.5 : v + 0.5);
-}
-
 Snapped Snap(const RasterVertex& v)
 {
-    return { Round(static_cast<double>(v.x) * kSubpixel), Round(static_cast<double>(v.y) * kSubpixel) };
+    return { RoundToInt(static_cast<double>(v.x) * kSubpixel),
+        RoundToInt(static_cast<double>(v.y) * kSubpixel) };
 }
 
 // The first pixel column at or right of an edge, row after row, in exact integer steps.
