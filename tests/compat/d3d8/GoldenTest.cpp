@@ -239,6 +239,21 @@ TEST_F(GoldenTest, MagnifiedAndRotatedSampling)
     }
 }
 
+// A quad shifted by half a pixel covers texel centres exactly: both filters copy the texture.
+TEST_F(GoldenTest, ShiftedQuadIsOneToOneCopy)
+{
+    IDirect3DTexture8* sprite = MakeTexture(16, 16, SpriteTexel);
+    for (DWORD filter : { D3DTEXF_POINT, D3DTEXF_LINEAR }) {
+        DrawBackground();
+        UseSpriteStates();
+        mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+        mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+        mDevice->SetTexture(0, sprite);
+        DrawQuad(8, 8, 24, 24, Flat(0xffffffff));
+        EXPECT_TRUE(MatchesGolden("sampling_one_to_one", PresentFrame())) << "filter " << filter;
+    }
+}
+
 TEST_F(GoldenTest, StripsFansAndLines)
 {
     CreateDevice(48, 48);
