@@ -31,6 +31,7 @@ struct Exp {
     SQFloat fval = 0;
     SQOpcode op = OP_EQ;
     bool baseAccess = false; // a field of `base`: calls pass the current `this`
+    bool isThis = false;     // `this` lives in register 0 but is not assignable
 };
 
 struct LocalVar {
@@ -1201,7 +1202,7 @@ private:
         }
     }
 
-    bool isLocalReg(const Exp& e) const { return e.kind == E_REG && e.reg < nactive(); }
+    bool isLocalReg(const Exp& e) const { return e.kind == E_REG && e.reg < nactive() && !e.isThis; }
 
     void assignment(Exp& target, int tok)
     {
@@ -1683,6 +1684,7 @@ private:
             _lex.next();
             e.kind = E_REG;
             e.reg = 0;
+            e.isThis = true;
             return;
         case TK_BASE:
             _lex.next();

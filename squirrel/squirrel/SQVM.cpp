@@ -6,11 +6,32 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 namespace {
 
 constexpr SQInteger kMaxNativeCalls = 200;
 constexpr SQInteger kMaxNestedCalls = 200;
+
+// "integer|float" for the mask of a parameter check.
+std::string typeMaskText(SQInteger mask)
+{
+    std::string text;
+    for (SQInteger bit = 1; bit <= _RT_OUTER; bit <<= 1) {
+        if (!(mask & bit))
+            continue;
+        for (SQObjectType t : {OT_NULL, OT_INTEGER, OT_FLOAT, OT_BOOL, OT_STRING, OT_TABLE, OT_ARRAY, OT_USERDATA,
+                               OT_CLOSURE, OT_NATIVECLOSURE, OT_GENERATOR, OT_USERPOINTER, OT_THREAD, OT_CLASS,
+                               OT_INSTANCE, OT_WEAKREF}) {
+            if (_RAW_TYPE(t) != bit)
+                continue;
+            std::string name = sqTypeName(t);
+            if (text != name && text.find("|" + name) == std::string::npos && text.rfind(name + "|", 0) != 0)
+                text += (text.empty() ? "" : "|") + name;
+        }
+    }
+    return text;
+}
 
 } // namespace
 
@@ -289,7 +310,8 @@ bool SQVM::callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Valu
         SQInteger mask = nc->_typecheck[i];
         const Value& arg = _stack[size_t(base) + i];
         if (mask != -1 && !(_RAW_TYPE(arg._type) & mask)) {
-            raiseError("parameter %d has an invalid type '%s'", int(i), sqTypeName(arg._type));
+            raiseError("parameter %d has an invalid type '%s' ; expected: '%s'", int(i), sqTypeName(arg._type),
+                       typeMaskText(mask).c_str());
             return false;
         }
     }

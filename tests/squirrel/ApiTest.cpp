@@ -267,9 +267,9 @@ TEST_F(Api, ParameterChecksRejectCountsAndTypes)
     EXPECT_FALSE(vm.run("exact(1)"));
     EXPECT_EQ(vm.runtimeError, "wrong number of parameters");
     EXPECT_FALSE(vm.run("exact(\"1\", \"s\")"));
-    EXPECT_EQ(vm.runtimeError, "parameter 1 has an invalid type 'string'");
+    EXPECT_EQ(vm.runtimeError, "parameter 1 has an invalid type 'string' ; expected: 'integer'");
     EXPECT_FALSE(vm.run("exact(1, 2.0)"));
-    EXPECT_EQ(vm.runtimeError, "parameter 2 has an invalid type 'float'");
+    EXPECT_EQ(vm.runtimeError, "parameter 2 has an invalid type 'float' ; expected: 'null|string'");
 }
 
 SQInteger reportCaller(HSQUIRRELVM v)

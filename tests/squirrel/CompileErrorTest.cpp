@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompileError,
         CompileErrorCase { "local t = {\n  a = 1\n  b }", "expected '=' (3, 5)" },
         CompileErrorCase { "while (1) {\n", "expected '}' (2, 1)" },
         CompileErrorCase { "break;", "'break' has to be in a loop block (1, 6)" },
-        CompileErrorCase { "local x; x <- 1", "can't 'create' a local slot (1, 16)" }));
+        CompileErrorCase { "local x; x <- 1", "can't 'create' a local slot (1, 16)" },
+        CompileErrorCase { "this = {}", "can't assign expression (1, 6)" }));
 
 TEST(CompileErrorNesting, DeepTextFailsCleanly)
 {
