@@ -4,6 +4,7 @@
 #include "squirrel/squirrel/SQInstance.h"
 #include "squirrel/squirrel/SQWeakRef.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -16,20 +17,18 @@ constexpr SQInteger kMaxNestedCalls = 200;
 // "integer|float" for the mask of a parameter check.
 std::string typeMaskText(SQInteger mask)
 {
-    std::string text;
-    for (SQInteger bit = 1; bit <= _RT_OUTER; bit <<= 1) {
-        if (!(mask & bit))
-            continue;
-        for (SQObjectType t : {OT_NULL, OT_INTEGER, OT_FLOAT, OT_BOOL, OT_STRING, OT_TABLE, OT_ARRAY, OT_USERDATA,
-                               OT_CLOSURE, OT_NATIVECLOSURE, OT_GENERATOR, OT_USERPOINTER, OT_THREAD, OT_CLASS,
-                               OT_INSTANCE, OT_WEAKREF}) {
-            if (_RAW_TYPE(t) != bit)
-                continue;
-            std::string name = sqTypeName(t);
-            if (text != name && text.find("|" + name) == std::string::npos && text.rfind(name + "|", 0) != 0)
-                text += (text.empty() ? "" : "|") + name;
-        }
+    static const SQObjectType kTypes[]
+        = { OT_NULL, OT_INTEGER, OT_FLOAT, OT_BOOL, OT_STRING, OT_TABLE, OT_ARRAY, OT_USERDATA, OT_CLOSURE,
+              OT_NATIVECLOSURE, OT_GENERATOR, OT_USERPOINTER, OT_THREAD, OT_CLASS, OT_INSTANCE, OT_WEAKREF };
+    std::vector<std::string> names;
+    for (SQObjectType t : kTypes) {
+        std::string name = sqTypeName(t);
+        if ((mask & _RAW_TYPE(t)) && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
     }
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : "|") + name;
     return text;
 }
 
@@ -310,8 +309,8 @@ bool SQVM::callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Valu
         SQInteger mask = nc->_typecheck[i];
         const Value& arg = _stack[size_t(base) + i];
         if (mask != -1 && !(_RAW_TYPE(arg._type) & mask)) {
-            raiseError("parameter %d has an invalid type '%s' ; expected: '%s'", int(i), sqTypeName(arg._type),
-                       typeMaskText(mask).c_str());
+            raiseError("parameter %d has an invalid type '%s' ; expected: '%s'", int(i),
+                sqTypeName(arg._type), typeMaskText(mask).c_str());
             return false;
         }
     }
