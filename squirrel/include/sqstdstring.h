@@ -22,7 +22,8 @@ SQUIRREL_API void sqstd_rex_free(SQRex* exp);
 /* True when the pattern matches the whole text. */
 SQUIRREL_API SQBool sqstd_rex_match(SQRex* exp, const SQChar* text);
 /* Finds the first match in the text; its bounds go to out_begin and out_end. */
-SQUIRREL_API SQBool sqstd_rex_search(SQRex* exp, const SQChar* text, const SQChar** out_begin, const SQChar** out_end);
+SQUIRREL_API SQBool sqstd_rex_search(
+    SQRex* exp, const SQChar* text, const SQChar** out_begin, const SQChar** out_end);
 SQUIRREL_API SQBool sqstd_rex_searchrange(SQRex* exp, const SQChar* text_begin, const SQChar* text_end,
     const SQChar** out_begin, const SQChar** out_end);
 /* The whole match counts as sub-expression 0, each group after it. */
@@ -31,7 +32,8 @@ SQUIRREL_API SQBool sqstd_rex_getsubexp(SQRex* exp, SQInteger n, SQRexMatch* sub
 
 /* Formats the stack's values from nformatstringidx + 1 on by the format string at nformatstringidx.
  * The text stays valid until the next use of the machine's scratch pad. */
-SQUIRREL_API SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outlen, SQChar** output);
+SQUIRREL_API SQRESULT sqstd_format(
+    HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outlen, SQChar** output);
 
 /* Binds format, strip, lstrip, rstrip, split and the class regexp into the table on top of the stack. */
 SQUIRREL_API SQRESULT sqstd_register_stringlib(HSQUIRRELVM v);

@@ -74,10 +74,6 @@ SQInteger blob_constructor(HSQUIRRELVM v)
         sq_getinteger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "cannot create blob with negative size");
-    SQUserPointer old = nullptr;
-    sq_getinstanceup(v, 1, &old, nullptr);
-    if (old)
-        return sq_throwerror(v, "the blob is already constructed");
     sq_setinstanceup(v, 1, static_cast<SQStdStream*>(new SQStdBlob(size)));
     sq_setreleasehook(v, 1, sqstdReleaseStream);
     return 0;
@@ -101,8 +97,7 @@ void swapBytes(unsigned char* p, SQInteger width, SQInteger count)
 }
 
 // Swaps the byte order of every whole 16- or 32-bit word; trailing bytes stay.
-template <SQInteger Width>
-SQInteger blob_swap(HSQUIRRELVM v)
+template <SQInteger Width> SQInteger blob_swap(HSQUIRRELVM v)
 {
     SQSTD_BLOB_OR_THROW(v, b);
     swapBytes(b->Data(), Width, b->Len() / Width);
@@ -244,11 +239,13 @@ const SQRegFunction blobFunctions[] = {
 
 } // namespace
 
-SQUserPointer sqstd_createblob(HSQUIRRELVM v, SQInteger size)
+SQStdBlob* sqstdPushBlob(HSQUIRRELVM v, SQInteger size)
 {
     SQInteger top = sq_gettop(v);
-    if (!sqstdPushRegistryClass(v, "std_blob"))
+    if (!sqstdPushRegistryClass(v, "std_blob")) {
+        sq_throwerror(v, "the blob library is not registered");
         return nullptr;
+    }
     sq_pushroottable(v);
     sq_pushinteger(v, size);
     if (SQ_FAILED(sq_call(v, 2, SQTrue, SQFalse))) {
@@ -256,12 +253,13 @@ SQUserPointer sqstd_createblob(HSQUIRRELVM v, SQInteger size)
         return nullptr;
     }
     sq_remove(v, -2);
-    SQStdBlob* blob = blobAt(v, -1);
-    if (!blob) {
-        sq_settop(v, top);
-        return nullptr;
-    }
-    return blob->Data();
+    return blobAt(v, -1);
+}
+
+SQUserPointer sqstd_createblob(HSQUIRRELVM v, SQInteger size)
+{
+    SQStdBlob* blob = sqstdPushBlob(v, size);
+    return blob ? blob->Data() : nullptr;
 }
 
 SQRESULT sqstd_getblob(HSQUIRRELVM v, SQInteger idx, SQUserPointer* ptr)

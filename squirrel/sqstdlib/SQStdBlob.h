@@ -26,3 +26,7 @@ private:
     std::vector<unsigned char> mData;
     SQInteger mPos = 0;
 };
+
+// Pushes a new blob instance of size bytes, zero-filled; null (nothing pushed) when the blob library is not
+// registered in this machine or the size is refused.
+SQStdBlob* sqstdPushBlob(HSQUIRRELVM v, SQInteger size);

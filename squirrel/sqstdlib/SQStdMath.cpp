@@ -14,15 +14,13 @@ SQFloat floatArg(HSQUIRRELVM v, SQInteger idx)
     return f;
 }
 
-template <SQFloat (*F)(SQFloat)>
-SQInteger unary(HSQUIRRELVM v)
+template <SQFloat (*F)(SQFloat)> SQInteger unary(HSQUIRRELVM v)
 {
     sq_pushfloat(v, F(floatArg(v, 2)));
     return 1;
 }
 
-template <SQFloat (*F)(SQFloat, SQFloat)>
-SQInteger binary(HSQUIRRELVM v)
+template <SQFloat (*F)(SQFloat, SQFloat)> SQInteger binary(HSQUIRRELVM v)
 {
     sq_pushfloat(v, F(floatArg(v, 2), floatArg(v, 3)));
     return 1;

@@ -14,7 +14,19 @@
 
 namespace {
 
-enum class Op : std::uint8_t { Char, Any, Class, Bol, Eol, WordBoundary, NotWordBoundary, Split, Jump, Save, Match };
+enum class Op : std::uint8_t {
+    Char,
+    Any,
+    Class,
+    Bol,
+    Eol,
+    WordBoundary,
+    NotWordBoundary,
+    Split,
+    Jump,
+    Save,
+    Match
+};
 
 // Jump targets are relative, so that a compiled fragment can be copied when a repetition needs it again.
 struct Inst {
@@ -517,8 +529,8 @@ SQBool sqstd_rex_match(SQRex* exp, const SQChar* text)
     return execute(exp, text, text + strlen(text), true, false) ? SQTrue : SQFalse;
 }
 
-SQBool sqstd_rex_searchrange(
-    SQRex* exp, const SQChar* text_begin, const SQChar* text_end, const SQChar** out_begin, const SQChar** out_end)
+SQBool sqstd_rex_searchrange(SQRex* exp, const SQChar* text_begin, const SQChar* text_end,
+    const SQChar** out_begin, const SQChar** out_end)
 {
     if (!execute(exp, text_begin, text_end, false, true))
         return SQFalse;

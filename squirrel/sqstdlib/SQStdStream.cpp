@@ -1,5 +1,7 @@
 #include "SQStdStream.h"
 
+#include "SQStdBlob.h"
+
 #include "squirrel/include/sqstdblob.h"
 #include "squirrel/include/sqstdio.h"
 
@@ -29,23 +31,16 @@ SQInteger stream_readblob(HSQUIRRELVM v)
         return sq_throwerror(v, "no data left to read");
     if (size > left)
         size = left;
-    SQUserPointer data = sqstd_createblob(v, size);
-    if (!data)
+    SQStdBlob* blob = sqstdPushBlob(v, size);
+    if (!blob)
         return -1;
-    SQInteger read = s->Read(data, size);
-    if (read < size) {
-        // a short read leaves the blob with only what arrived
-        sq_pop(v, 1);
-        SQUserPointer shorter = sqstd_createblob(v, read);
-        if (!shorter)
-            return -1;
-    }
+    // a short read leaves the blob with only what arrived
+    blob->Resize(s->Read(blob->Data(), size));
     return 1;
 }
 
 // Reads or writes one number in one of the formats 'c' 'b' 's' 'w' 'i' 'l' 'f' 'd'.
-template <typename T>
-bool readValue(SQStdStream* s, T& value)
+template <typename T> bool readValue(SQStdStream* s, T& value)
 {
     return s->Read(&value, SQInteger(sizeof(T))) == SQInteger(sizeof(T));
 }
@@ -114,8 +109,7 @@ SQInteger stream_readn(HSQUIRRELVM v)
     return 1;
 }
 
-template <typename T>
-bool writeValue(SQStdStream* s, T value)
+template <typename T> bool writeValue(SQStdStream* s, T value)
 {
     return s->Write(&value, SQInteger(sizeof(T))) == SQInteger(sizeof(T));
 }
@@ -299,8 +293,8 @@ void sqstdPushStreamClass(HSQUIRRELVM v)
     sqstdPushRegistryClass(v, "std_stream");
 }
 
-void sqstdDeclareStreamClass(
-    HSQUIRRELVM v, const SQChar* name, const SQChar* registryKey, SQUserPointer typetag, const SQRegFunction* methods)
+void sqstdDeclareStreamClass(HSQUIRRELVM v, const SQChar* name, const SQChar* registryKey,
+    SQUserPointer typetag, const SQRegFunction* methods)
 {
     sq_pushstring(v, name, -1);
     sqstdPushStreamClass(v);

@@ -33,8 +33,8 @@ void sqstdPushStreamClass(HSQUIRRELVM v);
 
 // Makes a class derived from "std_stream" with the given tag and methods, binds it under name in the
 // table on top of the stack and keeps it in the registry under registryKey.
-void sqstdDeclareStreamClass(
-    HSQUIRRELVM v, const SQChar* name, const SQChar* registryKey, SQUserPointer typetag, const SQRegFunction* methods);
+void sqstdDeclareStreamClass(HSQUIRRELVM v, const SQChar* name, const SQChar* registryKey,
+    SQUserPointer typetag, const SQRegFunction* methods);
 
 // Pushes the class kept in the registry under key; false when it is not there.
 bool sqstdPushRegistryClass(HSQUIRRELVM v, const SQChar* key);

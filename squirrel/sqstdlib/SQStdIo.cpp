@@ -1,0 +1,249 @@
+#include "squirrel/include/sqstdio.h"
+
+#include "SQStdFile.h"
+#include "SQStdRegistration.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+FILE* cfile(SQFILE file)
+{
+    return static_cast<FILE*>(file);
+}
+
+const SQUserPointer kFileTag = const_cast<char*>("std_file");
+
+SQStdFile* fileAt(HSQUIRRELVM v, SQInteger idx)
+{
+    SQUserPointer p = nullptr;
+    if (sq_gettype(v, idx) != OT_INSTANCE || SQ_FAILED(sq_getinstanceup(v, idx, &p, kFileTag)) || !p)
+        return nullptr;
+    return static_cast<SQStdFile*>(static_cast<SQStdStream*>(p));
+}
+
+// file(path, mode) opens a file; file(userpointer [, owns]) wraps a FILE* of the host.
+SQInteger file_constructor(HSQUIRRELVM v)
+{
+    SQFILE handle = nullptr;
+    bool owns = true;
+    if (sq_gettype(v, 2) == OT_STRING) {
+        const SQChar *path = nullptr, *mode = nullptr;
+        sq_getstring(v, 2, &path);
+        if (sq_gettop(v) < 3 || SQ_FAILED(sq_getstring(v, 3, &mode)))
+            return sq_throwerror(v, "invalid argument");
+        handle = sqstd_fopen(path, mode);
+        if (!handle)
+            return sq_throwerror(v, "cannot open file");
+    } else if (sq_gettype(v, 2) == OT_USERPOINTER) {
+        sq_getuserpointer(v, 2, &handle);
+        owns = false;
+        if (sq_gettop(v) > 2) {
+            SQBool b = SQFalse;
+            sq_tobool(v, 3, &b);
+            owns = b != SQFalse;
+        }
+    } else {
+        return sq_throwerror(v, "wrong parameter");
+    }
+    sq_setinstanceup(v, 1, static_cast<SQStdStream*>(new SQStdFile(handle, owns)));
+    sq_setreleasehook(v, 1, sqstdReleaseStream);
+    return 0;
+}
+
+SQInteger file_close(HSQUIRRELVM v)
+{
+    SQStdFile* f = fileAt(v, 1);
+    if (!f)
+        return sq_throwerror(v, "invalid file");
+    f->Close();
+    return 0;
+}
+
+SQInteger file_typeof(HSQUIRRELVM v)
+{
+    sq_pushstring(v, "file", -1);
+    return 1;
+}
+
+const SQRegFunction fileMethods[] = {
+    { "constructor", file_constructor, -2, "x" },
+    { "close", file_close, 1, "x" },
+    { "_typeof", file_typeof, 1, "x" },
+    { nullptr, nullptr, 0, nullptr },
+};
+
+bool optionalBool(HSQUIRRELVM v, SQInteger idx)
+{
+    SQBool b = SQFalse;
+    if (sq_gettop(v) >= idx)
+        sq_tobool(v, idx, &b);
+    return b != SQFalse;
+}
+
+SQInteger io_loadfile(HSQUIRRELVM v)
+{
+    const SQChar* path = nullptr;
+    sq_getstring(v, 2, &path);
+    if (SQ_FAILED(sqstd_loadfile(v, path, optionalBool(v, 3))))
+        return -1;
+    return 1;
+}
+
+// Runs the file with the caller's "this" and returns what the script returns.
+SQInteger io_dofile(HSQUIRRELVM v)
+{
+    const SQChar* path = nullptr;
+    sq_getstring(v, 2, &path);
+    sq_push(v, 1);
+    if (SQ_FAILED(sqstd_dofile(v, path, SQTrue, optionalBool(v, 3))))
+        return -1;
+    return 1;
+}
+
+SQInteger io_writeclosuretofile(HSQUIRRELVM v)
+{
+    const SQChar* path = nullptr;
+    sq_getstring(v, 2, &path);
+    sq_push(v, 3);
+    if (SQ_FAILED(sqstd_writeclosuretofile(v, path)))
+        return -1;
+    return 0;
+}
+
+const SQRegFunction ioFunctions[] = {
+    { "loadfile", io_loadfile, -2, ".sb" },
+    { "dofile", io_dofile, -2, ".sb" },
+    { "writeclosuretofile", io_writeclosuretofile, 3, ".sc" },
+    { nullptr, nullptr, 0, nullptr },
+};
+
+void bindStandardFile(HSQUIRRELVM v, const SQChar* name, FILE* file)
+{
+    sq_pushstring(v, name, -1);
+    sqstd_createfile(v, file, SQFalse);
+    sq_newslot(v, -3, SQFalse);
+}
+
+constexpr const char* kNoBytecode = "this build cannot read or write compiled scripts";
+
+} // namespace
+
+SQFILE sqstd_fopen(const SQChar* path, const SQChar* mode)
+{
+    return fopen(path, mode);
+}
+
+SQInteger sqstd_fread(SQUserPointer buffer, SQInteger size, SQInteger count, SQFILE file)
+{
+    return SQInteger(fread(buffer, size_t(size), size_t(count), cfile(file)));
+}
+
+SQInteger sqstd_fwrite(const SQUserPointer buffer, SQInteger size, SQInteger count, SQFILE file)
+{
+    return SQInteger(fwrite(buffer, size_t(size), size_t(count), cfile(file)));
+}
+
+SQInteger sqstd_fseek(SQFILE file, SQInteger offset, SQInteger origin)
+{
+    int whence = origin == SQ_SEEK_CUR ? SEEK_CUR : origin == SQ_SEEK_END ? SEEK_END : SEEK_SET;
+    return SQInteger(fseek(cfile(file), long(offset), whence));
+}
+
+SQInteger sqstd_ftell(SQFILE file)
+{
+    return SQInteger(ftell(cfile(file)));
+}
+
+SQInteger sqstd_fflush(SQFILE file)
+{
+    return SQInteger(fflush(cfile(file)));
+}
+
+SQInteger sqstd_fclose(SQFILE file)
+{
+    return SQInteger(fclose(cfile(file)));
+}
+
+SQInteger sqstd_feof(SQFILE file)
+{
+    return SQInteger(feof(cfile(file)));
+}
+
+SQRESULT sqstd_createfile(HSQUIRRELVM v, SQFILE file, SQBool own)
+{
+    SQInteger top = sq_gettop(v);
+    if (!sqstdPushRegistryClass(v, "std_file"))
+        return sq_throwerror(v, "the io library is not registered");
+    sq_pushroottable(v);
+    sq_pushuserpointer(v, file);
+    sq_pushbool(v, own);
+    if (SQ_FAILED(sq_call(v, 3, SQTrue, SQFalse))) {
+        sq_settop(v, top);
+        return SQ_ERROR;
+    }
+    sq_remove(v, -2);
+    return SQ_OK;
+}
+
+SQRESULT sqstd_getfile(HSQUIRRELVM v, SQInteger idx, SQFILE* file)
+{
+    SQStdFile* f = fileAt(v, idx);
+    if (!f)
+        return sq_throwerror(v, "not a file");
+    *file = f->File();
+    return SQ_OK;
+}
+
+SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror)
+{
+    FILE* f = fopen(filename, "rb");
+    if (!f)
+        return sq_throwerror(v, "cannot open the file");
+    std::string text;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.append(chunk, n);
+    fclose(f);
+    if (text.size() >= 2 && (unsigned char)text[0] == (SQ_BYTECODE_STREAM_TAG & 0xFF)
+        && (unsigned char)text[1] == (SQ_BYTECODE_STREAM_TAG >> 8))
+        return sq_throwerror(v, kNoBytecode);
+    return sq_compilebuffer(v, text.data(), SQInteger(text.size()), filename, printerror);
+}
+
+SQRESULT sqstd_dofile(HSQUIRRELVM v, const SQChar* filename, SQBool retval, SQBool printerror)
+{
+    if (SQ_FAILED(sqstd_loadfile(v, filename, printerror)))
+        return SQ_ERROR;
+    // closure under "this"
+    sq_push(v, -2);
+    if (SQ_FAILED(sq_call(v, 1, retval, SQTrue))) {
+        sq_pop(v, 1);
+        return SQ_ERROR;
+    }
+    if (retval) {
+        // closure, result -> result
+        sq_remove(v, -2);
+    } else {
+        sq_pop(v, 1);
+    }
+    return SQ_OK;
+}
+
+// Writing byte code needs the machine's closure serialization, which its interface does not offer.
+SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar*)
+{
+    return sq_throwerror(v, kNoBytecode);
+}
+
+SQRESULT sqstd_register_iolib(HSQUIRRELVM v)
+{
+    sqstdDeclareStreamClass(v, "file", "std_file", kFileTag, fileMethods);
+    sqstdRegisterFunctions(v, ioFunctions);
+    bindStandardFile(v, "stdin", stdin);
+    bindStandardFile(v, "stdout", stdout);
+    bindStandardFile(v, "stderr", stderr);
+    return SQ_OK;
+}
