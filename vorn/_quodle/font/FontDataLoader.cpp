@@ -3,6 +3,7 @@
 #include "vorn/_quodle/font/FontData.h"
 #include "vorn/core/CaseCompare.h"
 #include "vorn/core/Path.h"
+#include "vorn/core/PathText.h"
 
 #include <cctype>
 
@@ -195,7 +196,7 @@ int FontDataLoader::SetImage(FontLayer& layer, const DataElement& value)
     nstd::string file;
     if (!DataToString(value, file))
         return kParamFormat;
-    const vorn::Path path = vorn::Path(mData.mPath).Parent() / file;
+    const vorn::Path path = vorn::Path(vorn::DirectoryOf(mData.mPath)) / file;
     layer.mImage = Image::Get(path.Text());
     if (!layer.mImage) {
         Error("Failed to Load Image");
