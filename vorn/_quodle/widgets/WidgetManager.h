@@ -11,10 +11,10 @@
 #include "vorn/core/TRect.h"
 #include "vorn/core/Vector.h"
 
+#include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
-#include <functional>
 #include <list>
 
 namespace Quodle {
@@ -121,7 +121,7 @@ public:
     int mLastButton = 0;
     std::int32_t mTreeFlags = kDefaultTreeFlags;
     // Shows the cursor of an index (0 arrow, 1 hand) for ShowFinger; the application sets it.
-    std::function<void(int cursorIndex)> mSetCursor;
+    boost::function<void(int cursorIndex)> mSetCursor;
 
 private:
     std::int32_t FlagsInForce() const;
