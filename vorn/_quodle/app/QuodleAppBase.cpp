@@ -1,0 +1,789 @@
+#include "vorn/_quodle/app/QuodleAppBase.h"
+
+#include "compat/win32/WinMessageBox.h"
+#include "compat/win32/WinMouse.h"
+#include "compat/win32/WinTime.h"
+#include "vorn/_platform/AppPlatform.h"
+#include "vorn/_quodle/app/AppLoop.h"
+#include "vorn/_quodle/app/Graphics.h"
+#include "vorn/_quodle/image/Image.h"
+#include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/_zeth/serial/AppProps.h"
+#include "vorn/core/AppCommand.h"
+#include "vorn/core/CaseCompare.h"
+#include "vorn/core/Debug.h"
+#include "vorn/core/Generator.h"
+#include "vorn/core/Vector.h"
+#include "vorn/misc/AppProps.h"
+#include "vorn/misc/KbdBinds.h"
+#include "vorn/render/RenderInterface.h"
+#include "vorn/sound/MasterVolume.h"
+#include "vorn/thread/Timer.h"
+#include "vorn/thread/VornThread.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+namespace Quodle {
+
+namespace {
+
+constexpr int kKeyTab = 9;
+constexpr int kKeyShift = 16;
+constexpr int kKeyCtrl = 17;
+constexpr int kKeyAlt = 18;
+constexpr int kKeyEscape = 27;
+constexpr int kKeyB = 66;
+constexpr int kKeyM = 77;
+constexpr int kKeyQ = 81;
+constexpr int kKeyF3 = 114;
+constexpr int kKeyF10 = 121;
+constexpr int kKeyF11 = 122;
+constexpr int kKeyGrave = 192;
+
+constexpr unsigned kMaskShift = 2;
+constexpr unsigned kMaskAlt = 4;
+constexpr unsigned kMaskCtrl = 8;
+constexpr unsigned kMaskWin = 16;
+
+constexpr unsigned kCursorNone = 11;
+
+// Cursor names by index; "CUSTOM" has no cursor of its own.
+constexpr const char* kCursorNames[] = { "POINTER", "HAND", "DRAGGING", "TEXT", "CIRCLE_SLASH", "SIZEALL",
+    "SIZENESW", "SIZENS", "SIZENWSE", "SIZEWE", "WAIT", "NONE", "CUSTOM" };
+constexpr int kBuiltInCursors = 13;
+
+std::uint32_t Clock()
+{
+    return vorn::timer::ElapsedMs();
+}
+
+vorn::debug::MessageBoxFn gPreviousHook = nullptr;
+
+int AppMessageBox(const char* text, const char* caption, unsigned flags)
+{
+    QuodleAppBase* app = QuodleAppBase::Instance();
+    if (!app)
+        return vorn::debug::DefaultMessageBox(text, caption, flags);
+    return app->MessageBox(nstd::string(text), caption, flags);
+}
+
+bool StartsWithNoCase(const char*& text, const char* prefix)
+{
+    std::size_t n = std::strlen(prefix);
+    for (std::size_t i = 0; i < n; ++i) {
+        char a = text[i];
+        if (a >= 'a' && a <= 'z')
+            a = static_cast<char>(a - 'a' + 'A');
+        if (a != prefix[i])
+            return false;
+    }
+    text += n;
+    return true;
+}
+
+template <class E> void RaiseLoopEvent(std::uint32_t flags, float seconds, std::uint32_t elapsedMs)
+{
+    E event;
+    event.flags = flags;
+    event.seconds = seconds;
+    event.elapsedMs = elapsedMs;
+    Zeth::RaiseEvent(event);
+}
+
+} // namespace
+
+void (*QuodleAppBase::sStopAllMusic)() = nullptr;
+
+class AppLoadingThread : public vorn::thread::Thread {
+public:
+    explicit AppLoadingThread(QuodleAppBase& app)
+        : mApp(app)
+    {
+    }
+
+protected:
+    void Run() override { mApp.LoadingThreadProc(); }
+
+private:
+    QuodleAppBase& mApp;
+};
+
+struct QuodleAppBase::MyImpl {
+    explicit MyImpl(QuodleAppBase& app)
+        : mLoadingThread(app)
+    {
+        mCustomCursorNames.reserve(16);
+    }
+
+    vorn::vector<nstd::string> mCustomCursorNames;
+    AppLoadingThread mLoadingThread;
+    std::unique_ptr<AppPlatform> mPlatform;
+};
+
+QuodleAppBase::QuodleAppBase()
+{
+    sApp = this;
+    mImpl = std::make_unique<MyImpl>(*this);
+    sGameScreen = { 0, 0, 640, 480 };
+    sPopupActive = false;
+    sDrawing = false;
+    sDeviceLost = false;
+    sLoadingNoticed = false;
+    sShutdownRequested = false;
+    sStarted = false;
+    sIdleSuspended = false;
+    sQuit = false;
+    sAutoMaximized = false;
+    sLoadingDone = 0;
+    sLoadingTotal = 0;
+    sHaveLastFrame = false;
+    sLastFrameTime = sElapsed = sCarried = sUpdateCount = sFrameCount = sDrawTime = 0;
+    sLastDeviceCheck = sLastIdleCheck = sLastTimerTick = sLastInputTime = 0;
+    sLoopMode = kRunning;
+    sCtrl = sAlt = sShift = sWinKey = false;
+    sModifiers = 0;
+    sCursorIndex = 0;
+    vorn::AppProps* props = vorn::AppProps::Instance();
+    sNoMouseNeeded = props && props->GetBool("NoMouseNeeded", false);
+    WidgetManager::CreateInstance();
+    WidgetManager::Instance()->mSetCursor = [this](int index) {
+        sCursorIndex = static_cast<unsigned>(index);
+        EnforceCursor();
+    };
+    gPreviousHook = vorn::debug::MessageBoxHook.exchange(&AppMessageBox);
+    vorn::CrashReport::SetApplication(this);
+    mImpl->mPlatform = std::make_unique<AppPlatform>();
+    for (int i = 0; i < kSystemCursors; ++i) {
+        sSystemCursors[i] = mImpl->mPlatform->SystemCursor(i);
+        sCursorSlots[i] = sSystemCursors[i];
+    }
+}
+
+QuodleAppBase::~QuodleAppBase()
+{
+    // The loading body may still use the device, the widgets and the resources: it ends first.
+    mImpl->mLoadingThread.Wait();
+    if (mRender)
+        mRender->Release();
+    WidgetManager::DestroyInstance();
+    mSysFont = nullptr;
+    for (auto& slot : sCursorSlots)
+        slot.reset();
+    for (auto& cursor : sSystemCursors)
+        cursor.reset();
+    mImpl->mPlatform.reset();
+    QuodleAppBase::Shutdown();
+    if (sApp == this) {
+        sApp = nullptr;
+        vorn::CrashReport::SetApplication(nullptr);
+        vorn::debug::MessageBoxHook.store(gPreviousHook ? gPreviousHook : &vorn::debug::DefaultMessageBox);
+    }
+    delete mRender;
+    mRender = nullptr;
+}
+
+AppPlatform& QuodleAppBase::Platform()
+{
+    return *mImpl->mPlatform;
+}
+
+HWND QuodleAppBase::MainWindow() const
+{
+    return mImpl && mImpl->mPlatform ? mImpl->mPlatform->mMainWindow : nullptr;
+}
+
+void QuodleAppBase::Shutdown()
+{
+    VORN_LOG("\n1.Shutdown()" << mWindowed);
+    if (!vorn::thread::IsMainThread()) {
+        sShutdownRequested = true;
+    } else if (!sQuit.load()) {
+        sQuit = true;
+        if (sStopAllMusic)
+            sStopAllMusic();
+        OnShutdown();
+        HideWindow();
+    }
+    VORN_LOG("\n2.Shutdown()");
+    vorn::debug::FlushLog();
+}
+
+float QuodleAppBase::GetLoadingThreadProgress()
+{
+    if (sLoadingNoticed)
+        return 1.0f;
+    std::uint32_t total = sLoadingTotal.load();
+    if (mImpl->mLoadingThread.GetState() == vorn::thread::Thread::kIdle || total == 0)
+        return 0.0f;
+    return std::min(1.0f, static_cast<float>(sLoadingDone.load()) / static_cast<float>(total));
+}
+
+nstd::string QuodleAppBase::GetCrashReportText()
+{
+    return nstd::string();
+}
+
+void QuodleAppBase::RestoreImages() { }
+
+void QuodleAppBase::SwitchToWindowed(bool)
+{
+    if (mWindowed == 0)
+        SwitchScreenMode(1, mAspectCorrected, mMaximized);
+}
+
+void QuodleAppBase::ApplyModifier(int key, bool down)
+{
+    bool* flag = nullptr;
+    unsigned bit = 0;
+    switch (key) {
+    case kKeyWin:
+        flag = &sWinKey;
+        bit = kMaskWin;
+        break;
+    case kKeyCtrl:
+        flag = &sCtrl;
+        bit = kMaskCtrl;
+        break;
+    case kKeyAlt:
+        flag = &sAlt;
+        bit = kMaskAlt;
+        break;
+    case kKeyShift:
+        flag = &sShift;
+        bit = kMaskShift;
+        break;
+    default:
+        return;
+    }
+    *flag = down;
+    sModifiers = down ? (sModifiers | bit) : (sModifiers & ~bit);
+}
+
+bool QuodleAppBase::KeyDown(int key)
+{
+    ApplyModifier(key, true);
+    WidgetManager* wm = WidgetManager::Instance();
+    auto held = [wm](int k) { return wm && wm->IsKeyDown(k); };
+
+    if ((key == kKeyTab && sWinKey) || (key == kKeyEscape && sWinKey && sAlt)) {
+        SwitchToWindowed(true);
+        return true;
+    }
+    if (sDeveloperMode) {
+        if (key == kKeyF3 || (key == kKeyQ && sShift)) {
+            sOverlayMode = (sOverlayMode + 1) % 3;
+            return true;
+        }
+        if (key == kKeyQ && sCtrl) {
+            const TRect<int>& screen = sGameScreen;
+            // Corners in turn: top left, bottom left, top right, bottom right.
+            int corner = (sOverlayRect.mX < screen.mWidth / 2 ? 0 : 2)
+                + (sOverlayRect.mY < screen.mHeight / 2 ? 0 : 1);
+            int next = (corner + 1) % 4;
+            bool toLeft = next < 2;
+            bool toTop = next % 2 == 0;
+            sOverlayRect.mX = toLeft ? 4 : screen.mWidth - 4 - sOverlayRect.mWidth;
+            sOverlayRect.mY = toTop ? 4 : screen.mHeight - 4 - sOverlayRect.mHeight;
+            return true;
+        }
+        if (key == kKeyF10) {
+            if (!sCtrl) {
+                if (held(kKeyShift)) {
+                    sLoopMode = kRunning;
+                    ResetFrameClock();
+                } else {
+                    sLoopMode = kSingleStep;
+                }
+            }
+            return true;
+        }
+        if (key == kKeyM && sShift) {
+            if (wm)
+                SetCursorPosition(wm->mMouseX, wm->mMouseY);
+            return true;
+        }
+        if (key == kKeyGrave && held(kKeyCtrl) && held(kKeyAlt)) {
+            char when[64] = {};
+            std::time_t now = std::time(nullptr);
+            std::strftime(when, sizeof when, "%c", std::localtime(&now));
+            vorn::AppInfo* info = vorn::AppInfo::Instance();
+            std::error_code error;
+            VORN_LOG("Ctrl Alt ~ - Pressed\n"
+                << when << "\n cwd=" << std::filesystem::current_path(error).string()
+                << "\n add=" << vorn::GetAppDataFolder().c_str()
+                << "\n ard=" << (info ? info->ResourceFolder().c_str() : ""));
+            vorn::debug::FatalError("DBG_FERR");
+            return true;
+        }
+        if (key == kKeyGrave && held(kKeyCtrl) && held(kKeyShift)) {
+            VORN_LOG("RTNEVER");
+            static std::atomic<bool> ignored { false };
+            vorn::debug::AssertFailed("", &ignored);
+            return true;
+        }
+        if ((key == kKeyB && sShift) || (key == kKeyF11 && sCtrl))
+            return true;
+    }
+    if (!wm)
+        return false;
+    if (vorn::KbdBinds* binds = vorn::KbdBinds::Instance()) {
+        unsigned mask = (held(kKeyAlt) ? kMaskAlt : 0) | (held(kKeyShift) ? kMaskShift : 0)
+            | (held(kKeyCtrl) ? kMaskCtrl : 0) | (held(kKeyWin) ? kMaskWin : 0);
+        binds->OnKey(key, mask);
+    }
+    wm->KeyDown(key);
+    return false;
+}
+
+bool QuodleAppBase::KeyUp(int key)
+{
+    ApplyModifier(key, false);
+    if (WidgetManager* wm = WidgetManager::Instance())
+        wm->KeyUp(key);
+    return true;
+}
+
+bool QuodleAppBase::PostCommand(const nstd::string& command)
+{
+    vorn::RaiseAppCommand(vorn::AppCommand { command, nstd::string(), 0 });
+    return true;
+}
+
+void QuodleAppBase::HandleCmdLineParam(const char* word)
+{
+    if (word && std::strcmp(word, "-crash") == 0)
+        vorn::CrashReport::Provoke();
+}
+
+void QuodleAppBase::PreDraw(Graphics*) { }
+void QuodleAppBase::PostDraw(Graphics*) { }
+
+void QuodleAppBase::LoadingThreadCompleted()
+{
+    --mRunningLoadingTasks;
+}
+
+void QuodleAppBase::GotFocus() { }
+void QuodleAppBase::LostFocus() { }
+void QuodleAppBase::OnShutdown() { }
+
+void QuodleAppBase::HandleRenderFailure(int result)
+{
+    int failures = mRender ? mRender->InitCount() : 0;
+    if (failures < 9 && result != vorn::Render::RESULT_DISPCHANGE_FAIL) {
+        vorn::thread::Sleep(50);
+        return;
+    }
+    nstd::string text("Failed to initialize Direct3D: ");
+    text += vorn::Render::ResultCodeName(result);
+    text += " ";
+    if (mRender)
+        text += mRender->LastError();
+    Popup(text, "Popup");
+    ExitProcess(1);
+}
+
+void QuodleAppBase::UpdateFrames(float dt)
+{
+    if (!mMinimized) {
+        if (WidgetManager* wm = WidgetManager::Instance())
+            wm->UpdateFrameF(mActive ? dt : 0.0f);
+    }
+    std::uint32_t flags
+        = (mActive ? vorn::AppLoopN<0>::kActive : 0u) | (mMinimized ? vorn::AppLoopN<0>::kMinimised : 0u);
+    float seconds = dt * 0.01f;
+    std::uint32_t elapsed = sElapsed;
+    RaiseLoopEvent<vorn::AppLoopN<-10>>(flags, seconds, elapsed);
+    RaiseLoopEvent<vorn::AppLoopN<0>>(flags, seconds, elapsed);
+    RaiseLoopEvent<vorn::AppLoopN<1>>(flags, seconds, elapsed);
+    RaiseLoopEvent<vorn::AppLoopN<2>>(flags, seconds, elapsed);
+    RaiseLoopEvent<vorn::AppLoopN<10>>(flags, seconds, elapsed);
+}
+
+bool QuodleAppBase::UpdateStep()
+{
+    if (sIdleSuspended)
+        return false;
+    if (!sLoadingNoticed && mImpl->mLoadingThread.GetState() == vorn::thread::Thread::kFinished) {
+        sLoadingNoticed = true;
+        LoadingThreadCompleted();
+    }
+    ++sUpdateCount;
+    if (mMinimized)
+        return true;
+    EnforceCursor();
+    if (WidgetManager* wm = WidgetManager::Instance())
+        wm->UpdateFrame();
+    return true;
+}
+
+void QuodleAppBase::PreMakeWindow() { }
+void QuodleAppBase::OnScreenModeChanged(int, bool, bool) { }
+
+bool QuodleAppBase::PreInit()
+{
+    return true;
+}
+
+bool QuodleAppBase::PostInit()
+{
+    return true;
+}
+
+bool QuodleAppBase::Init(int argc, char** argv)
+{
+    std::srand(timeGetTime() ^ 0xaaaacafeu);
+    if (!PreInit() || sQuit.load())
+        return false;
+    for (int i = 1; i < argc; ++i)
+        HandleCmdLineParam(argv[i]);
+    if (!CreateWindowClasses())
+        return false;
+    if (WidgetManager* wm = WidgetManager::Instance())
+        wm->Resize(sGameScreen, sGameScreen);
+    MakeWindow();
+    sCursorIndex = kCursorNone;
+    EnforceCursor();
+    SetCursorPosition(sGameScreen.mWidth / 2, sGameScreen.mHeight / 2);
+    if (!BeginStartup(argc, argv))
+        return false;
+    // Without a font the overlay keeps its smallest box, in the bottom right corner.
+    sOverlayRect.mWidth = 52;
+    sOverlayRect.mHeight = 10;
+    sOverlayRect.mX = sGameScreen.mWidth - 5 - sOverlayRect.mWidth;
+    sOverlayRect.mY = sGameScreen.mHeight - 5 - sOverlayRect.mHeight;
+    mMouseInWindow = true;
+    if (WidgetManager* wm = WidgetManager::Instance())
+        wm->RehupMouse();
+    return PostInit();
+}
+
+bool QuodleAppBase::UpdateApp()
+{
+    if (!sStarted) {
+        sLastTimerTick = Clock();
+        sStarted = true;
+    }
+    if (ProcessTurn())
+        return true;
+    mImpl->mLoadingThread.Wait();
+    sStarted = false;
+    return false;
+}
+
+bool QuodleAppBase::ProcessTurn()
+{
+    if (sQuit.load())
+        return false;
+    PumpMessages();
+    switch (sLoopMode) {
+    case kRunning: {
+        std::uint32_t steps = sUpdateCount;
+        Process();
+        if (steps != sUpdateCount)
+            Zeth::RaiseEvent(vorn::AppLoopFinally {});
+        break;
+    }
+    case kSingleStep:
+        sLoopMode = kPaused;
+        UpdateStep();
+        UpdateFrames(1.0f);
+        DrawFrame();
+        Zeth::RaiseEvent(vorn::AppLoopFinally {});
+        break;
+    default:
+        vorn::thread::Sleep(10);
+        break;
+    }
+    return !sQuit.load();
+}
+
+void QuodleAppBase::Process()
+{
+    if (sShutdownRequested.load())
+        Shutdown();
+    std::uint32_t frameStart = Clock();
+    if (sHaveLastFrame) {
+        sElapsed += frameStart - sLastFrameTime;
+        if (sElapsed > kMaxFrameMs)
+            sElapsed = kMaxFrameMs;
+    }
+    sHaveLastFrame = true;
+    sLastFrameTime = frameStart;
+
+    std::uint32_t total = sCarried + sElapsed;
+    std::uint32_t steps = total / kStepMs;
+    for (std::uint32_t i = 0; i < steps; ++i)
+        UpdateStep();
+    sCarried = total % kStepMs;
+
+    if (boost::intrusive_ptr<vorn::Cursor> cursor = CurrentCursor(); cursor && cursor->IsActive())
+        cursor->Update(steps * kStepMs);
+
+    UpdateFrames(static_cast<float>(sElapsed) * 0.1f);
+    sElapsed = 0;
+    Image::ReleaseQueued();
+    DrawFrame();
+
+    std::uint32_t slept = 0;
+    if (mRender && !mRender->VSync()) {
+        int period = mRender->FramePeriod();
+        if (mRunningLoadingTasks.load() > 0 && period < 20)
+            period = 20;
+        int sleep = static_cast<int>(frameStart + static_cast<std::uint32_t>(period) - Clock());
+        sleep = std::min(sleep, 40);
+        sleep = std::max(sleep, mRender->MinFrameSleep());
+        if (sleep > 0) {
+            vorn::thread::Sleep(static_cast<std::uint32_t>(sleep));
+            slept = static_cast<std::uint32_t>(sleep);
+        }
+    }
+    if (mRunningLoadingTasks.load() > 0) {
+        int work = static_cast<int>(Clock() - slept - frameStart);
+        int extra = std::min(2 * work - static_cast<int>(slept), 40);
+        if (extra > 0)
+            vorn::thread::Sleep(static_cast<std::uint32_t>(extra));
+    }
+}
+
+void QuodleAppBase::ResetFrameClock()
+{
+    sElapsed = 0;
+    sCarried = 0;
+    sLastFrameTime = Clock();
+    sHaveLastFrame = true;
+}
+
+bool QuodleAppBase::DrawFrame()
+{
+    if (sDeviceLost || mMinimizedNow || !mRender || !mRender->DeviceReady()) {
+        CheckDevice(false);
+        return false;
+    }
+    std::uint32_t now = Clock();
+    if (sIdleSuspended)
+        return false;
+    bool drawn = DrawScreen(false);
+    ++sFrameCount;
+    sDeviceLost = !drawn;
+    sDrawTime += Clock() - now;
+    CheckDevice(drawn);
+    return true;
+}
+
+bool QuodleAppBase::DrawScreen(bool)
+{
+    sDrawing = mRender->BeginScene(nullptr, 0xFF000000u);
+    bool began = sDrawing;
+    if (began) {
+        Graphics g;
+        PreDraw(&g);
+        if (WidgetManager* wm = WidgetManager::Instance())
+            wm->DrawScreen(g);
+        PostDraw(&g);
+        mRender->EndScene(CurrentCursor());
+    }
+    sDrawing = false;
+    return began;
+}
+
+void QuodleAppBase::TrackFocus()
+{
+    bool focus = mActive && !mMinimized;
+    if (focus == mHasFocus)
+        return;
+    mHasFocus = focus;
+    WidgetManager* wm = WidgetManager::Instance();
+    if (!focus) {
+        ++vorn::sound::gMuteCount;
+        if (wm)
+            wm->LostFocus();
+        ClearKeyStates();
+        LostFocus();
+        ReleaseCapture();
+        if (wm)
+            wm->CancelMouseDown();
+    } else {
+        std::uint32_t count = vorn::sound::gMuteCount.load();
+        while (count > 0 && !vorn::sound::gMuteCount.compare_exchange_weak(count, count - 1)) { }
+        if (wm)
+            wm->GotFocus();
+        GotFocus();
+        ClearKeyStates();
+        EnforceCursor();
+    }
+}
+
+void QuodleAppBase::ClearKeyStates()
+{
+    if (WidgetManager* wm = WidgetManager::Instance())
+        std::fill(std::begin(wm->mKeysHeld), std::end(wm->mKeysHeld), false);
+    sCtrl = sAlt = sShift = sWinKey = false;
+    sModifiers = 0;
+}
+
+bool QuodleAppBase::StartLoadingThread()
+{
+    ++mRunningLoadingTasks;
+    if (mImpl->mLoadingThread.Start())
+        return true;
+    --mRunningLoadingTasks;
+    return false;
+}
+
+void QuodleAppBase::SetLoadingProgress(std::uint32_t done, std::uint32_t total)
+{
+    sLoadingDone = done;
+    sLoadingTotal = total;
+}
+
+int QuodleAppBase::MessageBox(const nstd::string& text, const char* caption, unsigned flags)
+{
+    bool fullScreen = mWindowed == 0 && mRender;
+    if (fullScreen)
+        sPopupActive = true;
+    int result = vorn::debug::MessageBoxUtf8(MainWindow(), text.c_str(), caption, flags);
+    if (fullScreen)
+        sPopupActive = false;
+    ResetFrameClock();
+    ClearKeyStates();
+    if (WidgetManager* wm = WidgetManager::Instance()) {
+        if (wm->mHeldButtons != 0) {
+            wm->CancelMouseDown();
+            ReleaseCapture();
+        }
+        wm->GotFocus();
+    }
+    return result;
+}
+
+void QuodleAppBase::Popup(const nstd::string& text, const char* caption)
+{
+    if (!sQuit.load()) {
+        MessageBox(text, caption, MB_ICONSTOP);
+        return;
+    }
+    // The box is not shown while quitting, but the state after it is still restored.
+    ResetFrameClock();
+    ClearKeyStates();
+    if (WidgetManager* wm = WidgetManager::Instance()) {
+        if (wm->mHeldButtons != 0) {
+            wm->CancelMouseDown();
+            ReleaseCapture();
+        }
+        wm->GotFocus();
+    }
+}
+
+void QuodleAppBase::ExitProcess(int code)
+{
+    vorn::debug::FlushLog();
+    std::_Exit(code);
+}
+
+void QuodleAppBase::SEHOccured()
+{
+    vorn::sound::gSoundMasterVolume = 0.0f;
+    vorn::sound::gMusicMasterVolume = 0.0f;
+    HideWindow();
+    sQuit = true;
+    EnforceCursor();
+    VORN_LOG("\nSEHOccured()\n");
+    vorn::debug::FlushLog();
+}
+
+void QuodleAppBase::ToggleFullScreen()
+{
+    if (mWindowed == 1)
+        SwitchScreenMode(0, true, mMaximized);
+    else if (IsDisplaySizeDifferent() && mAspectCorrected)
+        SwitchScreenMode(0, false, mMaximized);
+    else
+        SwitchScreenMode(1, false, 0);
+}
+
+void QuodleAppBase::ToggleDeveloperMode()
+{
+    sDeveloperMode = !sDeveloperMode;
+    vorn::gDeveloperMode = sDeveloperMode;
+    if (sDeveloperMode && sOverlayMode == 0)
+        sOverlayMode = 1;
+}
+
+bool QuodleAppBase::IsDisplaySizeDifferent() const
+{
+    if (!mRender)
+        return false;
+    const auto& game = mRender->GameMode();
+    const auto& display = mRender->DisplayModeInUse();
+    return game.width != display.width || game.height != display.height;
+}
+
+int QuodleAppBase::GetCursorIndex(const char* name) const
+{
+    if (!name || !*name)
+        return -1;
+    const char* rest = name;
+    StartsWithNoCase(rest, "IMAGE_CUSTOM_");
+    StartsWithNoCase(rest, "CURSOR_");
+    for (int i = 0; i < kBuiltInCursors; ++i) {
+        if (vorn::EqualsNoCase(rest, kCursorNames[i]))
+            return i;
+    }
+    const auto& names = mImpl->mCustomCursorNames;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (vorn::EqualsNoCase(name, names[i].c_str()))
+            return kBuiltInCursors + static_cast<int>(i);
+    }
+    return -1;
+}
+
+int QuodleAppBase::AddCustomCursorName(const nstd::string& name)
+{
+    mImpl->mCustomCursorNames.push_back(name);
+    return kBuiltInCursors + static_cast<int>(mImpl->mCustomCursorNames.size()) - 1;
+}
+
+boost::intrusive_ptr<vorn::Cursor> QuodleAppBase::SetCursorSlot(int index, vorn::Cursor* cursor)
+{
+    boost::intrusive_ptr<vorn::Cursor> previous;
+    // Only the slots exist; a custom cursor beyond them has nowhere to go and is dropped.
+    if (index >= 0 && index < kCursorSlots) {
+        previous = sCursorSlots[index];
+        sCursorSlots[index] = cursor;
+    }
+    EnforceCursor();
+    return previous;
+}
+
+vorn::Cursor* QuodleAppBase::CurrentCursor() const
+{
+    return sCursorIndex < static_cast<unsigned>(kCursorSlots) ? sCursorSlots[sCursorIndex].get() : nullptr;
+}
+
+void QuodleAppBase::EnforceCursor()
+{
+    if (!mRender)
+        return;
+    vorn::Cursor* current = CurrentCursor();
+    vorn::Cursor* fallback = sSystemCursors[0].get();
+    if (sQuit.load() || !mMouseInWindow) {
+        if (current)
+            current->Deactivate();
+        if (fallback)
+            fallback->Activate();
+        return;
+    }
+    if (current)
+        current->Activate();
+    else if (sCursorIndex == kCursorNone)
+        Platform().HideSystemCursor();
+    else if (fallback)
+        fallback->Activate();
+}
+
+} // namespace Quodle
