@@ -1,6 +1,7 @@
 // The C interface over the virtual machine's stack.
 #include "squirrel/squirrel/SQArray.h"
 #include "squirrel/squirrel/SQBaseLib.h"
+#include "squirrel/squirrel/SQClosureStream.h"
 #include "squirrel/squirrel/SQCompiler.h"
 #include "squirrel/squirrel/SQInstance.h"
 #include "squirrel/squirrel/SQUserData.h"
@@ -972,6 +973,30 @@ void sq_reseterror(HSQUIRRELVM v)
 void sq_getlasterror(HSQUIRRELVM v)
 {
     v->push(v->_lasterror);
+}
+
+// ------------------------------------------------------------------------------- compiled functions
+
+SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC writef, SQUserPointer up)
+{
+    const Value& o = v->stackAt(-1);
+    if (o._type != OT_CLOSURE)
+        return fail(v, "the object is not a closure");
+    if (!o._unVal.pClosure->_outers.empty())
+        return fail(v, "a closure with free variables bound cannot be serialized");
+    if (!sqWriteFunction(o._unVal.pClosure->proto(), writef, up))
+        return fail(v, "cannot write the closure");
+    return SQ_OK;
+}
+
+SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up)
+{
+    const char* error = nullptr;
+    Value proto = sqReadFunction(ss(v), readf, up, error);
+    if (proto.isNull())
+        return fail(v, error);
+    v->push(Value(OT_CLOSURE, new SQClosure(ss(v), proto._unVal.pFunctionProto)));
+    return SQ_OK;
 }
 
 // ------------------------------------------------------------------------------------- raw objects

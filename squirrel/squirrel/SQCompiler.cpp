@@ -21,6 +21,7 @@ enum ExpKind {
     E_FREEVAR, // looked up by the name K[key] in `this`, then the root table
     E_CMP, // comparison `op` between RK `reg` and RK `key`, not yet emitted
     E_BASE,
+    E_CONSTTABLE, // an enum or other constant table: `table`, put among the constants only if used whole
 };
 
 struct Exp {
@@ -32,6 +33,7 @@ struct Exp {
     SQOpcode op = OP_EQ;
     bool baseAccess = false; // a field of `base`: calls pass the current `this`
     bool isThis = false;     // `this` lives in register 0 but is not assignable
+    Value table;             // E_CONSTTABLE
 };
 
 struct LocalVar {
@@ -324,6 +326,7 @@ private:
 
     void toReg(Exp& e, int target)
     {
+        constTableToLiteral(e);
         switch (e.kind) {
         case E_VOID:
             _lex.error("expression expected");
@@ -332,6 +335,7 @@ private:
                 emit(OP_MOVE, target, e.reg, 0);
             break;
         case E_CONST:
+        case E_CONSTTABLE: // turned into E_CONST above
             emit(OP_LOADK, target, 0, e.key);
             break;
         case E_INT:
@@ -383,8 +387,19 @@ private:
         toReg(e, r);
     }
 
+    // A constant table used as a value joins the function's constants.
+    void constTableToLiteral(Exp& e)
+    {
+        if (e.kind == E_CONSTTABLE) {
+            e.kind = E_CONST;
+            e.key = literal(e.table);
+            e.table.setNull();
+        }
+    }
+
     int toRK(Exp& e)
     {
+        constTableToLiteral(e);
         int k = -1;
         switch (e.kind) {
         case E_CONST:
@@ -1615,6 +1630,10 @@ private:
         case OT_NULL:
             e.kind = E_NULL;
             break;
+        case OT_TABLE:
+            e.kind = E_CONSTTABLE;
+            e.table = v;
+            break;
         default:
             e.kind = E_CONST;
             e.key = literal(v);
@@ -1772,11 +1791,10 @@ private:
                 _lex.next();
                 std::string name = expectIdentifier();
                 Value key = _ss->stringValue(name.c_str());
-                if (e.kind == E_CONST) {
+                if (e.kind == E_CONSTTABLE) {
                     // members of an enum fold to their values
-                    const Value& c = _fs->proto->_literals[size_t(e.key)];
                     Value member;
-                    if (c._type == OT_TABLE && c._unVal.pTable->get(key, member)) {
+                    if (e.table._unVal.pTable->get(key, member)) {
                         constantExp(member, e);
                         continue;
                     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,6 +47,66 @@ TEST_P(ScriptConformance, PrintsExpectedOutput)
         vm.output += "ERROR: " + (vm.compileError.empty() ? vm.runtimeError : vm.compileError) + "\n";
     }
     EXPECT_EQ(vm.output, readFile(base.string() + ".out"));
+}
+
+struct ByteStream {
+    std::string data;
+    size_t pos = 0;
+    static SQInteger write(SQUserPointer up, SQUserPointer p, SQInteger n)
+    {
+        static_cast<ByteStream*>(up)->data.append(static_cast<const char*>(p), size_t(n));
+        return n;
+    }
+    static SQInteger read(SQUserPointer up, SQUserPointer p, SQInteger n)
+    {
+        auto* s = static_cast<ByteStream*>(up);
+        size_t count = std::min(size_t(n), s->data.size() - s->pos);
+        memcpy(p, s->data.data() + s->pos, count);
+        s->pos += count;
+        return SQInteger(count);
+    }
+};
+
+// The same scripts, compiled, written out, read back into a fresh machine and run from there.
+TEST_P(ScriptConformance, PrintsTheSameAfterAWriteAndReadOfTheCompiledScript)
+{
+    std::filesystem::path base = scriptDir() / GetParam();
+    std::string source = readFile(base.string() + ".nut");
+    if (source.find("getconsttable") != std::string::npos)
+        GTEST_SKIP() << "reads the constant table, which stays in the machine that compiled the script";
+    ByteStream stream;
+    {
+        SquirrelTestVM compiler;
+        HSQUIRRELVM v = compiler.vm();
+        std::string name = GetParam() + ".nut";
+        ASSERT_TRUE(
+            SQ_SUCCEEDED(sq_compilebuffer(v, source.data(), SQInteger(source.size()), name.c_str(), SQTrue)));
+        ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, ByteStream::write, &stream)));
+    }
+    SquirrelTestVM vm;
+    HSQUIRRELVM v = vm.vm();
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, ByteStream::read, &stream)));
+    sq_pushroottable(v);
+    if (SQ_FAILED(sq_call(v, 1, SQFalse, SQTrue)))
+        vm.output += "ERROR: " + vm.runtimeError + "\n";
+    sq_settop(v, 0);
+    EXPECT_EQ(vm.output, readFile(base.string() + ".out"));
+}
+
+TEST(CompiledScriptStream, RejectsWhatIsNotOne)
+{
+    SquirrelTestVM vm;
+    ByteStream text;
+    text.data = "print(1)";
+    EXPECT_TRUE(SQ_FAILED(sq_readclosure(vm.vm(), ByteStream::read, &text)));
+    ByteStream cut;
+    const char* src = "local x = 1; print(x);";
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(vm.vm(), src, SQInteger(strlen(src)), "cut", SQTrue)));
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(vm.vm(), ByteStream::write, &cut)));
+    sq_pop(vm.vm(), 1);
+    cut.data.resize(cut.data.size() / 2);
+    EXPECT_TRUE(SQ_FAILED(sq_readclosure(vm.vm(), ByteStream::read, &cut)));
+    EXPECT_EQ(sq_gettop(vm.vm()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptConformance, testing::ValuesIn(scriptNames()),
