@@ -26,6 +26,15 @@ public:
     nstd::string GetCrashReportText() override { return "not part of the report"; }
 };
 
+// Goes deeper until the stack runs out; the flag keeps the compiler from seeing an endless recursion.
+volatile bool gKeepRecursing = true;
+[[gnu::noinline]] int Recurse(int depth)
+{
+    volatile char frame[2048];
+    frame[0] = static_cast<char>(depth);
+    return gKeepRecursing ? Recurse(depth + 1) + frame[0] : 0;
+}
+
 // Separate, named frames, so that the report's stack can be checked for them.
 [[gnu::noinline]] void CrashThroughSwitch()
 {
@@ -55,6 +64,8 @@ public:
 #endif
     if (kind == "abort")
         std::abort();
+    if (kind == "overflow")
+        Recurse(0);
     if (kind == "throw")
         throw std::runtime_error("nobody catches this");
     std::_Exit(99);
@@ -179,6 +190,7 @@ TEST(CrashReport, EachFaultKindGetsItsExceptionLine)
         { "intdiv", SIGFPE, "Exception: Integer Divide by Zero (code 0xc0000094) at address " },
 #endif
         { "abort", SIGABRT, "Unknown exception: (code 0x40000015) at address " },
+        { "overflow", SIGSEGV, "Exception: Stack Overflow (code 0xc00000fd) at address " },
         { "throw", SIGABRT, "Unknown exception: (code 0xe06d7363) at address " },
     };
     for (const Case& c : cases) {
@@ -189,7 +201,10 @@ TEST(CrashReport, EachFaultKindGetsItsExceptionLine)
         EXPECT_EQ(first.rfind(c.firstLineStart, 0), 0u) << first;
         // One report per crash, even where an abort follows the first one.
         EXPECT_EQ(child.report.find("xception", first.size()), std::string::npos);
-        EXPECT_NE(child.report.find("CrashAs("), std::string::npos) << child.report;
+        // The stack shown ends after its first frames; a deep recursion fills them all.
+        EXPECT_NE(child.report.find(std::string(c.kind) == "overflow" ? "Recurse(int)+" : "CrashAs("),
+            std::string::npos)
+            << child.report;
     }
 }
 
@@ -198,7 +213,8 @@ TEST(CrashReport, SignalsMapToTheirExceptionCodes)
     constexpr std::uintptr_t sp = 0x7fff0000;
     EXPECT_EQ(vorn::CrashReport::ExceptionCode(SIGSEGV, SEGV_MAPERR, 0x10, sp), 0xC0000005u);
     EXPECT_EQ(vorn::CrashReport::ExceptionCode(SIGSEGV, SEGV_ACCERR, sp - 8, sp), 0xC00000FDu);
-    EXPECT_EQ(vorn::CrashReport::ExceptionCode(SIGSEGV, SEGV_MAPERR, sp + 8, sp), 0xC0000005u);
+    EXPECT_EQ(vorn::CrashReport::ExceptionCode(SIGSEGV, SEGV_MAPERR, sp + 8, sp), 0xC00000FDu);
+    EXPECT_EQ(vorn::CrashReport::ExceptionCode(SIGSEGV, SEGV_MAPERR, sp - 0x100000, sp), 0xC0000005u);
     EXPECT_EQ(vorn::CrashReport::ExceptionCode(SIGBUS, BUS_ADRALN, 0, sp), 0x80000002u);
     EXPECT_EQ(vorn::CrashReport::ExceptionCode(SIGBUS, BUS_ADRERR, 0, sp), 0xC0000006u);
     EXPECT_EQ(vorn::CrashReport::ExceptionCode(SIGFPE, FPE_FLTDIV, 0, sp), 0xC000008Eu);

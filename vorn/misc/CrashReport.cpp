@@ -23,6 +23,7 @@
 #include <link.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -72,7 +73,8 @@ constexpr ExceptionRow kExceptionNames[] = {
 constexpr int kSignals[] = { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT };
 constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 
-// A fault this close below the stack pointer ran into the stack's guard page.
+// A fault this close to the stack pointer ran into the end of the stack: the live stack around the
+// pointer is mapped, so only a stack pointer past its end finds nothing there.
 constexpr std::uintptr_t kStackOverflowReach = 64 * 1024;
 // Big enough for symbol lookup and demangling under the sanitizers.
 constexpr std::size_t kAltStackSize = 1024 * 1024;
@@ -128,17 +130,20 @@ void Append(const char* format, ...)
         gReportLength = std::min(gReportLength + static_cast<std::size_t>(written), kReportCapacity - 1);
 }
 
-// Whether size bytes at address can be read: the kernel checks the range when asked to copy it
-// into a pipe, where touching it ourselves could fault again.
-bool IsReadable(std::uint64_t address, std::size_t size)
+// Copies size bytes (at most a pipe's capacity) from an address that may not be readable: the
+// kernel checks the range when asked to copy it into a pipe, where touching it ourselves could
+// fault again. Raw system calls, because stack words next to a frame are often what a memory
+// checker fences off, and it would take the read for a fault of its own.
+bool ReadMemory(std::uint64_t address, void* buffer, std::size_t size)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return false;
-    bool readable = write(fds[1], reinterpret_cast<const void*>(address), size) == static_cast<ssize_t>(size);
+    bool copied = syscall(SYS_write, fds[1], address, size) == static_cast<long>(size)
+        && syscall(SYS_read, fds[0], buffer, size) == static_cast<long>(size);
     close(fds[0]);
     close(fds[1]);
-    return readable;
+    return copied;
 }
 
 const char* BaseName(const char* path)
@@ -329,8 +334,8 @@ bool AppendUnwoundStack(const FaultState& state, const Frame* frames, int count)
                 spot.section, spot.offset + (frame.ip - lookup), BaseName(spot.path));
         }
         std::uint64_t params[4] = {};
-        if (IsReadable(frame.cfa, sizeof(params)))
-            std::memcpy(params, reinterpret_cast<const void*>(frame.cfa), sizeof(params));
+        if (!ReadMemory(frame.cfa, params, sizeof(params)))
+            std::memset(params, 0, sizeof(params));
         Append("Params: %016" PRIX64 " %016" PRIX64 " %016" PRIX64 " %016" PRIX64 "\r\n\r\n", params[0],
             params[1], params[2], params[3]);
     }
@@ -346,8 +351,8 @@ void AppendFramePointerWalk(const FaultState& state)
         spot.offset, BaseName(spot.path));
     std::uint64_t frame = state.rbp;
     std::uint64_t previous = 0;
-    while (frame % 8 == 0 && frame > previous && IsReadable(frame, 16)) {
-        const auto* words = reinterpret_cast<const std::uint64_t*>(frame);
+    std::uint64_t words[2];
+    while (frame % 8 == 0 && frame > previous && ReadMemory(frame, words, sizeof(words))) {
         std::uint64_t returnAddress = words[1];
         spot = LocateAddress(returnAddress);
         Append("%016" PRIX64 "  %016" PRIX64 "  %04X:%08" PRIX64 " %s\r\n", returnAddress, frame,
@@ -603,7 +608,8 @@ std::uint32_t CrashReport::ExceptionCode(
 {
     switch (signal) {
     case SIGSEGV:
-        if (faultAddress < stackPointer && stackPointer - faultAddress <= kStackOverflowReach)
+        if ((faultAddress < stackPointer ? stackPointer - faultAddress : faultAddress - stackPointer)
+            <= kStackOverflowReach)
             return 0xC00000FD;
         return 0xC0000005;
     case SIGBUS:
