@@ -27,7 +27,7 @@ void SQUserData::setDelegate(SQTable* d)
         sqReleaseRef(old);
 }
 
-void SQUserData::release()
+void SQUserData::destroy()
 {
     if (_hook)
         _hook(_data, _size);

@@ -15,7 +15,7 @@ struct SQUserData : SQCollectable {
     SQRELEASEHOOK _hook = nullptr;
     alignas(16) unsigned char _data[1];
 
-    void release() override;
+    void destroy() override;
     void traverse(SQVisitor visit, void* ctx) override
     {
         if (_delegate)

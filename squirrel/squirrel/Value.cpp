@@ -3,6 +3,8 @@
 #include "squirrel/squirrel/SQSharedState.h"
 #include "squirrel/squirrel/SQWeakRef.h"
 
+#include <vector>
+
 SQRefCounted::~SQRefCounted()
 {
     if (_weakref) {
@@ -18,6 +20,26 @@ SQCollectable::SQCollectable(SQSharedState* ss)
     if (_gcnext)
         _gcnext->_gcprev = this;
     ss->_gcchain = this;
+}
+
+void SQCollectable::release()
+{
+    static thread_local int depth = 0;
+    static thread_local std::vector<SQCollectable*> waiting;
+    if (depth >= 64) {
+        waiting.push_back(this);
+        return;
+    }
+    ++depth;
+    destroy();
+    if (depth == 1) {
+        while (!waiting.empty()) {
+            SQCollectable* o = waiting.back();
+            waiting.pop_back();
+            o->destroy();
+        }
+    }
+    --depth;
 }
 
 SQCollectable::~SQCollectable()

@@ -31,7 +31,10 @@ struct SQCollectable : SQRefCounted {
 
     explicit SQCollectable(SQSharedState* ss);
     ~SQCollectable() override;
-    void release() override { delete this; }
+    // Frees the object. Freeing one object releases what it holds, so a long chain would recurse once
+    // per link: past a depth the objects wait in a queue that the outermost call empties.
+    void release() final;
+    virtual void destroy() { delete this; }
     // Hands every collectable value this object holds to the visitor.
     virtual void traverse(SQVisitor visit, void* ctx) = 0;
     // Drops every reference this object holds; used to break cycles.
