@@ -32,8 +32,8 @@ struct Exp {
     SQFloat fval = 0;
     SQOpcode op = OP_EQ;
     bool baseAccess = false; // a field of `base`: calls pass the current `this`
-    bool isThis = false;     // `this` lives in register 0 but is not assignable
-    Value table;             // E_CONSTTABLE
+    bool isThis = false; // `this` lives in register 0 but is not assignable
+    Value table; // E_CONSTTABLE
 };
 
 struct LocalVar {
@@ -96,18 +96,24 @@ public:
     }
 
 private:
-    // Deeply nested text would otherwise exhaust the native stack of the recursive descent.
+    // Deeply nested text would otherwise exhaust the native stack of the recursive descent. A nested
+    // expression goes through many more functions than a nested statement, so it weighs more.
     struct NestingGuard {
-        explicit NestingGuard(Compiler& c)
+        NestingGuard(Compiler& c, int weight)
             : compiler(c)
+            , weight(weight)
         {
-            if (++compiler._depth > kMaxNesting)
+            compiler._depth += weight;
+            if (compiler._depth > kMaxNesting)
                 compiler._lex.error("nesting too deep");
         }
-        ~NestingGuard() { --compiler._depth; }
+        ~NestingGuard() { compiler._depth -= weight; }
         Compiler& compiler;
+        int weight;
     };
-    static constexpr int kMaxNesting = 200;
+    static constexpr int kMaxNesting = 1000;
+    static constexpr int kStatementWeight = 1;
+    static constexpr int kExpressionWeight = 5;
 
     // ------------------------------------------------------------------ function state and code emission
 
@@ -534,7 +540,7 @@ private:
 
     void statement()
     {
-        NestingGuard guard(*this);
+        NestingGuard guard(*this, kStatementWeight);
         switch (_lex.token) {
         case ';':
             _lex.next();
@@ -1160,7 +1166,7 @@ private:
 
     void expression(Exp& e)
     {
-        NestingGuard guard(*this);
+        NestingGuard guard(*this, kExpressionWeight);
         logicalOr(e);
         switch (_lex.token) {
         case '=':

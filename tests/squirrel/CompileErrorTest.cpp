@@ -52,6 +52,11 @@ TEST(CompileErrorNesting, DeepTextFailsCleanly)
     std::string fine = "local x = " + std::string(50, '(') + "1" + std::string(50, ')') + "; print(x);";
     EXPECT_TRUE(vm.run(fine));
     EXPECT_EQ(vm.output, "1");
+    std::string ladder = "local v = 299;\nif (v == 0) print(0);\n";
+    for (int i = 1; i < 300; ++i)
+        ladder += "else if (v == " + std::to_string(i) + ") print(" + std::to_string(i) + ");\n";
+    EXPECT_TRUE(vm.run(ladder));
+    EXPECT_EQ(vm.output, "1299");
 }
 
 TEST(CompileErrorHandler, IsSkippedWithoutRaiseAndTheErrorStaysAvailable)
