@@ -2,6 +2,7 @@
 
 #include "vorn/sound/QuodleResourceManager.Sound.h"
 #include "vorn/sound/SoundRegistry.h"
+#include "vorn/sound/SoundResourceKinds.h"
 #include "vorn/vfs/Vfs.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ using Quodle::ResourceManager;
 
 TEST(SoundResource, ManifestSoundsCarryVolumeAndPan)
 {
+    vorn::sound::LinkSoundResourceKinds();
     testing_support::TempDir dir;
     dir.write("properties/resources.xml", R"(<ResourceManifest><Resources id="Init">
   <Sound id="CLICK" path="sounds\click" volume="0.5" pan="-0.25"/>

@@ -1,5 +1,6 @@
 #include "render/FontFixture.h"
 
+#include "vorn/_quodle/app/ShellResourceKinds.h"
 #include "vorn/_quodle/font/ImageFont.h"
 #include "vorn/_quodle/font/QuodleResourceManager.Font.h"
 #include "vorn/_quodle/image/QuodleResourceManager.Image.h"
@@ -17,6 +18,7 @@ protected:
     void SetUp() override
     {
         ImageFilesTest::SetUp();
+        Quodle::LinkShellResourceKinds();
         render_test::WriteTestFont(mDir);
         render_test::PngSpec logo;
         logo.width = 4;

@@ -5,12 +5,6 @@
 
 namespace Quodle {
 
-namespace {
-
-const ResourceManager::ResFactory<ResourceManager::SoundRes> gSoundSection("Sound");
-
-} // namespace
-
 bool ResourceManager::SoundRes::Parse(ParseContext& context)
 {
     BaseRes::Parse(context);

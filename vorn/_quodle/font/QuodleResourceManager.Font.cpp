@@ -8,8 +8,6 @@ namespace Quodle {
 
 namespace {
 
-const ResourceManager::ResFactory<ResourceManager::FontRes> gFontSection("Font");
-
 bool StartsWith(const nstd::string& text, const char* prefix)
 {
     return text.size() >= std::strlen(prefix) && std::strncmp(text.c_str(), prefix, std::strlen(prefix)) == 0;

@@ -6,8 +6,6 @@ namespace Quodle {
 
 namespace {
 
-const ResourceManager::ResFactory<ResourceManager::ImageRes> gImageSection("Image");
-
 // A grid size as written; a grid needs at least one row and one column.
 int GridCount(const nstd::string& text)
 {
@@ -24,6 +22,16 @@ int ResourceManager::ImageRes::DrawModeOf(const nstd::string& name)
             return i + 1;
     }
     return 0;
+}
+
+int ResourceManager::ImageRes::AnimKindOf(const nstd::string& name)
+{
+    static const char* const kKinds[] = { "none", "once", "pingpong", "loop" };
+    for (int i = 0; i < 4; ++i) {
+        if (name == kKinds[i])
+            return i;
+    }
+    return -1;
 }
 
 bool ResourceManager::ImageRes::Parse(ParseContext& context)
@@ -49,13 +57,7 @@ bool ResourceManager::ImageRes::Parse(ParseContext& context)
     if (context.Attribute("colorop") == "add")
         mDrawMode += 8;
     if (context.HasAttribute("anim")) {
-        const nstd::string anim = context.Attribute("anim");
-        static const char* const kKinds[] = { "none", "once", "pingpong", "loop" };
-        int kind = -1;
-        for (int i = 0; i < 4; ++i) {
-            if (anim == kKinds[i])
-                kind = i;
-        }
+        const int kind = AnimKindOf(context.Attribute("anim"));
         if (kind < 0)
             return context.Fail("Invalid animation type.");
         mAnimInfo.mode = kind;

@@ -24,6 +24,8 @@ public:
     // The draw mode named by a "blend" value: add 1, addinvsrc 2, mul 3, mulinvsrc 4, mulinvdst 5,
     // anything else 0.
     static int DrawModeOf(const nstd::string& name);
+    // The animation kind named by an "anim" value: none 0, once 1, pingpong 2, loop 3; -1 otherwise.
+    static int AnimKindOf(const nstd::string& name);
 
     bool mPalletize = true;
     bool mNoAlpha = false;
