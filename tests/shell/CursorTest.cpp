@@ -16,8 +16,8 @@ using shell_testing::HeadlessApp;
 
 TEST(CursorIndex, BuiltInNamesWithOrWithoutPrefixesThenCustomNames)
 {
-    testing_support::MessageBoxRecorder boxes;
     HeadlessApp app;
+    testing_support::MessageBoxRecorder boxes;
     struct Case {
         const char* name;
         int index;
@@ -37,8 +37,8 @@ TEST(CursorIndex, BuiltInNamesWithOrWithoutPrefixesThenCustomNames)
 
 TEST(CursorSlots, SystemCursorsFillTheFirstElevenSlots)
 {
-    testing_support::MessageBoxRecorder boxes;
     HeadlessApp app;
+    testing_support::MessageBoxRecorder boxes;
     for (int i = 0; i < Quodle::QuodleAppBase::kSystemCursors; ++i) {
         ASSERT_NE(Quodle::QuodleAppBase::sCursorSlots[i], nullptr) << i;
         EXPECT_EQ(Quodle::QuodleAppBase::sCursorSlots[i], Quodle::QuodleAppBase::sSystemCursors[i]);

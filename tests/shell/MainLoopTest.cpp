@@ -69,9 +69,10 @@ protected:
         return app.UpdateApp();
     }
 
-    testing_support::MessageBoxRecorder boxes;
     TestClock clock { 1000 };
     HeadlessApp app;
+    // After the application, whose own box hook it then stands in for.
+    testing_support::MessageBoxRecorder boxes;
 };
 
 TEST_F(MainLoopTest, FixedStepsCarryTheRemainder)
