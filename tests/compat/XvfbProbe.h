@@ -1,0 +1,35 @@
+#pragma once
+
+// Tests of the real window run this test program a second time under xvfb-run, on a virtual X
+// display of 1280 x 1024 at 24 bits; that second run, the probe, opens the window. Both runs use
+// these helpers to start and wait for the X tools they need.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace compat_test {
+
+// Set to 1 in the probe's environment.
+constexpr const char* kProbeVariable = "VORN_E2E_PROBE";
+
+bool IsProbe();
+
+// Whether an executable of that name is on PATH.
+bool OnPath(const std::string& program);
+
+// Starts a program found on PATH with no input; its output and errors go to outputFile, or where
+// ours go when it is empty. Null env keeps our environment. Returns -1 when it cannot start.
+pid_t Spawn(std::vector<std::string> args, const std::string& outputFile = "", char** env = nullptr);
+
+// Waits for a child, calling idle between looks; its exit code, or -1 when it had to be killed
+// after the time-out or did not exit normally.
+int WaitFor(pid_t pid, std::chrono::seconds timeout, const std::function<void()>& idle = {});
+
+// Runs one test of this program as the probe, with SDL on the X driver; returns the probe's exit
+// code and its output in log.
+int RunProbeUnderXvfb(const std::string& testName, std::string& log);
+
+} // namespace compat_test
