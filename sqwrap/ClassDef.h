@@ -1,0 +1,191 @@
+#pragma once
+
+// Declares a native class to scripts: its record in the host's registry, the stack conversions of its
+// native type, constructors, methods and member variables. The class is bound under its name in the
+// target table when the definition goes out of scope.
+
+#include "ClassRecord.h"
+#include "Invoker.h"
+#include "Object.h"
+
+#include "vorn/core/GCRefable.h"
+
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+namespace Sqwrap {
+
+namespace detail {
+
+template <typename T> SQInteger ReleaseOwned(SQUserPointer p, SQInteger)
+{
+    delete static_cast<T*>(p);
+    return 1;
+}
+
+// Instances of reference-counted objects hold a reference for as long as they live, so that a
+// script never keeps a pointer to an object that is gone.
+template <typename T> SQInteger ReleaseReference(SQUserPointer p, SQInteger)
+{
+    intrusive_ptr_release(static_cast<T*>(p));
+    return 1;
+}
+
+template <typename T> void DefaultConstruct(void* storage)
+{
+    new (storage) T();
+}
+
+template <typename T> SQInteger ConstructNative(HSQUIRRELVM vm)
+{
+    if constexpr (std::is_default_constructible_v<T>) {
+        void* storage = ::operator new(sizeof(T));
+        return ConstructInstance(vm, KeyOf<T>(), storage, DefaultConstruct<T>, ReleaseOwned<T>);
+    } else {
+        // made only by native code: a script-side instance carries no object
+        return 0;
+    }
+}
+
+template <typename T, typename Base> void* CastToBase(void* p)
+{
+    return static_cast<Base*>(static_cast<T*>(p));
+}
+
+template <typename T> bool ReadPointer(HSQUIRRELVM vm, SQInteger idx, T** dest)
+{
+    return GetInstance(vm, reinterpret_cast<void**>(dest), idx, KeyOf<T>());
+}
+
+template <typename T> bool PushPointer(HSQUIRRELVM vm, T* p)
+{
+    if (!PushInstance(vm, p, KeyOf<T>()))
+        return false;
+    if constexpr (std::is_base_of_v<Zeth::GCRefable, T>) {
+        if (p) {
+            intrusive_ptr_add_ref(p);
+            sq_setreleasehook(vm, -1, ReleaseReference<T>);
+        }
+    }
+    return true;
+}
+
+template <typename T> bool ReadValue(HSQUIRRELVM vm, SQInteger idx, T* dest)
+{
+    T* p = nullptr;
+    if (!GetInstance(vm, dest ? reinterpret_cast<void**>(&p) : nullptr, idx, KeyOf<T>()))
+        return false;
+    if (!dest)
+        return true;
+    if (!p)
+        return false;
+    *dest = *p;
+    return true;
+}
+
+template <typename T> void* CopyOf(const void* source)
+{
+    return new T(*static_cast<const T*>(source));
+}
+
+template <typename T> bool PushValue(HSQUIRRELVM vm, const T& value)
+{
+    return PushInstanceCopy(vm, &value, KeyOf<T>(), CopyOf<T>, ReleaseOwned<T>);
+}
+
+template <typename T, typename M> SQInteger GetField(HSQUIRRELVM vm, void* instance, const void* data)
+{
+    M T::*field;
+    std::memcpy(&field, data, sizeof field);
+    return StackPush(vm, static_cast<T*>(instance)->*field) ? 1 : -1;
+}
+
+template <typename T, typename M>
+SQInteger SetField(HSQUIRRELVM vm, void* instance, const void* data, SQInteger idx)
+{
+    M T::*field;
+    std::memcpy(&field, data, sizeof field);
+    M value {};
+    if (!StackGet<M>(vm, idx, &value))
+        return sq_throwerror(vm, "wrong type for the member variable");
+    static_cast<T*>(instance)->*field = value;
+    return 0;
+}
+
+} // namespace detail
+
+class ClassDef {
+public:
+    ClassDef(const Object& target, const char* name);
+    // Binds the class under its name in the target.
+    ~ClassDef();
+    ClassDef(const ClassDef&) = delete;
+    ClassDef& operator=(const ClassDef&) = delete;
+
+    // Uses the host's record of the type when there is one; otherwise makes the record (derived from
+    // the base type's record) and sets the class up with the constructor native.
+    ClassRecord* Declare(TypeKey* key, TypeKey* baseKey, SQFUNCTION constructor);
+
+    // Declares T (derived from Base, already declared) and installs T's stack conversions.
+    template <typename T, typename Base = void> ClassDef& Declare()
+    {
+        ClassRecord* record = Declare(KeyOf<T>(), baseKey<Base>(), detail::ConstructNative<T>);
+        if (!record)
+            return *this;
+        if constexpr (!std::is_void_v<Base>)
+            record->castToBase = detail::CastToBase<T, Base>;
+        TypeConv<T>::ReadPointer = detail::ReadPointer<T>;
+        TypeConv<T>::PushPointer = detail::PushPointer<T>;
+        if constexpr (std::is_copy_constructible_v<T> && std::is_default_constructible_v<T>) {
+            TypeConv<T>::ReadValue = detail::ReadValue<T>;
+            TypeConv<T>::PushValue = detail::PushValue<T>;
+        }
+        return *this;
+    }
+
+    // Adds a constructor overload; arguments that fit none give a default-constructed object.
+    template <typename T, typename... Args> ClassDef& Constructor()
+    {
+        if (mRecord)
+            mRecord->constructors.Add(MakeConstructor<T, Args...>());
+        return *this;
+    }
+
+    ClassDef& Method(const char* name, Invoker* invoker);
+
+    template <typename T, typename M> ClassDef& Var(const char* name, M T::*field)
+    {
+        return AddVar(name, field, detail::SetField<T, M>);
+    }
+
+    template <typename T, typename M> ClassDef& ReadOnlyVar(const char* name, M T::*field)
+    {
+        return AddVar(name, field, nullptr);
+    }
+
+    ClassRecord* Record() const { return mRecord; }
+
+private:
+    template <typename Base> static TypeKey* baseKey()
+    {
+        if constexpr (std::is_void_v<Base>)
+            return nullptr;
+        else
+            return KeyOf<Base>();
+    }
+
+    template <typename T, typename M> ClassDef& AddVar(const char* name, M T::*field, MemberSetter setter)
+    {
+        if (mRecord)
+            AddMemberVariable(mRecord, name, &field, sizeof field, detail::GetField<T, M>, setter);
+        return *this;
+    }
+
+    Object mTarget;
+    const char* mName;
+    VM* mHost;
+    ClassRecord* mRecord = nullptr;
+};
+
+} // namespace Sqwrap

@@ -1,0 +1,40 @@
+#include "Function.h"
+
+namespace Sqwrap {
+
+Function::Function(const Object& function, const Object& environment)
+    : mFunction(function)
+    , mEnvironment(environment)
+{
+}
+
+Function::Function(const MemberRef& member)
+    : mFunction(member.name ? member.parent.GetMember(member.name) : Object())
+    , mEnvironment(member.parent)
+{
+}
+
+bool Function::BeginCall()
+{
+    if (IsNull() || !mFunction.GetVM())
+        return false;
+    mFunction.Push(mFunction.GetVM());
+    mEnvironment.Push(mFunction.GetVM());
+    return true;
+}
+
+void Function::EndCall(Object& result, int argumentCount)
+{
+    HSQUIRRELVM vm = mFunction.GetVM();
+    if (SQ_SUCCEEDED(sq_call(vm, argumentCount + 1, SQTrue, SQTrue))) {
+        result = Object::FromStack(vm, -1);
+        // the result and the function
+        sq_pop(vm, 2);
+    } else {
+        result = Object();
+        // a failed call leaves only the function
+        sq_pop(vm, 1);
+    }
+}
+
+} // namespace Sqwrap

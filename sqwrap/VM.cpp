@@ -1,0 +1,267 @@
+#include "VM.h"
+
+#include "ClassRecord.h"
+#include "Invoker.h"
+
+#include "squirrel/include/sqstdblob.h"
+#include "squirrel/include/sqstdio.h"
+#include "squirrel/include/sqstdmath.h"
+#include "squirrel/include/sqstdstring.h"
+#include "squirrel/include/sqstdsystem.h"
+#include "vorn/core/Debug.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace Sqwrap {
+
+namespace {
+
+// Most output fits here; longer text is formatted again into a buffer of its size.
+constexpr int kPrintBufferSize = 8192;
+
+SQInteger ReadStreamChar(SQUserPointer p)
+{
+    auto* in = static_cast<std::istream*>(p);
+    char c;
+    if (!in->get(c))
+        return 0;
+    return SQInteger(static_cast<unsigned char>(c));
+}
+
+// The part of the path after its last '/' or '\'.
+const char* BaseName(const char* path)
+{
+    const char* base = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '/' || *p == '\\')
+            base = p + 1;
+    }
+    return base;
+}
+
+void WriteDebugMessage(const char* prefix, const char* text)
+{
+    vorn::debug::SetLocation(__FILE__, __LINE__);
+    vorn::debug::MessageStream() << prefix << text << "\n";
+    vorn::debug::EndMessage();
+}
+
+} // namespace
+
+VM::~VM()
+{
+    Close();
+}
+
+VM* VM::Of(HSQUIRRELVM vm)
+{
+    return vm ? static_cast<VM*>(sq_getforeignptr(vm)) : nullptr;
+}
+
+bool VM::Open(int initialStackSize)
+{
+    if (mVM)
+        return false;
+    mVM = sq_open(initialStackSize);
+    mCompileErrorHook = nullptr;
+    mPrintHook = nullptr;
+    mErrorHook = nullptr;
+    sq_setforeignptr(mVM, this);
+    sq_setprintfunc(mVM, Print, Print);
+    sq_newclosure(mVM, OnRuntimeError, 0);
+    sq_seterrorhandler(mVM);
+    sq_setcompilererrorhandler(mVM, OnCompileError);
+    return true;
+}
+
+bool VM::Close()
+{
+    if (!mVM)
+        return false;
+    while (!mClassRecords.empty()) {
+        delete mClassRecords.back();
+        mClassRecords.pop_back();
+    }
+    while (!mKeptInvokers.empty()) {
+        Invoker* invoker = mKeptInvokers.back();
+        mKeptInvokers.pop_back();
+        invoker->Release();
+    }
+    mImportedFrom.clear();
+    sq_close(mVM);
+    mVM = nullptr;
+    return true;
+}
+
+void VM::KeepInvoker(Invoker* invoker)
+{
+    if (invoker->AddRef() == 0)
+        return;
+    if (mKeptInvokers.size() == mKeptInvokers.capacity())
+        mKeptInvokers.reserve(mKeptInvokers.size() + 32);
+    mKeptInvokers.push_back(invoker);
+}
+
+Object VM::GetRootTable()
+{
+    if (!mVM)
+        return Object();
+    sq_pushroottable(mVM);
+    Object root = Object::FromStack(mVM, -1);
+    sq_pop(mVM, 1);
+    return root;
+}
+
+// A name already bound to a table gives that table, so that several parts of the program can add to
+// one namespace.
+Object VM::GetNamespace(const char* name)
+{
+    if (!mVM)
+        return Object();
+    Object root = GetRootTable();
+    if (name) {
+        Object existing = root.GetMember(name);
+        if (sq_istable(existing.Get()))
+            return existing;
+    }
+    sq_newtable(mVM);
+    Object table = Object::FromStack(mVM, -1);
+    if (name)
+        root.SetSlot(name);
+    else
+        sq_pop(mVM, 1);
+    return table;
+}
+
+MemberRef VM::Resolve(const char* path)
+{
+    return GetRootTable().Resolve(path);
+}
+
+Function VM::Compile(std::istream& in, const char* sourceName)
+{
+    if (!mVM)
+        return Function();
+    if (SQ_FAILED(sq_compile(mVM, ReadStreamChar, &in, sourceName, SQTrue)))
+        return Function();
+    Object closure = Object::FromStack(mVM, -1);
+    sq_pop(mVM, 1);
+    return Function(closure, GetRootTable());
+}
+
+bool VM::RunScript(std::istream& in, const char* sourceName)
+{
+    Function function = Compile(in, sourceName);
+    if (!function.BeginCall())
+        return false;
+    Object ignored;
+    function.EndCall(ignored, 0);
+    return true;
+}
+
+Function VM::ImportFunction(const char* path, std::istream& in)
+{
+    const char* name = BaseName(path);
+    Function function(Resolve(name));
+    if (!function.IsNull()) {
+        auto first = mImportedFrom.find(name);
+        if (first != mImportedFrom.end() && first->second != path) {
+            vorn::debug::SetLocation(__FILE__, __LINE__);
+            vorn::debug::MessageStream() << "script '" << path << "' is not compiled: '" << first->second
+                                         << "' already defined " << name << "\n";
+            vorn::debug::EndMessage();
+        }
+        return function;
+    }
+    std::string sourceName = std::string(path) + ".nut";
+    if (!RunScript(in, sourceName.c_str()))
+        return Function();
+    function = Function(Resolve(name));
+    if (!function.IsNull())
+        mImportedFrom.emplace(name, path);
+    return function;
+}
+
+void VM::RegisterEngineBindings()
+{
+    Open(1024);
+    mPrintHook = OnPrint;
+    mErrorHook = OnError;
+    sq_pushroottable(mVM);
+    sqstd_register_bloblib(mVM);
+    sqstd_register_iolib(mVM);
+    sqstd_register_mathlib(mVM);
+    sqstd_register_stringlib(mVM);
+    sqstd_register_systemlib(mVM);
+    sq_pop(mVM, 1);
+}
+
+void VM::Print(HSQUIRRELVM vm, const SQChar* format, ...)
+{
+    VM* host = Of(vm);
+    if (!host || !host->mPrintHook)
+        return;
+    char buffer[kPrintBufferSize];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (length >= kPrintBufferSize) {
+        std::vector<char> large(std::size_t(length) + 1);
+        vsnprintf(large.data(), large.size(), format, again);
+        host->mPrintHook(large.data());
+    } else if (length >= 0) {
+        host->mPrintHook(buffer);
+    }
+    va_end(again);
+}
+
+SQInteger OnRuntimeError(HSQUIRRELVM vm)
+{
+    VM* host = VM::Of(vm);
+    if (!host)
+        return 0;
+    const SQChar* text = "unknown";
+    if (sq_gettop(vm) >= 2 && sq_gettype(vm, 2) == OT_STRING)
+        sq_getstring(vm, 2, &text);
+    if (host->mErrorHook)
+        host->mErrorHook(text);
+    else if (host->mPrintHook)
+        VM::Print(vm, "\nAN ERROR HAS OCCURED [%s]\n", text);
+    return 0;
+}
+
+void OnCompileError(
+    HSQUIRRELVM vm, const SQChar* description, const SQChar* source, SQInteger line, SQInteger column)
+{
+    VM* host = VM::Of(vm);
+    if (!host)
+        return;
+    if (host->mCompileErrorHook)
+        host->mCompileErrorHook(description, source, line, column);
+    else
+        VM::Print(vm, "%s line = (%d) column = (%d) : error %s\n", source, line, column, description);
+}
+
+void OnPrint(const char* text)
+{
+    if (text)
+        WriteDebugMessage("[SCRIPT-OUT] : ", text);
+}
+
+void OnError(const char* text)
+{
+    if (!text)
+        text = "An Unknown Error.";
+    WriteDebugMessage("[SCRIPT-ERR] : ", text);
+    vorn::debug::SetLocation(__FILE__, __LINE__);
+    vorn::debug::MessageStream() << text;
+    vorn::debug::EndMessage();
+    vorn::debug::Report("Script Runtime Error", nullptr, false);
+}
+
+} // namespace Sqwrap

@@ -1,0 +1,94 @@
+#pragma once
+
+// The script host: one Squirrel machine with its output routing, its class registry and the invokers
+// bound to its closures.
+
+#include "Function.h"
+#include "Object.h"
+
+#include <istream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Sqwrap {
+
+class ClassRecord;
+class Invoker;
+
+class VM {
+public:
+    using CompileErrorHook = void (*)(const char* description, const char* source, int line, int column);
+    using TextHook = void (*)(const char* text);
+
+    VM() = default;
+    ~VM();
+    VM(const VM&) = delete;
+    VM& operator=(const VM&) = delete;
+
+    // The host of a machine opened by a VM.
+    static VM* Of(HSQUIRRELVM vm);
+
+    // False when already open.
+    bool Open(int initialStackSize);
+    // False when not open. Deletes the class records and releases the kept invokers, last first.
+    bool Close();
+    bool IsOpen() const { return mVM != nullptr; }
+    HSQUIRRELVM Handle() const { return mVM; }
+
+    void SetCompileErrorHook(CompileErrorHook hook) { mCompileErrorHook = hook; }
+    // Everything the machine prints, and runtime errors while no error hook is set; null: silent.
+    void SetPrintHook(TextHook hook) { mPrintHook = hook; }
+    void SetErrorHook(TextHook hook) { mErrorHook = hook; }
+
+    Object GetRootTable();
+    // The table bound under name in the root table, made (and bound) when missing; with no name a new
+    // table bound nowhere.
+    Object GetNamespace(const char* name);
+    MemberRef Resolve(const char* path);
+
+    // Compiles the stream's text; the null function on a compile error or while closed.
+    Function Compile(std::istream& in, const char* sourceName);
+    // Compiles and runs the stream's text with the root table as "this".
+    bool RunScript(std::istream& in, const char* sourceName);
+    // The global function named like the path's file; when it does not exist yet the stream (opened by
+    // the caller on path + ".nut") is run first to define it.
+    Function ImportFunction(const char* path, std::istream& in);
+
+    // Opens the machine with the engine's output hooks and the standard libraries.
+    void RegisterEngineBindings();
+
+    // The class registry (the binding layer fills it).
+    std::vector<ClassRecord*>& ClassRecords() { return mClassRecords; }
+    // Takes a reference on the invoker and keeps it until Close.
+    void KeepInvoker(Invoker* invoker);
+
+    // printf-style print function of the machine: formats the text and hands it to the print hook.
+    static void Print(HSQUIRRELVM vm, const SQChar* format, ...);
+
+private:
+    friend SQInteger OnRuntimeError(HSQUIRRELVM vm);
+    friend void OnCompileError(
+        HSQUIRRELVM vm, const SQChar* description, const SQChar* source, SQInteger line, SQInteger column);
+
+    HSQUIRRELVM mVM = nullptr;
+    std::vector<ClassRecord*> mClassRecords;
+    std::vector<Invoker*> mKeptInvokers;
+    CompileErrorHook mCompileErrorHook = nullptr;
+    TextHook mPrintHook = nullptr;
+    TextHook mErrorHook = nullptr;
+    // The path that first defined each imported name, to notice another file of the same name.
+    std::map<std::string, std::string> mImportedFrom;
+};
+
+// The machine's runtime error handler: reports the error value (or "unknown") through the host's hooks.
+SQInteger OnRuntimeError(HSQUIRRELVM vm);
+// The machine's compile error handler.
+void OnCompileError(
+    HSQUIRRELVM vm, const SQChar* description, const SQChar* source, SQInteger line, SQInteger column);
+// The engine's print hook: one "[SCRIPT-OUT] : " message of the debug stream.
+void OnPrint(const char* text);
+// The engine's error hook: one "[SCRIPT-ERR] : " message and the "Script Runtime Error" box.
+void OnError(const char* text);
+
+} // namespace Sqwrap

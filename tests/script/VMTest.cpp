@@ -1,0 +1,195 @@
+#include "ScriptHostFixture.h"
+
+#include "support/TempDir.h"
+#include "vorn/misc/AppProps.h"
+
+using Sqwrap::Function;
+using Sqwrap::Object;
+using testing_support::TempDir;
+
+namespace {
+
+TEST_F(ScriptHostTest, OpensAndClosesOnce)
+{
+    EXPECT_FALSE(vm.Open(1024));
+    EXPECT_TRUE(vm.Close());
+    EXPECT_FALSE(vm.Close());
+    EXPECT_TRUE(vm.GetRootTable().IsNull());
+    EXPECT_TRUE(vm.GetNamespace("X").IsNull());
+}
+
+TEST_F(ScriptHostTest, PrintOfSeveralLinesIsOneMessage)
+{
+    ASSERT_TRUE(run("print(\"one\\ntwo\"); error(\"three\");"));
+    ASSERT_EQ(sPrinted.size(), 2u);
+    EXPECT_EQ(sPrinted[0], "one\ntwo");
+    EXPECT_EQ(sPrinted[1], "three");
+}
+
+TEST_F(ScriptHostTest, PrintLongerThanTheBufferArrivesWhole)
+{
+    ASSERT_TRUE(
+        run("local s = \"\"; for (local i = 0; i < 1000; ++i) s += \"0123456789\"; print(s + \"end\");"));
+    ASSERT_EQ(sPrinted.size(), 1u);
+    EXPECT_EQ(sPrinted[0].size(), 10003u);
+    EXPECT_EQ(sPrinted[0].substr(9996), "6789end");
+}
+
+TEST_F(ScriptHostTest, CompileErrorPrintsSourceLineAndColumn)
+{
+    EXPECT_FALSE(run("local a = 1;\nlocal = 2;\n", "level.nut"));
+    ASSERT_EQ(sPrinted.size(), 1u);
+    EXPECT_EQ(sPrinted[0].rfind("level.nut line = (2) column = (", 0), 0u) << sPrinted[0];
+    EXPECT_NE(sPrinted[0].find(") : error "), std::string::npos);
+    EXPECT_EQ(sPrinted[0].back(), '\n');
+
+    static std::string hooked;
+    vm.SetCompileErrorHook([](const char* d, const char* s, int line, int) {
+        hooked = std::string(s) + ":" + std::to_string(line) + ":" + d;
+    });
+    std::istringstream in("\n\n}");
+    EXPECT_TRUE(vm.Compile(in, "x.nut").IsNull());
+    EXPECT_EQ(hooked.rfind("x.nut:3:", 0), 0u) << hooked;
+    EXPECT_EQ(sPrinted.size(), 1u);
+}
+
+TEST_F(ScriptHostTest, RuntimeErrorGoesToTheErrorHookOrIsPrinted)
+{
+    EXPECT_TRUE(run("throw \"boom\";"));
+    EXPECT_EQ(sErrors, std::vector<std::string> { "boom" });
+    vm.SetErrorHook(nullptr);
+    run("throw 5;");
+    EXPECT_EQ(printed(), "\nAN ERROR HAS OCCURED [unknown]\n");
+}
+
+TEST_F(ScriptHostTest, ThrowingCallGivesNullAndOneReport)
+{
+    ASSERT_TRUE(run("function fails(a) { throw \"bad \" + a; } function twice(a) { return a * 2; }"));
+    Function fails(vm.Resolve("fails"));
+    ASSERT_TRUE(fails.BeginCall());
+    sq_pushinteger(vm.Handle(), 4);
+    Object result(vm.Handle(), HSQOBJECT { OT_INTEGER, { .nInteger = 1 } });
+    SQInteger top = sq_gettop(vm.Handle());
+    fails.EndCall(result, 1);
+    EXPECT_TRUE(result.IsNull());
+    EXPECT_EQ(sErrors, std::vector<std::string> { "bad 4" });
+    EXPECT_EQ(sq_gettop(vm.Handle()), top - 3);
+
+    Function twice(vm.Resolve("twice"));
+    ASSERT_TRUE(twice.BeginCall());
+    sq_pushinteger(vm.Handle(), 21);
+    twice.EndCall(result, 1);
+    EXPECT_EQ(sq_objtointeger(&result.Get()), 42);
+    EXPECT_FALSE(Function().BeginCall());
+}
+
+TEST_F(ScriptHostTest, ResolveWalksDottedPathsSkippingEmptySegments)
+{
+    ASSERT_TRUE(run("a <- { b = { c = 7 } };"));
+    Sqwrap::MemberRef ref = vm.Resolve("a..b.c");
+    EXPECT_STREQ(ref.name, "c");
+    EXPECT_EQ(sq_objtointeger(&ref.parent.GetMember("c").Get()), 7);
+    EXPECT_TRUE(vm.Resolve("missing.b.c").parent.IsNull());
+    EXPECT_TRUE(vm.GetRootTable().GetMember("nothing").IsNull());
+}
+
+// Two parts of the program register into the same namespace; both registrations stay.
+TEST_F(ScriptHostTest, NamespaceIsFetchedOrMade)
+{
+    Object first = vm.GetNamespace("Script");
+    sq_pushinteger(vm.Handle(), 1);
+    first.SetSlot("A");
+    Object second = vm.GetNamespace("Script");
+    sq_pushinteger(vm.Handle(), 2);
+    second.SetSlot("B");
+    ASSERT_TRUE(run("print(Script.A + \",\" + Script.B)"));
+    EXPECT_EQ(printed(), "1,2");
+    Object loose = vm.GetNamespace(nullptr);
+    EXPECT_TRUE(sq_istable(loose.Get()));
+}
+
+TEST_F(ScriptHostTest, ImportFindsTheFunctionNamedLikeTheFile)
+{
+    std::istringstream script("function hello() { return \"hi\"; }");
+    Function f = vm.ImportFunction("levels/one\\hello", script);
+    ASSERT_FALSE(f.IsNull());
+    Object result;
+    ASSERT_TRUE(f.BeginCall());
+    f.EndCall(result, 0);
+    EXPECT_STREQ(sq_objtostring(&result.Get()), "hi");
+
+    // Found in the root table: the stream is not read again.
+    std::istringstream unread("this would not compile");
+    EXPECT_FALSE(vm.ImportFunction("hello", unread).IsNull());
+    EXPECT_EQ(unread.tellg(), 0);
+
+    std::istringstream other("function other() {}");
+    EXPECT_FALSE(vm.ImportFunction("a\\b/other", other).IsNull());
+    std::istringstream none("x <- 1;");
+    EXPECT_TRUE(vm.ImportFunction("c/none", none).IsNull());
+    std::istringstream broken("function (");
+    EXPECT_TRUE(vm.ImportFunction("broken", broken).IsNull());
+    EXPECT_EQ(sPrinted.size(), 1u);
+    EXPECT_NE(sPrinted[0].find("broken.nut line = "), std::string::npos);
+}
+
+// The engine's hooks write into the log and show the error box.
+class EngineHooksTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path(mDir.path().c_str(), true));
+        vorn::debug::ResetMessage();
+        vorn::debug::CloseLog();
+        vorn::debug::OpenLog("script");
+    }
+    void TearDown() override
+    {
+        vorn::debug::ResetMessage();
+        vorn::debug::CloseLog();
+        vorn::AppInfo::Destroy();
+    }
+    std::string logText()
+    {
+        vorn::debug::FlushLog();
+        return TempDir::read(mDir / vorn::debug::LogName());
+    }
+
+    TempDir mDir;
+    testing_support::MessageBoxRecorder mBoxes;
+};
+
+TEST_F(EngineHooksTest, ScriptOutputAndErrorsReachTheLogAndTheBox)
+{
+    Sqwrap::VM vm;
+    vm.RegisterEngineBindings();
+    std::istringstream in("print(format(\"%d\", 5) + \"\\nline\"); throw \"oops\";");
+    EXPECT_TRUE(vm.RunScript(in, "hook.nut"));
+    vm.Close();
+    std::string log = logText();
+    EXPECT_NE(log.find("[SCRIPT-OUT] : 5\nline\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[SCRIPT-ERR] : oops\n"), std::string::npos) << log;
+    ASSERT_EQ(mBoxes.boxes().size(), 1u);
+    EXPECT_EQ(mBoxes.boxes()[0].caption, "Script Runtime Error");
+    EXPECT_NE(mBoxes.boxes()[0].text.find("oops"), std::string::npos);
+
+    Sqwrap::OnPrint(nullptr);
+    Sqwrap::OnError(nullptr);
+    EXPECT_NE(logText().find("[SCRIPT-ERR] : An Unknown Error.\n"), std::string::npos);
+}
+
+TEST_F(EngineHooksTest, SameNameInAnotherFolderIsLogged)
+{
+    Sqwrap::VM vm;
+    vm.RegisterEngineBindings();
+    std::istringstream first("function act() { return 1; }"), second("function act() { return 2; }");
+    Function a = vm.ImportFunction("one/act", first);
+    Function b = vm.ImportFunction("two/act", second);
+    EXPECT_FALSE(b.IsNull());
+    EXPECT_EQ(second.tellg(), 0);
+    a = b = Function();
+    vm.Close();
+    EXPECT_NE(logText().find("'two/act' is not compiled: 'one/act' already defined act"), std::string::npos);
+}
+
+} // namespace
