@@ -1,0 +1,8 @@
+#include "vorn/_zeth/psys/ParticleResources.h"
+
+namespace Zeth {
+
+ParticleResourcesFactory gParticleResourcesFactory = nullptr;
+ParticleDefinitionLookup gParticleDefinitionLookup = nullptr;
+
+} // namespace Zeth
