@@ -2,15 +2,29 @@
 
 namespace Sqwrap {
 
+namespace {
+
+// Raised as a null error value: the error handler reports it as an unknown error, and raising it
+// makes sure the handler hears of this failure even right after an earlier one.
+SQInteger Fail(HSQUIRRELVM vm)
+{
+    sq_pushnull(vm);
+    sq_throwobject(vm);
+    return -1;
+}
+
+} // namespace
+
 SQInteger Dispatch(HSQUIRRELVM vm)
 {
     SQUserPointer p = nullptr;
     if (SQ_FAILED(sq_getuserpointer(vm, -1, &p)) || !p)
-        return -1;
+        return Fail(vm);
     auto* invoker = static_cast<Invoker*>(p);
     if (!invoker->Check(vm))
-        return -1;
-    return invoker->Call(vm);
+        return Fail(vm);
+    int result = invoker->Call(vm);
+    return result < 0 ? Fail(vm) : result;
 }
 
 FunOverloadPolicy::~FunOverloadPolicy()

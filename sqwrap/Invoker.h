@@ -63,7 +63,8 @@ protected:
     }
 
 private:
-    template <std::size_t... I> static bool TestAll(HSQUIRRELVM vm, std::index_sequence<I...>)
+    template <std::size_t... I>
+    static bool TestAll([[maybe_unused]] HSQUIRRELVM vm, std::index_sequence<I...>)
     {
         return (StackGet<Ts>(vm, First + SQInteger(I), nullptr) && ...);
     }

@@ -1,0 +1,288 @@
+#include "ScriptHostFixture.h"
+
+#include "sqwrap/ClassDef.h"
+#include "sqwrap/Overloads.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+using namespace Sqwrap;
+
+namespace {
+
+int Add(int a, int b)
+{
+    return a + b;
+}
+
+float Half(float x)
+{
+    return x / 2;
+}
+
+nstd::string Describe(nstd::string s, bool b)
+{
+    return nstd::string("[") + s + (b ? "|true]" : "|false]");
+}
+
+const char* Kind(int)
+{
+    return "int";
+}
+
+const char* KindOfText(const char*)
+{
+    return "string";
+}
+
+// A value class like a colour: four channels, opaque black by default.
+struct Rgba {
+    Rgba() = default;
+    Rgba(int r_, int g_, int b_)
+        : r(r_)
+        , g(g_)
+        , b(b_)
+    {
+    }
+    Rgba(int r_, int g_, int b_, int a_)
+        : r(r_)
+        , g(g_)
+        , b(b_)
+        , a(a_)
+    {
+    }
+    ~Rgba() { ++sDestroyed; }
+    Rgba(const Rgba&) = default;
+    Rgba& operator=(const Rgba&) = default;
+
+    int Sum() const { return r + g + b + a; }
+
+    int r = 0, g = 0, b = 0, a = 255;
+    static inline int sDestroyed = 0;
+};
+
+Rgba Brighter(const Rgba& c)
+{
+    return Rgba(c.r + 10, c.g + 10, c.b + 10, c.a);
+}
+
+// A base that is not the first part of the derived object, so that reaching it moves the pointer.
+struct Padding {
+    virtual ~Padding() = default;
+    double pad = 1.5;
+};
+
+struct Shape {
+    virtual ~Shape() = default;
+    int Id() const { return id; }
+    int id = 7;
+};
+
+struct Circle : Padding, Shape {
+    float radius = 2.5f;
+    bool filled = true;
+    float Radius() const { return radius; }
+};
+
+int IdOrMinus(Shape* s)
+{
+    return s ? s->id : -1;
+}
+
+struct Node : Zeth::GCRefable {
+    ~Node() override { ++sDestroyed; }
+    int value = 3;
+    static inline int sDestroyed = 0;
+};
+
+Node* sNode = nullptr;
+
+Node* CurrentNode()
+{
+    return sNode;
+}
+
+class BindingTest : public ScriptHostTest {
+protected:
+    void SetUp() override
+    {
+        ScriptHostTest::SetUp();
+        Object root = vm.GetRootTable();
+        root.RegisterFunction("add", MakeFunction(Add));
+        root.RegisterFunction("half", MakeFunction(Half));
+        root.RegisterFunction("describe", MakeFunction(Describe));
+        root.RegisterFunction("brighter", MakeFunction(Brighter));
+        root.RegisterFunction("idOrMinus", MakeFunction(IdOrMinus));
+        root.RegisterFunction("currentNode", MakeFunction(CurrentNode));
+        Overloads(root, "kind").Add(MakeFunction(Kind)).Add(MakeFunction(KindOfText));
+        {
+            ClassDef def(root, "Rgba");
+            def.Declare<Rgba>()
+                .Constructor<Rgba, int, int, int, int>()
+                .Constructor<Rgba, int, int, int>()
+                .Var("r", &Rgba::r)
+                .Var("g", &Rgba::g)
+                .Var("b", &Rgba::b)
+                .Var("a", &Rgba::a)
+                .Method("sum", MakeMethod(&Rgba::Sum));
+        }
+        {
+            ClassDef def(root, "Shape");
+            def.Declare<Shape>().Method("id", MakeMethod(&Shape::Id)).ReadOnlyVar("mId", &Shape::id);
+        }
+        {
+            ClassDef def(root, "Circle");
+            def.Declare<Circle, Shape>()
+                .Method("radius", MakeMethod(&Circle::Radius))
+                .Var("radiusVar", &Circle::radius)
+                .Var("filled", &Circle::filled);
+        }
+        {
+            ClassDef def(root, "Node");
+            def.Declare<Node>().Var("value", &Node::value);
+        }
+        Rgba::sDestroyed = 0;
+        Node::sDestroyed = 0;
+    }
+
+    // Runs a script that prints; a runtime error is appended as "ERROR" (its message is "unknown" for a
+    // failed argument check).
+    std::string output(const std::string& script)
+    {
+        sPrinted.clear();
+        sErrors.clear();
+        run(script);
+        std::string out = printed();
+        if (!sErrors.empty())
+            out += "ERROR " + sErrors.front();
+        return out;
+    }
+};
+
+TEST_F(BindingTest, ArgumentsAreCheckedExactlyAndConverted)
+{
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "print(add(2, 3))", "5" },
+        { "print(add(2.9, -1.9))", "1" },
+        { "print(add(1, 2, 3))", "ERROR unknown" },
+        { "print(add(1))", "ERROR unknown" },
+        { "print(add(\"1\", 2))", "ERROR unknown" },
+        { "print(half(3))", "1.5" },
+        { "print(half(null))", "ERROR unknown" },
+        { "print(describe(5, \"yes\"))", "[5|false]" },
+        { "print(describe(null, true))", "[null|true]" },
+        { "print(kind(3) + kind(\"x\"))", "intstring" },
+        { "print(kind(1.5))", "int" },
+        { "print(kind([]))", "ERROR unknown" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(output(c.script), c.expected) << c.script;
+}
+
+TEST_F(BindingTest, ConstructorsFallBackToTheDefaultObject)
+{
+    EXPECT_EQ(output("local c = Rgba(10, 20, 30); print(c.r + \",\" + c.g + \",\" + c.b + \",\" + c.a)"),
+        "10,20,30,255");
+    EXPECT_EQ(output("print(Rgba(1, 2, 3, 4).sum())"), "10");
+    EXPECT_EQ(output("local c = Rgba(1, 2); print(c.r + \",\" + c.a)"), "0,255");
+    EXPECT_EQ(output("local c = Rgba(\"3\", 4, 5); print(c.r)"), "0");
+}
+
+TEST_F(BindingTest, ValuesTravelAsOwnedCopiesReleasedOnce)
+{
+    EXPECT_EQ(output("local c = brighter(Rgba(1, 2, 3)); print(c.r + \",\" + c.a)"), "11,255");
+    // the script's two instances and the native argument and result temporaries
+    int afterScript = Rgba::sDestroyed;
+    EXPECT_GE(afterScript, 2);
+    EXPECT_EQ(output("gKeep <- Rgba(); print(typeof gKeep)"), "instance");
+    int before = Rgba::sDestroyed;
+    EXPECT_EQ(output("gKeep = null;"), "");
+    EXPECT_EQ(Rgba::sDestroyed, before + 1);
+    sq_collectgarbage(vm.Handle());
+    EXPECT_EQ(Rgba::sDestroyed, before + 1);
+}
+
+TEST_F(BindingTest, MemberVariablesReadWriteAndReadOnly)
+{
+    EXPECT_EQ(output("local c = Rgba(); c.g = 7.9; c.a = 300; print(c.g + \",\" + c.a)"), "7,300");
+    EXPECT_EQ(
+        output("local c = Circle(); print(c.radiusVar + \",\" + c.filled + \",\" + c.mId)"), "2.5,true,7");
+    EXPECT_EQ(
+        output("local c = Circle(); c.filled = 1; c.radiusVar = 4; print(c.filled + \",\" + c.radius())"),
+        "false,4");
+    EXPECT_EQ(output("print(Rgba().nothing)"), "ERROR Member Variable not found");
+    EXPECT_EQ(output("Rgba().nothing = 1"), "ERROR Member Variable not found");
+    EXPECT_EQ(output("Circle().mId = 1"), "ERROR Member Variable is readonly");
+    EXPECT_EQ(output("Rgba().r = \"red\""), "ERROR wrong type for the member variable");
+}
+
+TEST_F(BindingTest, BaseClassMethodsWorkOnDerivedInstances)
+{
+    EXPECT_EQ(
+        output("local c = Circle(); print(c.id() + \" \" + c.radius() + \" \" + idOrMinus(c))"), "7 2.5 7");
+    EXPECT_EQ(output("print(idOrMinus(null))"), "-1");
+    EXPECT_EQ(output("print(idOrMinus(Rgba()))"), "ERROR unknown");
+    EXPECT_EQ(output("print(Circle.radius.call(Shape()))"), "ERROR unknown");
+    EXPECT_EQ(output("print(Circle() instanceof Shape)"), "true");
+}
+
+TEST_F(BindingTest, DeclaringTwiceKeepsOneClass)
+{
+    ClassRecord* record = FindClassRecord(&vm, KeyOf<Rgba>());
+    ASSERT_NE(record, nullptr);
+    std::size_t count = vm.ClassRecords().size();
+    {
+        ClassDef again(vm.GetRootTable(), "Rgba2");
+        again.Declare<Rgba>();
+        EXPECT_EQ(again.Record(), record);
+    }
+    EXPECT_EQ(vm.ClassRecords().size(), count);
+    EXPECT_EQ(output("print(Rgba == Rgba2)"), "true");
+}
+
+TEST_F(BindingTest, CountedNativesLiveAsLongAsTheirInstances)
+{
+    boost::intrusive_ptr<Node> node(new Node);
+    sNode = node.get();
+    EXPECT_EQ(output("gNode <- currentNode(); print(gNode.value)"), "3");
+    EXPECT_EQ(node->RefCount(), 2);
+    sNode = nullptr;
+    node.reset();
+    EXPECT_EQ(Node::sDestroyed, 0);
+    EXPECT_EQ(output("gNode.value = 4; print(gNode.value); gNode = null;"), "4");
+    EXPECT_EQ(Node::sDestroyed, 1);
+    EXPECT_EQ(output("print(currentNode())"), "null");
+}
+
+TEST_F(BindingTest, UnboundTypeReportsAndFails)
+{
+    struct Unbound { };
+    Invoker* invoker = MakeFunction(+[](Unbound*) { return 1; });
+    vm.GetRootTable().RegisterFunction("useUnbound", invoker);
+    EXPECT_EQ(output("print(useUnbound(null))"), "ERROR unknown");
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_EQ(boxes.boxes()[0].caption, "Assertion Failed!");
+    EXPECT_NE(boxes.boxes()[0].text.find("RTNEVER"), std::string::npos);
+}
+
+TEST_F(BindingTest, NativesPushInstancesThatTheScriptDoesNotOwn)
+{
+    Shape shape;
+    shape.id = 42;
+    ASSERT_TRUE(StackPush(vm.Handle(), &shape));
+    Object held = Object::FromStack(vm.Handle(), -1);
+    sq_pop(vm.Handle(), 1);
+    vm.GetRootTable().GetMember("idOrMinus").Push(vm.Handle());
+    sq_pushroottable(vm.Handle());
+    held.Push(vm.Handle());
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(vm.Handle(), 2, SQTrue, SQTrue)));
+    EXPECT_EQ(sq_objtointeger(&Object::FromStack(vm.Handle(), -1).Get()), 42);
+    sq_pop(vm.Handle(), 2);
+    held = Object();
+    EXPECT_EQ(shape.id, 42);
+}
+
+} // namespace
