@@ -5,29 +5,23 @@
 #include "compat/win32/WinKeyboard.h"
 #include "compat/win32/WinMouse.h"
 #include "compat/win32/WinWindow.h"
-#include "support/TempDir.h"
+#include "XvfbProbe.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 extern char** environ;
 
-namespace {
+using namespace compat_test;
 
-constexpr const char* kProbeVariable = "VORN_E2E_PROBE";
+namespace {
 
 std::vector<MSG> gSeen;
 
@@ -35,64 +29,6 @@ LRESULT Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     gSeen.push_back({ window, message, wParam, lParam, 0, {} });
     return message == WM_CLOSE ? 0 : DefWindowProcW(window, message, wParam, lParam);
-}
-
-bool OnPath(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-pid_t Spawn(std::vector<std::string> args, const std::string& outputFile, char** env)
-{
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (!outputFile.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    }
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-void Pump();
-
-// Waits for a child, pumping messages meanwhile when asked; -1 when it had to be killed after
-// the time-out.
-int WaitFor(pid_t pid, std::chrono::seconds timeout, bool pump)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        if (pump)
-            Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void Pump()
@@ -153,7 +89,7 @@ void RunProbe()
     for (const auto& step : steps) {
         pid_t driver = Spawn(step, "", environ);
         ASSERT_GT(driver, 0);
-        ASSERT_EQ(WaitFor(driver, std::chrono::seconds(30), true), 0) << "xdotool failed: " << step[1];
+        ASSERT_EQ(WaitFor(driver, std::chrono::seconds(30), Pump), 0) << "xdotool failed: " << step[1];
     }
     for (int i = 0; i < 60; ++i) {
         Pump();
@@ -212,38 +148,14 @@ void RunProbe()
 
 TEST(WinWindowEndToEnd, InputOnARealDisplayArrivesAsWindowMessages)
 {
-    if (std::getenv(kProbeVariable)) {
+    if (IsProbe()) {
         RunProbe();
         return;
     }
     if (!OnPath("xvfb-run") || !OnPath("xdotool"))
         GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-    char self[4096];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    self[length] = '\0';
-
-    std::vector<std::string> variables;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        if (v.rfind("SDL_VIDEODRIVER=", 0) != 0 && v.rfind("DISPLAY=", 0) != 0)
-            variables.push_back(v);
-    }
-    variables.push_back(std::string(kProbeVariable) + "=1");
-    variables.push_back("SDL_VIDEODRIVER=x11");
-    std::vector<char*> env;
-    for (auto& v : variables)
-        env.push_back(v.data());
-    env.push_back(nullptr);
-
-    testing_support::TempDir dir;
-    std::string output = (dir / "probe.log").string();
-    pid_t probe = Spawn({ "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", self,
-                            "--gtest_filter=WinWindowEndToEnd.InputOnARealDisplayArrivesAsWindowMessages" },
-        output, env.data());
-    ASSERT_GT(probe, 0);
-    int code = WaitFor(probe, std::chrono::seconds(90), false);
-    EXPECT_EQ(code, 0) << testing_support::TempDir::read(output);
+    std::string log;
+    EXPECT_EQ(RunProbeUnderXvfb("WinWindowEndToEnd.InputOnARealDisplayArrivesAsWindowMessages", log), 0) << log;
 }
 
 } // namespace
