@@ -216,6 +216,14 @@ TEST_F(MainLoopTest, InitOpensTheWindowAndHandsOnTheWordsAfterTheProgramPath)
     ASSERT_TRUE(TurnAfter(40));
     EXPECT_EQ(app.mSteps, 2);
     EXPECT_GE(Quodle::QuodleAppBase::sFrameCount, 2u);
+
+    // Both overlay modes draw into the frame (without a system font only the box).
+    for (int mode : { 1, 2 }) {
+        Quodle::QuodleAppBase::sOverlayMode = mode;
+        EXPECT_TRUE(TurnAfter(20));
+    }
+    Quodle::QuodleAppBase::sOverlayMode = 0;
+    EXPECT_TRUE(boxes.boxes().empty());
 }
 
 } // namespace

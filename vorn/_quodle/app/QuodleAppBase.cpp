@@ -5,8 +5,11 @@
 #include "compat/win32/WinTime.h"
 #include "vorn/_platform/AppPlatform.h"
 #include "vorn/_quodle/app/AppLoop.h"
+#include "vorn/_quodle/app/FpsCounter.h"
 #include "vorn/_quodle/app/Graphics.h"
+#include "vorn/_quodle/font/Font.h"
 #include "vorn/_quodle/image/Image.h"
+#include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/serial/AppProps.h"
 #include "vorn/core/AppCommand.h"
@@ -15,13 +18,16 @@
 #include "vorn/core/Generator.h"
 #include "vorn/core/Vector.h"
 #include "vorn/misc/AppProps.h"
+#include "vorn/misc/Color.h"
 #include "vorn/misc/KbdBinds.h"
 #include "vorn/render/RenderInterface.h"
+#include "vorn/render/TriVertex.h"
 #include "vorn/sound/MasterVolume.h"
 #include "vorn/thread/Timer.h"
 #include "vorn/thread/VornThread.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -121,6 +127,7 @@ struct QuodleAppBase::MyImpl {
 
     vorn::vector<nstd::string> mCustomCursorNames;
     AppLoadingThread mLoadingThread;
+    FpsCounter mFps;
     std::unique_ptr<AppPlatform> mPlatform;
 };
 
@@ -150,6 +157,7 @@ QuodleAppBase::QuodleAppBase()
     vorn::AppProps* props = vorn::AppProps::Instance();
     sNoMouseNeeded = props && props->GetBool("NoMouseNeeded", false);
     WidgetManager::CreateInstance();
+    ResourceManager::Create();
     WidgetManager::Instance()->mSetCursor = [this](int index) {
         sCursorIndex = static_cast<unsigned>(index);
         EnforceCursor();
@@ -170,7 +178,7 @@ QuodleAppBase::~QuodleAppBase()
     if (mRender)
         mRender->Release();
     WidgetManager::DestroyInstance();
-    mSysFont = nullptr;
+    mSysFont.reset();
     for (auto& slot : sCursorSlots)
         slot.reset();
     for (auto& cursor : sSystemCursors)
@@ -184,6 +192,7 @@ QuodleAppBase::~QuodleAppBase()
     }
     delete mRender;
     mRender = nullptr;
+    ResourceManager::Destroy();
 }
 
 AppPlatform& QuodleAppBase::Platform()
@@ -276,6 +285,7 @@ bool QuodleAppBase::KeyDown(int key)
     if (sDeveloperMode) {
         if (key == kKeyF3 || (key == kKeyQ && sShift)) {
             sOverlayMode = (sOverlayMode + 1) % 3;
+            mImpl->mFps.Restart();
             return true;
         }
         if (key == kKeyQ && sCtrl) {
@@ -451,15 +461,28 @@ bool QuodleAppBase::Init(int argc, char** argv)
     SetCursorPosition(sGameScreen.mWidth / 2, sGameScreen.mHeight / 2);
     if (!BeginStartup(argc, argv))
         return false;
-    // Without a font the overlay keeps its smallest box, in the bottom right corner.
-    sOverlayRect.mWidth = 52;
-    sOverlayRect.mHeight = 10;
-    sOverlayRect.mX = sGameScreen.mWidth - 5 - sOverlayRect.mWidth;
-    sOverlayRect.mY = sGameScreen.mHeight - 5 - sOverlayRect.mHeight;
+    if (!mSysFont)
+        mSysFont = ResourceManager::Instance()->GetFont("FONT_SYS");
+    PlaceOverlay();
     mMouseInWindow = true;
     if (WidgetManager* wm = WidgetManager::Instance())
         wm->RehupMouse();
     return PostInit();
+}
+
+void QuodleAppBase::PlaceOverlay()
+{
+    int width = 52;
+    int height = 10;
+    if (mSysFont) {
+        width = std::max({ width, mSysFont->StringWidth("mouse: 1024 : 1024", -1) + 20,
+            mSysFont->StringWidth("fps:500.1 fpf: 100.2(10.1) bpf:500 vm:180.1(99)", -1) + 20 });
+        height = mSysFont->mHeight + mSysFont->mAscentPadding + 4;
+    }
+    sOverlayRect.mWidth = (width + 3) / 4 * 4;
+    sOverlayRect.mHeight = height;
+    sOverlayRect.mX = sGameScreen.mWidth - 5 - sOverlayRect.mWidth;
+    sOverlayRect.mY = sGameScreen.mHeight - 5 - sOverlayRect.mHeight;
 }
 
 bool QuodleAppBase::UpdateApp()
@@ -575,7 +598,7 @@ bool QuodleAppBase::DrawFrame()
     return true;
 }
 
-bool QuodleAppBase::DrawScreen(bool)
+bool QuodleAppBase::DrawScreen(bool skipOverlay)
 {
     sDrawing = mRender->BeginScene(nullptr, 0xFF000000u);
     bool began = sDrawing;
@@ -585,10 +608,67 @@ bool QuodleAppBase::DrawScreen(bool)
         if (WidgetManager* wm = WidgetManager::Instance())
             wm->DrawScreen(g);
         PostDraw(&g);
+        if (!skipOverlay && sOverlayMode != 0)
+            DrawFpsOverlay();
         mRender->EndScene(CurrentCursor());
     }
     sDrawing = false;
     return began;
+}
+
+void QuodleAppBase::DrawFpsOverlay()
+{
+    vorn::Render& render = *mRender;
+    FpsCounter& counter = mImpl->mFps;
+    const std::uint32_t now = Clock();
+    counter.AddFrame(now);
+    const TRect<int>& box = sOverlayRect;
+    const float left = static_cast<float>(box.mX);
+    const float top = static_cast<float>(box.mY);
+    const float right = static_cast<float>(box.mX + box.mWidth);
+    const float bottom = static_cast<float>(box.mY + box.mHeight);
+    vorn::TriVertex quad[5];
+    const float corners[5][2]
+        = { { left, top }, { left, bottom }, { right, bottom }, { right, top }, { left, top } };
+    for (int i = 0; i < 5; ++i) {
+        quad[i].x = corners[i][0];
+        quad[i].y = corners[i][1];
+    }
+    const Zeth::Color previous = render.SwapColor(Zeth::Color(0xFF000000u));
+    render.DrawPrimitive(nullptr, 0x56, 4, quad);
+    render.SwapColor(Zeth::Color(sDeveloperMode ? 0xFF00FF00u : 0xFFFFFFFFu));
+    render.DrawPrimitive(nullptr, 0x52, 5, quad);
+
+    if (mSysFont) {
+        char text[64];
+        const Zeth::Color white(0xFFFFFFFFu);
+        int x = box.mX + 4;
+        const int baseline = box.mY + 2 + mSysFont->mAscent;
+        auto write = [&](const Zeth::Color& color) {
+            render.SwapColor(color);
+            mSysFont->DrawString(render, text, -1, { x, baseline });
+            x += mSysFont->StringWidth(text, -1);
+        };
+        if (sOverlayMode == 1) {
+            const int fps = counter.Fps(now);
+            std::snprintf(text, sizeof text, "fps:%3d", fps);
+            const float t = std::clamp((fps - 20) * 0.025f, 0.0f, 1.0f);
+            write(Zeth::Color::Lerp(Zeth::Color(0xFFFF0000u), white, t));
+            const int gameArea = sGameScreen.mWidth * sGameScreen.mHeight;
+            const TRect<int>& shown = mRender->ScaledViewport();
+            const float scale
+                = gameArea > 0 ? static_cast<float>(shown.mWidth * shown.mHeight) / gameArea : 1.0f;
+            if (scale != 1.0f) {
+                std::snprintf(text, sizeof text, "x%2.1f ", static_cast<double>(scale));
+                write(Zeth::Color(0xFF808080u));
+            }
+        } else if (WidgetManager* wm = WidgetManager::Instance()) {
+            std::snprintf(text, sizeof text, "mouse : %4d,%4d [%4d,%4d]", wm->mMouseX, wm->mMouseY,
+                wm->mPressX, wm->mPressY);
+            write(white);
+        }
+    }
+    render.SwapColor(previous);
 }
 
 void QuodleAppBase::TrackFocus()

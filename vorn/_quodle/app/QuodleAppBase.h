@@ -174,7 +174,7 @@ public:
     std::atomic<std::int32_t> mRunningLoadingTasks { 0 };
     nstd::string mTitle;
     vorn::Render* mRender = nullptr;
-    Font* mSysFont = nullptr;
+    boost::intrusive_ptr<Font> mSysFont;
 
     // Application-wide state.
     static inline TRect<int> sGameScreen { 0, 0, 640, 480 };
@@ -233,6 +233,10 @@ private:
     // On each timer tick: whether the mouse entered or left the presentation rectangle.
     void CheckMouseInside();
     void ApplyModifier(int key, bool down);
+    // Sizes the statistics overlay for the system font and puts it in the bottom right corner.
+    void PlaceOverlay();
+    // The frame-rate or mouse-position box, drawn last into the frame.
+    void DrawFpsOverlay();
 };
 
 } // namespace Quodle
