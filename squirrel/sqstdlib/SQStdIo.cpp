@@ -3,7 +3,9 @@
 #include "SQStdFile.h"
 #include "SQStdRegistration.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -126,7 +128,25 @@ void bindStandardFile(HSQUIRRELVM v, const SQChar* name, FILE* file)
     sq_newslot(v, -3, SQFalse);
 }
 
-constexpr const char* kNoBytecode = "this build cannot read or write compiled scripts";
+// A compiled script already read into memory, handed to the machine's reader.
+struct MemoryReader {
+    const std::string& bytes;
+    size_t pos = 0;
+};
+
+SQInteger readMemory(SQUserPointer p, SQUserPointer buffer, SQInteger size)
+{
+    auto* reader = static_cast<MemoryReader*>(p);
+    size_t n = std::min(size_t(size), reader->bytes.size() - reader->pos);
+    memcpy(buffer, reader->bytes.data() + reader->pos, n);
+    reader->pos += n;
+    return SQInteger(n);
+}
+
+SQInteger writeFile(SQUserPointer file, SQUserPointer data, SQInteger size)
+{
+    return sqstd_fwrite(data, 1, size, file);
+}
 
 } // namespace
 
@@ -208,8 +228,10 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror
         text.append(chunk, n);
     fclose(f);
     if (text.size() >= 2 && (unsigned char)text[0] == (SQ_BYTECODE_STREAM_TAG & 0xFF)
-        && (unsigned char)text[1] == (SQ_BYTECODE_STREAM_TAG >> 8))
-        return sq_throwerror(v, kNoBytecode);
+        && (unsigned char)text[1] == (SQ_BYTECODE_STREAM_TAG >> 8)) {
+        MemoryReader reader { text };
+        return sq_readclosure(v, readMemory, &reader);
+    }
     return sq_compilebuffer(v, text.data(), SQInteger(text.size()), filename, printerror);
 }
 
@@ -232,10 +254,15 @@ SQRESULT sqstd_dofile(HSQUIRRELVM v, const SQChar* filename, SQBool retval, SQBo
     return SQ_OK;
 }
 
-// Writing byte code needs the machine's closure serialization, which its interface does not offer.
-SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar*)
+SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar* filename)
 {
-    return sq_throwerror(v, kNoBytecode);
+    SQFILE file = sqstd_fopen(filename, "wb");
+    if (!file)
+        return sq_throwerror(v, "cannot open the file");
+    SQRESULT result = sq_writeclosure(v, writeFile, file);
+    if (sqstd_fclose(file) != 0 && SQ_SUCCEEDED(result))
+        return sq_throwerror(v, "io error");
+    return result;
 }
 
 SQRESULT sqstd_register_iolib(HSQUIRRELVM v)

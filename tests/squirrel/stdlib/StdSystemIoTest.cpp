@@ -90,15 +90,19 @@ TEST(StdIo, DofileAndLoadfileRunScriptsFromDisk)
         runWithStdLibs("dofile(\"" + (dir / "none.nut").string() + "\")"), "ERROR: cannot open the file");
 }
 
-TEST(StdIo, CompiledScriptsAreRefusedWithAReason)
+TEST(StdIo, CompiledScriptsAreWrittenAndLoaded)
 {
     TempDir dir;
     std::string out = (dir / "f.cnut").string();
-    EXPECT_EQ(runWithStdLibs("writeclosuretofile(\"" + out + "\", function() {})"),
-        "ERROR: this build cannot read or write compiled scripts");
+    EXPECT_EQ(runWithStdLibs("writeclosuretofile(\"" + out
+                  + "\", function(a) { return \"compiled \" + a; }); print(loadfile(\"" + out + "\")(5))"),
+        "compiled 5");
+    EXPECT_EQ(TempDir::read(out).substr(0, 2), "\xFA\xFA");
     std::string tagged = dir.write("t.cnut", std::string("\xFA\xFA", 2) + "rest").string();
-    EXPECT_EQ(runWithStdLibs("loadfile(\"" + tagged + "\")"),
-        "ERROR: this build cannot read or write compiled scripts");
+    EXPECT_EQ(runWithStdLibs("loadfile(\"" + tagged + "\")").rfind("ERROR: ", 0), 0u);
+    EXPECT_EQ(
+        runWithStdLibs("writeclosuretofile(\"" + (dir / "no/such/dir.cnut").string() + "\", function() {})"),
+        "ERROR: cannot open the file");
 }
 
 TEST(StdIo, StandardStreamsAreFiles)
