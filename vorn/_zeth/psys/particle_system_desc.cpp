@@ -28,14 +28,14 @@ void Angle(VFS::IOArchive& archive, const char* name, float& radians, float lo, 
         radians = vorn::Clamp(lo, degrees, hi) * kDegToRad * sign;
 }
 
-// An enumeration written as a word; read maps the word, write gives the word of the value.
+// An enumeration written as a word, always, so that a value read from an unknown word is written
+// back as the word it stands for.
 template <class ToValue, class ToName>
 void Word(VFS::IOArchive& archive, const char* name, int& value, int fallback, ToValue toValue, ToName toName)
 {
     nstd::string text = toName(value);
     if (!archive.IsLoading()) {
-        if (value != fallback)
-            VFS::SerializeAttrib(archive, name, text);
+        VFS::SerializeAttrib(archive, name, text);
         return;
     }
     value = VFS::SerializeAttrib(archive, name, text) ? toValue(text.c_str()) : fallback;
@@ -160,6 +160,8 @@ void SerializeField(VFS::IOArchive& archive, particle_force_field_desc& field)
 
 void SerializeForceFields(VFS::IOArchive& archive, Desc& d)
 {
+    if (!archive.IsLoading() && d.forceFields.empty())
+        return;
     VFS::ArchiveSection fields(archive, "ForceFields");
     if (!fields)
         return;
@@ -215,16 +217,17 @@ bool SerializeParticleSystem(IOArchive& archive, Zeth::particle_system_desc& des
     ArchiveSection root(archive, "ParticleSystem");
     if (!root)
         return false;
-    {
-        ArchiveSection resources(archive, "Resources");
-        if (resources && archive.IsLoading() && Zeth::gParticleResourcesFactory) {
-            desc.resources = Zeth::gParticleResourcesFactory(archive.GetName().Parent().Text());
-            if (!desc.resources || !desc.resources->Load(archive))
-                return false;
+    if (archive.IsLoading()) {
+        {
+            ArchiveSection resources(archive, "Resources");
+            if (resources && Zeth::gParticleResourcesFactory) {
+                desc.resources = Zeth::gParticleResourcesFactory(archive.GetName().Parent().Text());
+                if (!desc.resources || !desc.resources->Load(archive))
+                    return false;
+            }
         }
-    }
-    if (archive.IsLoading())
         archive.ResetSection();
+    }
     {
         ArchiveSection params(archive, "Params");
         if (!params)

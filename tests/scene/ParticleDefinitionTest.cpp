@@ -1,0 +1,311 @@
+#include "SceneTestSupport.h"
+
+#include "support/TempDir.h"
+#include "vorn/_quodle/image/ImageLib.h"
+#include "vorn/_zeth/psys/LoadParticleSystemFile.h"
+#include "vorn/_zeth/psys/ParticleRandom.h"
+#include "vorn/_zeth/psys/particle_system_desc.h"
+#include "vorn/_zeth/serial/SaverXml.h"
+#include "vorn/vfs/Vfs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+using namespace Zeth;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+particle_system_desc Read(const std::string& params, const std::string& rest = "", bool* loaded = nullptr)
+{
+    scene_test::XmlText xml("<ParticleSystem><Params " + params + "/>" + rest + "</ParticleSystem>");
+    particle_system_desc desc;
+    bool ok = VFS::SerializeParticleSystem(xml.archive(), desc);
+    if (loaded)
+        *loaded = ok;
+    return desc;
+}
+
+void ExpectRange(const particle_range& range, float low, float high)
+{
+    EXPECT_NEAR(range.base, low, 1e-5f);
+    EXPECT_NEAR(range.base + range.span, high, 1e-5f);
+}
+
+TEST(ParticleDefinition, EmptyParamsGiveTheDefaults)
+{
+    bool loaded = false;
+    particle_system_definition def(Read("", "", &loaded));
+    ASSERT_TRUE(loaded);
+    EXPECT_FLOAT_EQ(def.rates.rate, 75.0f);
+    ExpectRange(def.rates.life, 0.999f, 1.001f);
+    ExpectRange(def.params.size, 0.999f, 1.001f);
+    ExpectRange(def.params.speed, 0.999f, 1.001f);
+    EXPECT_EQ(def.params.startColor.low, Color(0xFFFFFFFFu));
+    EXPECT_EQ(def.params.endColor.high, Color(0xFFFFFFFFu));
+    EXPECT_FLOAT_EQ(def.emitter.emitTime, 1.0f);
+    EXPECT_EQ(def.emitter.shape->Extent(), (TVector2<float> { 0, 0 }));
+    EXPECT_EQ(def.animationMode, -1);
+    EXPECT_TRUE(def.dieOnOffscreen);
+    EXPECT_FALSE(def.emitter.image);
+}
+
+TEST(ParticleDefinition, MutationsSpreadTheirValues)
+{
+    particle_system_definition def(
+        Read("Speed='10' SpeedMutation='2' Size='3' GrowScale='-4' GrowScaleMutation='1' "
+             "StartColor='250 10 100 255' ColorMutation='10 20 0 5' Fps='12' "
+             "DivergenceAmplY='4' DivergenceAmplYMutation='0.5' ChaosPeriod='2'"));
+    ExpectRange(def.params.speed, 8, 12);
+    ExpectRange(def.params.size, 2.999f, 3.001f); // no spread still varies by 0.001
+    ExpectRange(def.params.grow, -1, 1); // a negative grow scale counts as 0
+    ExpectRange(def.params.fps, 11.999f, 12.001f);
+    ExpectRange(def.params.divergenceAmpl.y, 3.5f, 4.5f);
+    ExpectRange(def.params.chaosPeriod, 1.999f, 2.001f);
+    EXPECT_EQ(def.params.startColor.low, Color(240, 0, 100, 250));
+    EXPECT_EQ(def.params.startColor.high, Color(255, 30, 100, 255));
+    EXPECT_EQ(def.params.endColor.low, def.params.startColor.low)
+        << "the end colour defaults to the start colour";
+    for (int i = 0; i < 50; ++i) {
+        Color c = def.params.startColor.Draw(ParticleRandom());
+        EXPECT_GE(c.red, 240);
+        EXPECT_LE(c.green, 30);
+    }
+}
+
+TEST(ParticleDefinition, AnglesAreWrappedHeldAndTurned)
+{
+    struct Case {
+        const char* params;
+        float spread;
+    };
+    const Case cases[] = {
+        { "DirectionSpreadAngle='360'", 0.0f },
+        { "DirectionSpreadAngle='200'", kPi },
+        { "DirectionSpreadAngle='90'", kPi / 2 },
+        { "DirectionSpreadAngle='720'", 0.0f },
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(particle_system_definition(Read(c.params)).params.directionSpread, c.spread, 1e-5f)
+            << c.params;
+
+    particle_system_definition def(Read("Direction='90' Phase='30' PhaseSpreadAngle='20' Rotation='45' "
+                                        "Gravity='10' GravityDirection='-90' AirResistance='0.5'"));
+    EXPECT_NEAR(def.params.direction.x, 1.0f, 1e-5f) << "90 degrees from up is right";
+    EXPECT_NEAR(def.params.direction.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(def.params.angle.base, -(30 + 10) * kPi / 180, 1e-5f) << "the phase is held negated";
+    EXPECT_NEAR(def.params.angle.span, 20 * kPi / 180, 1e-5f);
+    EXPECT_NEAR(def.params.spin.base + def.params.spin.span / 2, -kPi / 4, 1e-5f);
+    EXPECT_NEAR(def.gravity.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(def.gravity.y, 0.0f, 1e-4f);
+
+    particle_system_desc held = Read("Direction='500' Rotation='-30'");
+    EXPECT_NEAR(held.direction, kPi, 1e-5f);
+    EXPECT_NEAR(held.rotation, 0.0f, 1e-6f);
+}
+
+TEST(ParticleDefinition, MiddlePointAndColour)
+{
+    particle_system_desc zero = Read("MiddlePoint='0' StartColor='0 0 0 255' EndColor='200 200 200 255'");
+    EXPECT_FLOAT_EQ(zero.middlePoint, 0.5f);
+    EXPECT_EQ(zero.middleColor, Color(0, 0, 0, 255)) << "the colour was taken at the point as written";
+
+    particle_system_desc quarter
+        = Read("MiddlePoint='0.25' StartColor='0 0 0 255' EndColor='200 200 200 255'");
+    EXPECT_EQ(quarter.middleColor, Color(50, 50, 50, 255));
+    particle_system_definition def(Read("MiddlePoint='0.9' MiddlePointMutation='0.2'"));
+    ExpectRange(def.params.middlePoint, 0.7f, 1.0f);
+}
+
+TEST(ParticleDefinition, EnumerationsReadTheirWords)
+{
+    struct Case {
+        const char* params;
+        int blend;
+        int motion;
+        int mode;
+    };
+    const Case cases[] = {
+        { "BlendMode='additive' MotionInheritance='true' AnimationMode='loop'", 1, 1, 2 },
+        { "BlendMode='Add' MotionInheritance='linked' AnimationMode='pingpong'", 0, 1, 3 },
+        { "BlendMode='normal' MotionInheritance='free' AnimationMode='once'", 0, 0, 1 },
+        { "AnimationMode='none'", 0, 0, 0 },
+        { "AnimationMode='bounce'", 0, 0, -1 },
+    };
+    for (const Case& c : cases) {
+        particle_system_desc desc = Read(c.params);
+        EXPECT_EQ(desc.blendMode, c.blend) << c.params;
+        EXPECT_EQ(desc.motionInheritance, c.motion) << c.params;
+        EXPECT_EQ(desc.animationMode, c.mode) << c.params;
+    }
+}
+
+TEST(ParticleDefinition, WritesBackWhatItRead)
+{
+    particle_system_desc desc
+        = Read("AnimationMode='bounce' Rate='30' Phase='45' BlendMode='add' EndColor='1 2 3 4'");
+    std::ostringstream text;
+    {
+        VFS::SaverXml saver(text, "out.xml");
+        EXPECT_TRUE(VFS::SerializeParticleSystem(saver, desc));
+    }
+    std::string xml = text.str();
+    EXPECT_NE(xml.find("AnimationMode=\"stretch\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("Phase=\"45\""), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("StartColor"), std::string::npos) << "defaults are left out: " << xml;
+
+    scene_test::XmlText again(xml);
+    particle_system_desc reread;
+    ASSERT_TRUE(VFS::SerializeParticleSystem(again.archive(), reread));
+    EXPECT_FLOAT_EQ(reread.rate, 30.0f);
+    EXPECT_NEAR(reread.phase, desc.phase, 1e-6f);
+    EXPECT_EQ(reread.blendMode, 1);
+    EXPECT_EQ(reread.endColor, Color(1, 2, 3, 4));
+}
+
+TEST(ParticleDefinition, ForceFieldsAndFailures)
+{
+    const char* fields = "<ForceFields><Field Region='0 0 10 20' Force='5' ForceDirection='180'/>"
+                         "<Field Region='1 2 3 4' ForceDirectionMutation='200'/></ForceFields>";
+    particle_system_definition def(Read("", fields));
+    ASSERT_EQ(def.forceFieldTemplates.size(), 2u);
+    EXPECT_EQ(def.forceFieldTemplates[0].region.mHeight, 20);
+    EXPECT_NEAR(def.forceFieldTemplates[0].direction.y, 1.0f, 1e-5f);
+    ExpectRange(def.forceFieldTemplates[0].force, 4.999f, 5.001f);
+    EXPECT_EQ(def.forceFieldTemplates[1].region.mX, 1);
+    EXPECT_NEAR(def.forceFieldTemplates[1].directionSpread, kPi, 1e-5f);
+    EXPECT_TRUE(def.forceFields.empty());
+
+    EXPECT_EQ(Read("", "<ForceFields size='3'><Field Force='1'/></ForceFields>").forceFields.size(), 3u);
+
+    bool loaded = true;
+    scene_test::XmlText noParams("<ParticleSystem><ForceFields/></ParticleSystem>");
+    particle_system_desc desc;
+    EXPECT_FALSE(VFS::SerializeParticleSystem(noParams.archive(), desc));
+    scene_test::XmlText noRoot("<Other/>");
+    EXPECT_FALSE(VFS::SerializeParticleSystem(noRoot.archive(), desc));
+    Read("Rate='5'", "", &loaded);
+    EXPECT_TRUE(loaded);
+}
+
+// A resource section of images by id, standing in for the resource layer.
+class ImageResources : public ParticleResources {
+public:
+    bool Load(VFS::IOArchive& archive) override
+    {
+        sFolder = archive.GetName().c_str();
+        return !archive.Attrib("broken");
+    }
+    boost::intrusive_ptr<Quodle::Image> FindImage(const nstd::string& id) override
+    {
+        return std::string(id.c_str()) == "IMAGE_SPARK" ? sImage : nullptr;
+    }
+
+    static std::unique_ptr<ParticleResources> Make(const nstd::string&)
+    {
+        return std::make_unique<ImageResources>();
+    }
+
+    static inline boost::intrusive_ptr<Quodle::Image> sImage;
+    static inline std::string sFolder;
+};
+
+TEST(ParticleDefinition, ImagesResolveThroughTheResourceSection)
+{
+    ImageResources::sImage = new Quodle::MemoryImage;
+    gParticleResourcesFactory = &ImageResources::Make;
+    scene_test::XmlText xml("<ParticleSystem><Resources/><Params ImageId='IMAGE_SPARK'/></ParticleSystem>");
+    particle_system_desc desc;
+    ASSERT_TRUE(VFS::SerializeParticleSystem(xml.archive(), desc));
+    desc.ResolveResources();
+    EXPECT_EQ(desc.image, ImageResources::sImage);
+    EXPECT_TRUE(desc.image->mFlags & 2);
+    EXPECT_FALSE(desc.resources);
+
+    scene_test::XmlText broken("<ParticleSystem><Resources broken=''/><Params/></ParticleSystem>");
+    particle_system_desc failed;
+    EXPECT_FALSE(VFS::SerializeParticleSystem(broken.archive(), failed));
+    gParticleResourcesFactory = nullptr;
+    ImageResources::sImage.reset();
+
+    particle_system_desc unknown = Read("ImageId='IMAGE_SPARK'");
+    unknown.ResolveResources();
+    EXPECT_FALSE(unknown.image);
+}
+
+TEST(ParticleDefinition, CopiesOwnTheirEmitterShape)
+{
+    particle_system_desc desc = Read("EmitterType='ellipse' EmitterInnerSize='10' EmitterOuterSize='20'");
+    desc.image = new Quodle::MemoryImage;
+    particle_system_definition def(desc);
+    particle_system_definition copy(def);
+    EXPECT_NE(copy.emitter.shape, def.emitter.shape);
+    EXPECT_EQ(copy.emitter.shape->Extent(), (TVector2<float> { 5, 10 }));
+    EXPECT_EQ(copy.emitter.image, def.emitter.image);
+}
+
+boost::shared_ptr<const particle_system_definition> gManagerRecord;
+
+boost::shared_ptr<const particle_system_definition> LookUp(const nstd::string& id)
+{
+    return std::string(id.c_str()) == "PS_SMOKE" ? gManagerRecord : nullptr;
+}
+
+TEST(LoadParticleSystemFile, ResourceDefinitionsOutliveTheirGroup)
+{
+    gManagerRecord.reset(new particle_system_definition(Read("Rate='12'")));
+    gParticleDefinitionLookup = &LookUp;
+    particle_system_source source { "PS_SMOKE", "", nullptr };
+    EXPECT_TRUE(LoadParticleSystemFile(source));
+    gManagerRecord.reset();
+    ASSERT_TRUE(source.definition);
+    EXPECT_FLOAT_EQ(source.definition->rates.rate, 12.0f);
+
+    particle_system_source missing { "PS_NONE", "", nullptr };
+    EXPECT_FALSE(LoadParticleSystemFile(missing));
+    gParticleDefinitionLookup = nullptr;
+}
+
+TEST(LoadParticleSystemFile, ReadsFilesAndMasks)
+{
+    testing_support::TempDir dir;
+    dir.write("fx/sparks.xml",
+        "<ParticleSystem><Params Rate='40' EmitterType='mask' EmitterMask='fx/none'/>"
+        "</ParticleSystem>");
+    dir.write("fx/broken.xml", "<Nothing/>");
+    dir.write("fx/masked.xml",
+        "<ParticleSystem><Params EmitterType='mask' EmitterMask='fx/mask' "
+        "EmitterInnerSize='4' EmitterOuterSize='4' GetEmitterColor='1'/></ParticleSystem>");
+    boost::intrusive_ptr<Quodle::MemoryImage> picture(new Quodle::MemoryImage);
+    picture->SetSize(4, 4, Quodle::Image::PFxRGBA);
+    auto* bits = static_cast<std::uint32_t*>(picture->GetBits(false));
+    std::fill(bits, bits + 16, 0xFF3366CCu);
+    ASSERT_TRUE(ImageLib::SavePNG(nstd::string((dir / "fx/mask.png").string().c_str()), picture.get()));
+    vorn::vfs::CreateMountTable();
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(nstd::string(dir.path().string().c_str())));
+
+    particle_system_source file { "", "fx/sparks", nullptr };
+    EXPECT_TRUE(LoadParticleSystemFile(file));
+    ASSERT_TRUE(file.definition);
+    EXPECT_FLOAT_EQ(file.definition->rates.rate, 40.0f);
+    EXPECT_EQ(file.definition->emitter.shape->ColorAt({ 0, 0 }), Color(0xFFFFFFFFu))
+        << "a missing mask is white";
+
+    particle_system_source masked { "", "fx/masked", nullptr };
+    ASSERT_TRUE(LoadParticleSystemFile(masked));
+    EXPECT_TRUE(masked.definition->emitter.getEmitterColor);
+    EXPECT_EQ(masked.definition->emitter.shape->ColorAt({ 1, 1 }), Color(0xFF3366CCu));
+
+    particle_system_source broken { "", "fx/broken", nullptr };
+    EXPECT_TRUE(LoadParticleSystemFile(broken)) << "built from the defaults";
+    EXPECT_FLOAT_EQ(broken.definition->rates.rate, 75.0f);
+
+    particle_system_source none { "", "fx/none", nullptr };
+    EXPECT_FALSE(LoadParticleSystemFile(none));
+    vorn::vfs::DestroyMountTable();
+}
+
+} // namespace
