@@ -1,0 +1,220 @@
+#include "vorn/_quodle/widgets/ScrollbarWidget.h"
+
+#include <algorithm>
+
+namespace Quodle {
+
+ScrollbarWidget::ScrollbarWidget(int id, ScrollListener* listener)
+    : Widget(id)
+    , mBackArrow(new ScrollbuttonWidget(kBackArrowId, this, 0))
+    , mForwardArrow(new ScrollbuttonWidget(kForwardArrowId, this, 0))
+    , mListener(listener)
+{
+    // Nothing to scroll yet: value, page and maximum are all 0.
+    SetDisabled(true);
+    mBackArrow->SetDisabled(true);
+    mForwardArrow->SetDisabled(true);
+    AddWidget(mBackArrow.get());
+    AddWidget(mForwardArrow.get());
+}
+
+void ScrollbarWidget::SetHideWhenIdle(bool hide)
+{
+    mHideWhenIdle = hide;
+    if (!hide)
+        return;
+    SetVisible(false);
+    mBackArrow->SetVisible(false);
+    mForwardArrow->SetVisible(false);
+}
+
+void ScrollbarWidget::SetScrollMax(float max)
+{
+    mScrollMax = max;
+    ClampScroll();
+    MarkDirty();
+}
+
+void ScrollbarWidget::SetScrollPage(float page)
+{
+    mScrollPage = page;
+    ClampScroll();
+    MarkDirty();
+}
+
+void ScrollbarWidget::SetScrollValue(float value)
+{
+    mScrollValue = value;
+    ClampScroll();
+    if (mListener)
+        mListener->ScrollMoved(mWidgetId, mScrollValue);
+    MarkDirty();
+}
+
+void ScrollbarWidget::SetSideways(bool sideways)
+{
+    mSideways = sideways;
+    mBackArrow->mSideways = sideways;
+    mForwardArrow->mSideways = sideways;
+}
+
+bool ScrollbarWidget::IsAtEnd() const
+{
+    return mScrollMax - mScrollPage - mScrollValue <= 1.0f;
+}
+
+void ScrollbarWidget::ScrollToEnd()
+{
+    mScrollValue = mScrollMax - mScrollPage;
+    ClampScroll();
+    SetScrollValue(mScrollValue);
+}
+
+int ScrollbarWidget::TrackLength() const
+{
+    return (mSideways ? mWidth : mHeight) - 2 * ArrowLength();
+}
+
+int ScrollbarWidget::KnobLength() const
+{
+    if (!CanScroll())
+        return 0;
+    return std::max(kMinKnobLength, static_cast<int>(TrackLength() * mScrollPage / mScrollMax));
+}
+
+int ScrollbarWidget::KnobOffset() const
+{
+    // A thumb that cannot move (nothing to scroll, or it fills the track) sits at the track's start.
+    const int travel = KnobTravel();
+    if (!CanScroll() || travel <= 0)
+        return ArrowLength();
+    return static_cast<int>(travel * mScrollValue / (mScrollMax - mScrollPage) + 0.5f) + ArrowLength();
+}
+
+void ScrollbarWidget::SetKnobOffset(int offset)
+{
+    const int travel = KnobTravel();
+    if (!CanScroll() || travel <= 0)
+        return;
+    SetScrollValue((mScrollMax - mScrollPage) * (offset - ArrowLength()) / travel);
+}
+
+int ScrollbarWidget::KnobSide(int x, int y) const
+{
+    const int p = mSideways ? x : y;
+    const int start = KnobOffset();
+    if (p < start)
+        return -1;
+    return p >= start + KnobLength() ? 1 : 0;
+}
+
+void ScrollbarWidget::ClampScroll()
+{
+    const float previous = mScrollValue;
+    mScrollValue = std::max(std::min(mScrollValue, mScrollMax - mScrollPage), 0.0f);
+    const bool canScroll = CanScroll();
+    if (mDisabled == canScroll) {
+        SetDisabled(!canScroll);
+        mBackArrow->SetDisabled(!canScroll);
+        mForwardArrow->SetDisabled(!canScroll);
+    }
+    if (mHideWhenIdle && mVisible != canScroll) {
+        SetVisible(canScroll);
+        mBackArrow->SetVisible(canScroll);
+        mForwardArrow->SetVisible(canScroll);
+    }
+    if (mScrollValue != previous && mListener)
+        mListener->ScrollMoved(mWidgetId, mScrollValue);
+}
+
+void ScrollbarWidget::Resize(int x, int y, int width, int height)
+{
+    Widget::Resize(x, y, width, height);
+    if (mSideways) {
+        mBackArrow->Resize(0, 0, height, height);
+        mForwardArrow->Resize(width - height, 0, height, height);
+    } else {
+        mBackArrow->Resize(0, 0, width, width);
+        mForwardArrow->Resize(0, height - width, width, width);
+    }
+}
+
+void ScrollbarWidget::Update()
+{
+    Widget::Update();
+    if (mPagingMode == kNotPaging)
+        return;
+    const int towards = mPagingMode == kPagingBack ? -1 : 1;
+    if (KnobSide(mLastMouseX, mLastMouseY) != towards) {
+        // The thumb has reached the mouse.
+        mPagingMode = kNotPaging;
+        MarkDirty();
+        return;
+    }
+    if (++mPagingTicks >= kRepeatDelay) {
+        SetScrollValue(mScrollValue + towards * mScrollPage);
+        mPagingTicks = kPagingRestart;
+    }
+}
+
+void ScrollbarWidget::MouseDown(int x, int y, int /*button*/, int /*clicks*/)
+{
+    if (mDisabled)
+        return;
+    switch (KnobSide(x, y)) {
+    case -1:
+        SetScrollValue(mScrollValue - mScrollPage);
+        mPagingMode = kPagingBack;
+        mPagingTicks = 0;
+        break;
+    case 1:
+        SetScrollValue(mScrollValue + mScrollPage);
+        mPagingMode = kPagingForward;
+        mPagingTicks = 0;
+        break;
+    default:
+        mThumbHeld = true;
+        mThumbPressOffset = KnobOffset();
+        mThumbPressX = x;
+        mThumbPressY = y;
+        break;
+    }
+    mLastMouseX = x;
+    mLastMouseY = y;
+}
+
+void ScrollbarWidget::MouseDrag(int x, int y, int /*dx*/, int /*dy*/)
+{
+    if (mThumbHeld)
+        SetKnobOffset(mThumbPressOffset + (mSideways ? x - mThumbPressX : y - mThumbPressY));
+    mLastMouseX = x;
+    mLastMouseY = y;
+}
+
+void ScrollbarWidget::MouseUp(int /*x*/, int /*y*/, int /*button*/, int /*clicks*/)
+{
+    mPagingMode = kNotPaging;
+    mThumbHeld = false;
+    MarkDirty();
+}
+
+void ScrollbarWidget::ButtonPressed(int id)
+{
+    mArrowTicks = 0;
+    StepArrow(id);
+}
+
+void ScrollbarWidget::ButtonHeldTick(int id)
+{
+    if (++mArrowTicks >= kRepeatDelay) {
+        StepArrow(id);
+        mArrowTicks = kArrowRestart;
+    }
+}
+
+void ScrollbarWidget::StepArrow(int id)
+{
+    SetScrollValue(mScrollValue + (id == kBackArrowId ? -1.0f : 1.0f));
+}
+
+} // namespace Quodle
