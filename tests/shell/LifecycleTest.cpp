@@ -1,0 +1,105 @@
+#include "shell/HeadlessApp.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TestClock.h"
+
+#include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/sound/MasterVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using shell_testing::HeadlessApp;
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    testing_support::TestClock clock { 3000 };
+    HeadlessApp app;
+    testing_support::MessageBoxRecorder boxes;
+};
+
+TEST_F(LifecycleTest, OneApplicationAtATimeWithItsOwnBoxHook)
+{
+    EXPECT_EQ(Quodle::QuodleAppBase::Instance(), &app);
+    EXPECT_NE(Quodle::WidgetManager::Instance(), nullptr);
+    EXPECT_TRUE(app.IsMouseNeeded());
+}
+
+TEST_F(LifecycleTest, MessageBoxLeavesNoKeyOrButtonHeld)
+{
+    Quodle::WidgetManager& wm = *Quodle::WidgetManager::Instance();
+    app.KeyDown(17);
+    wm.mKeysHeld['X'] = true;
+    Quodle::QuodleAppBase::sElapsed = 150;
+    Quodle::QuodleAppBase::sCarried = 15;
+
+    app.MessageBox("text", "caption", 0); // no display: no box, the same steps after it
+    EXPECT_EQ(Quodle::QuodleAppBase::sModifiers, 0u);
+    EXPECT_FALSE(Quodle::QuodleAppBase::sCtrl);
+    EXPECT_FALSE(wm.IsKeyDown('X'));
+    EXPECT_EQ(Quodle::QuodleAppBase::sElapsed, 0u);
+    EXPECT_EQ(Quodle::QuodleAppBase::sCarried, 0u);
+    EXPECT_FALSE(Quodle::QuodleAppBase::sPopupActive.load());
+}
+
+TEST_F(LifecycleTest, CrashHookSilencesAndQuits)
+{
+    vorn::sound::gSoundMasterVolume = 0.8f;
+    vorn::sound::gMusicMasterVolume = 0.5f;
+    app.SEHOccured();
+    EXPECT_EQ(vorn::sound::gSoundMasterVolume.load(), 0.0f);
+    EXPECT_EQ(vorn::sound::gMusicMasterVolume.load(), 0.0f);
+    EXPECT_TRUE(Quodle::QuodleAppBase::IsQuitting());
+    EXPECT_FALSE(app.UpdateApp());
+    vorn::sound::gSoundMasterVolume = 1.0f;
+    vorn::sound::gMusicMasterVolume = 1.0f;
+}
+
+TEST_F(LifecycleTest, ShutdownStopsTheMusicOnce)
+{
+    static int stops = 0;
+    stops = 0;
+    Quodle::QuodleAppBase::sStopAllMusic = [] { ++stops; };
+    app.Shutdown();
+    app.Shutdown();
+    Quodle::QuodleAppBase::sStopAllMusic = nullptr;
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(app.mShutdowns, 1);
+}
+
+TEST_F(LifecycleTest, RenderFailureRetriesBelowNineFailures)
+{
+    const auto start = std::chrono::steady_clock::now();
+    app.HandleRenderFailure(1); // no Init so far: retried after a pause
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
+using LifecycleDeathTest = LifecycleTest;
+
+TEST_F(LifecycleDeathTest, DisplayChangeFailureEndsTheProgramAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(app.HandleRenderFailure(5), ::testing::ExitedWithCode(1), "");
+}
+
+TEST(Lifecycle, DestructorWaitsForTheLoadingThreadFirst)
+{
+    std::atomic<bool> finished { false };
+    {
+        HeadlessApp app;
+        testing_support::MessageBoxRecorder boxes;
+        app.mLoadingBody = [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // The widgets still exist while the loading body runs.
+            EXPECT_NE(Quodle::WidgetManager::Instance(), nullptr);
+            finished = true;
+        };
+        ASSERT_TRUE(app.StartLoadingThread());
+    }
+    EXPECT_TRUE(finished.load());
+}
+
+} // namespace
