@@ -8,6 +8,7 @@
 #include "compat/win32/WinWindow.h"
 #include "vorn/_platform/AppPlatform.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/render/RenderInterface.h"
 #include "vorn/sound/MasterVolume.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,28 @@ TEST_F(InputPumpTest, FocusLossReleasesKeysAndModifiers)
     app.mActive = true;
     Deliver(WM_ACTIVATE, WA_ACTIVE, 0);
     EXPECT_TRUE(app.mHasFocus);
+}
+
+TEST_F(InputPumpTest, ClipboardKeepsTextBeyondAscii)
+{
+    const char* text = "Grüße, 世界";
+    app.CopyToClipboard(text);
+    EXPECT_STREQ(app.GetClipboard().c_str(), text);
+}
+
+TEST_F(InputPumpTest, FullScreenAndBackKeepTheGameScreen)
+{
+    app.ToggleFullScreen();
+    EXPECT_EQ(app.mWindowed, 0);
+    EXPECT_TRUE(app.mAspectCorrected);
+    ASSERT_NE(app.MainWindow(), nullptr);
+    EXPECT_TRUE(app.mRender->DeviceReady());
+    while (app.mWindowed == 0)
+        app.ToggleFullScreen();
+    EXPECT_EQ(app.mWindowed, 1);
+    EXPECT_FALSE(app.mAspectCorrected);
+    EXPECT_EQ(app.PresentationRect(), (Quodle::TRect<int> { 0, 0, 1024, 768 }));
+    EXPECT_EQ(manager().mMouseDest, app.PresentationRect());
 }
 
 } // namespace
