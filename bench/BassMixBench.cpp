@@ -6,7 +6,7 @@
 // resampling, volume or pan.
 
 #include "compat/bass/Bass.h"
-#include "tests/compat/bass/SoundFixtures.cpp"
+#include "support/SoundFixtures.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // under 1 ms. The peer does the same load while walking the registry, that is with the sound lock
 // held across the decode, so its longest wait is the decode itself.
 
-#include "tests/compat/bass/SoundFixtures.cpp"
+#include "support/SoundFixtures.h"
 #include "vorn/sound/BassLoader.h"
 #include "vorn/sound/Device.h"
 #include "vorn/sound/DeviceBass.h"

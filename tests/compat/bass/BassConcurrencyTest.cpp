@@ -1,5 +1,5 @@
 #include "BassFixture.h"
-#include "SoundFixtures.h"
+#include "support/SoundFixtures.h"
 
 #include <array>
 #include <atomic>

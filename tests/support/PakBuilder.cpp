@@ -1,4 +1,4 @@
-#include "data/PakBuilder.h"
+#include "support/PakBuilder.h"
 
 #include "support/TempDir.h"
 
