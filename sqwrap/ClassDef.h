@@ -7,6 +7,7 @@
 #include "ClassRecord.h"
 #include "Invoker.h"
 #include "Object.h"
+#include "ScriptTracked.h"
 
 #include "vorn/core/GCRefable.h"
 
@@ -58,15 +59,23 @@ template <typename T> bool ReadPointer(HSQUIRRELVM vm, SQInteger idx, T** dest)
     return GetInstance(vm, reinterpret_cast<void**>(dest), idx, KeyOf<T>());
 }
 
+// Natives that a script may hold by pointer: counted ones, which the instance keeps alive, and
+// tracked ones, which clear their instances when they go.
+template <typename T>
+constexpr bool kPushableByPointer
+    = std::is_base_of_v<Zeth::GCRefable, T> || std::is_base_of_v<ScriptTracked, T>;
+
 template <typename T> bool PushPointer(HSQUIRRELVM vm, T* p)
 {
     if (!PushInstance(vm, p, KeyOf<T>()))
         return false;
+    if (!p)
+        return true;
     if constexpr (std::is_base_of_v<Zeth::GCRefable, T>) {
-        if (p) {
-            intrusive_ptr_add_ref(p);
-            sq_setreleasehook(vm, -1, ReleaseReference<T>);
-        }
+        intrusive_ptr_add_ref(p);
+        sq_setreleasehook(vm, -1, ReleaseReference<T>);
+    } else {
+        static_cast<ScriptTracked*>(p)->TrackInstance(vm, -1);
     }
     return true;
 }
@@ -136,7 +145,9 @@ public:
         if constexpr (!std::is_void_v<Base>)
             record->castToBase = detail::CastToBase<T, Base>;
         TypeConv<T>::ReadPointer = detail::ReadPointer<T>;
-        TypeConv<T>::PushPointer = detail::PushPointer<T>;
+        // Any other type has no safe way to be held by pointer: pushing it reports and fails.
+        if constexpr (detail::kPushableByPointer<T>)
+            TypeConv<T>::PushPointer = detail::PushPointer<T>;
         if constexpr (std::is_copy_constructible_v<T> && std::is_default_constructible_v<T>) {
             TypeConv<T>::ReadValue = detail::ReadValue<T>;
             TypeConv<T>::PushValue = detail::PushValue<T>;

@@ -2,6 +2,7 @@
 
 #include "ClassRecord.h"
 #include "Invoker.h"
+#include "ScriptTracked.h"
 
 #include "squirrel/include/sqstdblob.h"
 #include "squirrel/include/sqstdio.h"
@@ -90,6 +91,9 @@ bool VM::Close()
         invoker->Release();
     }
     mImportedFrom.clear();
+    for (ScriptTracked* object : mTracked)
+        object->ForgetMachine(mVM);
+    mTracked.clear();
     sq_close(mVM);
     mVM = nullptr;
     return true;

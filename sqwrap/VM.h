@@ -8,6 +8,7 @@
 
 #include <istream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace Sqwrap {
 
 class ClassRecord;
 class Invoker;
+class ScriptTracked;
 
 class VM {
 public:
@@ -63,6 +65,10 @@ public:
     // Takes a reference on the invoker and keeps it until Close.
     void KeepInvoker(Invoker* invoker);
 
+    // The untracked natives that have instances in this machine; Close makes them forget it.
+    void Track(ScriptTracked* object) { mTracked.insert(object); }
+    void Untrack(ScriptTracked* object) { mTracked.erase(object); }
+
     // printf-style print function of the machine: formats the text and hands it to the print hook.
     static void Print(HSQUIRRELVM vm, const SQChar* format, ...);
 
@@ -79,6 +85,7 @@ private:
     TextHook mErrorHook = nullptr;
     // The path that first defined each imported name, to notice another file of the same name.
     std::map<std::string, std::string> mImportedFrom;
+    std::set<ScriptTracked*> mTracked;
 };
 
 // The machine's runtime error handler: reports the error value (or "unknown") through the host's hooks.

@@ -5,6 +5,8 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <memory>
+
 using namespace Sqwrap;
 
 namespace {
@@ -71,7 +73,7 @@ struct Padding {
     double pad = 1.5;
 };
 
-struct Shape {
+struct Shape : ScriptTracked {
     virtual ~Shape() = default;
     int Id() const { return id; }
     int id = 7;
@@ -283,6 +285,35 @@ TEST_F(BindingTest, NativesPushInstancesThatTheScriptDoesNotOwn)
     sq_pop(vm.Handle(), 2);
     held = Object();
     EXPECT_EQ(shape.id, 42);
+}
+
+TEST_F(BindingTest, InstancesForgetTrackedNativesThatAreGone)
+{
+    auto shape = std::make_unique<Shape>();
+    ASSERT_TRUE(StackPush(vm.Handle(), shape.get()));
+    vm.GetRootTable().SetSlot("gShape");
+    ASSERT_TRUE(StackPush(vm.Handle(), shape.get()));
+    sq_pop(vm.Handle(), 1);
+    EXPECT_EQ(output("print(gShape.id() + \",\" + gShape.mId)"), "7,7");
+    shape.reset();
+    EXPECT_EQ(output("print(gShape.id())"), "ERROR unknown");
+    EXPECT_EQ(output("print(gShape.mId)"), "ERROR the instance has no native object");
+    EXPECT_EQ(output("print(idOrMinus(gShape))"), "-1");
+
+    // a machine that closes first is forgotten by the objects it referred to
+    auto survivor = std::make_unique<Shape>();
+    ASSERT_TRUE(StackPush(vm.Handle(), survivor.get()));
+    sq_pop(vm.Handle(), 1);
+    vm.Close();
+    survivor.reset();
+}
+
+TEST_F(BindingTest, UntrackedNativesCannotBePushedByPointer)
+{
+    Rgba colour;
+    EXPECT_FALSE(StackPush(vm.Handle(), &colour));
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_NE(boxes.boxes()[0].text.find("RTNEVER"), std::string::npos);
 }
 
 } // namespace
