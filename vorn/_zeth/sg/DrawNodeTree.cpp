@@ -1,0 +1,33 @@
+#include "vorn/_zeth/sg/DrawNodeTree.h"
+
+#include "vorn/_quodle/app/Graphics.h"
+#include "vorn/_zeth/sg/DrawSortVisitor.h"
+#include "vorn/_zeth/sg/SGxNode.h"
+#include "vorn/_zeth/sg/SGxWidgetBase.h"
+
+namespace Zeth {
+
+void DrawNodeTree(SGxWidgetBase& holder, Quodle::Graphics* g, SGxNode* node)
+{
+    DrawSortVisitor visitor;
+    const Quodle::TRect<int>& clip = g->Clip();
+    if (clip.mWidth < 1 || clip.mHeight < 1)
+        return;
+    float step = holder.pending > 10.0f ? 0.1f : holder.pending * 0.01f;
+    SpriteDrawParams start;
+    start.clip = clip;
+    start.font = g->GetFont();
+    visitor.Begin(step, start);
+    if (node)
+        node->accept(visitor);
+    else
+        holder.VisitScene(visitor);
+    visitor.SortItems();
+    holder.pending = 0.0f;
+    g->Apply();
+    visitor.DrawItems(g->GetRender());
+    g->Unapply();
+    visitor.Reset();
+}
+
+} // namespace Zeth

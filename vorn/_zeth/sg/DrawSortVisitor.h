@@ -1,0 +1,56 @@
+#pragma once
+
+// The drawing pass over a tree: advances animations by the frame's step, collects one draw item
+// per visible drawable with the state inherited down to it, sorts the items by depth (larger z
+// behind) and draws them.
+
+#include "vorn/_zeth/sg/SGxContextVisitor.h"
+#include "vorn/_zeth/sg/SGxRenderNode.h"
+
+#include <vector>
+
+namespace vorn {
+class Render;
+} // namespace vorn
+
+namespace Zeth {
+
+class DrawSortVisitor : public SGxContextVisitor {
+public:
+    // Items of a frame fit here without further allocation.
+    static constexpr std::size_t kReservedItems = 512;
+
+    DrawSortVisitor();
+    DrawSortVisitor(const DrawSortVisitor&) = delete;
+    DrawSortVisitor& operator=(const DrawSortVisitor&) = delete;
+
+    using SGxContextVisitor::visit;
+    void visit(SGxBVs& link) override;
+    void visit(SGxPosition& link) override;
+    void visit(SGx2dScreenScale& link) override;
+    void visit(SGx2dScreenOri& link) override;
+    void visit(SGxColor& link) override;
+    void visit(SGxVisibility& link) override;
+    void visit(SGxUserNode& node) override;
+
+    virtual void DrawItems(vorn::Render& render);
+
+    void Begin(float frameStep, const SpriteDrawParams& start);
+    void Reset();
+    // Larger z first; the step is spent.
+    void SortItems();
+
+    const std::vector<SGxDrawItem>& Items() const { return mItems; }
+
+    float step = 0.0f;
+
+protected:
+    // One item with the current context, its translation moved to the drawable's position.
+    void AddItem(SGxRenderNode& node, const Vector3& position);
+    void AddItem(SGxRenderNode& node);
+
+private:
+    std::vector<SGxDrawItem> mItems;
+};
+
+} // namespace Zeth
