@@ -2,13 +2,16 @@
 // backtracking matcher runs; the matcher marks every (instruction, position) pair it has tried, which
 // keeps its time linear in the text and ends loops over parts that match nothing. A pair that failed
 // once fails again from any later start, since success never depends on where the search began, so the
-// marks are kept across the start positions of one search.
+// marks are kept across the start positions of one search. The marks are laid out position by position
+// and cleared only as far as the search gets, so a search that ends early in a long text costs little.
 #include "squirrel/include/sqstdstring.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -403,7 +406,14 @@ struct SQRex {
     std::vector<std::bitset<256>> classes;
     int groups = 0;
     std::vector<const SQChar*> captures; // two per sub-expression: begin and end
-    std::vector<std::uint64_t> tried;
+    std::unique_ptr<std::uint64_t[]> tried;
+    size_t triedWords = 0;
+    size_t clearedWords = 0;
+
+    // Sizes the marks for a text; they start cleared.
+    void resetMarks(size_t positions);
+    // Marks the pair; false when it was marked already.
+    bool mark(size_t bit);
 
     bool run(const SQChar* textBegin, const SQChar* from, const SQChar* textEnd, bool whole);
 };
@@ -415,7 +425,7 @@ bool SQRex::run(const SQChar* textBegin, const SQChar* from, const SQChar* textE
         const SQChar* p;
         int restoreSlot; // >= 0: this job puts the capture back instead of trying a path
     };
-    const size_t positions = size_t(textEnd - textBegin) + 1;
+    const size_t programSize = program.size();
     std::vector<Job> jobs;
     jobs.push_back({ 0, from, -1 });
     while (!jobs.empty()) {
@@ -428,11 +438,8 @@ bool SQRex::run(const SQChar* textBegin, const SQChar* from, const SQChar* textE
         int pc = job.pc;
         const SQChar* p = job.p;
         for (;;) {
-            size_t bit = size_t(pc) * positions + size_t(p - textBegin);
-            std::uint64_t mask = std::uint64_t(1) << (bit & 63);
-            if (tried[bit >> 6] & mask)
+            if (!mark(size_t(p - textBegin) * programSize + size_t(pc)))
                 break;
-            tried[bit >> 6] |= mask;
             const Inst& in = program[size_t(pc)];
             bool ok = true;
             switch (in.op) {
@@ -489,12 +496,36 @@ bool SQRex::run(const SQChar* textBegin, const SQChar* from, const SQChar* textE
     return false;
 }
 
+void SQRex::resetMarks(size_t positions)
+{
+    size_t words = (program.size() * positions + 63) / 64;
+    if (words > triedWords) {
+        tried.reset(new std::uint64_t[words]);
+        triedWords = words;
+    }
+    clearedWords = 0;
+}
+
+bool SQRex::mark(size_t bit)
+{
+    size_t word = bit >> 6;
+    if (word >= clearedWords) {
+        size_t upTo = std::min(triedWords, std::max(word + 1, clearedWords * 2 + 64));
+        std::memset(tried.get() + clearedWords, 0, (upTo - clearedWords) * sizeof(std::uint64_t));
+        clearedWords = upTo;
+    }
+    std::uint64_t bitMask = std::uint64_t(1) << (bit & 63);
+    if (tried[word] & bitMask)
+        return false;
+    tried[word] |= bitMask;
+    return true;
+}
+
 namespace {
 
 bool execute(SQRex* exp, const SQChar* begin, const SQChar* end, bool whole, bool anywhere)
 {
-    size_t positions = size_t(end - begin) + 1;
-    exp->tried.assign((exp->program.size() * positions + 63) / 64, 0);
+    exp->resetMarks(size_t(end - begin) + 1);
     exp->captures.assign(size_t(exp->groups + 1) * 2, nullptr);
     for (const SQChar* from = begin;; ++from) {
         if (exp->run(begin, from, end, whole))

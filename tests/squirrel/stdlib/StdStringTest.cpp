@@ -89,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(Regexp, StdString,
         ScriptCase { R"~(print(regexp("*a")))~", "ERROR: nothing to repeat" },
         ScriptCase { R"~(print(regexp("[a-")))~", "ERROR: expected ']'" },
         ScriptCase { R"~(print(regexp("a").search("a", 5)))~", "ERROR: invalid starting position" },
+        ScriptCase { R"~(local t = ""; for (local i = 0; i < 3000; ++i) t += "ab" + (i % 10) + " ";
+            local r = regexp("b([0-9])"), n = 0, sum = 0, at = 0, m;
+            while ((m = r.capture(t, at)) != null) { ++n; sum += t[m[1].begin] - '0'; at = m[0].end; }
+            print(n + " " + sum))~",
+            "3000 13500" },
         ScriptCase { R"~(print(typeof regexp("a")))~", "regexp" }));
 
 TEST(StdRex, CApiReportsSubexpressionsOfTheLastSearch)
