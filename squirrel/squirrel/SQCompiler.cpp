@@ -961,9 +961,7 @@ private:
             Exp f;
             functionLiteral(f, n, false);
             toReg(f, reg);
-            if (semicolon)
-                optionalSemicolon();
-            return;
+            return; // like any function declaration, it ends with its body
         }
         for (;;) {
             std::string name = expectIdentifier();
