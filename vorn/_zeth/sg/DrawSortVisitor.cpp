@@ -5,6 +5,7 @@
 #include "vorn/_zeth/sg/SGxBVs.h"
 #include "vorn/_zeth/sg/SGxColor.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
+#include "vorn/_zeth/sg/SGxSprite.h"
 #include "vorn/_zeth/sg/SGxUserNode.h"
 #include "vorn/_zeth/sg/SGxVisibility.h"
 #include "vorn/render/RenderInterface.h"
@@ -167,6 +168,14 @@ void DrawSortVisitor::visit(SGxUserNode& node)
     Vector3 position;
     node.getPosition(position);
     AddItem(node, position);
+}
+
+void DrawSortVisitor::visit(SGxSprite& sprite)
+{
+    sprite.UpdateParams(step);
+    Vector3 position;
+    sprite.GetPosition(position);
+    AddItem(sprite, position);
 }
 
 } // namespace Zeth

@@ -32,6 +32,7 @@ public:
     void visit(SGxColor& link) override;
     void visit(SGxVisibility& link) override;
     void visit(SGxUserNode& node) override;
+    void visit(SGxSprite& sprite) override;
 
     virtual void DrawItems(vorn::Render& render);
 

@@ -6,6 +6,7 @@
 #include "vorn/_zeth/sg/SGxColor.h"
 #include "vorn/_zeth/sg/SGxName.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
+#include "vorn/_zeth/sg/SGxSprite.h"
 #include "vorn/_zeth/sg/SGxUserProps.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
 #include "vorn/_zeth/sg/SGxVisibility.h"
@@ -24,6 +25,12 @@ std::size_t MatchElement(const char* path, const char* word, std::size_t length)
         return 0;
     char next = path[length];
     return next == '\0' || next == '/' ? length : 0;
+}
+
+// Sub-keys of leaves match as plain prefixes, so that "Framer.Crossfade" counts as a framer.
+bool StartsWith(const char* path, const char* word)
+{
+    return strncasecmp(path, word, std::strlen(word)) == 0;
 }
 
 // Past the element and its "/".
@@ -112,6 +119,16 @@ void SGxNodeFindHelper::visit(SGxVecGroup& group)
         kind = "Group";
     }
     rest = saved;
+}
+
+void SGxNodeFindHelper::visit(SGxSprite& sprite)
+{
+    if (found)
+        return;
+    if (StartsWith(rest, "Framer") || StartsWith(rest, "PlayControl")) {
+        found = &sprite;
+        kind = rest;
+    }
 }
 
 void SGxNodeFindHelper::visitAnyLink(SGxLink& link)

@@ -26,6 +26,7 @@ public:
     void visit(SGxVisibility& link) override;
     void visit(SGxName& link) override;
     void visit(SGxVecGroup& group) override;
+    void visit(SGxSprite& sprite) override;
     void visitAnyLink(SGxLink& link) override;
 
     SGxNode* found = nullptr;

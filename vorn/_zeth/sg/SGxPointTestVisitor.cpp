@@ -5,9 +5,12 @@
 #include "vorn/_zeth/sg/SGxBVs.h"
 #include "vorn/_zeth/sg/SGxColor.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
+#include "vorn/_zeth/sg/SGxSprite.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
 #include "vorn/_zeth/sg/SGxVisibility.h"
 #include "vorn/misc/MathUtil.h"
+
+#include <cmath>
 
 namespace Zeth {
 
@@ -97,6 +100,23 @@ void SGxPointTestVisitor::visit(SGxVecGroup& group)
 {
     if (resultId == 0)
         group.walk(*this);
+}
+
+// Sprites outside bounding volumes are hit by their cel, centred on their origin; among them the
+// one in front (the larger summed z) is kept, the earlier one on equal z. A sprite hit does not end
+// the walk.
+void SGxPointTestVisitor::visit(SGxSprite& sprite)
+{
+    if (resultId != 0 || !sprite.image)
+        return;
+    if (hitNode && !(hitDepth > depth))
+        return;
+    int halfWidth = sprite.GetCelWidth() / 2;
+    int halfHeight = sprite.GetCelHeight() / 2;
+    if (std::fabs(x) <= static_cast<float>(halfWidth) && std::fabs(y) <= static_cast<float>(halfHeight)) {
+        hitNode = &sprite;
+        hitDepth = depth;
+    }
 }
 
 } // namespace Zeth

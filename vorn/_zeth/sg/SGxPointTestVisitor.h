@@ -22,6 +22,7 @@ public:
     void visit(SGxColor& link) override;
     void visit(SGxVisibility& link) override;
     void visit(SGxVecGroup& group) override;
+    void visit(SGxSprite& sprite) override;
     void visitAnyLink(SGxLink& link) override;
 
     // Greater than 0: hit.
