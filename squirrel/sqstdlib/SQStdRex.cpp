@@ -415,18 +415,44 @@ struct SQRex {
     // Marks the pair; false when it was marked already.
     bool mark(size_t bit);
 
-    bool run(const SQChar* textBegin, const SQChar* from, const SQChar* textEnd, bool whole);
-};
+    // Where a match can start: a set of first characters, when every match begins with one.
+    bool hasFirstSet = false;
+    std::bitset<256> firstSet;
+    void findFirstSet();
 
-bool SQRex::run(const SQChar* textBegin, const SQChar* from, const SQChar* textEnd, bool whole)
-{
     struct Job {
         int pc;
         const SQChar* p;
         int restoreSlot; // >= 0: this job puts the capture back instead of trying a path
     };
+    std::vector<Job> jobs; // kept between runs to save allocations
+
+    bool run(const SQChar* textBegin, const SQChar* from, const SQChar* textEnd, bool whole);
+};
+
+// Captures take no characters, and no jump leads back to the first instruction that does.
+void SQRex::findFirstSet()
+{
+    size_t pc = 0;
+    while (pc < program.size() && program[pc].op == Op::Save)
+        ++pc;
+    if (pc == program.size())
+        return;
+    const Inst& first = program[pc];
+    if (first.op == Op::Char) {
+        firstSet.reset();
+        firstSet[first.c] = true;
+        hasFirstSet = true;
+    } else if (first.op == Op::Class) {
+        firstSet = classes[size_t(first.x)];
+        hasFirstSet = true;
+    }
+}
+
+bool SQRex::run(const SQChar* textBegin, const SQChar* from, const SQChar* textEnd, bool whole)
+{
     const size_t programSize = program.size();
-    std::vector<Job> jobs;
+    jobs.clear();
     jobs.push_back({ 0, from, -1 });
     while (!jobs.empty()) {
         Job job = jobs.back();
@@ -528,6 +554,12 @@ bool execute(SQRex* exp, const SQChar* begin, const SQChar* end, bool whole, boo
     exp->resetMarks(size_t(end - begin) + 1);
     exp->captures.assign(size_t(exp->groups + 1) * 2, nullptr);
     for (const SQChar* from = begin;; ++from) {
+        if (anywhere && exp->hasFirstSet) {
+            while (from < end && !exp->firstSet[(unsigned char)*from])
+                ++from;
+            if (from == end)
+                return false;
+        }
         if (exp->run(begin, from, end, whole))
             return true;
         if (!anywhere || from == end)
@@ -547,6 +579,7 @@ SQRex* sqstd_rex_compile(const SQChar* pattern, const SQChar** error)
         delete exp;
         return nullptr;
     }
+    exp->findFirstSet();
     return exp;
 }
 

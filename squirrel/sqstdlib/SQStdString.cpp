@@ -15,9 +15,15 @@ constexpr size_t kMaxFlags = 5;
 
 bool appendFormatted(std::string& out, const char* spec, auto value)
 {
-    int n = snprintf(nullptr, 0, spec, value);
+    // most conversions fit a small buffer; longer ones are formatted again at their size
+    char local[256];
+    int n = snprintf(local, sizeof local, spec, value);
     if (n < 0)
         return false;
+    if (size_t(n) < sizeof local) {
+        out.append(local, size_t(n));
+        return true;
+    }
     size_t at = out.size();
     out.resize(at + size_t(n) + 1);
     snprintf(out.data() + at, size_t(n) + 1, spec, value);
@@ -321,7 +327,10 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
             const SQChar* s;
             if (SQ_FAILED(sq_getstring(v, arg, &s)))
                 return sq_throwerror(v, "string expected for the format");
-            ok = appendFormatted(out, spec.c_str(), s);
+            if (spec.size() == 2)
+                out.append(s, size_t(sq_getsize(v, arg)));
+            else
+                ok = appendFormatted(out, spec.c_str(), s);
             break;
         }
         default:
