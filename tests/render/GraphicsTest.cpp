@@ -260,3 +260,25 @@ TEST_F(GraphicsGoldenTest, WrappedColouredJustifiedText)
     EXPECT_TRUE(render_test::MatchesGolden("text_wrapped_coloured_justified", LastFrame()));
     EXPECT_TRUE(mBoxes.boxes().empty());
 }
+
+TEST(GraphicsContext, ImagesDrawOnlyWhatLiesInsideThem)
+{
+    RecordingRender render;
+    Graphics g(&render);
+    auto image = render_test::MakeImage(8, 4, [](int, int) { return 0xFFFFFFFFu; });
+    image->mCols = 2;
+    g.DrawImageRect(image.get(), 10, 10, { 4, 0, 5, 4 }, false); // one column too wide
+    EXPECT_TRUE(render.calls.empty());
+    g.DrawImageRect(image.get(), 10, 10, { 4, 0, 4, 4 }, true);
+    ASSERT_EQ(render.calls.size(), 1u);
+    EXPECT_EQ(render.calls[0].vertices[0].x, 8);
+    EXPECT_EQ(render.calls[0].vertices[0].y, 8);
+    EXPECT_EQ(vorn::TriVertex::PixelU(render.calls[0].vertices[0].tex0), 4u);
+    // Without an animation the whole image is drawn, grid or not.
+    g.DrawImage(image.get(), 0, 0, false);
+    ASSERT_EQ(render.calls.size(), 2u);
+    EXPECT_EQ(render.calls[1].vertices[2].x, 8);
+    g.DrawImageInRect(image.get(), 0, 0, 16, 8);
+    ASSERT_EQ(render.calls.size(), 3u);
+    EXPECT_EQ(render.calls[2].transform.mA, 2);
+}
