@@ -5,6 +5,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cstdint>
 #include <memory>
 
 using namespace Sqwrap;
@@ -90,6 +91,27 @@ int IdOrMinus(Shape* s)
     return s ? s->id : -1;
 }
 
+float Area(Circle* c, int sides)
+{
+    return c->radius * float(sides);
+}
+
+SQInteger ReadFreeVariable(HSQUIRRELVM vm)
+{
+    if (sq_gettype(vm, -1) == OT_USERPOINTER) {
+        SQUserPointer p = nullptr;
+        sq_getuserpointer(vm, -1, &p);
+        sq_pushinteger(vm, SQInteger(reinterpret_cast<std::intptr_t>(p)));
+    } else if (sq_gettype(vm, -1) == OT_USERDATA) {
+        SQUserPointer p = nullptr;
+        sq_getuserdata(vm, -1, &p, nullptr);
+        sq_pushstring(vm, static_cast<const char*>(p), -1);
+    } else {
+        sq_pushstring(vm, "none", -1);
+    }
+    return 1;
+}
+
 struct Node : Zeth::GCRefable {
     ~Node() override { ++sDestroyed; }
     int value = 3;
@@ -135,6 +157,7 @@ protected:
             ClassDef def(root, "Circle");
             def.Declare<Circle, Shape>()
                 .Method("radius", MakeMethod(&Circle::Radius))
+                .Method("area", MakeInstanceFunction(Area))
                 .Var("radiusVar", &Circle::radius)
                 .Var("filled", &Circle::filled);
         }
@@ -229,6 +252,27 @@ TEST_F(BindingTest, BaseClassMethodsWorkOnDerivedInstances)
     EXPECT_EQ(output("print(idOrMinus(Rgba()))"), "ERROR unknown");
     EXPECT_EQ(output("print(Circle.radius.call(Shape()))"), "ERROR unknown");
     EXPECT_EQ(output("print(Circle() instanceof Shape)"), "true");
+}
+
+TEST_F(BindingTest, FunctionsTakingTheInstanceFirstAreMethods)
+{
+    EXPECT_EQ(output("print(Circle().area(4))"), "10");
+    EXPECT_EQ(output("print(Circle().area())"), "ERROR unknown");
+    EXPECT_EQ(output("print(Circle.area.call(Rgba(), 4))"), "ERROR unknown");
+}
+
+TEST_F(BindingTest, PlainNativesCarryTheirDataAsFreeVariable)
+{
+    Object root = vm.GetRootTable();
+    EXPECT_EQ(root.RegisterNative("noData", ReadFreeVariable), nullptr);
+    int word = 77;
+    EXPECT_EQ(root.RegisterNative("word", ReadFreeVariable, &word, sizeof word), nullptr);
+    const char text[] = "a block larger than a pointer";
+    void* block = root.RegisterNative("block", ReadFreeVariable, text, sizeof text);
+    ASSERT_NE(block, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(block), text);
+    EXPECT_EQ(output("print(noData() + \" \" + word() + \" \" + block())"),
+        "none 77 a block larger than a pointer");
 }
 
 TEST_F(BindingTest, DeclaringTwiceKeepsOneClass)
