@@ -79,7 +79,7 @@ SQInteger string_rstrip(HSQUIRRELVM v)
     return 1;
 }
 
-// Splits at every separator character; runs of separators give no empty pieces.
+// Splits at every separator character; runs of separators give no empty strings.
 SQInteger string_split(HSQUIRRELVM v)
 {
     const SQChar* s = nullptr;
