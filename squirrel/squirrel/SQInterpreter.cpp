@@ -414,20 +414,26 @@ L_SETVAR : {
     ARITH_OP(MUL, wrapMul(x, y), x * y)
 #undef ARITH_OP
 
-L_DIV:
-L_MOD : {
-    const Value& a = RK(i.b);
-    const Value& b = RK(i.c);
-    if (a._type == OT_INTEGER && b._type == OT_INTEGER && b._unVal.nInteger > 0) {
-        SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
-        R[i.a].setInteger(i.op == OP_DIV ? x / y : x % y);
-        NEXT();
+// Integer division and modulo by a positive divisor cannot fail or overflow: the common case inline.
+#define DIVISION_OP(label, expr)                                                                             \
+    L_##label:                                                                                               \
+    {                                                                                                        \
+        const Value& a = RK(i.b);                                                                            \
+        const Value& b = RK(i.c);                                                                            \
+        if (a._type == OT_INTEGER && b._type == OT_INTEGER && b._unVal.nInteger > 0) {                       \
+            SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;                                          \
+            R[i.a].setInteger(expr);                                                                         \
+            NEXT();                                                                                          \
+        }                                                                                                    \
+        Value tmp;                                                                                           \
+        PROTECT(arith(OP_##label, Value(a), Value(b), tmp));                                                 \
+        R[i.a] = std::move(tmp);                                                                             \
+        DISPATCH();                                                                                          \
     }
-    Value tmp;
-    PROTECT(arith(SQOpcode(i.op), Value(a), Value(b), tmp));
-    R[i.a] = std::move(tmp);
-    DISPATCH();
-}
+    DIVISION_OP(DIV, x / y)
+    DIVISION_OP(MOD, x % y)
+#undef DIVISION_OP
+
 L_BAND:
 L_BOR:
 L_BXOR:
