@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 using Quodle::ResourceManager;
 using testing_support::TempDir;
@@ -219,4 +221,38 @@ TEST(ResourceManagerSections, HashAndTypeNumbers)
     EXPECT_EQ(ResourceManager::Section::Find("stringtable"), nullptr);
     // The first number handed out after the built-in types is 10.
     EXPECT_GE(ResourceManager::NewTypeId(), 10);
+}
+
+TEST_F(ResourceManagerTest, StepLoadingOnALoadingThreadMeetsFirstUseLoadsOnce)
+{
+    std::string manifest = "<ResourceManifest><Resources id=\"Game\">";
+    for (int i = 0; i < 40; ++i) {
+        Write("t" + std::to_string(i) + ".xml", kTable);
+        manifest += "<StringTable id=\"T" + std::to_string(i) + "\" path=\"t" + std::to_string(i) + ".xml\"/>";
+    }
+    ASSERT_TRUE(Parse(manifest + "</Resources></ResourceManifest>")) << mError;
+
+    std::thread loader([this] {
+        ResourceManager::LoadingCursor cursor;
+        mManager.StartLoadGroup("Game", cursor);
+        while (mManager.LoadNextResource(cursor)) {
+        }
+        EXPECT_FALSE(cursor.mHasError) << cursor.mError.c_str();
+    });
+    // Meanwhile the main thread asks for the records from the end, loading them on first use.
+    std::vector<StringTable*> seen(40, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 39; i >= 0; --i) {
+            auto* record = mManager.LoadedResource(("T" + std::to_string(i)).c_str(), ResourceManager::kStringTableType);
+            ASSERT_NE(record, nullptr);
+            StringTable* table = static_cast<ResourceManager::StringTableRes*>(record)->mTable.get();
+            if (seen[i]) {
+                EXPECT_EQ(table, seen[i]) << i; // loaded once, whoever came first
+            }
+            seen[i] = table;
+        }
+    }
+    loader.join();
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(mManager.GetStringTable(("T" + std::to_string(i)).c_str()).get(), seen[i]);
 }

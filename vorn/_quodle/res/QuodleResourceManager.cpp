@@ -527,8 +527,9 @@ ResourceManager::BaseRes* ResourceManager::LoadedResource(const nstd::string& id
 
 boost::intrusive_ptr<StringTable> ResourceManager::GetStringTable(const nstd::string& id) const
 {
+    // The loaded flag is set after the table: a table still loading on the other thread is not read.
     BaseRes* record = FindResource(id, kStringTableType);
-    return record ? static_cast<StringTableRes*>(record)->mTable : nullptr;
+    return record && record->mLoaded ? static_cast<StringTableRes*>(record)->mTable : nullptr;
 }
 
 nstd::string ResourceManager::GetString(const nstd::string& tableId, const nstd::string& key) const
