@@ -13,6 +13,8 @@ namespace shell_testing {
 
 class HeadlessApp : public Quodle::QuodleAppBase {
 public:
+    ~HeadlessApp() override { WaitForLoadingThread(); }
+
     void StartAfterLoading() override { }
     void ShowError(const nstd::string&) override { }
     void RequestQuit() override { }

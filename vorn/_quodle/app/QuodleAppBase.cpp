@@ -174,7 +174,7 @@ QuodleAppBase::QuodleAppBase()
 QuodleAppBase::~QuodleAppBase()
 {
     // The loading body may still use the device, the widgets and the resources: it ends first.
-    mImpl->mLoadingThread.Wait();
+    WaitForLoadingThread();
     if (mRender)
         mRender->Release();
     WidgetManager::DestroyInstance();
@@ -493,7 +493,7 @@ bool QuodleAppBase::UpdateApp()
     }
     if (ProcessTurn())
         return true;
-    mImpl->mLoadingThread.Wait();
+    WaitForLoadingThread();
     sStarted = false;
     return false;
 }
@@ -713,6 +713,11 @@ bool QuodleAppBase::StartLoadingThread()
         return true;
     --mRunningLoadingTasks;
     return false;
+}
+
+void QuodleAppBase::WaitForLoadingThread()
+{
+    mImpl->mLoadingThread.Wait();
 }
 
 void QuodleAppBase::SetLoadingProgress(std::uint32_t done, std::uint32_t total)

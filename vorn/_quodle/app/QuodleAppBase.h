@@ -100,6 +100,9 @@ public:
     void ResetFrameClock();
 
     bool StartLoadingThread();
+    // The loading body runs virtual operations of the derived application: a derived destructor
+    // calls this first, so that the body never outlives the object it runs in.
+    void WaitForLoadingThread();
     // The loading body reports its progress through these.
     static void SetLoadingProgress(std::uint32_t done, std::uint32_t total);
 

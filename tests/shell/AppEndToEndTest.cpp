@@ -1,0 +1,112 @@
+// The application on a real X display (Xvfb) driven by real input (xdotool): the window opens at
+// the game's size, a click reaches a widget, Alt+Enter goes to full screen and back, and Alt+F4
+// ends the main loop. The test runs itself a second time under xvfb-run; that run is the probe.
+
+#include "compat/XvfbProbe.h"
+#include "gui/RecordingWidget.h"
+#include "shell/HeadlessApp.h"
+#include "support/MessageBoxRecorder.h"
+
+#include "compat/win32/WinWindow.h"
+#include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/misc/KbdBinds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace compat_test;
+
+// Runs xdotool with these words while the main loop turns, then turns until done says the input
+// arrived (at most 5 s). The search for the window may meet one that a mode switch has just
+// destroyed, which fails the whole xdotool run before it sends anything: such a run is repeated.
+void Drive(
+    shell_testing::HeadlessApp& app, const std::vector<std::string>& words, const std::function<bool()>& done)
+{
+    std::vector<std::string> args { "xdotool" };
+    args.insert(args.end(), words.begin(), words.end());
+    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+        pid_t driver = Spawn(args, "", environ);
+        ASSERT_GT(driver, 0);
+        WaitFor(driver, std::chrono::seconds(30), [&] { app.UpdateApp(); });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            app.UpdateApp();
+    }
+}
+
+void RunProbe()
+{
+    shell_testing::HeadlessApp app;
+    testing_support::MessageBoxRecorder boxes;
+    vorn::KbdBinds bindings;
+    vorn::KbdBinds::SetInstance(&bindings);
+    bindings.Add(new vorn::KbdBinds::Action([&] { app.ToggleFullScreen(); }, "fullscreen", "", 0, 0),
+        vorn::ParseKeyBinding("alt RETURN"), "");
+
+    Quodle::QuodleAppBase::SetGameScreen({ 0, 0, 1024, 768 });
+    const std::string title = "VornApp" + std::to_string(getpid());
+    app.mTitle = title.c_str();
+    char program[] = "game";
+    char* argv[] = { program };
+    ASSERT_TRUE(app.Init(1, argv));
+    ASSERT_FALSE(compat::IsHeadless()) << "the probe needs the X display";
+    RECT client {};
+    ASSERT_TRUE(GetClientRect(app.MainWindow(), &client));
+    EXPECT_EQ(client.right, 1024);
+    EXPECT_EQ(client.bottom, 768);
+
+    gui_testing::Log log;
+    auto widget = gui_testing::MakeWidget(log, "w", 100, 100, 200, 100);
+    Quodle::WidgetManager::Instance()->AddWidget(widget.get());
+
+    const std::vector<std::string> focus { "search", "--sync", "--onlyvisible", "--name", title,
+        "windowfocus", "--sync", "%1" };
+    auto then = [&](std::vector<std::string> more) {
+        std::vector<std::string> words = focus;
+        words.insert(words.end(), more.begin(), more.end());
+        return words;
+    };
+    auto logged = [&](const char* entry) { return std::find(log.begin(), log.end(), entry) != log.end(); };
+    Drive(app, then({ "mousemove", "--window", "%1", "150", "120", "sleep", "0.3", "click", "1" }),
+        [&] { return logged("w:MouseUp(50,20) b0 c1"); });
+    EXPECT_TRUE(logged("w:MouseDown(50,20) b0 c1"));
+    EXPECT_TRUE(logged("w:MouseUp(50,20) b0 c1"));
+
+    Drive(app, then({ "key", "alt+Return" }), [&] { return app.mWindowed == 0; });
+    EXPECT_EQ(app.mWindowed, 0) << "full screen";
+    // A display larger than the game screen: first letterboxed, then stretched, then a window.
+    for (int i = 0; i < 2 && app.mWindowed == 0; ++i) {
+        const bool aspect = app.mAspectCorrected;
+        Drive(app, then({ "key", "alt+Return" }),
+            [&] { return app.mWindowed == 1 || app.mAspectCorrected != aspect; });
+    }
+    EXPECT_EQ(app.mWindowed, 1) << "back in a window";
+
+    Drive(app, then({ "key", "alt+F4" }), [] { return Quodle::QuodleAppBase::IsQuitting(); });
+    EXPECT_TRUE(Quodle::QuodleAppBase::IsQuitting());
+    EXPECT_FALSE(app.UpdateApp());
+    Quodle::WidgetManager::Instance()->RemoveWidget(widget.get());
+    vorn::KbdBinds::SetInstance(nullptr);
+}
+
+TEST(AppEndToEnd, ClickFullScreenAndCloseOnARealDisplay)
+{
+    if (IsProbe()) {
+        RunProbe();
+        return;
+    }
+    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    std::string log;
+    EXPECT_EQ(RunProbeUnderXvfb("AppEndToEnd.ClickFullScreenAndCloseOnARealDisplay", log), 0) << log;
+}
+
+} // namespace
