@@ -178,6 +178,19 @@ TEST_F(EngineHooksTest, ScriptOutputAndErrorsReachTheLogAndTheBox)
     EXPECT_NE(logText().find("[SCRIPT-ERR] : An Unknown Error.\n"), std::string::npos);
 }
 
+TEST_F(EngineHooksTest, StandardLibrariesAreInTheRootTable)
+{
+    Sqwrap::VM vm;
+    vm.RegisterEngineBindings();
+    std::istringstream in(
+        "print(typeof blob + typeof file + typeof stdout + typeof sqrt + typeof PI + typeof regexp"
+        " + typeof split + typeof getenv + typeof casti2f)");
+    EXPECT_TRUE(vm.RunScript(in, "libs.nut"));
+    vm.Close();
+    EXPECT_NE(logText().find("[SCRIPT-OUT] : classclassfilefunctionfloatclassfunctionfunctionfunction\n"),
+        std::string::npos);
+}
+
 TEST_F(EngineHooksTest, SameNameInAnotherFolderIsLogged)
 {
     Sqwrap::VM vm;
