@@ -1,0 +1,11 @@
+#pragma once
+
+namespace Zeth::Gui {
+
+// The toolkit's resource kinds, "Gui.Widget" records of the resource manifest and "Props" and
+// "Widget" entries of resource sections, register themselves from static objects. A static library
+// only links the object files that something refers to, so the application calls this once at
+// start-up to keep those registrations.
+void LinkGuiResourceKinds();
+
+} // namespace Zeth::Gui
