@@ -1,3 +1,4 @@
+#include "DrawnShapes.h"
 #include "RecordingWidget.h"
 
 #include "vorn/_quodle/widgets/ButtonWidget.h"
@@ -156,6 +157,42 @@ TEST(Checkbox, APressTogglesAndTellsTheListenerSetOnOnlyWhenAsked)
     box->SetOn(false, true);
     EXPECT_EQ(listener.log.size(), 3u);
     EXPECT_FALSE(listener.log.back().second);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ControlDrawing, AButtonWithoutImagesIsABevelThatTurnsWhenPressed)
+{
+    ButtonWidget button(1, nullptr);
+    button.Resize(0, 0, 40, 20);
+    const Zeth::Color white(255, 255, 255, 255);
+    const Zeth::Color black(0, 0, 0, 255);
+    std::vector<Shape> up = DrawShapes(button);
+    ASSERT_FALSE(up.empty());
+    EXPECT_EQ(up[0].color, Zeth::Color(212, 212, 212, 255));
+    EXPECT_EQ(up[1].color, white); // top edge
+    EXPECT_EQ(up[3].color, black); // bottom edge
+
+    button.mPressed = true;
+    button.mHovered = true;
+    std::vector<Shape> down = DrawShapes(button);
+    EXPECT_EQ(down[0].color, Zeth::Color(232, 232, 232, 255));
+    EXPECT_EQ(down[1].color, black);
+    EXPECT_EQ(down[3].color, white);
+}
+
+TEST(ControlDrawing, ACheckedBoxWithoutImagesDrawsAYellowCross)
+{
+    Checkbox box(nullptr, nullptr, 1, nullptr);
+    box.Resize(0, 0, 12, 12);
+    const Zeth::Color yellow(255, 255, 0, 255);
+    EXPECT_TRUE(ShapesIn(DrawShapes(box), kLineCode, yellow).empty());
+    box.SetOn(true, false);
+    const std::vector<Shape> shapes = DrawShapes(box);
+    EXPECT_EQ(ShapesIn(shapes, kLineCode, yellow).size(), 2u);
+    EXPECT_EQ(ShapesIn(shapes, kFilledQuadCode, Zeth::Color(80, 80, 80, 255)).size(), 1u);
 }
 
 } // namespace

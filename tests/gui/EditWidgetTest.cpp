@@ -1,3 +1,4 @@
+#include "DrawnShapes.h"
 #include "StubFont.h"
 
 #include "compat/win32/WinClipboard.h"
@@ -90,10 +91,17 @@ struct EditFixture : ::testing::Test {
 
 TEST_F(EditFixture, TypingStopsAtTheCharacterAndPixelLimits)
 {
-    Type("hello");
-    EXPECT_EQ(Text(), "hello");
+    // Capitals come with Shift held; each one lands after the last, none stays selected.
+    manager.KeyDown(kShift);
+    Type("HE");
+    manager.KeyUp(kShift);
+    EXPECT_EQ(edit->mAnchor, -1);
+    Type("llo");
+    EXPECT_EQ(Text(), "HEllo");
     EXPECT_EQ(edit->mCaret, 5);
     EXPECT_EQ(edit->mLastEditAt, 4);
+    edit->SetContents("hello", true);
+    Press(kEnd);
 
     edit->mCharLimit = 5;
     Type("x");
@@ -337,6 +345,35 @@ TEST_F(EditFixture, TheCaretBlinksWhileFocused)
     EXPECT_TRUE(edit->mCaretPhase);
     manager.SetFocus(nullptr);
     EXPECT_FALSE(edit->mCaretPhase);
+}
+
+TEST_F(EditFixture, DrawingFillsTheSelectionAndTheCaretShrinksInItsOffPhase)
+{
+    const Zeth::Color black(0, 0, 0, 255);
+    edit->SetContents("hello", true);
+    edit->mCaret = 3;
+    edit->mAnchor = 1;
+    // The selection covers "el": from 4 + 10 to 4 + 30, as high as the font's line, centred.
+    std::vector<Shape> fills = ShapesIn(DrawShapes(*edit), kFilledQuadCode, black);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].x, 14);
+    EXPECT_EQ(fills[0].w, 20);
+    EXPECT_EQ(fills[0].y, 2);
+    EXPECT_EQ(fills[0].h, 16);
+
+    edit->mAnchor = -1;
+    fills = ShapesIn(DrawShapes(*edit), kFilledQuadCode, black);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].x, 34);
+    EXPECT_EQ(fills[0].w, 2);
+    edit->mCaretPhase = false;
+    fills = ShapesIn(DrawShapes(*edit), kFilledQuadCode, black);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].w, 0);
+
+    // Without the focus nothing marks the caret.
+    manager.SetFocus(nullptr);
+    EXPECT_TRUE(ShapesIn(DrawShapes(*edit), kFilledQuadCode, black).empty());
 }
 
 } // namespace

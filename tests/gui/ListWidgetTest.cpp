@@ -1,3 +1,5 @@
+#include "DrawnShapes.h"
+#include "RecordingWidget.h"
 #include "StubFont.h"
 
 #include "vorn/_quodle/widgets/ListWidget.h"
@@ -189,6 +191,32 @@ TEST_F(ListFixture, TheCursorFollowsTheHighlightAndLeavingTheManagerTellsTheList
     listener.log.clear();
     manager.RemoveWidget(list.get());
     EXPECT_EQ(listener.log.back(), "Detached");
+}
+
+TEST_F(ListFixture, DrawingWrapsLongItemsAroundWidgetsLaidOverTheListAndRecountsThePage)
+{
+    const Zeth::Color selection(0, 0, 128, 255);
+    // 100 pixels wide: a text area of 92, nine characters of the stub font.
+    list->Resize(100, 100, 100, 100);
+    list->AttachScroller(nullptr, false, false);
+    for (const char* text : { "aaaa bbbb cccc", "aaaa bbbb", "dddd eeee ffff" })
+        list->AppendItem(text, false);
+    list->mChosenItem = 0;
+    std::vector<Shape> rows = ShapesIn(DrawShapes(*list), kFilledQuadCode, selection);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].h, 40);
+    // Two items of two rows fit whole in the 92 pixels.
+    EXPECT_EQ(list->mRowsShown, 2);
+
+    // A widget over the right half of the second item's row shortens its line to one word.
+    Log log;
+    WidgetPtr over = MakeWidget(log, "over", 160, 150, 30, 10);
+    manager.AddWidget(over.get());
+    list->mChosenItem = 1;
+    rows = ShapesIn(DrawShapes(*list), kFilledQuadCode, selection);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].y, 44);
+    EXPECT_EQ(rows[0].h, 40);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "DrawnShapes.h"
+
 #include "vorn/_quodle/widgets/ScrollbarWidget.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 
@@ -5,6 +7,7 @@
 
 #include <vector>
 
+using namespace gui_testing;
 using Quodle::ScrollbarWidget;
 using Quodle::WidgetManager;
 
@@ -180,6 +183,28 @@ TEST_F(ScrollbarFixture, HoldingAnArrowStepsAtOnceThenAfter25UpdatesEveryUpdate)
     manager.MouseDown(8, 4, 1);
     EXPECT_EQ(bar->mScrollValue, 2.0f);
     manager.MouseUp(8, 4, 1);
+}
+
+TEST_F(ScrollbarFixture, DrawingShowsNoThumbWithNothingToScrollAndDarkensThePagedTrack)
+{
+    const Zeth::Color face(212, 212, 212, 255);
+    const Zeth::Color held(48, 48, 48, 255);
+    EXPECT_TRUE(ShapesIn(DrawShapes(*bar), kFilledQuadCode, face).empty());
+
+    bar->SetScrollMax(100);
+    bar->SetScrollPage(10);
+    bar->SetScrollValue(50);
+    manager.MouseDown(8, 20, 1);
+    const std::vector<Shape> shapes = DrawShapes(*bar);
+    const std::vector<Shape> thumb = ShapesIn(shapes, kFilledQuadCode, face);
+    ASSERT_EQ(thumb.size(), 1u);
+    EXPECT_EQ(thumb[0].y, 56);
+    EXPECT_EQ(thumb[0].h, 10);
+    const std::vector<Shape> track = ShapesIn(shapes, kFilledQuadCode, held);
+    ASSERT_EQ(track.size(), 1u);
+    EXPECT_EQ(track[0].y, 0);
+    EXPECT_EQ(track[0].h, 56);
+    manager.MouseUp(8, 20, 1);
 }
 
 } // namespace

@@ -37,12 +37,15 @@ public:
     // listener may be null: the button then reports to no one.
     ButtonWidget(int id, ButtonListener* listener);
 
+    // Draws the part rect of image (all of it for a width of 0), stretched to the button at (x, y).
+    virtual void DrawStateImage(Graphics& g, const ImagePtr& image, const TRect<int>& rect, int x, int y);
     virtual void SetTextFont(const FontPtr& font);
     // Pressed with the mouse still over it, and enabled.
     virtual bool LooksPressed() const;
 
     void SetDisabled(bool disabled) override;
     void Update() override;
+    void Draw(Graphics& g) override;
     void MouseEnter() override;
     void MouseLeave() override;
     void MouseMove(int x, int y) override;
@@ -84,6 +87,9 @@ private:
     // whose label keeps its colour.
     void MarkDirtyOnHoverChange();
     void AdvanceHoverFade();
+    void DrawImages(Graphics& g, bool down);
+    void DrawBevel(Graphics& g, bool down);
+    void DrawLabel(Graphics& g, Font& font, bool down);
 };
 
 } // namespace Quodle

@@ -25,6 +25,7 @@ public:
     virtual bool IsOn() const;
 
     void MouseDown(int x, int y, int button, int clicks) override;
+    void Draw(Graphics& g) override;
 
     CheckboxListener* mListener;
     bool mIsOn = false;

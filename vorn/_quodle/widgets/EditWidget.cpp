@@ -1,10 +1,12 @@
 #include "vorn/_quodle/widgets/EditWidget.h"
 
 #include "compat/win32/WinClipboard.h"
+#include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -121,6 +123,52 @@ void EditWidget::Update()
         mBlinkTicks = 0;
         MarkDirty();
     }
+}
+
+void EditWidget::Draw(Graphics& g)
+{
+    if (!mTextFont)
+        return;
+    g.SetColor(GetColor(kBackgroundColor));
+    g.FillRect(0, 0, mWidth, mHeight);
+
+    const nstd::string& shown = GetDisplayString();
+    const int first = std::clamp(mFirstShown, 0, static_cast<int>(shown.size()));
+    const nstd::string visible = shown.substr(first);
+    const int lineHeight = mTextFont->LineHeight();
+    const int top = (mHeight - lineHeight) / 2;
+    const TPoint<int> origin { kTextInset, top + mTextFont->mAscentPadding + mTextFont->mAscent };
+    const int textWidth = mWidth - 2 * kTextInset;
+    {
+        Graphics text(g);
+        text.ClipRect({ kTextInset, 0, textWidth, mHeight });
+        text.SetFont(mTextFont.get());
+        text.SetColor(GetColor(kTextColor));
+        text.DrawStringRaw(visible, origin);
+    }
+
+    // The caret is a 2-pixel selection; in its off phase it shrinks to nothing.
+    const int scrolled = ShownWidth(first);
+    int caretX = ShownWidth(mCaret) - scrolled;
+    const int otherX = HasSelection() ? ShownWidth(mAnchor) - scrolled : caretX + 2;
+    if (!mCaretPhase)
+        caretX += 2;
+    caretX = std::clamp(caretX, 0, textWidth);
+    const int endX = std::clamp(otherX, 0, textWidth);
+    if (mFocused || mAlwaysShowSelection) {
+        const TRect<int> selection { kTextInset + std::min(caretX, endX), top, std::abs(endX - caretX),
+            lineHeight };
+        g.SetColor(GetColor(kSelectionFillColor));
+        g.FillRect(selection.mX, selection.mY, selection.mWidth, selection.mHeight);
+        Graphics selected(g);
+        selected.ClipRect(selection);
+        selected.SetFont(mTextFont.get());
+        selected.SetColor(GetColor(kSelectedTextColor));
+        selected.DrawStringRaw(visible, origin);
+    }
+
+    g.SetColor(GetColor(kOutlineColor));
+    g.DrawRect(0, 0, mWidth - 1, mHeight - 1);
 }
 
 void EditWidget::SetCursor(int cursorIndex)

@@ -63,6 +63,7 @@ public:
     void GotFocus() override;
     void LostFocus() override;
     void Update() override;
+    void Draw(Graphics& g) override;
     void MouseEnter() override;
     void MouseLeave() override;
     void KeyChar(char c) override;

@@ -1,7 +1,9 @@
 #include "vorn/_quodle/widgets/ListWidget.h"
 
+#include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -117,6 +119,144 @@ void ListWidget::Resize(int x, int y, int width, int height)
         mScroller->Resize(mLeftScroller ? 0 : mWidth - barWidth, 0, barWidth, mHeight);
     }
     RecomputePage();
+}
+
+vorn::vector<TRect<int>> ListWidget::Obstacles(const TRect<int>& area) const
+{
+    static constexpr int kMaxObstacles = 6;
+    static constexpr int kGap = 2;
+    vorn::vector<TRect<int>> obstacles;
+    if (!mParent)
+        return obstacles;
+    for (Widget* w = mParent->NextChild(this); w && static_cast<int>(obstacles.size()) < kMaxObstacles;
+         w = mParent->NextChild(w)) {
+        if (!w->mVisible)
+            continue;
+        // The sibling in the list's coordinates, clipped to the text area.
+        const int left = std::max(w->mX - kGap - mX, area.mX);
+        const int top = std::max(w->mY - kGap - mY, area.mY);
+        const int right = std::min(w->mX + w->mWidth + kGap - mX, area.mX + area.mWidth);
+        const int bottom = std::min(w->mY + w->mHeight + kGap - mY, area.mY + area.mHeight);
+        if (left < right && top < bottom)
+            obstacles.push_back({ left - area.mX, top - area.mY, right - left, bottom - top });
+    }
+    return obstacles;
+}
+
+int ListWidget::LineEnd(const vorn::vector<TRect<int>>& obstacles, int top, int height, int areaWidth)
+{
+    int end = areaWidth;
+    for (const TRect<int>& r : obstacles) {
+        // A widget over the start of the line leaves the line alone: text would not fit beside it.
+        if (r.mX > 0 && r.mY < top + height && top < r.mY + r.mHeight)
+            end = std::min(end, r.mX);
+    }
+    return end;
+}
+
+void ListWidget::Draw(Graphics& g)
+{
+    if (GetColor(kBackgroundColor).alpha > 0) {
+        g.SetColor(GetColor(kBackgroundColor));
+        g.FillRect(0, 0, mWidth, mHeight);
+    }
+    if (!mTextFont) {
+        if (!g.GetFont())
+            return;
+        mTextFont = g.GetFont();
+        RecomputePage();
+    }
+    const int h = ItemHeight();
+    const int textOffset = mRowHeight > 0 ? (h - mTextFont->LineHeight()) / 2 : 0;
+    int left = kMargin;
+    int right = kMargin;
+    if (mScroller && mScroller->mVisible)
+        (mLeftScroller ? left : right) += mScroller->mWidth;
+    if (mMarkImage)
+        left += mMarkImage->mWidth;
+    const TRect<int> area { left, kMargin, mWidth - left - right, mHeight - 2 * kMargin };
+    const vorn::vector<TRect<int>> obstacles
+        = mItemAlign == kAlignLeft ? Obstacles(area) : vorn::vector<TRect<int>> {};
+
+    int x = left;
+    int flags = Graphics::kLineTop | 1;
+    if (mItemAlign == kAlignCentre) {
+        x = mWidth / 2;
+        flags = Graphics::kLineTop;
+    } else if (mItemAlign == kAlignRight) {
+        x = mWidth - right - 1;
+        flags = Graphics::kLineTop | 2;
+    }
+
+    g.ClipRect(area);
+    const int first = static_cast<int>(mTopItem);
+    const int last = std::min(first + mRowsShown + 1, ItemCount() - 1);
+    int y = kMargin;
+    int complete = 0;
+    for (int i = std::max(first, 0); i <= last && y < mHeight - 2 * kMargin; ++i) {
+        const Item& item = mItems[i];
+        const bool hot = i == mHotItem;
+        const bool chosen = i == mChosenItem;
+        Font* font = hot && mHotFont ? mHotFont.get() : mTextFont.get();
+        int colorIndex = item.mColorIndex;
+        if (hot)
+            colorIndex = kHotItemColor;
+        if (chosen && mColorTable.size() > kSelectedItemColor)
+            colorIndex = kSelectedItemColor;
+
+        // Split the item into the lines that fit, skipping blanks at the start of a continuation.
+        struct Line {
+            int start, length;
+        };
+        vorn::vector<Line> lines;
+        const char* text = item.mText.c_str();
+        const int size = static_cast<int>(item.mText.size());
+        for (int pos = 0, lineY = y; pos < size; lineY += h) {
+            if (!lines.empty()) {
+                while (pos < size && text[pos] == ' ')
+                    ++pos;
+                if (pos == size)
+                    break;
+            }
+            int used = LineEnd(obstacles, lineY - kMargin, h, area.mWidth);
+            Graphics::WrapLine(*font, text + pos, size - pos, flags, &used);
+            used = std::clamp(used, 1, size - pos);
+            lines.push_back({ pos, used });
+            pos += used;
+        }
+        const int rows = std::max(static_cast<int>(lines.size()), 1);
+
+        if (chosen || (hot && mFillHotRow)) {
+            g.SetColor(GetColor(kSelectionFillColor));
+            g.FillRect(0, y, mWidth, h * rows);
+        }
+        if (mMarkImage)
+            g.DrawImage(
+                mMarkImage.get(), left - mMarkImage->mWidth, y + (h - mMarkImage->mHeight) / 2, false);
+        const Zeth::Color color = GetColor(colorIndex);
+        g.SetFont(font);
+        g.SetColor(color);
+        for (const Line& line : lines) {
+            g.WriteLine(text + line.start, line.length, { x, y + textOffset }, color, flags, nullptr);
+            y += h;
+        }
+        if (lines.empty())
+            y += h;
+        if (y <= mHeight - kMargin)
+            ++complete;
+    }
+
+    complete = std::max(complete, 1);
+    if (complete != mRowsShown) {
+        mRowsShown = complete;
+        if (mScroller)
+            mScroller->SetScrollPage(static_cast<float>(mRowsShown));
+    }
+    if (mShowBorder && GetColor(kOutlineColor).alpha >= 1) {
+        g.ClipRect({ 0, 0, mWidth, mHeight });
+        g.SetColor(GetColor(kOutlineColor));
+        g.DrawRect(0, 0, mWidth - 1, mHeight - 1);
+    }
 }
 
 void ListWidget::RemovedFromManager(WidgetManager* manager)

@@ -63,6 +63,7 @@ public:
     void SetHotItem(int index);
 
     void Resize(int x, int y, int width, int height) override;
+    void Draw(Graphics& g) override;
     void RemovedFromManager(WidgetManager* manager) override;
     void MouseMove(int x, int y) override;
     void MouseLeave() override;
@@ -97,6 +98,11 @@ protected:
 private:
     // Highlighting shows only when it changes the colour or the font, or brings the hand cursor.
     bool HoverMatters() const;
+    // Where the text of a row from top to top + height ends (relative to the text area's left) for
+    // the siblings laid over the list; areaWidth when none is in the way.
+    static int LineEnd(const vorn::vector<TRect<int>>& obstacles, int top, int height, int areaWidth);
+    // The siblings in front of the list that overlap the text area, grown by 2 pixels, relative to it.
+    vorn::vector<TRect<int>> Obstacles(const TRect<int>& area) const;
     void SetCursor(int cursorIndex);
 };
 

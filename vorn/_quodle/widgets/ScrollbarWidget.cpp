@@ -1,5 +1,7 @@
 #include "vorn/_quodle/widgets/ScrollbarWidget.h"
 
+#include "vorn/_quodle/app/Graphics.h"
+
 #include <algorithm>
 
 namespace Quodle {
@@ -68,6 +70,24 @@ void ScrollbarWidget::ScrollToEnd()
     mScrollValue = mScrollMax - mScrollPage;
     ClampScroll();
     SetScrollValue(mScrollValue);
+}
+
+void ScrollbarWidget::DrawKnob(Graphics& g, int x, int y, int w, int h)
+{
+    auto fill = [&g](const Zeth::Color& color, int fx, int fy, int fw, int fh) {
+        g.SetColor(color);
+        g.FillRect(fx, fy, fw, fh);
+    };
+    const Zeth::Color light(255, 255, 255, 255);
+    const Zeth::Color dark(0, 0, 0, 255);
+    const Zeth::Color shadow(132, 132, 132, 255);
+    fill(Zeth::Color(212, 212, 212, 255), x, y, w, h);
+    fill(light, x + 1, y + 1, w - 2, 1);
+    fill(light, x + 1, y + 1, 1, h - 2);
+    fill(dark, x, y + h - 1, w, 1);
+    fill(dark, x + w - 1, y, 1, h);
+    fill(shadow, x + 1, y + h - 2, w - 2, 1);
+    fill(shadow, x + w - 2, y + 1, 1, h - 2);
 }
 
 int ScrollbarWidget::TrackLength() const
@@ -155,6 +175,33 @@ void ScrollbarWidget::Update()
         SetScrollValue(mScrollValue + towards * mScrollPage);
         mPagingTicks = kPagingRestart;
     }
+}
+
+void ScrollbarWidget::Draw(Graphics& g)
+{
+    // The track on the side being paged darkens while the mouse holds it.
+    const Zeth::Color held(48, 48, 48, 255);
+    const Zeth::Color idle(232, 232, 232, 255);
+    const int start = KnobOffset();
+    const int length = KnobLength();
+    const int size = mSideways ? mWidth : mHeight;
+    const int across = mSideways ? mHeight : mWidth;
+    // Rectangles along the bar: (position, extent) along it, the whole breadth across it.
+    auto fill = [&](const Zeth::Color& color, int along, int extent) {
+        g.SetColor(color);
+        if (mSideways)
+            g.FillRect(along, 0, extent, across);
+        else
+            g.FillRect(0, along, across, extent);
+    };
+    fill(mPagingMode == kPagingBack ? held : idle, 0, start);
+    if (length > 0) {
+        if (mSideways)
+            DrawKnob(g, start, 0, length, across);
+        else
+            DrawKnob(g, 0, start, across, length);
+    }
+    fill(mPagingMode == kPagingForward ? held : idle, start + length, size - start - length);
 }
 
 void ScrollbarWidget::MouseDown(int x, int y, int /*button*/, int /*clicks*/)

@@ -39,6 +39,7 @@ public:
     // Within one unit of the end.
     virtual bool IsAtEnd() const;
     virtual void ScrollToEnd();
+    virtual void DrawKnob(Graphics& g, int x, int y, int w, int h);
     // The track between the arrow buttons, in pixels.
     virtual int TrackLength() const;
     // 0 while there is nothing to scroll.
@@ -53,6 +54,7 @@ public:
 
     void Resize(int x, int y, int width, int height) override;
     void Update() override;
+    void Draw(Graphics& g) override;
     void MouseDown(int x, int y, int button, int clicks) override;
     void MouseDrag(int x, int y, int dx, int dy) override;
     void MouseUp(int x, int y, int button, int clicks) override;

@@ -13,6 +13,8 @@ public:
     // Arrow types: 1 up, 3 left; 3 and 4 point sideways; other values follow the id (0 back).
     ScrollbuttonWidget(int id, ButtonListener* listener, int arrowType);
 
+    void Draw(Graphics& g) override;
+
     bool mSideways = false;
     std::int32_t mArrowType;
 };
