@@ -3,8 +3,6 @@
 #include "squirrel/squirrel/SQSharedState.h"
 #include "squirrel/squirrel/SQWeakRef.h"
 
-#include <vector>
-
 SQRefCounted::~SQRefCounted()
 {
     if (_weakref) {
@@ -24,18 +22,19 @@ SQCollectable::SQCollectable(SQSharedState* ss)
 
 void SQCollectable::release()
 {
+    // Plain values only: this may run while the program's thread-local objects are already gone.
     static thread_local int depth = 0;
-    static thread_local std::vector<SQCollectable*> waiting;
+    static thread_local SQCollectable* waiting = nullptr;
     if (depth >= 64) {
-        waiting.push_back(this);
+        _nextWaiting = waiting;
+        waiting = this;
         return;
     }
     ++depth;
     destroy();
     if (depth == 1) {
-        while (!waiting.empty()) {
-            SQCollectable* o = waiting.back();
-            waiting.pop_back();
+        while (SQCollectable* o = waiting) {
+            waiting = o->_nextWaiting;
             o->destroy();
         }
     }

@@ -28,6 +28,7 @@ struct SQCollectable : SQRefCounted {
     SQCollectable* _gcnext = nullptr;
     SQCollectable* _gcprev = nullptr;
     SQInteger _gcrefs = 0;
+    SQCollectable* _nextWaiting = nullptr; // queued to be freed, see release()
 
     explicit SQCollectable(SQSharedState* ss);
     ~SQCollectable() override;
