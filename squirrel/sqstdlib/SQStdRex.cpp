@@ -43,6 +43,8 @@ using Fragment = std::vector<Inst>;
 
 constexpr size_t kMaxProgram = 20000;
 constexpr int kMaxRepeat = 1000;
+// Groups are compiled recursively; a script's pattern must not be able to exhaust the native stack.
+constexpr int kMaxNesting = 200;
 
 bool isWordChar(unsigned char c)
 {
@@ -335,9 +337,16 @@ private:
                 capture = false;
                 mP += 2;
             }
+            if (mDepth == kMaxNesting) {
+                mError = "expression nested too deeply";
+                return false;
+            }
             int slot = capture ? 2 * ++mGroups : 0;
             Fragment body;
-            if (!alternation(body))
+            ++mDepth;
+            bool ok = alternation(body);
+            --mDepth;
+            if (!ok)
                 return false;
             if (*mP != ')') {
                 mError = "expected ')'";
@@ -397,6 +406,7 @@ private:
     std::vector<std::bitset<256>>& mClasses;
     const char* mError = nullptr;
     int mGroups = 0;
+    int mDepth = 0;
 };
 
 } // namespace

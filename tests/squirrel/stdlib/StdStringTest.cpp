@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Regexp, StdString,
             "3000 13500" },
         ScriptCase { R"~(print(typeof regexp("a")))~", "regexp" }));
 
-TEST(StdRex, CApiReportsSubexpressionsOfTheLastSearch)
+TEST(StdRex, CApiSearchesAndRefusesBadPatterns)
 {
     const SQChar* error = nullptr;
     std::unique_ptr<SQRex, decltype(&sqstd_rex_free)> rex(
@@ -112,6 +112,14 @@ TEST(StdRex, CApiReportsSubexpressionsOfTheLastSearch)
     EXPECT_FALSE(sqstd_rex_getsubexp(rex.get(), 3, &m));
     EXPECT_EQ(sqstd_rex_compile("a{3,1}", &error), nullptr);
     EXPECT_STREQ(error, "invalid repetition range");
+    std::string deep = std::string(100000, '(') + "a" + std::string(100000, ')');
+    EXPECT_EQ(sqstd_rex_compile(deep.c_str(), &error), nullptr);
+    EXPECT_STREQ(error, "expression nested too deeply");
+    std::string nested = std::string(150, '(') + "a" + std::string(150, ')');
+    std::unique_ptr<SQRex, decltype(&sqstd_rex_free)> ok(
+        sqstd_rex_compile(nested.c_str(), &error), sqstd_rex_free);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(sqstd_rex_match(ok.get(), "a"));
 }
 
 } // namespace
