@@ -33,6 +33,24 @@ template <typename T> SQInteger ReleaseReference(SQUserPointer p, SQInteger)
     return 1;
 }
 
+template <typename T> constexpr bool kCounted = std::is_base_of_v<Zeth::GCRefable, T>;
+
+// Objects a script owns: a counted one is held by the script's reference, so that native code that
+// took references of its own keeps it alive after the script lets go; others are deleted.
+template <typename T> constexpr SQRELEASEHOOK OwnedRelease()
+{
+    if constexpr (kCounted<T>)
+        return ReleaseReference<T>;
+    else
+        return ReleaseOwned<T>;
+}
+
+template <typename T> void Adopt(T* p)
+{
+    if constexpr (kCounted<T>)
+        intrusive_ptr_add_ref(p);
+}
+
 template <typename T> void DefaultConstruct(void* storage)
 {
     new (storage) T();
@@ -42,7 +60,9 @@ template <typename T> SQInteger ConstructNative(HSQUIRRELVM vm)
 {
     if constexpr (std::is_default_constructible_v<T>) {
         void* storage = ::operator new(sizeof(T));
-        return ConstructInstance(vm, KeyOf<T>(), storage, DefaultConstruct<T>, ReleaseOwned<T>);
+        SQInteger result = ConstructInstance(vm, KeyOf<T>(), storage, DefaultConstruct<T>, OwnedRelease<T>());
+        Adopt(static_cast<T*>(storage));
+        return result;
     } else {
         // made only by native code: a script-side instance carries no object
         return 0;
@@ -95,12 +115,14 @@ template <typename T> bool ReadValue(HSQUIRRELVM vm, SQInteger idx, T* dest)
 
 template <typename T> void* CopyOf(const void* source)
 {
-    return new T(*static_cast<const T*>(source));
+    T* copy = new T(*static_cast<const T*>(source));
+    Adopt(copy);
+    return copy;
 }
 
 template <typename T> bool PushValue(HSQUIRRELVM vm, const T& value)
 {
-    return PushInstanceCopy(vm, &value, KeyOf<T>(), CopyOf<T>, ReleaseOwned<T>);
+    return PushInstanceCopy(vm, &value, KeyOf<T>(), CopyOf<T>, OwnedRelease<T>());
 }
 
 template <typename T, typename M> SQInteger GetField(HSQUIRRELVM vm, void* instance, const void* data)

@@ -119,6 +119,12 @@ struct Node : Zeth::GCRefable {
 };
 
 Node* sNode = nullptr;
+boost::intrusive_ptr<Node> sKept;
+
+void KeepNode(Node* node)
+{
+    sKept = node;
+}
 
 Node* CurrentNode()
 {
@@ -137,6 +143,7 @@ protected:
         root.RegisterFunction("brighter", MakeFunction(Brighter));
         root.RegisterFunction("idOrMinus", MakeFunction(IdOrMinus));
         root.RegisterFunction("currentNode", MakeFunction(CurrentNode));
+        root.RegisterFunction("keepNode", MakeFunction(KeepNode));
         Overloads(root, "kind").Add(MakeFunction(Kind)).Add(MakeFunction(KindOfText));
         {
             ClassDef def(root, "Rgba");
@@ -301,6 +308,19 @@ TEST_F(BindingTest, CountedNativesLiveAsLongAsTheirInstances)
     EXPECT_EQ(output("gNode.value = 4; print(gNode.value); gNode = null;"), "4");
     EXPECT_EQ(Node::sDestroyed, 1);
     EXPECT_EQ(output("print(currentNode())"), "null");
+}
+
+TEST_F(BindingTest, CountedNativesMadeByScriptsOutliveTheScriptsReference)
+{
+    EXPECT_EQ(output("local n = Node(); n.value = 9; keepNode(n); n = null; print(\"dropped\")"), "dropped");
+    ASSERT_TRUE(sKept);
+    EXPECT_EQ(Node::sDestroyed, 0);
+    EXPECT_EQ(sKept->value, 9);
+    EXPECT_EQ(sKept->RefCount(), 1);
+    sKept.reset();
+    EXPECT_EQ(Node::sDestroyed, 1);
+    EXPECT_EQ(output("local n = Node(); n = null;"), "");
+    EXPECT_EQ(Node::sDestroyed, 2);
 }
 
 TEST_F(BindingTest, UnboundTypeReportsAndFails)
