@@ -5,7 +5,10 @@
 #include "vorn/_zeth/sg/SGxBVs.h"
 #include "vorn/_zeth/sg/SGxColor.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
+#include "vorn/_zeth/sg/SGxPrim2d.h"
+#include "vorn/_zeth/sg/SGxSound.h"
 #include "vorn/_zeth/sg/SGxSprite.h"
+#include "vorn/_zeth/sg/SGxText.h"
 #include "vorn/_zeth/sg/SGxUserNode.h"
 #include "vorn/_zeth/sg/SGxVisibility.h"
 #include "vorn/render/RenderInterface.h"
@@ -176,6 +179,21 @@ void DrawSortVisitor::visit(SGxSprite& sprite)
     Vector3 position;
     sprite.GetPosition(position);
     AddItem(sprite, position);
+}
+
+void DrawSortVisitor::visit(SGxText& text)
+{
+    AddItem(text);
+}
+
+void DrawSortVisitor::visit(SGxPrim2d& primitive)
+{
+    AddItem(primitive);
+}
+
+void DrawSortVisitor::visit(SGxSound& sound)
+{
+    sound.Update(step);
 }
 
 } // namespace Zeth

@@ -33,6 +33,9 @@ public:
     void visit(SGxVisibility& link) override;
     void visit(SGxUserNode& node) override;
     void visit(SGxSprite& sprite) override;
+    void visit(SGxText& text) override;
+    void visit(SGxPrim2d& primitive) override;
+    void visit(SGxSound& sound) override;
 
     virtual void DrawItems(vorn::Render& render);
 

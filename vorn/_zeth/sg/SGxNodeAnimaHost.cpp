@@ -5,6 +5,8 @@
 #include "vorn/_zeth/sg/SGx2dScreenScale.h"
 #include "vorn/_zeth/sg/SGxColor.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
+#include "vorn/_zeth/sg/SGxSound.h"
+#include "vorn/_zeth/sg/SGxSprite.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
 #include "vorn/_zeth/sg/SGxVisibility.h"
 #include "vorn/core/Debug.h"
@@ -70,6 +72,30 @@ template <class T> void SGxNodeAnimaHost::Offer(SGxLink& link, const char* word,
         VORN_RTNEVER();
     }
     visitAnyLink(link);
+}
+
+template <class T> bool SGxNodeAnimaHost::OfferLeaf(const char* word, AnimatorOf<T>& animator)
+{
+    if (IsBound() || !KindIs(word))
+        return false;
+    if (anima->IsValueType(typeid(T))) {
+        animator.Bind(anima.get());
+        anima.reset();
+    } else {
+        VORN_RTNEVER();
+    }
+    return true;
+}
+
+void SGxNodeAnimaHost::visit(SGxSound& sound)
+{
+    OfferLeaf("PlayControl", sound.playControl) || OfferLeaf("Volume", sound.volume)
+        || OfferLeaf("Pan", sound.pan);
+}
+
+void SGxNodeAnimaHost::visit(SGxSprite& sprite)
+{
+    OfferLeaf("PlayControl", sprite.playControl);
 }
 
 void SGxNodeAnimaHost::visit(SGxColor& link)

@@ -24,6 +24,8 @@ public:
     void visit(SGx2dScreenScale& link) override;
     void visit(SGxPosition& link) override;
     void visit(SGxVecGroup& group) override;
+    void visit(SGxSound& sound) override;
+    void visit(SGxSprite& sprite) override;
     void visitAnyLink(SGxLink& link) override;
 
     bool IsBound() const { return !anima; }
@@ -36,6 +38,8 @@ private:
     // Binds the anima when the kind names the link's property and the value type fits; otherwise
     // goes on below the link.
     template <class T> void Offer(SGxLink& link, const char* word, AnimatorOf<T>& animator);
+    // Binds the anima to a leaf's animator when the kind names it and the value type fits.
+    template <class T> bool OfferLeaf(const char* word, AnimatorOf<T>& animator);
     bool KindIs(const char* word) const;
 };
 

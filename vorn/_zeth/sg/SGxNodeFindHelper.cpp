@@ -6,6 +6,7 @@
 #include "vorn/_zeth/sg/SGxColor.h"
 #include "vorn/_zeth/sg/SGxName.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
+#include "vorn/_zeth/sg/SGxSound.h"
 #include "vorn/_zeth/sg/SGxSprite.h"
 #include "vorn/_zeth/sg/SGxUserProps.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
@@ -128,6 +129,25 @@ void SGxNodeFindHelper::visit(SGxSprite& sprite)
     if (StartsWith(rest, "Framer") || StartsWith(rest, "PlayControl")) {
         found = &sprite;
         kind = rest;
+    }
+}
+
+void SGxNodeFindHelper::visit(SGxSound& sound)
+{
+    if (found)
+        return;
+    const char* key = rest;
+    if (StartsWith(key, "Sound")) {
+        key = Consume(key, 5);
+        if (!*key) {
+            found = &sound;
+            kind = "Sound";
+            return;
+        }
+    }
+    if (StartsWith(key, "PlayControl") || StartsWith(key, "Volume") || StartsWith(key, "Pan")) {
+        found = &sound;
+        kind = key;
     }
 }
 

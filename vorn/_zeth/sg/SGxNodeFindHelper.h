@@ -27,6 +27,7 @@ public:
     void visit(SGxName& link) override;
     void visit(SGxVecGroup& group) override;
     void visit(SGxSprite& sprite) override;
+    void visit(SGxSound& sound) override;
     void visitAnyLink(SGxLink& link) override;
 
     SGxNode* found = nullptr;
