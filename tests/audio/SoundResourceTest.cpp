@@ -22,7 +22,8 @@ TEST(SoundResource, ManifestSoundsCarryVolumeAndPan)
     {
         ResourceManager manager;
         ResourceManager::ParseContext context;
-        ASSERT_TRUE(manager.ParseResourceFile("properties\\resources.xml", context)) << context.mError.c_str();
+        ASSERT_TRUE(manager.ParseResourceFile("properties\\resources.xml", context))
+            << context.mError.c_str();
         ResourceManager::LoadingCursor cursor;
         ASSERT_TRUE(manager.LoadGroup("Init", cursor)) << cursor.mError.c_str();
         vorn::sound::SoundPtr click = manager.GetSound("CLICK");

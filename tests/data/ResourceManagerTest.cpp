@@ -15,7 +15,8 @@ using testing_support::TempDir;
 
 namespace {
 
-const char* const kTable = R"(<StringTable NotFoundString="?"><String id="HELLO" text="Hello"/></StringTable>)";
+const char* const kTable
+    = R"(<StringTable NotFoundString="?"><String id="HELLO" text="Hello"/></StringTable>)";
 
 class ResourceManagerTest : public testing::Test {
 protected:
@@ -71,7 +72,8 @@ TEST_F(ResourceManagerTest, GroupsPrefixesDefaultsAndAliases)
     <StringTable id="GAME_TABLE" path="strings/common.str.xml"/>
     <Ref id="LATE" path="STR_COMMON"/>
   </Resources>
-</ResourceManifest>)")) << mError;
+</ResourceManifest>)"))
+        << mError;
 
     EXPECT_EQ(mManager.GetGroupCount("Init"), 5);
     EXPECT_EQ(mManager.GetGroupCount("Game"), 2);
@@ -95,7 +97,8 @@ TEST_F(ResourceManagerTest, GroupsPrefixesDefaultsAndAliases)
     EXPECT_EQ(mManager.GetString("STR_COMMON", "HELLO"), "Hello");
     EXPECT_EQ(mManager.GetString("STR_ALIAS", "HELLO"), "Hello");
     EXPECT_EQ(mManager.FindResource("STR_ALIAS", 0), mManager.FindResource("STR_COMMON", 0));
-    EXPECT_EQ(mManager.FindResource("STR_ALIAS", ResourceManager::kRefType)->mType, ResourceManager::kRefType);
+    EXPECT_EQ(
+        mManager.FindResource("STR_ALIAS", ResourceManager::kRefType)->mType, ResourceManager::kRefType);
     EXPECT_EQ(mManager.FindResource("STR_ALIAS", ResourceManager::kStringType), nullptr);
     EXPECT_EQ(mManager.GetStringTable("GAME_TABLE"), nullptr);
 
@@ -117,7 +120,8 @@ TEST_F(ResourceManagerTest, StepLoadingGoesOneRecordAtATimeAndStopsAtTheFirstErr
     <StringTable id="B" path="b.xml"/>
     <StringTable id="ALSO_MISSING" path="gone.xml"/>
   </Resources>
-</ResourceManifest>)")) << mError;
+</ResourceManifest>)"))
+        << mError;
 
     ResourceManager::LoadingCursor cursor;
     mManager.StartLoadGroup("Game", cursor);
@@ -153,7 +157,8 @@ TEST_F(ResourceManagerTest, ManifestErrorsKeepTheFirstTextWithLineAndFile)
             "Invalid Section 'Other' on Line 1 in File 'properties\\resources.xml'" },
         { "<ResourceManifest>text</ResourceManifest>",
             "Element Not Expected 'text' on Line 1 in File 'properties\\resources.xml'" },
-        { "<ResourceManifest><Resources id=\"G\"><String id=\"x\"><String/></String></Resources></ResourceManifest>",
+        { "<ResourceManifest><Resources id=\"G\"><String "
+          "id=\"x\"><String/></String></Resources></ResourceManifest>",
             "Unexpected element found. on Line 1 in File 'properties\\resources.xml'" },
         { "<ResourceManifest><Include/></ResourceManifest>",
             "Incorrect Include element on Line 1 in File 'properties\\resources.xml'" },
@@ -173,9 +178,11 @@ TEST_F(ResourceManagerTest, ManifestErrorsKeepTheFirstTextWithLineAndFile)
 
 TEST_F(ResourceManagerTest, IncludesResolveAgainstTheManifestAndCyclesFail)
 {
-    Write("properties/more.xml", R"(<ResourceManifest><Resources id="More"><String id="M" value="m"/></Resources></ResourceManifest>)");
+    Write("properties/more.xml",
+        R"(<ResourceManifest><Resources id="More"><String id="M" value="m"/></Resources></ResourceManifest>)");
     Write("properties/loop.xml", R"(<ResourceManifest><Include path="resources.xml"/></ResourceManifest>)");
-    ASSERT_TRUE(Parse(R"(<ResourceManifest><Include path="more.xml"></Include></ResourceManifest>)")) << mError;
+    ASSERT_TRUE(Parse(R"(<ResourceManifest><Include path="more.xml"></Include></ResourceManifest>)"))
+        << mError;
     EXPECT_EQ(String("M"), "m");
 
     EXPECT_FALSE(Parse(R"(<ResourceManifest><Include path="loop.xml"/></ResourceManifest>)"));
@@ -190,7 +197,8 @@ TEST_F(ResourceManagerTest, DuplicateIdsReplaceWithAReportUnlessWeak)
     ASSERT_TRUE(Parse(R"(<ResourceManifest>
   <Resources id="A"><String id="X" value="first"/><String id="X" value="second"/></Resources>
   <Resources id="B"><SetDefaults weak=""/><String id="X" value="weak"/><String id="W" value="w"/></Resources>
-</ResourceManifest>)")) << mError;
+</ResourceManifest>)"))
+        << mError;
     EXPECT_EQ(String("X"), "second");
     EXPECT_EQ(static_cast<int>(mBoxes.boxes().size()), 1);
     // Weak records enter the index only while their group asks for it.
@@ -207,7 +215,8 @@ TEST_F(ResourceManagerTest, AliasCyclesFailInsteadOfRecursing)
 {
     ASSERT_TRUE(Parse(R"(<ResourceManifest><Resources id="G">
   <Ref id="A" path="B"/><Ref id="B" path="A"/><Ref id="NONE" path="NOWHERE"/>
-</Resources></ResourceManifest>)")) << mError;
+</Resources></ResourceManifest>)"))
+        << mError;
     ResourceManager::LoadingCursor cursor;
     EXPECT_FALSE(mManager.LoadGroup("G", cursor));
     EXPECT_EQ(std::string(cursor.mError.c_str()), "Ref resource not found: A");
@@ -228,22 +237,23 @@ TEST_F(ResourceManagerTest, StepLoadingOnALoadingThreadMeetsFirstUseLoadsOnce)
     std::string manifest = "<ResourceManifest><Resources id=\"Game\">";
     for (int i = 0; i < 40; ++i) {
         Write("t" + std::to_string(i) + ".xml", kTable);
-        manifest += "<StringTable id=\"T" + std::to_string(i) + "\" path=\"t" + std::to_string(i) + ".xml\"/>";
+        manifest
+            += "<StringTable id=\"T" + std::to_string(i) + "\" path=\"t" + std::to_string(i) + ".xml\"/>";
     }
     ASSERT_TRUE(Parse(manifest + "</Resources></ResourceManifest>")) << mError;
 
     std::thread loader([this] {
         ResourceManager::LoadingCursor cursor;
         mManager.StartLoadGroup("Game", cursor);
-        while (mManager.LoadNextResource(cursor)) {
-        }
+        while (mManager.LoadNextResource(cursor)) { }
         EXPECT_FALSE(cursor.mHasError) << cursor.mError.c_str();
     });
     // Meanwhile the main thread asks for the records from the end, loading them on first use.
     std::vector<StringTable*> seen(40, nullptr);
     for (int round = 0; round < 3; ++round) {
         for (int i = 39; i >= 0; --i) {
-            auto* record = mManager.LoadedResource(("T" + std::to_string(i)).c_str(), ResourceManager::kStringTableType);
+            auto* record = mManager.LoadedResource(
+                ("T" + std::to_string(i)).c_str(), ResourceManager::kStringTableType);
             ASSERT_NE(record, nullptr);
             StringTable* table = static_cast<ResourceManager::StringTableRes*>(record)->mTable.get();
             if (seen[i]) {

@@ -14,5 +14,4 @@ namespace render_test {
 extern const char* const kFontPath;
 void WriteTestFont(const testing_support::TempDir& dir, const std::string& extra = "");
 
-
 } // namespace render_test

@@ -127,10 +127,14 @@ TEST_F(GraphicsTextTest, ColourCodesCaretsAndTabs)
     const char* text = "AB^FF0000^AV^oldclr^B^^";
     // The codes take no room; kerning works across them.
     int used = -1;
-    EXPECT_EQ(g.WriteLine(text, -1, { 0, 20 }, kWhite, Graphics::kMeasureOnly | Graphics::kLineBaseline, &used), 34);
+    EXPECT_EQ(
+        g.WriteLine(text, -1, { 0, 20 }, kWhite, Graphics::kMeasureOnly | Graphics::kLineBaseline, &used),
+        34);
     EXPECT_EQ(used, static_cast<int>(std::strlen(text)));
 
-    EXPECT_EQ(g.WriteLine(text, -1, { 0, 20 }, Zeth::Color(0, 255, 255, 255), 1 | Graphics::kLineBaseline, nullptr), 34);
+    EXPECT_EQ(
+        g.WriteLine(text, -1, { 0, 20 }, Zeth::Color(0, 255, 255, 255), 1 | Graphics::kLineBaseline, nullptr),
+        34);
     const Zeth::Color start(0, 255, 255, 128);
     const Zeth::Color red(255, 0, 0, 128);
     const std::vector<Glyph> expected {
@@ -157,8 +161,8 @@ TEST_F(GraphicsTextTest, IncompleteOrUnknownCodesAreDrawnAsTheyAreWithinTheText)
         std::string text;
         long carets;
     };
-    for (const Case& c : { Case { "AB^FF", 1 }, Case { "AB^", 1 }, Case { "A^zzzzzz^B", 2 }, Case { "A^!ta", 1 },
-             Case { "A^oldclr", 1 } }) {
+    for (const Case& c : { Case { "AB^FF", 1 }, Case { "AB^", 1 }, Case { "A^zzzzzz^B", 2 },
+             Case { "A^!ta", 1 }, Case { "A^oldclr", 1 } }) {
         const std::string& text = c.text;
         std::vector<char> exact(text.begin(), text.end());
         render.calls.clear();
@@ -179,8 +183,8 @@ TEST_F(GraphicsTextTest, BlocksWrapAtSpacesAndKeepLongWordsWhole)
     g.SetFont(mFont.get());
     Quodle::TRect<int> out;
     // "AAAAAA" is wider than 20 pixels: it stays whole on its own line.
-    g.DrawStringWithTransform(out, "AAAAAA B\nAB^!endl^V", -1, { 0, 0 }, kWhite, 5 | Graphics::kMeasureOnly, 20,
-        Transform2D(), -1);
+    g.DrawStringWithTransform(
+        out, "AAAAAA B\nAB^!endl^V", -1, { 0, 0 }, kWhite, 5 | Graphics::kMeasureOnly, 20, Transform2D(), -1);
     EXPECT_EQ(out, (Quodle::TRect<int> { 0, 0, 36, 40 }));
     EXPECT_TRUE(render.calls.empty());
 

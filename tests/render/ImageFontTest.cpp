@@ -75,12 +75,18 @@ TEST_F(ImageFontTest, Utf8DecodingAndInvalidBytesDrawnAsQuestionMarks)
     length = 1;
     EXPECT_EQ(font->NextChar("\xC3", &length), '?'); // a sequence cut by the end of the text
     length = 3;
-    EXPECT_EQ(font->NextChar("\xFF" "AB", &length), '?');
+    EXPECT_EQ(font->NextChar("\xFF"
+                             "AB",
+                  &length),
+        '?');
     EXPECT_EQ(length, 1);
     EXPECT_EQ(font->StringWidth("A\xC3\xA9", -1), 12);
 
     RecordingRender render;
-    font->DrawString(render, "\xFF" "A", -1, { 10, 20 });
+    font->DrawString(render,
+        "\xFF"
+        "A",
+        -1, { 10, 20 });
     ASSERT_EQ(render.calls.size(), 2u); // shadow layer, then main
     const auto& main = render.calls[1];
     ASSERT_EQ(main.vertices.size(), 8u);

@@ -44,7 +44,8 @@ protected:
 </ResourceManifest>)");
         Mount();
         ResourceManager::ParseContext context;
-        ASSERT_TRUE(mManager.ParseResourceFile("properties\\resources.xml", context)) << context.mError.c_str();
+        ASSERT_TRUE(mManager.ParseResourceFile("properties\\resources.xml", context))
+            << context.mError.c_str();
     }
 
     ResourceManager mManager;
@@ -64,7 +65,8 @@ TEST_F(ManifestMediaTest, FontsAndImagesLoadWithTheirAttributes)
     Quodle::FontPtr copy = mManager.RequireFont("FONT_COPY");
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, main);
-    EXPECT_EQ(static_cast<Quodle::ImageFont&>(*copy).mFontData, static_cast<Quodle::ImageFont&>(*main).mFontData);
+    EXPECT_EQ(
+        static_cast<Quodle::ImageFont&>(*copy).mFontData, static_cast<Quodle::ImageFont&>(*main).mFontData);
     EXPECT_EQ(copy->mCharSpacing, 1);
     EXPECT_EQ(copy->mLineSpacingOffset, 3);
     EXPECT_EQ(copy->mVertOffset, -2);
@@ -117,7 +119,9 @@ TEST_F(ManifestMediaTest, AttributeErrorsAreReported)
         { R"(<Font id="X" path="!sys:Arial"/>)", "SysFont needs point size" },
     };
     for (const Case& c : cases) {
-        Write("properties/bad.xml", std::string("<ResourceManifest><Resources id=\"G\">") + c.record + "</Resources></ResourceManifest>");
+        Write("properties/bad.xml",
+            std::string("<ResourceManifest><Resources id=\"G\">") + c.record
+                + "</Resources></ResourceManifest>");
         Mount();
         ResourceManager manager;
         ResourceManager::ParseContext context;

@@ -33,7 +33,8 @@ protected:
 </Resources></ResourceManifest>)");
         Mount();
         Quodle::ResourceManager::ParseContext context;
-        ASSERT_TRUE(mManager.ParseResourceFile("properties\\resources.xml", context)) << context.mError.c_str();
+        ASSERT_TRUE(mManager.ParseResourceFile("properties\\resources.xml", context))
+            << context.mError.c_str();
     }
 
     static std::string Picture(int width, int height)
@@ -69,7 +70,8 @@ TEST_F(ResSectionTest, EntriesResolveByLocalIdAndTheManagerWins)
   <Image id="SHARED_DOOR" path="door.png"/>
   <Image id="ALIAS" path="!ref:SHARED_DOOR"/>
   <Font id="TEXT" path="..\fonts\test.txt" utf=""/>
-</Resources>)", section));
+</Resources>)",
+        section));
     ASSERT_EQ(section.mEntries.size(), 5u);
     EXPECT_EQ(std::string(section.mPath.c_str()), "objects\\door.obj.xml");
     // Nothing loads while the section is read.
@@ -101,7 +103,8 @@ TEST_F(ResSectionTest, WithoutAFallbackPathsStillResolve)
 {
     VFS::ResSection section;
     ASSERT_TRUE(Read(R"(<Resources><Image id="SHARED_DOOR" path="door.png"/><Image id="GONE" path="gone.png"/>
-<Image id="REF" path="!ref:DOOR"/></Resources>)", section));
+<Image id="REF" path="!ref:DOOR"/></Resources>)",
+        section));
     EXPECT_EQ(boost::any_cast<ImagePtr>(section.Get("SHARED_DOOR"))->mWidth, 4);
     // A failed load is tried once and gives an empty holder.
     EXPECT_EQ(boost::any_cast<ImagePtr>(section.Get("GONE")), nullptr);
@@ -112,7 +115,8 @@ TEST_F(ResSectionTest, WithoutAFallbackPathsStillResolve)
 TEST_F(ResSectionTest, AnUnknownChildOrAMissingSectionFailsTheRead)
 {
     VFS::ResSection section;
-    EXPECT_FALSE(Read(R"(<Resources><Image id="A" path="door.png"/><Mesh id="M"/><Image id="B" path="knob.png"/></Resources>)",
+    EXPECT_FALSE(Read(
+        R"(<Resources><Image id="A" path="door.png"/><Mesh id="M"/><Image id="B" path="knob.png"/></Resources>)",
         section));
     ASSERT_EQ(section.mEntries.size(), 1u);
     EXPECT_EQ(std::string(section.mEntries[0]->mId.c_str()), "A");

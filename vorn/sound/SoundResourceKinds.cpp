@@ -12,8 +12,6 @@ const VFS::ResFactoryOf<VFS::SoundRes> gSoundFactory("Sound");
 
 } // namespace
 
-void LinkSoundResourceKinds()
-{
-}
+void LinkSoundResourceKinds() { }
 
 } // namespace vorn::sound

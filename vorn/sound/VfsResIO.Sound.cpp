@@ -20,7 +20,8 @@ bool SoundRes::Load(const ResLocation& location, ResMap* fallback)
     const nstd::string target = RefTarget();
     if (!target.empty())
         return FromFallback(fallback, target, mSound);
-    vorn::sound::SoundPtr sound = vorn::sound::GetSound(location.Resolve(mPath).c_str(), vorn::sound::Sound::kEffects);
+    vorn::sound::SoundPtr sound
+        = vorn::sound::GetSound(location.Resolve(mPath).c_str(), vorn::sound::Sound::kEffects);
     if (!sound)
         return false;
     if (mVolume >= 0)

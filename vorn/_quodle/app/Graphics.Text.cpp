@@ -143,8 +143,8 @@ int Graphics::WrapLine(Font& font, const char* text, int length, int flags, int*
     return width;
 }
 
-int Graphics::WriteLine(
-    const char* text, int length, const TPoint<int>& point, const Zeth::Color& color, int flags, int* consumed)
+int Graphics::WriteLine(const char* text, int length, const TPoint<int>& point, const Zeth::Color& color,
+    int flags, int* consumed)
 {
     if (!mFont)
         return 0;
@@ -220,8 +220,9 @@ int Graphics::WriteLine(
     return width;
 }
 
-void Graphics::DrawStringWithTransform(TRect<int>& out, const char* text, int length, const TPoint<int>& point,
-    const Zeth::Color& color, int flags, int maxWidth, const Transform2D& transform, int lineHeight)
+void Graphics::DrawStringWithTransform(TRect<int>& out, const char* text, int length,
+    const TPoint<int>& point, const Zeth::Color& color, int flags, int maxWidth, const Transform2D& transform,
+    int lineHeight)
 {
     out = {};
     if (!mFont)
@@ -249,15 +250,16 @@ void Graphics::DrawStringWithTransform(TRect<int>& out, const char* text, int le
     int pos = 0;
     for (int i = 0; i < lines && pos < size; ++i) {
         int used = maxWidth;
-        WriteLine(text + pos, size - pos, { point.mX, point.mY + offset + i * lineHeight }, Zeth::Color(255, 255, 255, 255),
-            flags, &used);
+        WriteLine(text + pos, size - pos, { point.mX, point.mY + offset + i * lineHeight },
+            Zeth::Color(255, 255, 255, 255), flags, &used);
         pos += std::max(used, 1);
     }
     mColor = saved;
     mRender->PopTransform();
 }
 
-int Graphics::WriteStringJustified(const TRect<int>& rect, const nstd::string& text, int lineHeight, int justification)
+int Graphics::WriteStringJustified(
+    const TRect<int>& rect, const nstd::string& text, int lineHeight, int justification)
 {
     int flags = kLineTop | 1;
     int x = rect.mX;

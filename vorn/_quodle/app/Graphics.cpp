@@ -17,7 +17,8 @@ constexpr std::uint32_t kLine = 0x51;
 TRect<int> ScreenOf(const vorn::Render& render)
 {
     const auto& mode = render.GameMode();
-    return mode.width > 0 && mode.height > 0 ? TRect<int> { 0, 0, mode.width, mode.height } : Graphics::kScreenRect;
+    return mode.width > 0 && mode.height > 0 ? TRect<int> { 0, 0, mode.width, mode.height }
+                                             : Graphics::kScreenRect;
 }
 
 vorn::TriVertex At(float x, float y)
@@ -155,7 +156,8 @@ void Graphics::DrawLine(float x1, float y1, float x2, float y2)
 
 void Graphics::DrawImageRect(Image* image, int x, int y, const TRect<int>& source, bool centred)
 {
-    if (!HasClip() || source.mX + source.mWidth > image->mWidth || source.mY + source.mHeight > image->mHeight)
+    if (!HasClip() || source.mX + source.mWidth > image->mWidth
+        || source.mY + source.mHeight > image->mHeight)
         return;
     if (centred) {
         x -= source.mWidth / 2;

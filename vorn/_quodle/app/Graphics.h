@@ -94,7 +94,8 @@ public:
         const Zeth::Color& color, int flags, int maxWidth, const Transform2D& transform, int lineHeight);
     // Justification 0 centres in rect, 1 aligns right, anything else left; the block's top is at
     // rect.y. Returns the block's height.
-    int WriteStringJustified(const TRect<int>& rect, const nstd::string& text, int lineHeight, int justification);
+    int WriteStringJustified(
+        const TRect<int>& rect, const nstd::string& text, int lineHeight, int justification);
     // Measures the line at text as WriteLine does; returns its width.
     static int WrapLine(Font& font, const char* text, int length, int flags, int* consumed);
 

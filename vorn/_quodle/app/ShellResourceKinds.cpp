@@ -16,8 +16,6 @@ const VFS::ResFactoryOf<VFS::FontRes> gFontFactory("Font");
 
 } // namespace
 
-void LinkShellResourceKinds()
-{
-}
+void LinkShellResourceKinds() { }
 
 } // namespace Quodle

@@ -28,7 +28,8 @@ public:
     // bytes it takes.
     virtual int NextChar(const char* text, int* length) const;
     // Draws length bytes (negative: up to the terminating zero) with the baseline at position.
-    virtual void DrawString(vorn::Render& render, const char* text, int length, const TPoint<int>& position) = 0;
+    virtual void DrawString(vorn::Render& render, const char* text, int length, const TPoint<int>& position)
+        = 0;
 
     // The width of length bytes (negative: up to the terminating zero) drawn after previous.
     int StringWidth(const char* text, int length, int previous = 0);

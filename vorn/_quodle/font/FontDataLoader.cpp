@@ -44,7 +44,8 @@ int FontDataLoader::HandleCommand(ListDataElement& command)
     if (Is(word, "SetDefaultPointSize")) {
         if (command.size() != 2)
             return kParamCount;
-        return !command[1].mIsList && ParseInt(Word(command[1]), mData.mDefaultPointSize) ? kOk : kParamFormat;
+        return !command[1].mIsList && ParseInt(Word(command[1]), mData.mDefaultPointSize) ? kOk
+                                                                                          : kParamFormat;
     }
     if (Is(word, "CreateLayer"))
         return CreateLayer(command);
@@ -124,7 +125,8 @@ int FontDataLoader::LayerCommand(const nstd::string& word, const ListDataElement
     const DataElement& a = command[2];
     if (Is(word, "LayerPointRange")) {
         const DataElement& b = command[3];
-        if (a.mIsList || b.mIsList || !ParseInt(Word(a), layer->mMinPointSize) || !ParseInt(Word(b), layer->mMaxPointSize))
+        if (a.mIsList || b.mIsList || !ParseInt(Word(a), layer->mMinPointSize)
+            || !ParseInt(Word(b), layer->mMaxPointSize))
             return kParamFormat;
         return kOk;
     }

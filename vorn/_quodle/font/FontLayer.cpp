@@ -38,7 +38,8 @@ void FontLayer::Prepare()
     while (buckets * 2 <= mGlyphs.size())
         buckets *= 2;
     mMask = buckets - 1;
-    std::sort(mGlyphs.begin(), mGlyphs.end(), [this](const Glyph& a, const Glyph& b) { return Key(a.code) < Key(b.code); });
+    std::sort(mGlyphs.begin(), mGlyphs.end(),
+        [this](const Glyph& a, const Glyph& b) { return Key(a.code) < Key(b.code); });
     mBuckets.assign(buckets, Bucket {});
     for (std::uint32_t i = mGlyphs.size(); i-- > 0;) {
         Bucket& bucket = mBuckets[Hash(mGlyphs[i].code) & mMask];
@@ -46,7 +47,8 @@ void FontLayer::Prepare()
         ++bucket.count;
     }
     // Of two pairs of the same characters the later one in the file counts.
-    std::stable_sort(mKerning.begin(), mKerning.end(), [](const KernPair& a, const KernPair& b) { return a.key < b.key; });
+    std::stable_sort(
+        mKerning.begin(), mKerning.end(), [](const KernPair& a, const KernPair& b) { return a.key < b.key; });
     for (std::size_t i = 0; i < mKerning.size();) {
         std::size_t end = i;
         while (end < mKerning.size() && (mKerning[end].key >> 32) == (mKerning[i].key >> 32))
@@ -70,8 +72,8 @@ const FontLayer::Glyph& FontLayer::FindGlyph(int code) const
     const Glyph* last = first + bucket.count;
     if (bucket.count >= kBinarySearchFrom) {
         const std::uint64_t key = Key(code);
-        const Glyph* found
-            = std::lower_bound(first, last, key, [this](const Glyph& g, std::uint64_t k) { return Key(g.code) < k; });
+        const Glyph* found = std::lower_bound(
+            first, last, key, [this](const Glyph& g, std::uint64_t k) { return Key(g.code) < k; });
         return found != last && found->code == code ? *found : kNoGlyph;
     }
     for (const Glyph* g = first; g != last; ++g) {
@@ -85,11 +87,12 @@ int FontLayer::Kerning(const Glyph& previous, int code) const
 {
     if (previous.kernCount == 0)
         return 0;
-    const std::uint64_t key
-        = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(previous.code)) << 32) | static_cast<std::uint32_t>(code);
+    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(previous.code)) << 32)
+        | static_cast<std::uint32_t>(code);
     auto first = mKerning.begin() + previous.kernFirst;
     auto last = first + previous.kernCount;
-    auto found = std::upper_bound(first, last, key, [](std::uint64_t k, const KernPair& p) { return k < p.key; });
+    auto found
+        = std::upper_bound(first, last, key, [](std::uint64_t k, const KernPair& p) { return k < p.key; });
     return found != first && (found - 1)->key == key ? (found - 1)->offset : 0;
 }
 

@@ -81,7 +81,10 @@ private:
         std::uint32_t count = 0;
     };
 
-    static std::uint32_t Hash(int code) { return ((static_cast<std::uint32_t>(code) >> 6) & 0x3fc) ^ static_cast<std::uint32_t>(code); }
+    static std::uint32_t Hash(int code)
+    {
+        return ((static_cast<std::uint32_t>(code) >> 6) & 0x3fc) ^ static_cast<std::uint32_t>(code);
+    }
     std::uint64_t Key(int code) const
     {
         return (static_cast<std::uint64_t>(Hash(code) & mMask) << 32) | static_cast<std::uint32_t>(code);

@@ -47,7 +47,8 @@ bool OutsideClip(const vorn::Render& render, float x, float y, float w, float h)
     }
     const auto& clip = state->clip;
     return right <= static_cast<float>(clip.mX) || bottom <= static_cast<float>(clip.mY)
-        || left >= static_cast<float>(clip.mX + clip.mWidth) || top >= static_cast<float>(clip.mY + clip.mHeight);
+        || left >= static_cast<float>(clip.mX + clip.mWidth)
+        || top >= static_cast<float>(clip.mY + clip.mHeight);
 }
 
 } // namespace
@@ -115,7 +116,8 @@ void ImageFont::DrawString(vorn::Render& render, const char* text, int length, c
                 continue;
             const FontLayer& layer = *mFontData->mLayers[l];
             const Zeth::Color previous = render.SwapColor(LayerColor(render.mColor, layer));
-            render.DrawPrimitive(layer.mImage.get(), kGlyphQuads, static_cast<int>(batches[l].size()), batches[l].data());
+            render.DrawPrimitive(
+                layer.mImage.get(), kGlyphQuads, static_cast<int>(batches[l].size()), batches[l].data());
             render.SwapColor(previous);
             batches[l].clear();
         }
@@ -137,12 +139,14 @@ void ImageFont::DrawString(vorn::Render& render, const char* text, int length, c
             if (glyph.width <= 0 || glyph.height <= 0 || !layer.mImage)
                 continue;
             const int x = position.mX + layer.mOffsetX + pen + kern + glyph.offsetX;
-            const int y = position.mY + layer.mOffsetY - layer.mAscent - mAscentPadding + mVertOffset + glyph.offsetY;
-            if (OutsideClip(render, static_cast<float>(x), static_cast<float>(y), static_cast<float>(glyph.width),
-                    static_cast<float>(glyph.height)))
+            const int y
+                = position.mY + layer.mOffsetY - layer.mAscent - mAscentPadding + mVertOffset + glyph.offsetY;
+            if (OutsideClip(render, static_cast<float>(x), static_cast<float>(y),
+                    static_cast<float>(glyph.width), static_cast<float>(glyph.height)))
                 continue;
             vorn::TriVertex quad[4];
-            vorn::Render::MakeImageQuad({ glyph.x, glyph.y, glyph.width, glyph.height }, quad, false, { x, y });
+            vorn::Render::MakeImageQuad(
+                { glyph.x, glyph.y, glyph.width, glyph.height }, quad, false, { x, y });
             batches[l].insert(batches[l].end(), quad, quad + 4);
             ++glyphs;
         }

@@ -48,7 +48,8 @@ bool ResourceManager::ImageRes::Parse(ParseContext& context)
         mTextureFlags |= kMinSubdivide;
     mAlphaImage = context.ResolvePath(context.Attribute("alphaimage"));
     if (context.HasAttribute("alphacolor"))
-        mAlphaColor = static_cast<std::uint32_t>(std::strtoul(context.Attribute("alphacolor").c_str(), nullptr, 16));
+        mAlphaColor
+            = static_cast<std::uint32_t>(std::strtoul(context.Attribute("alphacolor").c_str(), nullptr, 16));
     mVariant = context.Attribute("variant");
     mAlphaGrid = context.ResolvePath(context.Attribute("alphagrid"));
     mRows = GridCount(context.Attribute("rows"));

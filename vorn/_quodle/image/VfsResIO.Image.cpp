@@ -57,7 +57,8 @@ bool ImageRes::Load(const ResLocation& location, ResMap* fallback)
         return FromFallback(fallback, target, mImage);
     const unsigned flags = mNoAlpha && mAlphaImage.empty() ? 0 : 1;
     const nstd::string alpha = mAlphaImage.empty() ? mAlphaImage : location.Resolve(mAlphaImage);
-    boost::intrusive_ptr<Quodle::Image> image = Quodle::Image::GetCached(location.Resolve(mPath), nullptr, flags, alpha);
+    boost::intrusive_ptr<Quodle::Image> image
+        = Quodle::Image::GetCached(location.Resolve(mPath), nullptr, flags, alpha);
     if (!image)
         image = Quodle::Image::GetCached(mPath, nullptr, flags, alpha);
     if (!image)

@@ -32,7 +32,10 @@ public:
         , mString(std::move(value))
     {
     }
-    std::unique_ptr<DataElement> Clone() const override { return std::make_unique<SingleDataElement>(mString); }
+    std::unique_ptr<DataElement> Clone() const override
+    {
+        return std::make_unique<SingleDataElement>(mString);
+    }
 
     nstd::string mString;
 };

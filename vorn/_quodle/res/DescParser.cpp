@@ -244,7 +244,8 @@ bool DescParser::Tokenize(const std::string& text, ListDataElement& root)
     bool dbl = false;
     auto flush = [&] {
         if (inWord)
-            open.back()->mElements.push_back(std::make_unique<SingleDataElement>(nstd::string(word.c_str(), word.size())));
+            open.back()->mElements.push_back(
+                std::make_unique<SingleDataElement>(nstd::string(word.c_str(), word.size())));
         word.clear();
         inWord = false;
     };

@@ -99,7 +99,8 @@ ResourceManager::Section* ResourceManager::Section::Find(const char* name)
 {
     const std::uint32_t hash = Hash(name);
     for (Section* section = gSections[hash % kBuckets]; section; section = section->mNext) {
-        if (section->mHash == hash && std::char_traits<char>::compare(section->mName, name, std::strlen(name) + 1) == 0)
+        if (section->mHash == hash
+            && std::char_traits<char>::compare(section->mName, name, std::strlen(name) + 1) == 0)
             return section;
     }
     return nullptr;
@@ -294,7 +295,8 @@ bool ResourceManager::ParseManifest(ParseContext& context)
     context.mElement = &element;
     do {
         if (!parser.NextElement(element))
-            return context.Fail(parser.HasFailed() ? parser.GetErrorText() : nstd::string("Expecting ResourceManifest tag"));
+            return context.Fail(
+                parser.HasFailed() ? parser.GetErrorText() : nstd::string("Expecting ResourceManifest tag"));
     } while (element.kind != XMLElement::kStart);
     if (!(element.value == "ResourceManifest"))
         return context.Fail("Expecting ResourceManifest tag");
@@ -347,7 +349,8 @@ bool ResourceManager::ParseGroup(ParseContext& context)
         if (!section->Parse(context))
             return context.Fail("Invalid res");
         if (!parser.NextElement(element) || element.kind != XMLElement::kEnd)
-            return context.Fail(parser.HasFailed() ? parser.GetErrorText() : nstd::string("Unexpected element found."));
+            return context.Fail(
+                parser.HasFailed() ? parser.GetErrorText() : nstd::string("Unexpected element found."));
     }
     return context.Fail(parser.HasFailed() ? parser.GetErrorText() : nstd::string("Unexpected End of File"));
 }
@@ -366,7 +369,8 @@ bool ResourceManager::ParseInclude(ParseContext& context)
     ParseContext included;
     included.mIncludes = context.mIncludes;
     const std::string key = Key(vorn::Path(resolved).Text());
-    const bool cycle = std::find(context.mIncludes->begin(), context.mIncludes->end(), key) != context.mIncludes->end();
+    const bool cycle
+        = std::find(context.mIncludes->begin(), context.mIncludes->end(), key) != context.mIncludes->end();
     if (cycle || !ParseResourceFile(resolved, included)) {
         const nstd::string error = included.mError;
         context.Fail("Include parsing failed :" + path);
@@ -475,8 +479,7 @@ bool ResourceManager::LoadNextResource(LoadingCursor& cursor)
 bool ResourceManager::LoadGroup(const nstd::string& name, LoadingCursor& cursor)
 {
     StartLoadGroup(name, cursor);
-    while (LoadNextResource(cursor)) {
-    }
+    while (LoadNextResource(cursor)) { }
     return !cursor.mHasError;
 }
 
@@ -511,7 +514,8 @@ ResourceManager::BaseRes* ResourceManager::FindResource(const nstd::string& id, 
 ResourceManager::BaseRes* ResourceManager::RequireResource(const nstd::string& id, int type) const
 {
     BaseRes* aRes = FindResource(id, type);
-    VORN_ASSERT_MSG(aRes && aRes->mLoaded, (aRes ? "Resource not loaded: " : "Resource not found: ") << id.c_str());
+    VORN_ASSERT_MSG(
+        aRes && aRes->mLoaded, (aRes ? "Resource not loaded: " : "Resource not found: ") << id.c_str());
     return aRes && aRes->mLoaded ? aRes : nullptr;
 }
 

@@ -18,8 +18,8 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <atomic>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
