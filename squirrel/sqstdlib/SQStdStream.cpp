@@ -7,6 +7,7 @@
 
 #include "SQStdRegistration.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -26,16 +27,20 @@ SQInteger stream_readblob(HSQUIRRELVM v)
     sq_getinteger(v, 2, &size);
     if (size <= 0)
         return sq_throwerror(v, "invalid size");
-    SQInteger left = s->Len() - s->Tell();
-    if (left <= 0)
-        return sq_throwerror(v, "no data left to read");
-    if (size > left)
-        size = left;
+    // A stream that knows its length (not a pipe) needs no buffer beyond what it still holds.
+    SQInteger length = s->Len(), at = s->Tell();
+    if (length >= 0 && at >= 0)
+        size = std::min(size, std::max(length - at, SQInteger(0)));
     SQStdBlob* blob = sqstdPushBlob(v, size);
     if (!blob)
         return -1;
+    SQInteger read = size > 0 ? s->Read(blob->Data(), size) : 0;
+    if (read <= 0) {
+        sq_pop(v, 1);
+        return sq_throwerror(v, "no data left to read");
+    }
     // a short read leaves the blob with only what arrived
-    blob->Resize(s->Read(blob->Data(), size));
+    blob->Resize(read);
     return 1;
 }
 

@@ -1,9 +1,14 @@
 #include "StdLibScript.h"
 
+#include "squirrel/SquirrelTestVM.h"
 #include "support/TempDir.h"
+
+#include "squirrel/include/sqstdblob.h"
+#include "squirrel/include/sqstdio.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <regex>
@@ -103,6 +108,33 @@ TEST(StdIo, CompiledScriptsAreWrittenAndLoaded)
     EXPECT_EQ(
         runWithStdLibs("writeclosuretofile(\"" + (dir / "no/such/dir.cnut").string() + "\", function() {})"),
         "ERROR: cannot open the file");
+}
+
+// A pipe has no length; reading it still gives what arrives.
+TEST(StdIo, FileOverAHostPipeReadsWhatArrives)
+{
+    SquirrelTestVM vm;
+    sq_pushroottable(vm.vm());
+    sqstd_register_bloblib(vm.vm());
+    sqstd_register_iolib(vm.vm());
+    FILE* pipe = popen("printf abc", "r");
+    ASSERT_NE(pipe, nullptr);
+    sq_pushstring(vm.vm(), "pipe", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_createfile(vm.vm(), pipe, SQFalse)));
+    sq_newslot(vm.vm(), -3, SQFalse);
+    sq_pop(vm.vm(), 1);
+    EXPECT_TRUE(vm.run("local b = pipe.readblob(100); print(b.len() + \":\" + b[0].tochar() + b[2].tochar());"
+                       "try pipe.readblob(1); catch (e) print(\" \" + e);"))
+        << vm.runtimeError;
+    EXPECT_EQ(vm.output, "3:ac no data left to read");
+    SQFILE held = nullptr;
+    sq_pushroottable(vm.vm());
+    sq_pushstring(vm.vm(), "pipe", -1);
+    sq_get(vm.vm(), -2);
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_getfile(vm.vm(), -1, &held)));
+    EXPECT_EQ(held, pipe);
+    sq_pop(vm.vm(), 2);
+    pclose(pipe);
 }
 
 TEST(StdIo, StandardStreamsAreFiles)
