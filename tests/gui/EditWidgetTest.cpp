@@ -280,6 +280,13 @@ TEST_F(EditFixture, EnterHandsTheTextToTheListener)
 
 TEST_F(EditFixture, MouseSelectsByDragAndWordsByDoubleClick)
 {
+    std::vector<int> cursors;
+    manager.mSetCursor = [&](int index) { cursors.push_back(index); };
+    manager.MouseDrag(30, 10);
+    manager.MouseDrag(300, 300);
+    EXPECT_EQ(cursors, (std::vector<int> { EditWidget::kTextCursor, 0 }));
+    manager.mSetCursor.clear();
+
     edit->SetContents("hello world", true);
     // Characters are 10 pixels wide after a 4-pixel inset; past a character's middle is after it.
     manager.MouseDown(35, 10, 1);

@@ -187,6 +187,7 @@ TEST_F(ListFixture, TheCursorFollowsTheHighlightAndLeavingTheManagerTellsTheList
     manager.MouseDrag(150, 190);
     // Entering shows the arrow, as nothing is highlighted yet.
     EXPECT_EQ(cursors, (std::vector<int> { 0, 1, 0 }));
+    manager.mSetCursor.clear();
 
     listener.log.clear();
     manager.RemoveWidget(list.get());

@@ -88,6 +88,8 @@ public:
     // -1: the font's line height.
     int mRowHeight = -1;
     bool mFillHotRow = false;
+    // The window description's scroll-to-end switch, kept here for the list's owner.
+    bool mScrollToEnd = false;
     bool mLeftScroller = false;
 
 protected:
