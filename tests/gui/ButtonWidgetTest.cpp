@@ -1,5 +1,6 @@
 #include "DrawnShapes.h"
 #include "RecordingWidget.h"
+#include "StubFont.h"
 
 #include "vorn/_quodle/widgets/ButtonWidget.h"
 #include "vorn/_quodle/widgets/Checkbox.h"
@@ -181,6 +182,27 @@ TEST(ControlDrawing, AButtonWithoutImagesIsABevelThatTurnsWhenPressed)
     EXPECT_EQ(down[0].color, Zeth::Color(232, 232, 232, 255));
     EXPECT_EQ(down[1].color, black);
     EXPECT_EQ(down[3].color, white);
+}
+
+TEST(ControlDrawing, TheLabelKeepsItsColourUnderTheTintAndMovesWhenPressed)
+{
+    boost::intrusive_ptr<StubFont> font = MakeStubFont();
+    ButtonWidget button(1, nullptr);
+    button.Resize(0, 0, 80, 20);
+    button.mCaption = "OK";
+    button.SetTextFont(font);
+    button.SetColor(ButtonWidget::kTintColor, Zeth::Color(255, 0, 0, 255));
+    DrawShapes(button);
+    ASSERT_EQ(font->drawn.size(), 1u);
+    EXPECT_EQ(font->drawn[0].color, Zeth::Color(0, 0, 0, 255));
+    // Centred on the button, the baseline below the middle by half the ascent.
+    EXPECT_EQ(font->drawn[0].at, (Quodle::TPoint<int> { 30, 17 }));
+
+    button.mPressed = true;
+    button.mHovered = true;
+    DrawShapes(button);
+    EXPECT_EQ(font->drawn[1].at, (Quodle::TPoint<int> { 31, 18 }));
+    EXPECT_EQ(font->drawn[1].color, Zeth::Color(0, 0, 0, 255));
 }
 
 TEST(ControlDrawing, ACheckedBoxWithoutImagesDrawsAYellowCross)

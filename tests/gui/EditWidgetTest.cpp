@@ -51,7 +51,7 @@ struct EditFixture : ::testing::Test {
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         manager.Resize({ 0, 0, 1024, 768 }, { 0, 0, 1024, 768 });
-        edit->SetTextFont(MakeStubFont());
+        edit->SetTextFont(font);
         edit->Resize(0, 0, 200, 20);
         manager.AddWidget(edit.get());
         manager.SetFocus(edit.get());
@@ -85,6 +85,7 @@ struct EditFixture : ::testing::Test {
     std::string Text() const { return edit->mText.c_str(); }
 
     FilteringListener listener;
+    boost::intrusive_ptr<StubFont> font = MakeStubFont();
     WidgetManager manager;
     boost::intrusive_ptr<EditWidget> edit { new EditWidget(5, &listener) };
 };
@@ -367,6 +368,13 @@ TEST_F(EditFixture, DrawingFillsTheSelectionAndTheCaretShrinksInItsOffPhase)
     EXPECT_EQ(fills[0].w, 20);
     EXPECT_EQ(fills[0].y, 2);
     EXPECT_EQ(fills[0].h, 16);
+
+    // The text, then again the same text in the selected colour inside the selection.
+    ASSERT_EQ(font->drawn.size(), 2u);
+    EXPECT_EQ(font->drawn[0].text, "hello");
+    EXPECT_EQ(font->drawn[0].color, black);
+    EXPECT_EQ(font->drawn[1].color, Zeth::Color(255, 255, 255, 255));
+    EXPECT_EQ(font->drawn[1].at, font->drawn[0].at);
 
     edit->mAnchor = -1;
     fills = ShapesIn(DrawShapes(*edit), kFilledQuadCode, black);

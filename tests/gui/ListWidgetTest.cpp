@@ -55,7 +55,8 @@ struct ListFixture : ::testing::Test {
 
     RecordingListListener listener;
     WidgetManager manager;
-    boost::intrusive_ptr<ListWidget> list { new ListWidget(3, MakeStubFont(), &listener) };
+    boost::intrusive_ptr<StubFont> font = MakeStubFont();
+    boost::intrusive_ptr<ListWidget> list { new ListWidget(3, font, &listener) };
     boost::intrusive_ptr<ScrollbarWidget> bar { new ScrollbarWidget(1, nullptr) };
 };
 
@@ -218,6 +219,22 @@ TEST_F(ListFixture, DrawingWrapsLongItemsAroundWidgetsLaidOverTheListAndRecounts
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].y, 44);
     EXPECT_EQ(rows[0].h, 40);
+}
+
+TEST_F(ListFixture, ItemsDrawInTheirColoursTheHighlightedAndSelectedOnesInTheirOwn)
+{
+    for (const char* text : { "a", "b", "c" })
+        list->AppendItem(text, false);
+    list->mHotItem = 1;
+    list->mChosenItem = 2;
+    DrawShapes(*list);
+    ASSERT_EQ(font->drawn.size(), 3u);
+    EXPECT_EQ(font->drawn[0].color, Zeth::Color(0, 0, 0, 255));
+    EXPECT_EQ(font->drawn[1].color, Zeth::Color(0, 192, 0, 255));
+    EXPECT_EQ(font->drawn[2].color, Zeth::Color(255, 255, 255, 255));
+    // Left-justified at the margin, one row of 20 apart, the line's top at the row's top.
+    EXPECT_EQ(font->drawn[0].at.mX, 4);
+    EXPECT_EQ(font->drawn[1].at.mY - font->drawn[0].at.mY, 20);
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 
 // A font without glyphs for measuring tests: every printable character is 10 pixels wide except
 // '*', which is 4 (so that a masked text measures differently from its clear text); control
-// characters have no width.
+// characters have no width. It keeps what it was asked to draw, with the render's colour then.
 
 #include "vorn/_quodle/font/Font.h"
+#include "vorn/render/RenderInterface.h"
 
 #include <boost/intrusive_ptr.hpp>
+
+#include <string>
+#include <vector>
 
 namespace gui_testing {
 
@@ -29,12 +33,23 @@ public:
             return 0;
         return c == '*' ? kStarWidth : kCharWidth;
     }
-    void DrawString(vorn::Render&, const char*, int, const Quodle::TPoint<int>&) override { }
+    void DrawString(
+        vorn::Render& render, const char* text, int length, const Quodle::TPoint<int>& at) override
+    {
+        drawn.push_back({ length < 0 ? std::string(text) : std::string(text, length), render.mColor, at });
+    }
+
+    struct DrawnText {
+        std::string text;
+        Zeth::Color color;
+        Quodle::TPoint<int> at;
+    };
+    std::vector<DrawnText> drawn;
 };
 
-inline Quodle::FontPtr MakeStubFont()
+inline boost::intrusive_ptr<StubFont> MakeStubFont()
 {
-    return Quodle::FontPtr(new StubFont);
+    return boost::intrusive_ptr<StubFont>(new StubFont);
 }
 
 } // namespace gui_testing

@@ -233,9 +233,10 @@ void ListWidget::Draw(Graphics& g)
         if (mMarkImage)
             g.DrawImage(
                 mMarkImage.get(), left - mMarkImage->mWidth, y + (h - mMarkImage->mHeight) / 2, false);
+        // The line is drawn in its colour times the context's, so the context stays white.
         const Zeth::Color color = GetColor(colorIndex);
         g.SetFont(font);
-        g.SetColor(color);
+        g.SetColor(Zeth::Color(255, 255, 255, 255));
         for (const Line& line : lines) {
             g.WriteLine(text + line.start, line.length, { x, y + textOffset }, color, flags, nullptr);
             y += h;
