@@ -4,6 +4,7 @@
 // The interpolator keeps the segment found last and its inverse length.
 
 #include "vorn/_zeth/anim/AnimaKeyFramedBase.h"
+#include "vorn/_zeth/anim/FrameToFrame.h"
 #include "vorn/core/TVector2.h"
 #include "vorn/core/Vector3.h"
 #include "vorn/misc/Color.h"
@@ -53,7 +54,19 @@ struct CubicInterpolator {
         Blend(a.z, b.z, u, out.z);
     }
     static void Blend(const Color& a, const Color& b, float u, Color& out) { out = Color::Lerp(a, b, u); }
+    // Frame keys give the frames on both sides and the fraction between them.
+    static void Blend(int a, int b, float u, FrameToFrame& out) { out = FrameToFrame { a, b, u }; }
 };
+
+// The value of a single key.
+template <class T> void AssignKey(const T& value, T& out)
+{
+    out = value;
+}
+inline void AssignKey(int frame, FrameToFrame& out)
+{
+    out = FrameToFrame { frame, 0, 0.0f };
+}
 
 // Steps: the value of the key that starts the segment, so the last key's value is never produced.
 struct InterpolatorBase {
@@ -71,7 +84,7 @@ public:
     {
         Policy::Value(*this, keys, values, t, out);
     }
-    void Single(const K& value, T& out) override { out = value; }
+    void Single(const K& value, T& out) override { AssignKey(value, out); }
 };
 
 } // namespace Zeth

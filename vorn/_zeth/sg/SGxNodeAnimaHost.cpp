@@ -1,6 +1,11 @@
 #include "vorn/_zeth/sg/SGxNodeAnimaHost.h"
 
 #include "vorn/_zeth/anim/AbstractAnimator.h"
+#include "vorn/_zeth/anim/AnimaFactory.h"
+#include "vorn/_zeth/anim/AnimaKeyFramed.h"
+#include "vorn/_zeth/serial/AppProps.h"
+#include "vorn/_zeth/sg/FrameAnima.h"
+#include "vorn/_zeth/sg/FramerWrapper.h"
 #include "vorn/_zeth/sg/SGx2dScreenOri.h"
 #include "vorn/_zeth/sg/SGx2dScreenScale.h"
 #include "vorn/_zeth/sg/SGxColor.h"
@@ -9,6 +14,7 @@
 #include "vorn/_zeth/sg/SGxSprite.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
 #include "vorn/_zeth/sg/SGxVisibility.h"
+#include "vorn/core/CaseCompare.h"
 #include "vorn/core/Debug.h"
 
 #include <cstring>
@@ -45,6 +51,30 @@ public:
 private:
     boost::intrusive_ptr<AnimaOf<TVector2<float>>> mWrapped;
 };
+
+AnimaFactoryFn gNextFactory = nullptr;
+
+// Frame animas of sprites; every other tag goes on down the chain.
+boost::intrusive_ptr<AbstractAnima> CreateFrameAnima(const char* typeTag)
+{
+    if (typeTag && vorn::EqualsNoCase(typeTag, "IntIntFloat.KeyFramed"))
+        return new AnimaKeyFramed<FrameToFrame, int>(
+            std::make_unique<TInterpolator<FrameToFrame, int, CubicInterpolator>>());
+    return gNextFactory ? gNextFactory(typeTag) : nullptr;
+}
+
+// Joins the front of the chain before the first container is read.
+const bool gFrameFactoryJoined = [] {
+    gNextFactory = gAnimaFactory;
+    gAnimaFactory = &CreateFrameAnima;
+    return true;
+}();
+
+bool CrossfadeDisabled()
+{
+    vorn::AppProps* props = vorn::AppProps::Instance();
+    return props && props->GetBool("DisableCrossfade", false);
+}
 
 } // namespace
 
@@ -95,7 +125,29 @@ void SGxNodeAnimaHost::visit(SGxSound& sound)
 
 void SGxNodeAnimaHost::visit(SGxSprite& sprite)
 {
-    OfferLeaf("PlayControl", sprite.playControl);
+    if (IsBound() || OfferLeaf("PlayControl", sprite.playControl))
+        return;
+    SpriteParamSet set;
+    sprite.CollectParams(set);
+    auto* wrapper = dynamic_cast<FramerWrapper*>(set.framer);
+    if (!wrapper) {
+        if (set.framer)
+            sprite.RemoveParam(set.framer);
+        bool crossfade = strncasecmp(kind, "Framer.Crossfade", 16) == 0 && !CrossfadeDisabled();
+        wrapper = crossfade ? new CrossfadeFramerWrapper : new FramerWrapper;
+        sprite.AddParam(static_cast<SGxSpriteParam*>(wrapper));
+    }
+    if (anima->IsValueType(typeid(float))) {
+        boost::intrusive_ptr<AnimaOf<float>> source(static_cast<AnimaOf<float>*>(anima.get()));
+        boost::intrusive_ptr<AbstractAnima> frames(new FrameAnima(source, wrapper->celCount));
+        wrapper->Bind(frames.get());
+        anima.reset();
+    } else if (anima->IsValueType(typeid(FrameToFrame))) {
+        wrapper->Bind(anima.get());
+        anima.reset();
+    } else {
+        VORN_RTNEVER();
+    }
 }
 
 void SGxNodeAnimaHost::visit(SGxColor& link)
