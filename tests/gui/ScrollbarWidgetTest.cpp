@@ -207,4 +207,27 @@ TEST_F(ScrollbarFixture, DrawingShowsNoThumbWithNothingToScrollAndDarkensThePage
     manager.MouseUp(8, 20, 1);
 }
 
+TEST_F(ScrollbarFixture, ArrowsPointAwayFromTheTrackAndGreyOutWhenDisabled)
+{
+    bar->SetScrollMax(100);
+    bar->SetScrollPage(10);
+    const Zeth::Color black(0, 0, 0, 255);
+    // The tip is the one-pixel row (or column) of the arrow.
+    auto tip = [&](Quodle::ScrollbuttonWidget& arrow) {
+        for (const Shape& s : ShapesIn(DrawShapes(arrow), kFilledQuadCode, black))
+            if (s.w == 1 && s.h == 1)
+                return Quodle::TPoint<int> { static_cast<int>(s.x), static_cast<int>(s.y) };
+        return Quodle::TPoint<int> { -1, -1 };
+    };
+    EXPECT_EQ(tip(*bar->mBackArrow), (Quodle::TPoint<int> { 7, 6 }));
+    EXPECT_EQ(tip(*bar->mForwardArrow), (Quodle::TPoint<int> { 7, 9 }));
+    bar->SetSideways(true);
+    bar->Resize(0, 0, 132, 16);
+    EXPECT_EQ(tip(*bar->mBackArrow), (Quodle::TPoint<int> { 6, 7 }));
+    EXPECT_EQ(tip(*bar->mForwardArrow), (Quodle::TPoint<int> { 9, 7 }));
+
+    bar->SetScrollPage(100);
+    EXPECT_EQ(tip(*bar->mBackArrow), (Quodle::TPoint<int> { -1, -1 }));
+}
+
 } // namespace
