@@ -1,0 +1,7 @@
+#include "data/ResourceFuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    testing_support::FuzzManifest(data, size);
+    return 0;
+}
