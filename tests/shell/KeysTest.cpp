@@ -2,6 +2,7 @@
 #include "support/MessageBoxRecorder.h"
 
 #include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/_zeth/serial/AppProps.h"
 #include "vorn/core/Debug.h"
 #include "vorn/misc/KbdBinds.h"
 
@@ -17,7 +18,7 @@ protected:
     ~KeysTest() override
     {
         QuodleAppBase::sDeveloperMode = false;
-        QuodleAppBase::sOverlayMode = 0;
+        vorn::gDrawFpsMode = 0;
         vorn::KbdBinds::SetInstance(nullptr);
     }
 
@@ -52,12 +53,12 @@ TEST_F(KeysTest, ModifiersBuildTheMaskAndBindingsSeeTheManagersKeys)
 TEST_F(KeysTest, DeveloperKeysOnlyInDeveloperMode)
 {
     EXPECT_FALSE(app.KeyDown(114)); // F3 goes to the widgets
-    EXPECT_EQ(QuodleAppBase::sOverlayMode, 0);
+    EXPECT_EQ(vorn::gDrawFpsMode, 0);
 
     QuodleAppBase::sDeveloperMode = true;
     for (int expected : { 1, 2, 0 }) {
         EXPECT_TRUE(app.KeyDown(114));
-        EXPECT_EQ(QuodleAppBase::sOverlayMode, expected);
+        EXPECT_EQ(vorn::gDrawFpsMode, expected);
     }
     EXPECT_TRUE(app.KeyDown(121) && QuodleAppBase::sLoopMode == QuodleAppBase::kSingleStep);
     QuodleAppBase::sLoopMode = QuodleAppBase::kRunning;
@@ -89,10 +90,10 @@ TEST_F(KeysTest, DeveloperModeCommandTurnsTheOverlayOn)
     app.ToggleDeveloperMode();
     EXPECT_TRUE(QuodleAppBase::sDeveloperMode);
     EXPECT_TRUE(vorn::gDeveloperMode.load());
-    EXPECT_EQ(QuodleAppBase::sOverlayMode, 1);
+    EXPECT_EQ(vorn::gDrawFpsMode, 1);
     app.ToggleDeveloperMode();
     EXPECT_FALSE(vorn::gDeveloperMode.load());
-    EXPECT_EQ(QuodleAppBase::sOverlayMode, 1);
+    EXPECT_EQ(vorn::gDrawFpsMode, 1);
 }
 
 } // namespace

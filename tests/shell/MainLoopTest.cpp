@@ -4,6 +4,7 @@
 
 #include "vorn/_quodle/app/AppLoop.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/_zeth/serial/AppProps.h"
 #include "vorn/core/Generator.h"
 #include "vorn/core/Subscriber.h"
 #include "vorn/render/RenderInterface.h"
@@ -219,10 +220,10 @@ TEST_F(MainLoopTest, InitOpensTheWindowAndHandsOnTheWordsAfterTheProgramPath)
 
     // Both overlay modes draw into the frame (without a system font only the box).
     for (int mode : { 1, 2 }) {
-        Quodle::QuodleAppBase::sOverlayMode = mode;
+        vorn::gDrawFpsMode = mode;
         EXPECT_TRUE(TurnAfter(20));
     }
-    Quodle::QuodleAppBase::sOverlayMode = 0;
+    vorn::gDrawFpsMode = 0;
     EXPECT_TRUE(boxes.boxes().empty());
 }
 

@@ -284,7 +284,7 @@ bool QuodleAppBase::KeyDown(int key)
     }
     if (sDeveloperMode) {
         if (key == kKeyF3 || (key == kKeyQ && sShift)) {
-            sOverlayMode = (sOverlayMode + 1) % 3;
+            vorn::gDrawFpsMode = (vorn::gDrawFpsMode + 1) % 3;
             mImpl->mFps.Restart();
             return true;
         }
@@ -608,7 +608,7 @@ bool QuodleAppBase::DrawScreen(bool skipOverlay)
         if (WidgetManager* wm = WidgetManager::Instance())
             wm->DrawScreen(g);
         PostDraw(&g);
-        if (!skipOverlay && sOverlayMode != 0)
+        if (!skipOverlay && vorn::gDrawFpsMode != 0)
             DrawFpsOverlay();
         mRender->EndScene(CurrentCursor());
     }
@@ -649,7 +649,7 @@ void QuodleAppBase::DrawFpsOverlay()
             mSysFont->DrawString(render, text, -1, { x, baseline });
             x += mSysFont->StringWidth(text, -1);
         };
-        if (sOverlayMode == 1) {
+        if (vorn::gDrawFpsMode == 1) {
             const int fps = counter.Fps(now);
             std::snprintf(text, sizeof text, "fps:%3d", fps);
             const float t = std::clamp((fps - 20) * 0.025f, 0.0f, 1.0f);
@@ -795,8 +795,8 @@ void QuodleAppBase::ToggleDeveloperMode()
 {
     sDeveloperMode = !sDeveloperMode;
     vorn::gDeveloperMode = sDeveloperMode;
-    if (sDeveloperMode && sOverlayMode == 0)
-        sOverlayMode = 1;
+    if (sDeveloperMode && vorn::gDrawFpsMode == 0)
+        vorn::gDrawFpsMode = 1;
 }
 
 bool QuodleAppBase::IsDisplaySizeDifferent() const

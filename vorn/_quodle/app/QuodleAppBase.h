@@ -218,7 +218,6 @@ public:
     static inline unsigned sModifiers = 0;
 
     static inline bool sDeveloperMode = false;
-    static inline int sOverlayMode = 0;
     static inline TRect<int> sOverlayRect {};
 
     // Cursors: the slots by cursor index, the system cursors and the current index.
