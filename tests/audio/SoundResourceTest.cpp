@@ -1,11 +1,16 @@
 #include "support/TempDir.h"
 
+#include "vorn/_zeth/serial/ArchiveSection.h"
+#include "vorn/_zeth/serial/LoaderXml.h"
+#include "vorn/_zeth/serial/VfsResIO.h"
 #include "vorn/sound/QuodleResourceManager.Sound.h"
 #include "vorn/sound/SoundRegistry.h"
 #include "vorn/sound/SoundResourceKinds.h"
 #include "vorn/vfs/Vfs.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 using Quodle::ResourceManager;
 
@@ -38,4 +43,26 @@ TEST(SoundResource, ManifestSoundsCarryVolumeAndPan)
     }
     vorn::sound::ClearSounds();
     vorn::vfs::DestroyMountTable();
+}
+
+TEST(SoundResource, SectionSoundsResolveAgainstTheirFile)
+{
+    vorn::sound::LinkSoundResourceKinds();
+    std::istringstream input(R"(<Object><Resources>
+  <Sound id="CREAK" path="creak" volume="0.25"/>
+  <sound id="OTHER" path="!ref:CLICK"/>
+</Resources></Object>)");
+    VFS::LoaderXml loader(input, "objects\\door.obj.xml");
+    VFS::ResSection section;
+    {
+        VFS::ArchiveSection root(loader, "Object");
+        ASSERT_TRUE(section.Serialize(loader, "Resources"));
+    }
+    const auto creak = boost::any_cast<vorn::sound::SoundPtr>(section.Get("CREAK"));
+    ASSERT_NE(creak, nullptr);
+    EXPECT_EQ(creak, vorn::sound::GetSound("objects\\creak", 0));
+    EXPECT_FLOAT_EQ(creak->mVolume, 0.25f);
+    // A reference needs a fallback source to resolve.
+    EXPECT_EQ(boost::any_cast<vorn::sound::SoundPtr>(section.Get("OTHER")), nullptr);
+    vorn::sound::ClearSounds();
 }
