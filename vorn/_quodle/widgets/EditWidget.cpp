@@ -7,6 +7,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,7 +25,8 @@ constexpr int kHomeKey = 36;
 constexpr int kLeftKey = 37;
 constexpr int kRightKey = 39;
 constexpr int kDeleteKey = 46;
-// Letters arrive as characters; their key presses are not the field's business.
+// Letters A to Y arrive as characters; their key presses are not the field's business. The press
+// of Z still reaches it.
 constexpr int kFirstLetterKey = 65;
 constexpr int kLastLetterKey = 89;
 constexpr int kBigScrollStep = 10;

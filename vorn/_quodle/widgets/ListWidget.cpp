@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace Quodle {
@@ -272,12 +273,6 @@ bool ListWidget::HoverMatters() const
     return GetColor(kItemColor) != GetColor(kHotItemColor) || mHotFont != mTextFont || mHandCursor;
 }
 
-void ListWidget::SetCursor(int cursorIndex)
-{
-    if (mManager && mManager->mSetCursor)
-        mManager->mSetCursor(cursorIndex);
-}
-
 void ListWidget::MouseMove(int /*x*/, int y)
 {
     if (!HoverMatters())
@@ -290,14 +285,14 @@ void ListWidget::MouseMove(int /*x*/, int y)
         return;
     SetHotItem(index);
     MarkDirty();
-    SetCursor(mHotItem != -1 && mHandCursor ? kHandCursor : kArrowCursor);
+    Widget::ShowFinger(mHotItem != -1 && mHandCursor);
 }
 
 void ListWidget::MouseLeave()
 {
     SetHotItem(-1);
     MarkDirty();
-    SetCursor(kArrowCursor);
+    Widget::ShowFinger(false);
 }
 
 void ListWidget::MouseDown(int /*x*/, int /*y*/, int /*button*/, int clicks)

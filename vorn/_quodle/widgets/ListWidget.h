@@ -88,8 +88,6 @@ public:
     // -1: the font's line height.
     int mRowHeight = -1;
     bool mFillHotRow = false;
-    // The window description's scroll-to-end switch, kept here for the list's owner.
-    bool mScrollToEnd = false;
     bool mLeftScroller = false;
 
 protected:
@@ -105,7 +103,6 @@ private:
     static int LineEnd(const vorn::vector<TRect<int>>& obstacles, int top, int height, int areaWidth);
     // The siblings in front of the list that overlap the text area, grown by 2 pixels, relative to it.
     vorn::vector<TRect<int>> Obstacles(const TRect<int>& area) const;
-    void SetCursor(int cursorIndex);
 };
 
 } // namespace Quodle
