@@ -2,6 +2,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TempDir.h"
 
+#include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/render/ImageCursor.h"
 #include "vorn/render/WinCursor.h"
 #include "vorn/vfs/Vfs.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -137,6 +139,50 @@ TEST(CursorFromPak, TriesTheNameThenItsCursorEndings)
     EXPECT_EQ(vorn::Cursor::LoadFromPak("cursors\\broken"), nullptr);
     EXPECT_EQ(vorn::Cursor::LoadFromPak("cursors\\missing"), nullptr);
     EXPECT_EQ(vorn::Cursor::LoadFromPak(nullptr), nullptr);
+    vorn::vfs::DestroyMountTable();
+}
+
+// A record whose value is a cursor, as the cursor records of the manifest hand theirs out.
+class CursorRecord : public Quodle::ResourceManager::BaseRes {
+public:
+    CursorRecord()
+        : BaseRes(Quodle::ResourceManager::NewTypeId())
+    {
+    }
+    bool Load(Quodle::ResourceManager::LoadingCursor&) override { return true; }
+    void GetValue(boost::any& value) const override { value = mCursor; }
+
+    boost::intrusive_ptr<vorn::Cursor> mCursor { new vorn::ImageCursor };
+};
+
+TEST(LoadCursors, NamesChooseTheSlotsAndOnlyCursorRecordsFillThem)
+{
+    testing_support::TempDir dir;
+    dir.write("properties/resources.xml", R"(<ResourceManifest><Resources id="Cursors">
+    <String id="CURSOR_HAND" value="not a cursor"/>
+    <String id="MyArrow" value="not a cursor either"/>
+    <Ref id="IMAGE_CUSTOM_WAIT" path="MISSING"/>
+</Resources></ResourceManifest>)");
+    vorn::vfs::CreateMountTable();
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(nstd::string(dir.path().string().c_str())));
+    HeadlessApp app;
+    testing_support::MessageBoxRecorder boxes;
+    Quodle::ResourceManager::ParseContext context;
+    ASSERT_TRUE(Quodle::ResourceManager::Instance()->ParseResourceFile("properties\\resources.xml", context));
+    Quodle::ResourceManager::Group* group = Quodle::ResourceManager::Instance()->FindGroup("Cursors");
+    ASSERT_NE(group, nullptr);
+    auto record = std::make_unique<CursorRecord>();
+    record->mId = "CURSOR_Sizeall";
+    record->mGroup = group;
+    vorn::Cursor* cursor = record->mCursor.get();
+    group->mResources.push_back(std::move(record));
+
+    app.LoadCursors();
+    EXPECT_EQ(Quodle::QuodleAppBase::sCursorSlots[1], nullptr); // a string record yields no cursor
+    EXPECT_EQ(Quodle::QuodleAppBase::sCursorSlots[10], nullptr); // a broken alias neither
+    EXPECT_EQ(Quodle::QuodleAppBase::sCursorSlots[5], cursor);
+    EXPECT_EQ(app.GetCursorIndex("MyArrow"), 13);
+    EXPECT_EQ(Quodle::QuodleAppBase::sCursorSlots[0], Quodle::QuodleAppBase::sSystemCursors[0]);
     vorn::vfs::DestroyMountTable();
 }
 

@@ -26,6 +26,8 @@
 #include "vorn/thread/Timer.h"
 #include "vorn/thread/VornThread.h"
 
+#include <boost/any.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -843,6 +845,33 @@ boost::intrusive_ptr<vorn::Cursor> QuodleAppBase::SetCursorSlot(int index, vorn:
     }
     EnforceCursor();
     return previous;
+}
+
+void QuodleAppBase::LoadCursors()
+{
+    ResourceManager* resources = ResourceManager::Instance();
+    if (ResourceManager::Group* group = resources ? resources->FindGroup("Cursors") : nullptr) {
+        ResourceManager::LoadingCursor loading;
+        loading.mManager = resources;
+        resources->LoadGroup("Cursors", loading);
+        for (const auto& record : group->mResources) {
+            const ResourceManager::BaseRes* target = record.get();
+            while (target && target->mType == ResourceManager::kRefType)
+                target = static_cast<const ResourceManager::RefRes*>(target)->mTarget;
+            boost::intrusive_ptr<vorn::Cursor> cursor;
+            if (target) {
+                boost::any value;
+                target->GetValue(value);
+                if (auto* held = boost::any_cast<boost::intrusive_ptr<vorn::Cursor>>(&value))
+                    cursor = *held;
+            }
+            int index = GetCursorIndex(record->mId.c_str());
+            if (index == -1)
+                index = AddCustomCursorName(record->mId);
+            SetCursorSlot(index, cursor.get());
+        }
+    }
+    EnforceCursor();
 }
 
 vorn::Cursor* QuodleAppBase::CurrentCursor() const

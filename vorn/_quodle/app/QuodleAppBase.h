@@ -125,6 +125,9 @@ public:
     // Puts the cursor into the slot of the index and shows the current one; returns the former.
     boost::intrusive_ptr<vorn::Cursor> SetCursorSlot(int index, vorn::Cursor* cursor);
     vorn::Cursor* CurrentCursor() const;
+    // Puts the cursors of the resource group "Cursors" into the slots their names choose. A record
+    // yields a cursor when its value is one; any other record empties its slot.
+    void LoadCursors();
 
     // Platform layer (vorn/_platform).
     bool CreateWindowClasses();
