@@ -470,8 +470,11 @@ bool ResourceManager::LoadNextResource(LoadingCursor& cursor)
     if (!cursor.mGroup || cursor.mHasError || cursor.mNext >= cursor.mGroup->mResources.size())
         return false;
     BaseRes& record = *cursor.mGroup->mResources[cursor.mNext++];
-    if (!LoadResource(record, cursor))
-        return cursor.Fail("Failed to load resource: " + record.mId);
+    // Each kind records its own error text in the cursor.
+    if (!LoadResource(record, cursor)) {
+        cursor.mHasError = true;
+        return false;
+    }
     cursor.mGroup->mLoaded = true;
     return true;
 }
