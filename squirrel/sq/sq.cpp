@@ -1,5 +1,11 @@
-// Command-line runner: executes a script file with the base library, printing to standard output.
+// Command-line runner: executes a script file with the standard libraries, printing to standard output.
 // An uncaught error is reported with its call stack on standard error and the exit code is 1.
+#include "squirrel/include/sqstdaux.h"
+#include "squirrel/include/sqstdblob.h"
+#include "squirrel/include/sqstdio.h"
+#include "squirrel/include/sqstdmath.h"
+#include "squirrel/include/sqstdstring.h"
+#include "squirrel/include/sqstdsystem.h"
 #include "squirrel/include/squirrel.h"
 
 #include <cstdarg>
@@ -29,29 +35,6 @@ void printToStderr(HSQUIRRELVM, const SQChar* fmt, ...)
     va_end(ap);
 }
 
-void reportCompileError(
-    HSQUIRRELVM, const SQChar* desc, const SQChar* source, SQInteger line, SQInteger column)
-{
-    fflush(stdout);
-    fprintf(stderr, "%s line = (%d) column = (%d) : error %s\n", source, line, column, desc);
-}
-
-SQInteger reportRuntimeError(HSQUIRRELVM v)
-{
-    const SQChar* message = "unknown";
-    if (sq_gettop(v) >= 2) {
-        if (SQ_SUCCEEDED(sq_tostring(v, 2)))
-            sq_getstring(v, -1, &message);
-    }
-    fflush(stdout);
-    fprintf(stderr, "\nAN ERROR HAS OCCURRED [%s]\n\nCALLSTACK\n", message);
-    SQStackInfos si;
-    // level 0 is this handler itself
-    for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); ++level)
-        fprintf(stderr, "*FUNCTION [%s()] %s line [%d]\n", si.funcname, si.source, si.line);
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,9 +54,14 @@ int main(int argc, char** argv)
 
     HSQUIRRELVM v = sq_open(1024);
     sq_setprintfunc(v, printToStdout, printToStderr);
-    sq_setcompilererrorhandler(v, reportCompileError);
-    sq_newclosure(v, reportRuntimeError, 0);
-    sq_seterrorhandler(v);
+    sqstd_seterrorhandlers(v);
+    sq_pushroottable(v);
+    sqstd_register_bloblib(v);
+    sqstd_register_iolib(v);
+    sqstd_register_mathlib(v);
+    sqstd_register_stringlib(v);
+    sqstd_register_systemlib(v);
+    sq_pop(v, 1);
 
     int status = 0;
     if (SQ_FAILED(sq_compilebuffer(v, source.data(), SQInteger(source.size()), argv[1], SQTrue))) {
