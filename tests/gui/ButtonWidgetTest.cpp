@@ -2,6 +2,7 @@
 #include "RecordingWidget.h"
 #include "StubFont.h"
 
+#include "vorn/_quodle/image/MemoryImage.h"
 #include "vorn/_quodle/widgets/ButtonWidget.h"
 #include "vorn/_quodle/widgets/Checkbox.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
@@ -203,6 +204,67 @@ TEST(ControlDrawing, TheLabelKeepsItsColourUnderTheTintAndMovesWhenPressed)
     DrawShapes(button);
     EXPECT_EQ(font->drawn[1].at, (Quodle::TPoint<int> { 31, 18 }));
     EXPECT_EQ(font->drawn[1].color, Zeth::Color(0, 0, 0, 255));
+}
+
+TEST(ControlDrawing, EachStateOfAnImageButtonDrawsItsOwnImage)
+{
+    auto image = [] {
+        boost::intrusive_ptr<Quodle::MemoryImage> made(new Quodle::MemoryImage);
+        made->SetSize(40, 20, Quodle::Image::PFxRGBA);
+        return made;
+    };
+    const auto face = image(), hover = image(), pressed = image(), grey = image(), glow = image();
+    struct Drawn {
+        Quodle::Image* image;
+        int x, y, alpha;
+        bool operator==(const Drawn&) const = default;
+    };
+    struct Case {
+        const char* name;
+        bool hovered, pressed, disabled, swap, withPressed, withHover;
+        float fade;
+        std::vector<Drawn> expected;
+    };
+    const std::vector<Case> cases = {
+        { "plain", false, false, false, false, true, true, 0, { { face.get(), 0, 0, 255 } } },
+        { "hovered", true, false, false, false, true, true, 0,
+            { { hover.get(), 0, 0, 255 }, { glow.get(), 0, 0, 255 } } },
+        { "down", true, true, false, false, true, true, 0, { { pressed.get(), 0, 0, 255 } } },
+        { "down without a pressed image", true, true, false, false, false, true, 0,
+            { { hover.get(), 1, 1, 255 } } },
+        { "down with the face only", true, true, false, false, false, false, 0,
+            { { face.get(), 1, 1, 255 } } },
+        { "disabled", false, false, true, false, true, true, 0, { { grey.get(), 0, 0, 255 } } },
+        { "fading", false, false, false, false, true, true, 0.5f,
+            { { face.get(), 0, 0, 255 }, { hover.get(), 0, 0, 128 } } },
+        { "swapped look", false, false, false, true, true, true, 0, { { pressed.get(), 0, 0, 255 } } },
+    };
+    for (const Case& c : cases) {
+        ButtonWidget button(1, nullptr);
+        button.Resize(0, 0, 40, 20);
+        button.mFaceImage = face;
+        button.mGreyImage = grey;
+        button.mGlowImage = glow;
+        if (c.withPressed)
+            button.mPressedImage = pressed;
+        if (c.withHover)
+            button.mHoverImage = hover;
+        button.mHovered = c.hovered;
+        button.mPressed = c.pressed;
+        button.mDisabled = c.disabled;
+        button.mSwapPressedLook = c.swap;
+        button.mHoverFade = c.fade;
+        render_test::RecordingRender render;
+        {
+            Quodle::Graphics g(&render);
+            button.Draw(g);
+        }
+        std::vector<Drawn> drawn;
+        for (const auto& call : render.calls)
+            drawn.push_back({ call.image, static_cast<int>(call.transform.mTx),
+                static_cast<int>(call.transform.mTy), call.color.alpha });
+        EXPECT_EQ(drawn, c.expected) << c.name;
+    }
 }
 
 TEST(ControlDrawing, ACheckedBoxWithoutImagesDrawsAYellowCross)
