@@ -171,4 +171,25 @@ TEST_F(InputPumpTest, FullScreenAndBackKeepTheGameScreen)
     EXPECT_EQ(manager().mMouseDest, app.PresentationRect());
 }
 
+TEST_F(InputPumpTest, LostDeviceIsRemadeAtMostOnceASecond)
+{
+    app.mRender->Release(); // what a lost display leaves
+    EXPECT_FALSE(app.DrawFrame()); // the first attempt comes at once
+    EXPECT_TRUE(app.mRender->DeviceReady());
+    EXPECT_FALSE(Quodle::QuodleAppBase::sDeviceLost);
+
+    app.mRender->Release();
+    clock.Advance(500);
+    EXPECT_FALSE(app.DrawFrame()); // too soon after the last attempt
+    EXPECT_TRUE(Quodle::QuodleAppBase::sDeviceLost);
+    EXPECT_FALSE(app.mRender->DeviceReady());
+
+    clock.Advance(501);
+    EXPECT_FALSE(app.DrawFrame());
+    EXPECT_TRUE(app.mRender->DeviceReady());
+    EXPECT_FALSE(Quodle::QuodleAppBase::sDeviceLost);
+    EXPECT_TRUE(app.DrawFrame());
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 } // namespace
