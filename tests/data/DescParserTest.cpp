@@ -125,6 +125,21 @@ TEST(DescParser, FailuresReportTheirMessageAndLine)
     }
 }
 
+TEST(DescParser, AbsurdlyDeepListsAreRefused)
+{
+    EchoParser parser;
+    EXPECT_TRUE(parser.Load("A " + std::string(200, '(') + std::string(200, ')') + ";"));
+    EXPECT_FALSE(parser.Load("A " + std::string(100000, '(') + std::string(100000, ')') + ";"));
+    EXPECT_EQ(std::string(parser.GetErrorText().c_str()), "Parsing Error on Line 1");
+
+    // Growing a define by one level per command reaches the same limit.
+    std::string growing = "Define D (1);";
+    for (int i = 0; i < 300; ++i)
+        growing += "Define D (D);";
+    EchoParser again;
+    EXPECT_FALSE(again.Load(growing));
+}
+
 TEST(DescParser, LoadingStopsAtTheFirstFailingCommand)
 {
     EchoParser parser;

@@ -1,5 +1,7 @@
 #include "vorn/_quodle/res/DataElement.h"
 
+#include <algorithm>
+
 namespace Quodle {
 
 std::unique_ptr<DataElement> ListDataElement::Clone() const
@@ -9,6 +11,16 @@ std::unique_ptr<DataElement> ListDataElement::Clone() const
     for (const auto& element : mElements)
         copy->mElements.push_back(element->Clone());
     return copy;
+}
+
+int ListDataElement::Depth() const
+{
+    int deepest = 0;
+    for (const auto& element : mElements) {
+        if (element->mIsList)
+            deepest = std::max(deepest, static_cast<const ListDataElement&>(*element).Depth());
+    }
+    return deepest + 1;
 }
 
 } // namespace Quodle

@@ -49,6 +49,8 @@ public:
     std::unique_ptr<DataElement> Clone() const override;
 
     std::size_t size() const { return mElements.size(); }
+    // Levels of lists in this one, itself included.
+    int Depth() const;
     DataElement& operator[](std::size_t i) const { return *mElements[i]; }
 
     std::vector<std::unique_ptr<DataElement>> mElements;

@@ -10,6 +10,8 @@ namespace Quodle {
 
 namespace {
 
+constexpr int kMaxListDepth = 256;
+
 bool IsQuote(char c)
 {
     return c == '\'' || c == '"';
@@ -286,6 +288,10 @@ bool DescParser::Tokenize(const std::string& text, ListDataElement& root)
             nested.pop_back();
             open.pop_back();
             if (!ResolveList(*done))
+                return false;
+            // Copying, reading and freeing lists recurse through their levels: absurdly deep ones
+            // (a define nested in itself command after command, say) are refused.
+            if (done->Depth() > kMaxListDepth)
                 return false;
             open.back()->mElements.push_back(std::move(done));
         } else {
