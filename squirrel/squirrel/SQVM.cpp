@@ -340,7 +340,10 @@ bool SQVM::callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Valu
         push(v);
     if (!nc->_env.isNull())
         _stack[size_t(base)] = nc->_env._unVal.pWeakRef->_obj;
-    _lasterror.setNull();
+    // A native that fails without throwing reports a null error: a fresh one, even if the handler saw
+    // an earlier error. One that throws, or passes on an error the handler already saw inside its own
+    // calls, keeps that report.
+    raiseValue(Value());
     ++_nativeCalls;
     SQInteger ret = nc->_function(this);
     --_nativeCalls;

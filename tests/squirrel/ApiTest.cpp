@@ -198,15 +198,21 @@ SQInteger failingNative(HSQUIRRELVM v)
     return sq_throwerror(v, "native failure");
 }
 
+SQInteger silentlyFailingNative(HSQUIRRELVM) { return SQ_ERROR; }
+
 TEST_F(Api, ErrorsOfNativesReachTheErrorHandlerOnce)
 {
     bindNative("fail", failingNative);
+    bindNative("failSilently", silentlyFailingNative);
     EXPECT_FALSE(vm.run("function inner() { fail(); }\ninner();"));
     EXPECT_EQ(vm.runtimeError, "native failure");
     EXPECT_EQ(vm.errorHandlerCalls, 1);
     ASSERT_TRUE(vm.run("try { fail(); } catch (e) { print(e); }"));
     EXPECT_EQ(vm.output, "native failure");
     EXPECT_EQ(vm.errorHandlerCalls, 1);
+    // A native that fails without throwing, after an error the handler has seen, is a new report.
+    EXPECT_FALSE(vm.run("failSilently();"));
+    EXPECT_EQ(vm.errorHandlerCalls, 2);
 }
 
 TEST_F(Api, CallWithAndWithoutRaisingErrors)
