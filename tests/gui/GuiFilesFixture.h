@@ -6,6 +6,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TempDir.h"
 
+#include "vorn/_quodle/app/ShellResourceKinds.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/_zeth/gui/GuiProtoDocument.h"
 #include "vorn/_zeth/gui/GuiRes.h"
@@ -24,6 +25,7 @@ class GuiFilesTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        Quodle::LinkShellResourceKinds();
         Zeth::Gui::LinkGuiResourceKinds();
         vorn::vfs::CreateMountTable();
     }
@@ -41,11 +43,13 @@ protected:
     // records.
     void ParseManifest(const std::string& records, const std::string& group = "Init")
     {
-        Write("properties/resources.xml", "<ResourceManifest><Resources id=\"" + group + "\">" + records
+        Write("properties/resources.xml",
+            "<ResourceManifest><Resources id=\"" + group + "\">" + records
                 + "</Resources></ResourceManifest>");
         Mount();
         Quodle::ResourceManager::ParseContext context;
-        ASSERT_TRUE(mManager.ParseResourceFile("properties\\resources.xml", context)) << context.mError.c_str();
+        ASSERT_TRUE(mManager.ParseResourceFile("properties\\resources.xml", context))
+            << context.mError.c_str();
     }
     // Loads the group; the first error, empty when none.
     std::string LoadGroup(const std::string& group = "Init")

@@ -15,7 +15,8 @@ bool GuiPropsRes::Load(const ResLocation& location, ResMap* fallback)
         return true;
     mResolved = true;
     // Sections hand themselves out read-only, but looking a name up in one loads the entry.
-    const Zeth::Gui::ResolveContext context { location.path, const_cast<ResSection*>(location.section), fallback };
+    const Zeth::Gui::ResolveContext context { location.path, const_cast<ResSection*>(location.section),
+        fallback };
     return mProps && mProps->Resolve(context);
 }
 

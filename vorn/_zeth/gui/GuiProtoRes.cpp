@@ -36,7 +36,8 @@ bool GuiProtoRes::Load(const ResLocation& location, ResMap* fallback)
         }
     }
     // Sections hand themselves out read-only, but looking a name up in one loads the entry.
-    const Zeth::Gui::ResolveContext context { location.path, const_cast<ResSection*>(location.section), fallback };
+    const Zeth::Gui::ResolveContext context { location.path, const_cast<ResSection*>(location.section),
+        fallback };
     return mProto && mProto->Resolve(context);
 }
 

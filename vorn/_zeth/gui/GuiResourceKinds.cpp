@@ -21,8 +21,6 @@ int Res::TypeId()
     return gGuiWidgetType;
 }
 
-void LinkGuiResourceKinds()
-{
-}
+void LinkGuiResourceKinds() { }
 
 } // namespace Zeth::Gui

@@ -1,0 +1,314 @@
+#include "gui/GuiFilesFixture.h"
+#include "render/ImageFixtures.h"
+
+#include "sqwrap/VM.h"
+#include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/_zeth/gui/EngineScriptInterface.h"
+#include "vorn/_zeth/gui/MyButton.h"
+#include "vorn/_zeth/gui/MyCheckbox.h"
+#include "vorn/_zeth/gui/MyList.h"
+#include "vorn/_zeth/gui/ScriptHost.h"
+#include "vorn/_zeth/gui/TypedValue.h"
+#include "vorn/_zeth/gui/WidgetFactories.h"
+#include "vorn/_zeth/gui/WidgetWrapper.h"
+
+#include <png.h>
+
+#include <string>
+#include <vector>
+
+using gui_testing::GuiFilesTest;
+using Zeth::Gui::ProtoPtr;
+using Zeth::Gui::WidgetPtr;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// The parent of a built window: records the commands and values that reach it.
+class Sink : public Quodle::Widget {
+public:
+    bool OnCommand(const nstd::string& command, Quodle::Widget*) override
+    {
+        log.push_back(command.c_str());
+        return true;
+    }
+    bool OnValue(Quodle::Widget* sender, int operation, int index, vorn::TypedValue* value) override
+    {
+        const bool* flag = value ? value->Payload() : nullptr;
+        log.push_back("value " + std::to_string(sender->mWidgetId) + " " + std::to_string(operation) + " "
+            + std::to_string(index) + " " + (flag ? (*flag ? "true" : "false") : "?"));
+        return true;
+    }
+    Log log;
+};
+
+const char* const kWindow = R"x(<Widget type="Group" pos="0,0" size="400,300">
+  <Widget type="Button" idx="7" pos="10,10" size="80,30"><Text key="command">goto</Text></Widget>
+  <Widget type="button" idx="4" pos="100,10" size="80,30" finger="1"/>
+  <Widget type="Button" pos="200,10" size="80,30"/>
+  <Widget type="List" idx="2" pos="10,100" size="200,100"/>
+  <Widget type="List" idx="5" pos="220,100" size="50,50"><Text key="command">pick</Text></Widget>
+  <Widget type="Checkbox" idx="3" pos="300,100" size="20,20" disable="0"/>
+  <Widget type="Mystery" idx="99"/>
+  <Widget idx="8" pos="0,250" disable="1" visible="0"/>
+</Widget>)x";
+
+class FactoryWidgetTest : public GuiFilesTest {
+protected:
+    void SetUp() override
+    {
+        GuiFilesTest::SetUp();
+        Zeth::Gui::LinkWidgetFactories();
+        mManager2.Resize({ 0, 0, 1024, 768 }, { 0, 0, 1024, 768 });
+        mManager2.AddWidget(mSink.get());
+        mSink->Resize(0, 0, 1024, 768);
+    }
+
+    // Builds the window of a "Gui.Widget" record into the sink.
+    WidgetPtr Build(const char* id)
+    {
+        WidgetPtr window = Zeth::Gui::CreateWidget(Proto(id));
+        if (window)
+            mSink->AddWidget(window.get());
+        return window;
+    }
+    void Click(int x, int y)
+    {
+        mManager2.MouseDrag(x, y);
+        mManager2.MouseDown(x, y, 1);
+        mManager2.MouseUp(x, y, 1);
+    }
+
+    Quodle::WidgetManager mManager2;
+    boost::intrusive_ptr<Sink> mSink { new Sink };
+};
+
+std::string Png(int width, int height)
+{
+    render_test::PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.colourType = PNG_COLOR_TYPE_RGBA;
+    spec.rows.assign(static_cast<std::size_t>(width * height * 4), 200);
+    return render_test::EncodePng(spec);
+}
+
+} // namespace
+
+TEST_F(FactoryWidgetTest, FactoriesAreFoundByTypeInAnyCaseAndMoveToTheFront)
+{
+    ProtoPtr proto(new Zeth::Gui::Proto);
+    proto->type = "button";
+    const WidgetPtr button = Zeth::Gui::CreateWidget(proto);
+    EXPECT_NE(dynamic_cast<Zeth::Gui::MyButton*>(button.get()), nullptr);
+    EXPECT_STREQ(Zeth::Gui::WidgetFactory::Head()->mName, "Button");
+
+    proto->type = "";
+    EXPECT_NE(dynamic_cast<Zeth::Gui::WidgetWrapper*>(Zeth::Gui::CreateWidget(proto).get()), nullptr);
+    proto->type = "Slider";
+    EXPECT_EQ(Zeth::Gui::CreateWidget(proto), nullptr);
+    EXPECT_EQ(Zeth::Gui::CreateWidget(nullptr), nullptr);
+}
+
+TEST_F(FactoryWidgetTest, AWindowFromTheManifestSendsItsCommandsUpward)
+{
+    Write("guis/window.xml", kWindow);
+    ParseManifest(R"x(<Gui.Widget id="WINDOW" path="guis/window"/>)x");
+    ASSERT_EQ(LoadGroup(), "");
+    const WidgetPtr window = Build("WINDOW");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->FindWidget(99), nullptr) << "a child without factory is left out";
+
+    Click(20, 20);
+    Click(110, 20);
+    Click(210, 20);
+    EXPECT_EQ(mSink->log, (Log { "goto 7", "ButtonDepress" })) << "a button without id sends nothing";
+
+    mSink->log.clear();
+    auto* list = dynamic_cast<Zeth::Gui::MyList*>(window->FindWidget(2));
+    auto* picker = dynamic_cast<Zeth::Gui::MyList*>(window->FindWidget(5));
+    ASSERT_TRUE(list && picker);
+    list->ItemClicked(list, 3, 1);
+    picker->ItemClicked(picker, 1, 1);
+    EXPECT_EQ(mSink->log, (Log { "LIClicked:3", "pick 1" }));
+    ASSERT_NE(list->mScroller, nullptr);
+    EXPECT_EQ(list->mScroller->mWidgetId, Zeth::Gui::MyList::kScrollerId);
+
+    mSink->log.clear();
+    auto* box = dynamic_cast<Zeth::Gui::MyCheckbox*>(window->FindWidget(3));
+    ASSERT_NE(box, nullptr);
+    box->SetOn(true, true);
+    EXPECT_EQ(mSink->log, (Log { "value 3 1 0 true" }));
+}
+
+TEST_F(FactoryWidgetTest, WidgetsTakeTheirBoundsAndSwitchesFromThePrototype)
+{
+    const WidgetPtr window = Zeth::Gui::CreateWidget(ReadText(kWindow));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetRect(), (Quodle::TRect<int> { 0, 0, 400, 300 }));
+    EXPECT_EQ(window->mWidgetId, -1);
+    const Quodle::Widget* button = window->FindWidget(4);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetRect(), (Quodle::TRect<int> { 100, 10, 80, 30 }));
+    EXPECT_TRUE(button->mHandCursor);
+    EXPECT_TRUE(button->mVisible) << "an unset switch shows the widget";
+    EXPECT_FALSE(button->mDisabled);
+    const Quodle::Widget* hidden = window->FindWidget(8);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->mVisible);
+    EXPECT_TRUE(hidden->mDisabled);
+    EXPECT_EQ(hidden->mWidth, -1) << "no size";
+}
+
+TEST_F(FactoryWidgetTest, CheckBoxesAnswerTheValueChannel)
+{
+    const WidgetPtr window = Zeth::Gui::CreateWidget(ReadText(kWindow));
+    auto* box = dynamic_cast<Zeth::Gui::MyCheckbox*>(window->FindWidget(3));
+    ASSERT_NE(box, nullptr);
+
+    vorn::TypedValue set = vorn::TypedValue::OfInt(5);
+    EXPECT_TRUE(box->OnValue(nullptr, Quodle::WidgetListener::kSetValue, 0, &set));
+    bool checked = false;
+    vorn::TypedValue get = vorn::TypedValue::OfBoolPointer(&checked);
+    EXPECT_TRUE(box->OnValue(nullptr, Quodle::WidgetListener::kGetValue, 0, &get));
+    EXPECT_TRUE(checked);
+    set = vorn::TypedValue::OfBool(false);
+    EXPECT_TRUE(box->OnValue(nullptr, Quodle::WidgetListener::kSetValue, 0, &set));
+    EXPECT_FALSE(box->IsOn());
+
+    EXPECT_FALSE(box->OnValue(nullptr, Quodle::WidgetListener::kGetValue, 0, &set));
+    ASSERT_EQ(mBoxes.boxes().size(), 1u) << "a request it cannot answer is reported";
+}
+
+TEST_F(FactoryWidgetTest, PanelsTakeTheirLooksAndBackImagesByText)
+{
+    Write("guis/art/back.png", Png(6, 4));
+    Write("guis/art/face.png", Png(12, 8));
+    Mount();
+    const ProtoPtr proto = ReadText(R"x(<Widget pos="5,5" fillback="1" drawframe="1" text="Title">
+  <Color key="frame" val="(1,2,3,4)"/>
+  <Flags key="align">1</Flags>
+  <Widget type="Button" idx="1"><Image key="norm" path="art/face"/></Widget>
+</Widget>)x");
+    ASSERT_NE(proto, nullptr);
+    const WidgetPtr widget = Zeth::Gui::CreateWidget(proto);
+    auto* panel = dynamic_cast<Zeth::Gui::WidgetWrapper*>(widget.get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->mBackColor, Zeth::Color(0xFF808080u));
+    EXPECT_EQ(panel->mFrameColor, (Zeth::Color { 1, 2, 3, 4 }));
+    EXPECT_EQ(panel->mAlignFlags, 1u);
+    EXPECT_EQ(std::string(panel->mCaption.c_str()), "Title");
+
+    const Quodle::Widget* button = panel->FindWidget(1);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetRect(), (Quodle::TRect<int> { -1, -1, 12, 8 })) << "sized by its image";
+
+    EXPECT_FALSE(panel->SetText("guis/art/back", -3));
+    EXPECT_EQ(panel->mBackImage, nullptr);
+    EXPECT_TRUE(panel->SetText("!IMG:guis/art/back", -3));
+    ASSERT_NE(panel->mBackImage, nullptr);
+    EXPECT_EQ(panel->GetRect(), (Quodle::TRect<int> { 5, 5, 6, 4 }))
+        << "a panel without size takes the image's";
+    EXPECT_FALSE(panel->SetText("guis/art/face", -3));
+    EXPECT_EQ(panel->mBackImage->mWidth, 6) << "a text without prefix keeps the image";
+    EXPECT_TRUE(panel->SetText("Caption", -1));
+    EXPECT_EQ(std::string(panel->mCaption.c_str()), "Caption");
+    EXPECT_FALSE(panel->SetText("x", 0));
+}
+
+namespace {
+
+const char* const kPanelScript = R"x(
+class PanelScript {
+    constructor(widget, proto) { id = widget.mId; }
+    function onMouseDown(x, y, button, clicks) { print("down " + x + " " + y + " " + button + " " + clicks + ";"); }
+    function onMouseUp(x, y, button, clicks) { print("up " + x + " " + y + " " + button + " " + clicks + ";"); }
+    function onUpdate(seconds) { print("update " + seconds + ";"); }
+    function onCommand(command, sender) { print("command " + command + " " + sender.mId + ";"); return command == "mine"; }
+    function onSetText(text, index) { print("text " + text + " " + index + ";"); return index == 5; }
+    id = 0;
+}
+function panel(widget, proto) {
+    print("made " + widget.mId + " " + proto.find("note.text") + ";");
+    return PanelScript(widget, proto);
+}
+)x";
+
+std::vector<std::string> gPrinted;
+
+class ScriptedPanelTest : public FactoryWidgetTest {
+protected:
+    void SetUp() override
+    {
+        FactoryWidgetTest::SetUp();
+        gPrinted.clear();
+        ASSERT_TRUE(mVM.Open(1024));
+        mVM.SetPrintHook([](const char* text) { gPrinted.push_back(text); });
+        mVM.SetErrorHook([](const char* text) { gPrinted.push_back(std::string("ERROR ") + text); });
+        Zeth::Gui::BindEngineScriptInterface(mVM);
+        Zeth::Gui::SetScriptHost(&mVM);
+    }
+    void TearDown() override
+    {
+        mSink->RemoveAllWidgets(true, true);
+        Zeth::Gui::SetScriptHost(nullptr);
+        mVM.Close();
+        FactoryWidgetTest::TearDown();
+    }
+
+    Sqwrap::VM mVM;
+};
+
+} // namespace
+
+TEST_F(ScriptedPanelTest, TheScriptNamedByTheClassPathHearsOfTheWidget)
+{
+    Write("guis/scripts/panel.nut", kPanelScript);
+    Write("guis/window.xml", R"x(<Widget idx="12" pos="100,100" size="300,200">
+  <Path key="class">scripts/panel</Path>
+  <Text key="note">hello</Text>
+  <Widget type="Button" idx="7" pos="10,10" size="80,30"><Text key="command">goto</Text></Widget>
+</Widget>)x");
+    ParseManifest(R"x(<Gui.Widget id="WINDOW" path="guis/window"/>)x");
+    ASSERT_EQ(LoadGroup(), "");
+    const WidgetPtr window = Build("WINDOW");
+    ASSERT_NE(window, nullptr);
+
+    mManager2.MouseDrag(150, 160);
+    mManager2.MouseDown(150, 160, -1);
+    mManager2.MouseUp(150, 160, -1);
+    window->UpdateF(50);
+    Click(120, 120);
+    Quodle::Widget* button = window->FindWidget(7);
+    EXPECT_TRUE(window->OnCommand("mine", button));
+    EXPECT_TRUE(window->SetText("kept", 5));
+    EXPECT_TRUE(window->SetText("caption", -1));
+
+    std::string all;
+    for (const std::string& text : gPrinted)
+        all += text;
+    EXPECT_EQ(all,
+        "made 12 hello;down 50 60 1 1;up 50 60 1 1;update 0.5;command goto 7 7;command mine 7;text kept 5;"
+        "text caption -1;");
+    EXPECT_EQ(mSink->log, (Log { "goto 7" })) << "only the command the script did not take goes on";
+    EXPECT_EQ(std::string(static_cast<Zeth::Gui::WidgetWrapper*>(window.get())->mCaption.c_str()), "caption");
+}
+
+TEST_F(ScriptedPanelTest, WithoutAScriptFunctionThePanelHasNoScriptObject)
+{
+    Write("guis/scripts/other.nut", "function nothing() {}");
+    Mount();
+    const WidgetPtr missing
+        = Zeth::Gui::CreateWidget(ReadText(R"x(<Widget><Path key="class">scripts/absent</Path></Widget>)x"));
+    const WidgetPtr other
+        = Zeth::Gui::CreateWidget(ReadText(R"x(<Widget><Path key="class">scripts/other</Path></Widget>)x"));
+    for (const WidgetPtr& widget : { missing, other }) {
+        auto* panel = dynamic_cast<Zeth::Gui::WidgetWrapper*>(widget.get());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->mScript.IsNull());
+        panel->UpdateF(10);
+        EXPECT_TRUE(panel->SetText("plain", -1));
+    }
+    EXPECT_TRUE(gPrinted.empty());
+}
