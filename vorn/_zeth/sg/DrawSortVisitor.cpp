@@ -4,6 +4,7 @@
 #include "vorn/_zeth/sg/SGx2dScreenScale.h"
 #include "vorn/_zeth/sg/SGxBVs.h"
 #include "vorn/_zeth/sg/SGxColor.h"
+#include "vorn/_zeth/sg/SGxPSys.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
 #include "vorn/_zeth/sg/SGxPrim2d.h"
 #include "vorn/_zeth/sg/SGxSound.h"
@@ -194,6 +195,26 @@ void DrawSortVisitor::visit(SGxPrim2d& primitive)
 void DrawSortVisitor::visit(SGxSound& sound)
 {
     sound.Update(step);
+}
+
+// A system that dies while drawn is detached through the link that led to it; a group then drops
+// the empty slot at the end of its walk.
+void DrawSortVisitor::visit(SGxPSys& system)
+{
+    if (system.IsFinished() && system.count == 0)
+        return;
+    SGxDrawItem item { &system, context };
+    Vector3 translation
+        = context.transform.TransformPoint(Vector3 { system.position.x, system.position.y, system.depth });
+    item.params.transform.mTx = translation.x;
+    item.params.transform.mTy = translation.y;
+    item.params.transform.mTz = translation.z;
+    if (system.Advance(step, item)) {
+        if (system.count > 0)
+            mItems.push_back(item);
+    } else if (parent) {
+        parent->child.reset();
+    }
 }
 
 } // namespace Zeth

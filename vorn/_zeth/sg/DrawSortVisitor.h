@@ -36,6 +36,7 @@ public:
     void visit(SGxText& text) override;
     void visit(SGxPrim2d& primitive) override;
     void visit(SGxSound& sound) override;
+    void visit(SGxPSys& system) override;
 
     virtual void DrawItems(vorn::Render& render);
 
