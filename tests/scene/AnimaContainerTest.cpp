@@ -11,6 +11,7 @@
 #include "vorn/_zeth/sg/SGxName.h"
 #include "vorn/_zeth/sg/SGxNodeIO.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
+#include "vorn/_zeth/sg/SGxSound.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
 #include "vorn/_zeth/sg/SGxVisibility.h"
 #include "vorn/vfs/Vfs.h"
@@ -130,6 +131,21 @@ TEST_F(ContainerBinding, WrongValueTypeIsReportedAndNotBound)
     EXPECT_FALSE(visibility->animator.HasAnimas());
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_NE(boxes.boxes()[0].text.find("RTNEVER"), std::string::npos);
+}
+
+TEST(AnimaContainer, PlayControlOfASoundSource)
+{
+    boost::intrusive_ptr<SGxSound> sound(new SGxSound(nullptr, false));
+    boost::intrusive_ptr<SGxName> hint(new SGxName(sound));
+    hint->name = "Hint";
+    AnimaContainerPtr container = Load("<Anima.Container><Anima.Container><Animas>"
+                                       "<Anima slot='./Hint/PlayControl'><TypeId>AnimaPlayable</TypeId>"
+                                       "<Clamp>Const , Const</Clamp><Range>0 , 1</Range></Anima>"
+                                       "</Animas></Anima.Container></Anima.Container>");
+    ASSERT_TRUE(container);
+    ASSERT_EQ(container->entries.size(), 1u);
+    container->BindTo(*hint);
+    EXPECT_TRUE(sound->playControl.HasAnimas());
 }
 
 TEST(AnimaContainer, ReadingRulesAndFailures)

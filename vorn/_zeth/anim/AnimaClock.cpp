@@ -2,12 +2,15 @@
 
 #include "vorn/thread/Timer.h"
 
+#include <atomic>
+
 namespace Zeth {
 
 namespace {
 
-// Animation runs on the main thread only.
-std::uint32_t gClock = 0;
+// Written by the main thread once per frame; object files loaded on the loading thread start
+// their controls against it too.
+std::atomic<std::uint32_t> gClock { 0 };
 
 } // namespace
 
@@ -18,13 +21,14 @@ std::uint32_t GetAnimaTime()
 
 std::uint32_t UpdateAnimaClock()
 {
-    gClock = GetAnimaTime();
-    return gClock;
+    std::uint32_t now = GetAnimaTime();
+    gClock.store(now, std::memory_order_relaxed);
+    return now;
 }
 
 std::uint32_t AnimaClock()
 {
-    return gClock;
+    return gClock.load(std::memory_order_relaxed);
 }
 
 } // namespace Zeth

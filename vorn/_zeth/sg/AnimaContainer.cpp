@@ -55,6 +55,8 @@ bool AnimaContainer::Load(VFS::IOArchive& archive)
             }
         }
     }
+    // A missing "Anima.Control" leaves the reader past every sibling.
+    archive.ResetSection();
     VFS::ArchiveSection animas(archive, "Animas");
     if (!animas)
         return true;

@@ -7,8 +7,14 @@
 #include "vorn/_zeth/sg/SGxColor.h"
 #include "vorn/_zeth/sg/SGxFont.h"
 #include "vorn/_zeth/sg/SGxName.h"
+#include "vorn/_zeth/sg/SGxPSys.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
+#include "vorn/_zeth/sg/SGxPrim2d.h"
 #include "vorn/_zeth/sg/SGxProps.h"
+#include "vorn/_zeth/sg/SGxSound.h"
+#include "vorn/_zeth/sg/SGxSprite.h"
+#include "vorn/_zeth/sg/SGxText.h"
+#include "vorn/_zeth/sg/SGxUserNode.h"
 #include "vorn/_zeth/sg/SGxUserProps.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
 #include "vorn/_zeth/sg/SGxVisibility.h"
@@ -16,12 +22,30 @@
 namespace Zeth {
 
 void SGxSimpleVisitor::visit(SGxNode&) { }
-void SGxSimpleVisitor::visit(SGxSound&) { }
-void SGxSimpleVisitor::visit(SGxPSys&) { }
-void SGxSimpleVisitor::visit(SGxText&) { }
-void SGxSimpleVisitor::visit(SGxUserNode&) { }
-void SGxSimpleVisitor::visit(SGxPrim2d&) { }
-void SGxSimpleVisitor::visit(SGxSprite&) { }
+void SGxSimpleVisitor::visit(SGxSound& node)
+{
+    visit(static_cast<SGxNode&>(node));
+}
+void SGxSimpleVisitor::visit(SGxPSys& node)
+{
+    visit(static_cast<SGxNode&>(node));
+}
+void SGxSimpleVisitor::visit(SGxText& node)
+{
+    visit(static_cast<SGxNode&>(node));
+}
+void SGxSimpleVisitor::visit(SGxUserNode& node)
+{
+    visit(static_cast<SGxNode&>(node));
+}
+void SGxSimpleVisitor::visit(SGxPrim2d& node)
+{
+    visit(static_cast<SGxNode&>(node));
+}
+void SGxSimpleVisitor::visit(SGxSprite& node)
+{
+    visit(static_cast<SGxNode&>(node));
+}
 
 void SGxSimpleVisitor::visit(SGxBVs& link)
 {

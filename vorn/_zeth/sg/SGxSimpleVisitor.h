@@ -11,7 +11,7 @@ namespace Zeth {
 class SGxSimpleVisitor : public SGxVisitor {
 public:
     void visit(SGxNode& node) override;
-    // Drawables and sounds are leaves: nothing below them to visit.
+    // Drawables and sounds are leaves: they fall back to the leaf visit.
     void visit(SGxSound& node) override;
     void visit(SGxPSys& node) override;
     void visit(SGxText& node) override;
