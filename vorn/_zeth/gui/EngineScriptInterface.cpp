@@ -5,15 +5,23 @@
 #include "sqwrap/VM.h"
 #include "vorn/_quodle/widgets/Widget.h"
 #include "vorn/_zeth/gui/GuiProps.h"
+#include "vorn/_zeth/gui/Reader.h"
 #include "vorn/core/Debug.h"
+#include "vorn/core/PathText.h"
 #include "vorn/core/TRect.h"
 #include "vorn/core/TVector2.h"
 #include "vorn/core/Vector3.h"
+#include "vorn/misc/AppProps.h"
 #include "vorn/misc/Color.h"
+#include "vorn/vfs/Vfs.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <string>
+#include <system_error>
 
 namespace Zeth::Gui {
 
@@ -160,6 +168,81 @@ void BindGuiClasses(Sqwrap::VM& host)
     }
 }
 
+// Program paths separate with backslashes; the file system wants '/'.
+std::filesystem::path DiskPath(const char* path)
+{
+    std::string text(path);
+    for (char& c : text) {
+        if (c == '\\')
+            c = '/';
+    }
+    return text;
+}
+
+// The desktop of the user's session: the folder the desktop names in its user directories, else
+// "Desktop" in the home folder.
+nstd::string GetSysDesktopPath()
+{
+    if (const char* desktop = std::getenv("XDG_DESKTOP_DIR"); desktop && desktop[0] == '/')
+        return desktop;
+    const char* home = std::getenv("HOME");
+    return home ? nstd::string(home) + "/Desktop" : nstd::string();
+}
+
+// Copies a file of the data folders to a place on disk, replacing what is there.
+bool DoSysFileCopy(const char* destination, const char* source)
+{
+    constexpr unsigned kDiskFileRead = vorn::vfs::Read | vorn::vfs::NeedDiskFile;
+    nstd::string found;
+    if (!vorn::vfs::Locate(source, kDiskFileRead, &found))
+        return false;
+    std::error_code error;
+    return std::filesystem::copy_file(DiskPath(found.c_str()), DiskPath(destination),
+        std::filesystem::copy_options::overwrite_existing, error);
+}
+
+nstd::string AddSlash(const char* path)
+{
+    return vorn::WithTrailingSlash(path);
+}
+
+nstd::string Normalize(const char* base, const char* path)
+{
+    return vorn::CombinePath(path, base);
+}
+
+nstd::string GetResourcesRoot()
+{
+    const vorn::AppInfo* info = vorn::AppInfo::Instance();
+    return info ? info->ResourceFolder().Text() : nstd::string();
+}
+
+void BindVfsInterface(Sqwrap::VM& host)
+{
+    using VFS::Reader;
+    Sqwrap::Object vfs = host.GetNamespace("VFS");
+    {
+        Sqwrap::ClassDef def(vfs, "Reader");
+        def.Declare<Reader>()
+            .Constructor<Reader, const char*>()
+            .Method("enterSection", Sqwrap::MakeMethod(&Reader::EnterSection))
+            .Method("leaveSection", Sqwrap::MakeMethod(&Reader::LeaveSection))
+            .Method("resetSection", Sqwrap::MakeMethod(&Reader::ResetSection))
+            .Method("attrib", Sqwrap::MakeMethod(&Reader::Attrib))
+            .Method("read", Sqwrap::MakeMethod(&Reader::Read));
+        if (Sqwrap::ClassRecord* record = def.Record()) {
+            Sqwrap::Overloads(record->classObject, "tag")
+                .Add(Sqwrap::MakeMethod(static_cast<bool (Reader::*)(const char*)>(&Reader::Tag)))
+                .Add(Sqwrap::MakeMethod(static_cast<bool (Reader::*)()>(&Reader::Tag)));
+        }
+    }
+    vfs.RegisterFunction("GetSysDesktopPath", Sqwrap::MakeFunction(GetSysDesktopPath));
+    vfs.RegisterFunction("DoSysFileCopy", Sqwrap::MakeFunction(DoSysFileCopy));
+    vfs.RegisterFunction("AddSlash", Sqwrap::MakeFunction(AddSlash));
+    vfs.RegisterFunction("Normalize", Sqwrap::MakeFunction(Normalize));
+    vfs.RegisterFunction("GetResourcesRoot", Sqwrap::MakeFunction(GetResourcesRoot));
+}
+
 } // namespace
 
 void BindEngineScriptInterface(Sqwrap::VM& host)
@@ -168,6 +251,7 @@ void BindEngineScriptInterface(Sqwrap::VM& host)
     root.RegisterFunction("MsgBox", Sqwrap::MakeFunction(MsgBox));
     BindValueClasses(root);
     BindGuiClasses(host);
+    BindVfsInterface(host);
 }
 
 } // namespace Zeth::Gui

@@ -2,7 +2,7 @@
 
 // What scripts see of the engine, bound after the machine's standard libraries: the root function
 // "MsgBox", the value classes "Rect", "Vec2", "Vec3" and "Color", and the table "Gui" with the
-// widget classes and property sets.
+// widget classes and property sets, and the table "VFS" with the XML reader and the file functions.
 
 namespace Sqwrap {
 class VM;

@@ -1,0 +1,217 @@
+#include "ScriptHostFixture.h"
+
+#include "support/TempDir.h"
+
+#include "sqwrap/StackConv.h"
+#include "vorn/_quodle/widgets/Widget.h"
+#include "vorn/_zeth/gui/EngineScriptInterface.h"
+#include "vorn/_zeth/gui/GuiProps.h"
+#include "vorn/vfs/Vfs.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A container that takes the commands "yes ..." and records every command it gets.
+class Panel : public Quodle::Widget {
+public:
+    explicit Panel(int id)
+        : Widget(id)
+    {
+    }
+    bool OnCommand(const nstd::string& command, Quodle::Widget* sender) override
+    {
+        commands.push_back(
+            std::string(command.c_str()) + " from " + std::to_string(sender ? sender->mWidgetId : -1));
+        return command.substr(0, 3) == "yes";
+    }
+    bool SetText(const nstd::string& text, int index) override
+    {
+        texts.push_back(std::string(text.c_str()) + "@" + std::to_string(index));
+        return index == -1;
+    }
+    std::vector<std::string> commands;
+    std::vector<std::string> texts;
+};
+
+class EngineScriptInterfaceTest : public ScriptHostTest {
+protected:
+    void SetUp() override
+    {
+        ScriptHostTest::SetUp();
+        Zeth::Gui::BindEngineScriptInterface(vm);
+        panel->Resize(1, 2, 300, 200);
+        panel->AddWidget(first.get());
+        panel->AddWidget(second.get());
+        first->Resize(10, 20, 30, 40);
+        Bind("panel", static_cast<Quodle::Widget*>(panel.get()));
+        Bind("first", static_cast<Quodle::Widget*>(first.get()));
+        props->mValues["note.Text"] = nstd::string("hello");
+        props->mValues["size.Flags"] = 5;
+        Bind("props", static_cast<Zeth::Gui::Props*>(props.get()));
+    }
+    void TearDown() override
+    {
+        sq_pushroottable(vm.Handle());
+        for (const char* name : { "panel", "first", "props" }) {
+            sq_pushstring(vm.Handle(), name, -1);
+            sq_deleteslot(vm.Handle(), -2, SQFalse);
+        }
+        sq_pop(vm.Handle(), 1);
+        ScriptHostTest::TearDown();
+    }
+    template <class T> void Bind(const char* name, T* native)
+    {
+        ASSERT_TRUE(Sqwrap::StackPush(vm.Handle(), native));
+        vm.GetRootTable().SetSlot(name);
+    }
+
+    // The script's printed output, with "ERROR " and the first runtime error appended.
+    std::string Output(const std::string& script)
+    {
+        sPrinted.clear();
+        sErrors.clear();
+        run(script);
+        std::string out = printed();
+        if (!sErrors.empty())
+            out += "ERROR " + sErrors.front();
+        return out;
+    }
+
+    struct Case {
+        std::string script;
+        std::string expected;
+    };
+    void Check(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases)
+            EXPECT_EQ(Output(c.script), c.expected) << c.script;
+    }
+
+    boost::intrusive_ptr<Panel> panel { new Panel(1) };
+    boost::intrusive_ptr<Quodle::Widget> first { new Quodle::Widget(7) };
+    boost::intrusive_ptr<Quodle::Widget> second { new Quodle::Widget(8) };
+    boost::intrusive_ptr<Zeth::Gui::Props> props { new Zeth::Gui::Props };
+};
+
+} // namespace
+
+TEST_F(EngineScriptInterfaceTest, ValueClassesConstructAndExposeTheirMembers)
+{
+    Check({
+        { "local r = Rect(); print(r.mX + \",\" + r.mY + \",\" + r.mWidth + \",\" + r.mHeight)", "0,0,0,0" },
+        { "local r = Rect(1, 2, 3, 4); r.mX = 9; print(r.mX + \",\" + r.mY + \",\" + r.mWidth + \",\" + "
+          "r.mHeight)",
+            "9,2,3,4" },
+        { "local v = Vec2(3, 4); print(v.length())", "5" },
+        { "local v = Vec2(\"3\", 4); print(v.x + \",\" + v.y)", "0,0" },
+        { "local v = Vec2(); v.y = 1.5; print(v.x + \",\" + v.y)", "0,1.5" },
+        { "local v = Vec3(1, 2, 2); print(v.length() + \" \" + v.z)", "3 2" },
+        { "local v = Vec3(); print(v.x + v.y + v.z)", "0" },
+        { "local c = Color(10, 20, 30); print(c.r + \",\" + c.g + \",\" + c.b + \",\" + c.a)",
+            "10,20,30,255" },
+        { "local c = Color(10, 20); print(c.r + \",\" + c.g + \",\" + c.b + \",\" + c.a)", "0,0,0,255" },
+        { "local c = Color(); print(c.r + \",\" + c.a)", "0,255" },
+        { "local c = Color(1, 2, 3, 4); c.r = 300; print(c.r + \",\" + c.a)", "300,4" },
+        { "print(Vec2(1, 2).length(3))", "ERROR unknown" },
+    });
+}
+
+TEST_F(EngineScriptInterfaceTest, MsgBoxTakesExactlyACaptionAndAText)
+{
+    EXPECT_EQ(Output("print(MsgBox(\"Caption\", \"Body\") == null)"), "true");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Caption");
+    EXPECT_NE(boxes.boxes()[0].text.find("Body"), std::string::npos);
+    EXPECT_EQ(Output("MsgBox(\"only one\")"), "ERROR unknown");
+    EXPECT_EQ(Output("MsgBox(1, 2)"), "ERROR unknown");
+}
+
+TEST_F(EngineScriptInterfaceTest, WidgetsAndContainersFromScripts)
+{
+    Check({
+        { "print(panel.mX + \",\" + panel.mY + \",\" + panel.mWidth + \",\" + panel.mHeight)",
+            "1,2,300,200" },
+        { "print(panel.child(8).mId + \" \" + (panel.child(99) == null))", "8 true" },
+        { "print(first.mParent.mWidth + \" \" + (panel.mParent == null))", "300 true" },
+        { "first.mParent = null", "ERROR Member Variable is readonly" },
+        { "print(first.mDisabled + \" \" + first.mVisible)", "false true" },
+        { "first.mDisabled = true; first.mVisible = false; first.mId = 17; print(first.mId)", "17" },
+        { "first.move(5, 6); print(first.mX + \",\" + first.mY)", "5,6" },
+        { "first.resize(1, 2, 3, 4); print(first.mX + \",\" + first.mWidth)", "1,3" },
+        { "first.resize(Rect(4, 3, 2, 1)); print(first.mX + \",\" + first.mHeight)", "4,1" },
+        { "first.mWidth = 50; print(first.mWidth)", "50" },
+        { "first.setColor(2, Color(1, 2, 3)); print(\"set\")", "set" },
+        { "print(panel.onCommand(\"yes please\", first) + \" \" + panel.onCommand(\"no\", null))",
+            "true false" },
+        { "print(panel.setText(\"caption\") + \" \" + panel.setText(\"item\", 3))", "true false" },
+        { "print(props.find(\"NOTE.text\") + \" \" + (props.find(\"size.flags\") == null) + \" \" + "
+          "(props.find(\"missing\") == null))",
+            "hello true true" },
+        { "print(first.bogus)", "ERROR Member Variable not found" },
+    });
+    EXPECT_TRUE(first->mDisabled);
+    EXPECT_EQ(first->mWidgetId, 17);
+    EXPECT_EQ(first->GetColor(2), (Zeth::Color { 1, 2, 3, 255 }));
+    EXPECT_EQ(panel->commands, (std::vector<std::string> { "yes please from 17", "no from -1" }));
+    EXPECT_EQ(panel->texts, (std::vector<std::string> { "caption@-1", "item@3" }));
+    EXPECT_EQ(first->mParent, panel.get());
+
+    EXPECT_EQ(panel->LastChild(), second.get());
+    Output("panel.moveFront(first)");
+    EXPECT_EQ(panel->LastChild(), first.get());
+    Output("panel.moveBack(first)");
+    EXPECT_EQ(panel->FirstChild(), first.get());
+}
+
+TEST_F(EngineScriptInterfaceTest, ReaderAndFileFunctions)
+{
+    testing_support::TempDir dir;
+    dir.write("data/settings.xml", R"x(<Settings version="3">
+  <Window title="Main"><Size>640 480</Size></Window>
+  <Window title="Second"/>
+</Settings>)x");
+    dir.write("data/copy.txt", "copied");
+    vorn::vfs::CreateMountTable();
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
+    const std::string target = (dir / "out.txt").string();
+
+    Check({
+        { R"x(local r = VFS.Reader("data/settings.xml");
+print(r.enterSection("Settings") + " ");
+print(r.attrib("version") + " " + r.read() + " ");
+print(r.attrib("missing") + " [" + r.read() + "] ");
+print(r.enterSection("Window") + " ");
+print(r.attrib("title") + " " + r.read() + " ");
+print(r.tag() + " " + r.read() + " ");
+r.leaveSection();
+print(r.enterSection("Window") + " " + r.attrib("title") + " " + r.read() + " ");
+r.leaveSection();
+print(r.resetSection() + " " + r.enterSection("Window") + " " + r.tag("Size") + " " + r.read());
+r.leaveSection();
+r.leaveSection();)x",
+            "true true 3 false [] true true Main true 640 480 true true Second true true true 640 480" },
+        { "local r = VFS.Reader(); print(r.enterSection(\"Settings\") + \" [\" + r.read() + \"]\")",
+            "false []" },
+        { "local r = VFS.Reader(\"data/absent.xml\"); print(r.attrib(\"x\") + \" [\" + r.read() + \"]\")",
+            "false []" },
+        { "print(VFS.AddSlash(\"a/b\") + \" [\" + VFS.AddSlash(\"\") + \"] \" + VFS.AddSlash(\"c\\\\\"))",
+            "a/b\\ [] c\\" },
+        { "print(VFS.Normalize(\"data\\\\sub\", \"..\\\\other/./file.txt\"))", "data\\other\\file.txt" },
+        { "print(VFS.GetResourcesRoot() == \"\")", "true" },
+        { "print(VFS.DoSysFileCopy(\"" + target + "\", \"data/absent.txt\"))", "false" },
+        { "print(VFS.DoSysFileCopy(\"" + target + "\", \"data\\\\copy.txt\"))", "true" },
+        { "print(VFS.AddSlash())", "ERROR unknown" },
+    });
+    EXPECT_EQ(testing_support::TempDir::read(dir / "out.txt"), "copied");
+    vorn::vfs::DestroyMountTable();
+
+    setenv("XDG_DESKTOP_DIR", "/home/someone/Schreibtisch", 1);
+    EXPECT_EQ(Output("print(VFS.GetSysDesktopPath())"), "/home/someone/Schreibtisch");
+    unsetenv("XDG_DESKTOP_DIR");
+}
