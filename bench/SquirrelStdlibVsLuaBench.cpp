@@ -1,14 +1,9 @@
 // Our Squirrel string library against Lua 5.4's on text formatting and pattern search, each written
 // the usual way in its language.
+#include "ScriptPeers.h"
 #include "squirrel/include/sqstdstring.h"
-#include "squirrel/include/squirrel.h"
 
 #include <benchmark/benchmark.h>
-#include <lua.hpp>
-
-#include <cstring>
-#include <stdexcept>
-#include <string>
 
 namespace {
 
@@ -67,85 +62,14 @@ end
 constexpr int kFormats = 100000;
 constexpr int kAddresses = 5000;
 
-class Squirrel {
-public:
-    Squirrel()
-        : _v(sq_open(1024))
-    {
-        sq_pushroottable(_v);
-        sqstd_register_stringlib(_v);
-        sq_pop(_v, 1);
-        if (SQ_FAILED(
-                sq_compilebuffer(_v, kSquirrelSource, SQInteger(strlen(kSquirrelSource)), "bench", SQTrue)))
-            throw std::runtime_error("squirrel benchmark script does not compile");
-        sq_pushroottable(_v);
-        if (SQ_FAILED(sq_call(_v, 1, SQFalse, SQTrue)))
-            throw std::runtime_error("squirrel benchmark script fails");
-        sq_settop(_v, 0);
-    }
-    ~Squirrel() { sq_close(_v); }
-
-    // Calls a global function with the value on top of the stack and leaves its result there.
-    void call(const char* name)
-    {
-        SQInteger argIndex = sq_gettop(_v);
-        sq_pushroottable(_v);
-        sq_pushstring(_v, name, -1);
-        sq_get(_v, -2);
-        sq_pushroottable(_v);
-        sq_push(_v, argIndex);
-        if (SQ_FAILED(sq_call(_v, 2, SQTrue, SQFalse)))
-            throw std::runtime_error(std::string("squirrel call failed: ") + name);
-        sq_remove(_v, -2); // function
-        sq_remove(_v, -2); // root table
-        sq_remove(_v, -2); // argument
-    }
-    SQInteger integerResult()
-    {
-        SQInteger r = 0;
-        sq_getinteger(_v, -1, &r);
-        sq_pop(_v, 1);
-        return r;
-    }
-    HSQUIRRELVM vm() const { return _v; }
-
-private:
-    HSQUIRRELVM _v;
-};
-
-class Lua {
-public:
-    Lua()
-        : _L(luaL_newstate())
-    {
-        luaL_openlibs(_L);
-        if (luaL_dostring(_L, kLuaSource) != LUA_OK)
-            throw std::runtime_error(lua_tostring(_L, -1));
-    }
-    ~Lua() { lua_close(_L); }
-
-    void call(const char* name)
-    {
-        lua_getglobal(_L, name);
-        lua_insert(_L, -2);
-        if (lua_pcall(_L, 1, 1, 0) != LUA_OK)
-            throw std::runtime_error(lua_tostring(_L, -1));
-    }
-    lua_Integer integerResult()
-    {
-        lua_Integer r = lua_tointeger(_L, -1);
-        lua_pop(_L, 1);
-        return r;
-    }
-    lua_State* state() const { return _L; }
-
-private:
-    lua_State* _L;
-};
+void addStringLibrary(HSQUIRRELVM v)
+{
+    sqstd_register_stringlib(v);
+}
 
 void BM_Squirrel_Format(benchmark::State& state)
 {
-    Squirrel sq;
+    SquirrelPeer sq(kSquirrelSource, addStringLibrary);
     for (auto _ : state) {
         sq_pushinteger(sq.vm(), kFormats);
         sq.call("formatMany");
@@ -155,7 +79,7 @@ void BM_Squirrel_Format(benchmark::State& state)
 
 void BM_Lua_Format(benchmark::State& state)
 {
-    Lua lua;
+    LuaPeer lua(kLuaSource);
     for (auto _ : state) {
         lua_pushinteger(lua.state(), kFormats);
         lua.call("formatMany");
@@ -166,7 +90,7 @@ void BM_Lua_Format(benchmark::State& state)
 // The text is made once; the timed part finds every address in it.
 void BM_Squirrel_PatternSearch(benchmark::State& state)
 {
-    Squirrel sq;
+    SquirrelPeer sq(kSquirrelSource, addStringLibrary);
     sq_pushinteger(sq.vm(), kAddresses);
     sq.call("makeText");
     for (auto _ : state) {
@@ -179,7 +103,7 @@ void BM_Squirrel_PatternSearch(benchmark::State& state)
 
 void BM_Lua_PatternSearch(benchmark::State& state)
 {
-    Lua lua;
+    LuaPeer lua(kLuaSource);
     lua_pushinteger(lua.state(), kAddresses);
     lua.call("makeText");
     for (auto _ : state) {

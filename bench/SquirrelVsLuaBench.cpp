@@ -1,14 +1,8 @@
 // Our Squirrel against Lua 5.4 on the same algorithms, each written the usual way in its language.
 // The target: the geometric mean of the Squirrel/Lua time ratios at most 1.5.
-#include "squirrel/include/squirrel.h"
+#include "ScriptPeers.h"
 
 #include <benchmark/benchmark.h>
-#include <lua.hpp>
-
-#include <cstdio>
-#include <cstring>
-#include <stdexcept>
-#include <string>
 
 namespace {
 
@@ -141,93 +135,16 @@ constexpr int kKeys = 100000;
 constexpr int kCalls = 1000000;
 constexpr int kStringParts = 20000;
 
-class Squirrel {
-public:
-    Squirrel()
-        : _v(sq_open(1024))
-    {
-        if (SQ_FAILED(
-                sq_compilebuffer(_v, kSquirrelSource, SQInteger(strlen(kSquirrelSource)), "bench", SQTrue)))
-            throw std::runtime_error("squirrel benchmark script does not compile");
-        sq_pushroottable(_v);
-        if (SQ_FAILED(sq_call(_v, 1, SQFalse, SQTrue)))
-            throw std::runtime_error("squirrel benchmark script fails");
-        sq_settop(_v, 0);
-    }
-    ~Squirrel() { sq_close(_v); }
-
-    // Calls a global function with one argument on top of the stack and leaves its result there.
-    void call(const char* name)
-    {
-        SQInteger argIndex = sq_gettop(_v);
-        sq_pushroottable(_v);
-        sq_pushstring(_v, name, -1);
-        sq_get(_v, -2);
-        sq_pushroottable(_v);
-        sq_push(_v, argIndex);
-        if (SQ_FAILED(sq_call(_v, 2, SQTrue, SQFalse)))
-            throw std::runtime_error(std::string("squirrel call failed: ") + name);
-        sq_remove(_v, -2); // function
-        sq_remove(_v, -2); // root table
-        sq_remove(_v, -2); // argument
-    }
-    SQInteger run(const char* name, SQInteger arg)
-    {
-        sq_pushinteger(_v, arg);
-        call(name);
-        SQInteger r = 0;
-        sq_getinteger(_v, -1, &r);
-        sq_pop(_v, 1);
-        return r;
-    }
-    HSQUIRRELVM vm() const { return _v; }
-
-private:
-    HSQUIRRELVM _v;
-};
-
-class Lua {
-public:
-    Lua()
-        : _L(luaL_newstate())
-    {
-        luaL_openlibs(_L);
-        if (luaL_dostring(_L, kLuaSource) != LUA_OK)
-            throw std::runtime_error(lua_tostring(_L, -1));
-    }
-    ~Lua() { lua_close(_L); }
-
-    void call(const char* name)
-    {
-        lua_getglobal(_L, name);
-        lua_insert(_L, -2);
-        if (lua_pcall(_L, 1, 1, 0) != LUA_OK)
-            throw std::runtime_error(lua_tostring(_L, -1));
-    }
-    lua_Integer run(const char* name, lua_Integer arg)
-    {
-        lua_pushinteger(_L, arg);
-        call(name);
-        lua_Integer r = lua_tointeger(_L, -1);
-        lua_pop(_L, 1);
-        return r;
-    }
-    lua_State* state() const { return _L; }
-
-private:
-    lua_State* _L;
-};
-
 template <int N> void squirrelRun(benchmark::State& state, const char* name)
 {
-    Squirrel sq;
+    SquirrelPeer sq(kSquirrelSource);
     for (auto _ : state)
         benchmark::DoNotOptimize(sq.run(name, N));
 }
 
 template <int N> void luaRun(benchmark::State& state, const char* name)
 {
-    Lua lua;
+    LuaPeer lua(kLuaSource);
     for (auto _ : state)
         benchmark::DoNotOptimize(lua.run(name, N));
 }
@@ -276,29 +193,25 @@ void BM_Lua_StringBuild(benchmark::State& s)
 // The keys are made once; the timed part inserts them into a new table and looks each one up.
 void BM_Squirrel_TableStringKeys(benchmark::State& state)
 {
-    Squirrel sq;
+    SquirrelPeer sq(kSquirrelSource);
     sq_pushinteger(sq.vm(), kKeys);
     sq.call("makeKeys");
     for (auto _ : state) {
         sq_push(sq.vm(), -1);
         sq.call("tableKeys");
-        SQInteger r;
-        sq_getinteger(sq.vm(), -1, &r);
-        benchmark::DoNotOptimize(r);
-        sq_pop(sq.vm(), 1);
+        benchmark::DoNotOptimize(sq.integerResult());
     }
 }
 
 void BM_Lua_TableStringKeys(benchmark::State& state)
 {
-    Lua lua;
+    LuaPeer lua(kLuaSource);
     lua_pushinteger(lua.state(), kKeys);
     lua.call("makeKeys");
     for (auto _ : state) {
         lua_pushvalue(lua.state(), -1);
         lua.call("tableKeys");
-        benchmark::DoNotOptimize(lua_tointeger(lua.state(), -1));
-        lua_pop(lua.state(), 1);
+        benchmark::DoNotOptimize(lua.integerResult());
     }
 }
 
