@@ -1,8 +1,10 @@
 #include "SceneTestSupport.h"
 
 #include "support/TempDir.h"
+#include "vorn/_quodle/app/ShellResourceKinds.h"
 #include "vorn/_quodle/image/ImageLib.h"
 #include "vorn/_zeth/psys/LoadParticleSystemFile.h"
+#include "vorn/_zeth/psys/PSystemRes.h"
 #include "vorn/_zeth/psys/ParticleRandom.h"
 #include "vorn/_zeth/psys/particle_system_desc.h"
 #include "vorn/_zeth/serial/SaverXml.h"
@@ -191,48 +193,15 @@ TEST(ParticleDefinition, ForceFieldsAndFailures)
     EXPECT_TRUE(loaded);
 }
 
-// A resource section of images by id, standing in for the resource layer.
-class ImageResources : public ParticleResources {
-public:
-    bool Load(VFS::IOArchive& archive) override
-    {
-        sFolder = archive.GetName().c_str();
-        return !archive.Attrib("broken");
-    }
-    boost::intrusive_ptr<Quodle::Image> FindImage(const nstd::string& id) override
-    {
-        return std::string(id.c_str()) == "IMAGE_SPARK" ? sImage : nullptr;
-    }
-
-    static std::unique_ptr<ParticleResources> Make(const nstd::string&)
-    {
-        return std::make_unique<ImageResources>();
-    }
-
-    static inline boost::intrusive_ptr<Quodle::Image> sImage;
-    static inline std::string sFolder;
-};
-
-TEST(ParticleDefinition, ImagesResolveThroughTheResourceSection)
+TEST(ParticleDefinition, ResourcesThatFailFailTheFile)
 {
-    ImageResources::sImage = new Quodle::MemoryImage;
-    gParticleResourcesFactory = &ImageResources::Make;
-    scene_test::XmlText xml("<ParticleSystem><Resources/><Params ImageId='IMAGE_SPARK'/></ParticleSystem>");
-    particle_system_desc desc;
-    ASSERT_TRUE(VFS::SerializeParticleSystem(xml.archive(), desc));
-    desc.ResolveResources();
-    EXPECT_EQ(desc.image, ImageResources::sImage);
-    EXPECT_TRUE(desc.image->mFlags & 2);
-    EXPECT_FALSE(desc.resources);
-
-    scene_test::XmlText broken("<ParticleSystem><Resources broken=''/><Params/></ParticleSystem>");
+    scene_test::XmlText broken(
+        "<ParticleSystem><Resources><Nonsense id='X'/></Resources><Params/></ParticleSystem>");
     particle_system_desc failed;
     EXPECT_FALSE(VFS::SerializeParticleSystem(broken.archive(), failed));
-    gParticleResourcesFactory = nullptr;
-    ImageResources::sImage.reset();
 
     particle_system_desc unknown = Read("ImageId='IMAGE_SPARK'");
-    unknown.ResolveResources();
+    unknown.ResolveResources(nullptr);
     EXPECT_FALSE(unknown.image);
 }
 
@@ -247,45 +216,90 @@ TEST(ParticleDefinition, CopiesOwnTheirEmitterShape)
     EXPECT_EQ(copy.emitter.image, def.emitter.image);
 }
 
-boost::shared_ptr<const particle_system_definition> gManagerRecord;
+// A folder with a 4 x 4 picture "fx/spark.png" of one colour, mounted once a test has written
+// its files.
+class ParticleFiles : public ::testing::Test {
+protected:
+    ParticleFiles()
+    {
+        Quodle::LinkShellResourceKinds();
+        LinkParticleResourceKinds();
+        boost::intrusive_ptr<Quodle::MemoryImage> picture(new Quodle::MemoryImage);
+        picture->SetSize(4, 4, Quodle::Image::PFxRGBA);
+        auto* bits = static_cast<std::uint32_t*>(picture->GetBits(false));
+        std::fill(bits, bits + 16, 0xFF3366CCu);
+        dir.write("fx/placeholder", "");
+        EXPECT_TRUE(ImageLib::SavePNG(nstd::string((dir / "fx/spark.png").string().c_str()), picture.get()));
+    }
+    ~ParticleFiles() override { vorn::vfs::DestroyMountTable(); }
 
-boost::shared_ptr<const particle_system_definition> LookUp(const nstd::string& id)
+    void Mount()
+    {
+        vorn::vfs::CreateMountTable();
+        ASSERT_TRUE(vorn::vfs::MountDirFolder(nstd::string(dir.path().string().c_str())));
+    }
+
+    testing_support::TempDir dir;
+};
+
+TEST_F(ParticleFiles, ImagesResolveThroughTheFilesResources)
 {
-    return std::string(id.c_str()) == "PS_SMOKE" ? gManagerRecord : nullptr;
+    dir.write("fx/sparks.xml",
+        "<ParticleSystem><Resources><Image id='IMAGE_SPARK' path='spark'/></Resources>"
+        "<Params ImageId='IMAGE_SPARK' Rate='5'/></ParticleSystem>");
+    Mount();
+    ParticleFileError error;
+    ParticleDefinitionPtr def = ReadParticleDefinition("fx/sparks", nullptr, error);
+    EXPECT_EQ(error, ParticleFileError::kNone);
+    ASSERT_TRUE(def);
+    ASSERT_TRUE(def->emitter.image);
+    EXPECT_EQ(def->emitter.image->mWidth, 4);
+    EXPECT_TRUE(def->emitter.image->mFlags & 2);
+    EXPECT_FLOAT_EQ(def->rates.rate, 5.0f);
 }
 
-TEST(LoadParticleSystemFile, ResourceDefinitionsOutliveTheirGroup)
+TEST_F(ParticleFiles, ManifestDefinitionsOutliveTheirGroup)
 {
-    gManagerRecord.reset(new particle_system_definition(Read("Rate='12'")));
-    gParticleDefinitionLookup = &LookUp;
+    dir.write("fx/smoke.xml", "<ParticleSystem><Params Rate='12'/></ParticleSystem>");
+    dir.write("properties/resources.xml", R"(<ResourceManifest><Resources id="Game">
+  <Image id="IMAGE_SPARK" path="fx\spark"/>
+  <PSystem id="PS_SMOKE" path="fx\smoke"/>
+  <PSystem id="PS_SPARKS" path="!ref:PS_SMOKE" imageid="IMAGE_SPARK"/>
+  <PSystem id="PS_NONE" path="fx\none"/>
+</Resources></ResourceManifest>)");
+    Mount();
+    Quodle::ResourceManager* manager = Quodle::ResourceManager::Create();
+    Quodle::ResourceManager::ParseContext context;
+    ASSERT_TRUE(manager->ParseResourceFile("properties\\resources.xml", context)) << context.mError.c_str();
+
     particle_system_source source { "PS_SMOKE", "", nullptr };
     EXPECT_TRUE(LoadParticleSystemFile(source));
-    gManagerRecord.reset();
+    ParticleDefinitionPtr sparks = GetPSystem("PS_SPARKS");
+    ASSERT_TRUE(sparks);
+    EXPECT_TRUE(sparks->emitter.image) << "imageid gives the image";
+    EXPECT_FLOAT_EQ(sparks->rates.rate, 12.0f) << "a reference shares the definition it names";
+    EXPECT_FALSE(GetPSystem("PS_NONE"));
+
+    manager->UnloadGroup("Game");
     ASSERT_TRUE(source.definition);
     EXPECT_FLOAT_EQ(source.definition->rates.rate, 12.0f);
+    EXPECT_FALSE(GetPSystem("PS_MISSING"));
+    Quodle::ResourceManager::Destroy();
 
-    particle_system_source missing { "PS_NONE", "", nullptr };
-    EXPECT_FALSE(LoadParticleSystemFile(missing));
-    gParticleDefinitionLookup = nullptr;
+    particle_system_source missing { "PS_SMOKE", "", nullptr };
+    EXPECT_FALSE(LoadParticleSystemFile(missing)) << "no manager";
 }
 
-TEST(LoadParticleSystemFile, ReadsFilesAndMasks)
+TEST_F(ParticleFiles, ReadsFilesAndMasks)
 {
-    testing_support::TempDir dir;
     dir.write("fx/sparks.xml",
         "<ParticleSystem><Params Rate='40' EmitterType='mask' EmitterMask='fx/none'/>"
         "</ParticleSystem>");
     dir.write("fx/broken.xml", "<Nothing/>");
     dir.write("fx/masked.xml",
-        "<ParticleSystem><Params EmitterType='mask' EmitterMask='fx/mask' "
+        "<ParticleSystem><Params EmitterType='mask' EmitterMask='fx/spark' "
         "EmitterInnerSize='4' EmitterOuterSize='4' GetEmitterColor='1'/></ParticleSystem>");
-    boost::intrusive_ptr<Quodle::MemoryImage> picture(new Quodle::MemoryImage);
-    picture->SetSize(4, 4, Quodle::Image::PFxRGBA);
-    auto* bits = static_cast<std::uint32_t*>(picture->GetBits(false));
-    std::fill(bits, bits + 16, 0xFF3366CCu);
-    ASSERT_TRUE(ImageLib::SavePNG(nstd::string((dir / "fx/mask.png").string().c_str()), picture.get()));
-    vorn::vfs::CreateMountTable();
-    ASSERT_TRUE(vorn::vfs::MountDirFolder(nstd::string(dir.path().string().c_str())));
+    Mount();
 
     particle_system_source file { "", "fx/sparks", nullptr };
     EXPECT_TRUE(LoadParticleSystemFile(file));
@@ -305,7 +319,6 @@ TEST(LoadParticleSystemFile, ReadsFilesAndMasks)
 
     particle_system_source none { "", "fx/none", nullptr };
     EXPECT_FALSE(LoadParticleSystemFile(none));
-    vorn::vfs::DestroyMountTable();
 }
 
 } // namespace

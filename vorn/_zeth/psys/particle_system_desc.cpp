@@ -181,10 +181,18 @@ void SerializeForceFields(VFS::IOArchive& archive, Desc& d)
 
 } // namespace
 
-void particle_system_desc::ResolveResources()
+void particle_system_desc::ResolveResources(VFS::ResMap* fallback)
 {
-    if (!imageId.empty() && resources) {
-        image = resources->FindImage(imageId);
+    if (!imageId.empty()) {
+        boost::any value;
+        if (resources) {
+            resources->mFallback = fallback;
+            value = resources->Get(imageId);
+        } else if (fallback) {
+            value = fallback->Get(imageId);
+        }
+        if (auto* found = boost::any_cast<boost::intrusive_ptr<Quodle::Image>>(&value))
+            image = *found;
         if (image)
             image->mFlags |= 2;
     }
@@ -218,15 +226,17 @@ bool SerializeParticleSystem(IOArchive& archive, Zeth::particle_system_desc& des
     if (!root)
         return false;
     if (archive.IsLoading()) {
+        bool present;
         {
-            ArchiveSection resources(archive, "Resources");
-            if (resources && Zeth::gParticleResourcesFactory) {
-                desc.resources = Zeth::gParticleResourcesFactory(archive.GetName().Parent().Text());
-                if (!desc.resources || !desc.resources->Load(archive))
-                    return false;
-            }
+            ArchiveSection probe(archive, "Resources");
+            present = probe.IsEntered();
         }
         archive.ResetSection();
+        if (present) {
+            desc.resources = std::make_unique<ResSection>();
+            if (!desc.resources->Serialize(archive, "Resources"))
+                return false;
+        }
     }
     {
         ArchiveSection params(archive, "Params");

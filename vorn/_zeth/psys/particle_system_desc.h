@@ -5,7 +5,7 @@
 // made from it.
 
 #include "vorn/_quodle/image/MemoryImage.h"
-#include "vorn/_zeth/psys/ParticleResources.h"
+#include "vorn/_zeth/serial/VfsResIO.h"
 #include "vorn/core/String.h"
 #include "vorn/core/TRect.h"
 #include "vorn/core/Vector.h"
@@ -41,13 +41,13 @@ public:
         kAnimPingPong = 3
     };
 
-    // Loads the particle image from the resources and, for "mask" emitters, the mask image from
-    // its path; then lets the resources go.
-    void ResolveResources();
+    // Takes the particle image from the resources (asking the fallback source first) and, for
+    // "mask" emitters, loads the mask image from its path; then lets the resources go.
+    void ResolveResources(VFS::ResMap* fallback);
 
     boost::intrusive_ptr<Quodle::Image> image;
     boost::intrusive_ptr<Quodle::MemoryImage> mask;
-    std::unique_ptr<ParticleResources> resources;
+    std::unique_ptr<VFS::ResSection> resources;
 
     float startTimeShift = 0.0f;
     bool reverseDrawOrder = false;
