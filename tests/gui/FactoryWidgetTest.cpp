@@ -1,3 +1,4 @@
+#include "gui/DrawnShapes.h"
 #include "gui/GuiFilesFixture.h"
 #include "render/ImageFixtures.h"
 
@@ -14,6 +15,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -311,4 +313,77 @@ TEST_F(ScriptedPanelTest, WithoutAScriptFunctionThePanelHasNoScriptObject)
         EXPECT_TRUE(panel->SetText("plain", -1));
     }
     EXPECT_TRUE(gPrinted.empty());
+}
+
+namespace {
+
+// The bounds of the textured quads drawn, on the screen, with their colours.
+std::vector<gui_testing::Shape> ImageQuads(Quodle::Widget& widget)
+{
+    render_test::RecordingRender render;
+    {
+        Quodle::Graphics g(&render);
+        widget.Draw(g);
+    }
+    std::vector<gui_testing::Shape> quads;
+    for (const auto& call : render.calls) {
+        if (!call.image || call.vertices.empty())
+            continue;
+        const TVector2<float> first = call.transform.Apply({ call.vertices[0].x, call.vertices[0].y });
+        float minX = first.x, maxX = first.x, minY = first.y, maxY = first.y;
+        for (const vorn::TriVertex& v : call.vertices) {
+            const TVector2<float> p = call.transform.Apply({ v.x, v.y });
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        quads.push_back({ call.code, call.color, minX, minY, maxX - minX, maxY - minY });
+    }
+    return quads;
+}
+
+} // namespace
+
+TEST_F(FactoryWidgetTest, PanelsDrawBackFrameAndImageUnderTheirTint)
+{
+    Write("guis/art/back.png", Png(6, 4));
+    Mount();
+    const ProtoPtr proto = ReadText(R"x(<Widget pos="0,0" size="100,50" fillback="1" drawframe="1">
+  <Color key="back" val="(200,100,50,255)"/>
+  <Image key="back" path="art/back"/>
+</Widget>)x");
+    ASSERT_NE(proto, nullptr);
+    const WidgetPtr widget = Zeth::Gui::CreateWidget(proto);
+    ASSERT_NE(widget, nullptr);
+    widget->SetColor(0, { 128, 255, 255, 255 });
+
+    const std::vector<gui_testing::Shape> shapes = gui_testing::DrawShapes(*widget);
+    const auto fills = gui_testing::ShapesIn(shapes, gui_testing::kFilledQuadCode, { 100, 100, 50, 255 });
+    ASSERT_EQ(fills.size(), 1u) << "the back colour times the tint";
+    EXPECT_EQ(fills[0].x, 0);
+    EXPECT_EQ(fills[0].w, 100);
+    EXPECT_EQ(fills[0].h, 50);
+    bool framed = false;
+    for (const gui_testing::Shape& s : shapes) {
+        if (s.color == Zeth::Color { 128, 255, 255, 255 }) {
+            framed = true;
+            EXPECT_GE(s.x, 1);
+            EXPECT_LE(s.x + s.w, 99);
+        }
+    }
+    EXPECT_TRUE(framed) << "the white frame times the tint";
+
+    auto quads = ImageQuads(*widget);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ((std::vector<float> { quads[0].x, quads[0].y, quads[0].w, quads[0].h }),
+        (std::vector<float> { 0, 0, 100, 50 }))
+        << "stretched over the widget by default";
+
+    static_cast<Zeth::Gui::WidgetWrapper*>(widget.get())->mBackFlags = 0;
+    quads = ImageQuads(*widget);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ((std::vector<float> { quads[0].x, quads[0].y, quads[0].w, quads[0].h }),
+        (std::vector<float> { 47, 23, 6, 4 }))
+        << "centred without back flags";
 }
