@@ -44,4 +44,14 @@ TEST(FuzzCorpus, PakMount)
     Replay("pak_mount", testing_support::FuzzPakMount);
 }
 
+TEST(FuzzCorpus, DescParser)
+{
+    Replay("desc_parser", testing_support::FuzzDescParser);
+}
+
+TEST(FuzzCorpus, Manifest)
+{
+    Replay("manifest", testing_support::FuzzManifest);
+}
+
 } // namespace

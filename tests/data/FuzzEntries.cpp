@@ -1,6 +1,8 @@
 #include "data/FuzzEntries.h"
 
+#include "vorn/_quodle/res/DescParser.h"
 #include "vorn/_quodle/res/PakInterface.h"
+#include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/_quodle/res/XMLParser.h"
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -28,24 +31,34 @@ int NoBox(const char*, const char*, unsigned)
     return 0;
 }
 
-// Serves one buffer under every name, so the parser reads the input without touching the disk.
+// Serves one buffer from memory, so the code under test reads the input without touching the disk.
+// Without a name every file opens as the buffer; with one, only that file opens, and only while it
+// is not open already, so includes and string tables read nothing but the input itself.
 class MemoryPakInterface : public PakInterface {
 public:
-    MemoryPakInterface(const std::uint8_t* data, std::size_t size)
+    MemoryPakInterface(const std::uint8_t* data, std::size_t size, const char* onlyName = nullptr)
         : mData(data)
         , mSize(size)
+        , mOnlyName(onlyName)
         , mPrevious(PakInterface::Install(this))
     {
     }
     ~MemoryPakInterface() override { PakInterface::Install(mPrevious); }
 
-    PakFileHandle* Open(const vorn::Path&, const char*) override
+    PakFileHandle* Open(const vorn::Path& path, const char*) override
     {
+        if (mOnlyName && (vorn::PathCompare(path.c_str(), mOnlyName) != 0 || mOpen))
+            return nullptr;
+        mOpen = true;
         mHandle.owner = this;
         mPosition = 0;
         return &mHandle;
     }
-    int Close(PakFileHandle*) override { return 0; }
+    int Close(PakFileHandle*) override
+    {
+        mOpen = false;
+        return 0;
+    }
     std::size_t Read(void* buffer, std::size_t size, std::size_t count, PakFileHandle*) override
     {
         std::size_t bytes = size == 0 ? 0 : std::min(size * count, mSize - mPosition) / size * size;
@@ -57,9 +70,29 @@ public:
 private:
     const std::uint8_t* mData;
     std::size_t mSize;
+    const char* mOnlyName;
     std::size_t mPosition = 0;
+    bool mOpen = false;
     PakFileHandle mHandle {};
     PakInterface* mPrevious;
+};
+
+// Accepts every command and reads each argument with every utility a handler has.
+class ProbeParser : public Quodle::DescParser {
+protected:
+    int HandleCommand(Quodle::ListDataElement& command) override
+    {
+        for (std::size_t i = 1; i < command.size(); ++i) {
+            nstd::string text;
+            std::vector<nstd::string> words;
+            std::vector<int> numbers;
+            DataToString(command[i], text);
+            DataToStringVector(command[i], words);
+            DataToIntVector(command[i], numbers);
+            DataToList(command[i]);
+        }
+        return kOk;
+    }
 };
 
 void ReadAll(vorn::vfs::DirNode& folder)
@@ -156,6 +189,37 @@ void FuzzPakMount(const std::uint8_t* data, std::size_t size)
         ReadAll(vorn::vfs::State().root);
     vorn::vfs::DestroyMountTable();
     unlink(path.c_str());
+}
+
+void FuzzDescParser(const std::uint8_t* data, std::size_t size)
+{
+    vorn::debug::MessageBoxHook = NoBox;
+    ProbeParser parser;
+    parser.LoadText(reinterpret_cast<const char*>(data), size);
+}
+
+void FuzzManifest(const std::uint8_t* data, std::size_t size)
+{
+    static const char* const kManifest = "properties\\resources.xml";
+    vorn::debug::MessageBoxHook = NoBox;
+    MemoryPakInterface file(data, size, kManifest);
+    Quodle::ResourceManager manager;
+    Quodle::ResourceManager::ParseContext context;
+    manager.ParseResourceFile(kManifest, context);
+    for (const char* name : { "Init", "Game", "G", "" }) {
+        if (Quodle::ResourceManager::Group* group = manager.FindGroup(name)) {
+            manager.IndexResources(*group);
+            Quodle::ResourceManager::LoadingCursor cursor;
+            manager.LoadGroup(name, cursor);
+            for (const auto& record : group->mResources) {
+                manager.FindResource(record->mId, 0);
+                manager.GetString(record->mId, "x");
+                manager.Get(record->mId);
+            }
+            manager.UnindexResources(*group);
+        }
+    }
+    manager.UnloadGroup("");
 }
 
 } // namespace testing_support

@@ -14,5 +14,9 @@ void FuzzXmlParser(const std::uint8_t* data, std::size_t size);
 void FuzzXmlArchive(const std::uint8_t* data, std::size_t size);
 // Mounts the bytes as a ".pak" archive and reads every member.
 void FuzzPakMount(const std::uint8_t* data, std::size_t size);
+// Runs the bytes as a descriptor file.
+void FuzzDescParser(const std::uint8_t* data, std::size_t size);
+// Reads the bytes as the resource manifest, loads every group and looks up every record.
+void FuzzManifest(const std::uint8_t* data, std::size_t size);
 
 } // namespace testing_support

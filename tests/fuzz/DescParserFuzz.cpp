@@ -1,4 +1,4 @@
-#include "data/ResourceFuzzEntries.h"
+#include "data/FuzzEntries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
