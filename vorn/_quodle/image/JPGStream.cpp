@@ -79,16 +79,6 @@ bool ReadJpegHeader(const std::vector<std::uint8_t>* bytes, JpegHeader* header)
 
 } // namespace
 
-JPGStream::JPGStream(
-    std::vector<std::uint8_t> bytes, std::int32_t width, std::int32_t height, int kind, std::uint16_t format)
-    : mBytes(std::move(bytes))
-    , mWidth(width)
-    , mHeight(height)
-    , mKind(kind)
-    , mFormat(format)
-{
-}
-
 boost::intrusive_ptr<Quodle::Image::Stream> JPGStream::Open(PakFileHandle* file, unsigned flags)
 {
     std::vector<std::uint8_t> bytes;
@@ -101,14 +91,6 @@ boost::intrusive_ptr<Quodle::Image::Stream> JPGStream::Open(PakFileHandle* file,
     std::uint16_t format = StreamFormat(kind, header.components == 3);
     return new JPGStream(std::move(bytes), static_cast<std::int32_t>(header.width),
         static_cast<std::int32_t>(header.height), kind, format);
-}
-
-void JPGStream::GetInfo(Quodle::Image::StreamInfo& info, Quodle::Image*)
-{
-    info.width = mWidth;
-    info.height = mHeight;
-    info.format = mFormat;
-    info.byteSize = static_cast<std::uint32_t>(mBytes.size() + 36);
 }
 
 bool JPGStream::Read(Quodle::Image*, void* bits, unsigned flags)

@@ -126,16 +126,6 @@ struct PNGStream::Decoding {
     unsigned char* rows;
 };
 
-PNGStream::PNGStream(
-    std::vector<std::uint8_t> bytes, std::int32_t width, std::int32_t height, int kind, std::uint16_t format)
-    : mBytes(std::move(bytes))
-    , mWidth(width)
-    , mHeight(height)
-    , mKind(kind)
-    , mFormat(format)
-{
-}
-
 boost::intrusive_ptr<Quodle::Image::Stream> PNGStream::Open(PakFileHandle* file, unsigned flags)
 {
     std::vector<std::uint8_t> bytes;
@@ -149,14 +139,6 @@ boost::intrusive_ptr<Quodle::Image::Stream> PNGStream::Open(PakFileHandle* file,
     std::uint16_t format = StreamFormat(kind, (header.colourType & PNG_COLOR_MASK_COLOR) != 0);
     return new PNGStream(std::move(bytes), static_cast<std::int32_t>(header.width),
         static_cast<std::int32_t>(header.height), kind, format);
-}
-
-void PNGStream::GetInfo(Quodle::Image::StreamInfo& info, Quodle::Image*)
-{
-    info.width = mWidth;
-    info.height = mHeight;
-    info.format = mFormat;
-    info.byteSize = static_cast<std::uint32_t>(mBytes.size() + 36);
 }
 
 bool PNGStream::Read(Quodle::Image*, void* bits, unsigned flags)

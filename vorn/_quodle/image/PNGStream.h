@@ -3,21 +3,19 @@
 // A PNG picture kept compressed in memory and decoded with libpng whenever its pixels are asked
 // for. Palettes, grey, transparency chunks and 16-bit channels all come out as 32-bit ARGB.
 
-#include "vorn/_quodle/image/Image.h"
+#include "vorn/_quodle/image/CompressedStream.h"
 
 #include <cstdint>
-#include <vector>
 
 struct PakFileHandle;
 
 namespace ImageLib {
 
-class PNGStream : public Quodle::Image::Stream {
+class PNGStream : public CompressedStream {
 public:
     // Reads the file whole and closes it; null when it is not a readable PNG.
     static boost::intrusive_ptr<Quodle::Image::Stream> Open(PakFileHandle* file, unsigned flags);
 
-    void GetInfo(Quodle::Image::StreamInfo& info, Quodle::Image* image) override;
     bool Read(Quodle::Image* image, void* bits, unsigned flags) override;
 
     // libpng's memory: bytes in use now and the most ever in use.
@@ -27,17 +25,10 @@ public:
 private:
     struct Decoding;
 
-    PNGStream(std::vector<std::uint8_t> bytes, std::int32_t width, std::int32_t height, int kind,
-        std::uint16_t format);
+    using CompressedStream::CompressedStream;
 
     // Decodes into the target; the one frame that libpng's error jumps return to.
     bool Decode(Decoding* decoding);
-
-    std::vector<std::uint8_t> mBytes;
-    std::int32_t mWidth;
-    std::int32_t mHeight;
-    int mKind;
-    std::uint16_t mFormat;
 };
 
 } // namespace ImageLib
