@@ -189,6 +189,21 @@ TEST_F(GuiFilesTest, ManifestRecordsLoadDescriptionsAndShareThemByReference)
     EXPECT_EQ(Proto("MENU"), nullptr);
 }
 
+TEST_F(GuiFilesTest, DescriptionsThatNameEachOthersFilesAreReadOnce)
+{
+    Write("guis/a.xml",
+        R"x(<Widget idx="1"><Resources><Widget id="B" path="b"/></Resources><Widget proto="B"/></Widget>)x");
+    Write("guis/b.xml",
+        R"x(<Widget idx="2"><Resources><Widget id="A" path="a"/></Resources><Widget proto="A"/></Widget>)x");
+    ParseManifest(R"x(<Gui.Widget id="A" path="guis/a"/>)x");
+    EXPECT_EQ(LoadGroup(), "");
+    const ProtoPtr a = Proto("A");
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->children.size(), 1u);
+    EXPECT_EQ(a->children[0]->idx, 2) << "the child takes over b's root";
+    EXPECT_EQ(a->children[0]->children.size(), 1u) << "b's child found no base while a was being read";
+}
+
 TEST_F(GuiFilesTest, ManifestRecordsReportMissingTargetsAndBrokenFiles)
 {
     Write("guis/broken.xml", R"x(<Widget><Widget><Mystery/></Widget></Widget>)x");

@@ -2,6 +2,10 @@
 
 #include "vorn/_zeth/serial/ArchiveSection.h"
 #include "vorn/_zeth/serial/VfsResIO.h"
+#include "vorn/core/Path.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace Zeth::Gui {
 
@@ -18,10 +22,39 @@ bool StartsWithResources(VFS::IOArchive& archive)
     return found;
 }
 
+// The descriptions being read on this thread, outermost first. Descriptions may name each other's
+// files as resources; one that is already being read is refused, so that reading comes to an end.
+class ReadingGuard {
+public:
+    explicit ReadingGuard(const vorn::Path& file)
+        : mRefused(std::any_of(tReading.begin(), tReading.end(),
+            [&](const vorn::Path& other) { return vorn::PathCompare(other.c_str(), file.c_str()) == 0; }))
+    {
+        if (!mRefused)
+            tReading.push_back(file);
+    }
+    ~ReadingGuard()
+    {
+        if (!mRefused)
+            tReading.pop_back();
+    }
+    ReadingGuard(const ReadingGuard&) = delete;
+    ReadingGuard& operator=(const ReadingGuard&) = delete;
+
+    bool Refused() const { return mRefused; }
+
+private:
+    static inline thread_local std::vector<vorn::Path> tReading;
+    bool mRefused;
+};
+
 } // namespace
 
 bool ReadProtoDocument(VFS::IOArchive& archive, ProtoPtr& proto, VFS::ResMap* fallback)
 {
+    const ReadingGuard guard(archive.GetName());
+    if (guard.Refused())
+        return false;
     VFS::ArchiveSection root(archive, "Widget");
     if (!root)
         return false;
