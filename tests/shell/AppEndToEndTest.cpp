@@ -11,6 +11,7 @@
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/misc/KbdBinds.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,14 @@ namespace {
 
 using namespace compat_test;
 
+// Turns the main loop until done, at most 5 s.
+void TurnUntil(shell_testing::HeadlessApp& app, const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        app.UpdateApp();
+}
+
 // Runs xdotool with these words while the main loop turns, then turns until done says the input
 // arrived (at most 5 s). The search for the window may meet one that a mode switch has just
 // destroyed, which fails the whole xdotool run before it sends anything: such a run is repeated.
@@ -36,9 +45,7 @@ void Drive(
         pid_t driver = Spawn(args, "", environ);
         ASSERT_GT(driver, 0);
         WaitFor(driver, std::chrono::seconds(30), [&] { app.UpdateApp(); });
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < end)
-            app.UpdateApp();
+        TurnUntil(app, done);
     }
 }
 
@@ -79,6 +86,17 @@ void RunProbe()
         [&] { return logged("w:MouseUp(50,20) b0 c1"); });
     EXPECT_TRUE(logged("w:MouseDown(50,20) b0 c1"));
     EXPECT_TRUE(logged("w:MouseUp(50,20) b0 c1"));
+
+    // In a window stretched beyond the game screen, the mouse still lands on game coordinates.
+    SDL_SetWindowSize(compat::SdlWindowOf(app.MainWindow()), 1280, 960);
+    Quodle::WidgetManager& manager = *Quodle::WidgetManager::Instance();
+    Drive(app, then({ "mousemove", "--window", "%1", "640", "480" }),
+        [&] { return manager.mMouseX != 150 && app.PresentationRect().mWidth == 1280; });
+    EXPECT_EQ(app.PresentationRect(), (Quodle::TRect<int> { 0, 0, 1280, 960 }));
+    EXPECT_EQ(manager.mMouseX, 512);
+    EXPECT_EQ(manager.mMouseY, 384);
+    SDL_SetWindowSize(compat::SdlWindowOf(app.MainWindow()), 1024, 768);
+    TurnUntil(app, [&] { return app.PresentationRect().mWidth == 1024; });
 
     Drive(app, then({ "key", "alt+Return" }), [&] { return app.mWindowed == 0; });
     EXPECT_EQ(app.mWindowed, 0) << "full screen";

@@ -168,7 +168,8 @@ TEST_F(InputPumpTest, FullScreenAndBackKeepTheGameScreen)
     EXPECT_EQ(app.mWindowed, 1);
     EXPECT_FALSE(app.mAspectCorrected);
     EXPECT_EQ(app.PresentationRect(), (Quodle::TRect<int> { 0, 0, 1024, 768 }));
-    EXPECT_EQ(manager().mMouseDest, app.PresentationRect());
+    EXPECT_EQ(manager().mMouseSource, app.PresentationRect());
+    EXPECT_EQ(manager().mMouseDest, (Quodle::TRect<int> { 0, 0, 1024, 768 }));
 }
 
 TEST_F(InputPumpTest, LostDeviceIsRemadeAtMostOnceASecond)

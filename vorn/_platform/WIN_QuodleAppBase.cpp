@@ -373,7 +373,8 @@ void QuodleAppBase::UpdatePresentationRect()
             ClipCursorTo(&mPresentation);
     }
     if (WidgetManager* wm = WidgetManager::Instance())
-        wm->Resize(mPresentation, sGameScreen);
+        // The manager maps its source rectangle onto its destination: window points onto the game.
+        wm->Resize(sGameScreen, mPresentation);
     if (window)
         InvalidateRect(window, nullptr, FALSE);
 }
