@@ -73,9 +73,9 @@ int PlacementFactor(int placement)
 
 } // namespace
 
-int Graphics::WrapLine(Font& font, const char* text, int length, int flags, int* consumed)
+// The flags take no part in measuring; they are part of the signature for the writers that pass them on.
+int Graphics::WrapLine(Font& font, const char* text, int length, int, int* consumed)
 {
-    (void)flags;
     const int size = length < 0 ? static_cast<int>(std::strlen(text)) : length;
     const int maxWidth = consumed ? *consumed : -1;
     int width = 0;
