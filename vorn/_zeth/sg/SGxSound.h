@@ -25,6 +25,8 @@ public:
     void Update(float step);
 
     bool looped;
+    // Seconds over which the object-file loader asks the sound to fade; carried for the game.
+    float autofade = 0.0f;
     AnimatorOf<float> pan;
     AnimatorOf<float> volume;
     AnimatorOf<PlayableActionId> playControl;
