@@ -81,7 +81,7 @@ protected:
         visitor.Begin(0.0f, SpriteDrawParams());
         root.accept(visitor);
         visitor.SortItems();
-        return visitor.Items();
+        return { visitor.Items().begin(), visitor.Items().end() };
     }
 
     NullRender render;
@@ -105,10 +105,11 @@ TEST_F(DrawNodeTreeTest, SortOrdersManyItemsByDepth)
 {
     boost::intrusive_ptr<SGxVecGroup> group(new SGxVecGroup);
     std::vector<boost::intrusive_ptr<Probe>> probes;
-    for (int i = 0; i < 300; ++i)
+    // More than the visitor holds in itself.
+    for (int i = 0; i < 700; ++i)
         probes.push_back(Add(i, static_cast<float>((i * 7919) % 61 - 30), *group));
     std::vector<SGxDrawItem> items = Collect(*group);
-    ASSERT_EQ(items.size(), 300u);
+    ASSERT_EQ(items.size(), 700u);
     EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](const SGxDrawItem& a, const SGxDrawItem& b) {
         return a.params.transform.mTz > b.params.transform.mTz;
     }));

@@ -74,7 +74,7 @@ void InsertionPass(SGxDrawItem* first, SGxDrawItem* last)
 
 DrawSortVisitor::DrawSortVisitor()
 {
-    mItems.reserve(kReservedItems);
+    mItems.emplace();
 }
 
 void DrawSortVisitor::Begin(float frameStep, const SpriteDrawParams& start)
@@ -88,14 +88,15 @@ void DrawSortVisitor::Reset()
 {
     context = SpriteDrawParams();
     parent = nullptr;
-    mItems.clear();
+    mItems.reset();
+    mItems.emplace();
 }
 
 void DrawSortVisitor::SortItems()
 {
-    if (!mItems.empty()) {
-        SGxDrawItem* first = mItems.data();
-        SGxDrawItem* last = first + mItems.size();
+    if (!mItems->empty()) {
+        SGxDrawItem* first = mItems->begin();
+        SGxDrawItem* last = mItems->end();
         PartitionSort(first, last);
         InsertionPass(first, last);
     }
@@ -104,7 +105,7 @@ void DrawSortVisitor::SortItems()
 
 void DrawSortVisitor::DrawItems(vorn::Render& render)
 {
-    for (const SGxDrawItem& item : mItems) {
+    for (const SGxDrawItem& item : *mItems) {
         bool clipped = item.params.clip.mWidth > 0;
         if (clipped)
             render.PushClip(item.params.clip);
@@ -116,7 +117,7 @@ void DrawSortVisitor::DrawItems(vorn::Render& render)
 
 void DrawSortVisitor::AddItem(SGxRenderNode& node)
 {
-    mItems.push_back(SGxDrawItem { &node, context });
+    mItems->push_back(SGxDrawItem { &node, context });
 }
 
 void DrawSortVisitor::AddItem(SGxRenderNode& node, const Vector3& position)
@@ -126,7 +127,7 @@ void DrawSortVisitor::AddItem(SGxRenderNode& node, const Vector3& position)
     item.params.transform.mTx = translation.x;
     item.params.transform.mTy = translation.y;
     item.params.transform.mTz = translation.z;
-    mItems.push_back(item);
+    mItems->push_back(item);
 }
 
 void DrawSortVisitor::visit(SGxBVs& link)
@@ -211,7 +212,7 @@ void DrawSortVisitor::visit(SGxPSys& system)
     item.params.transform.mTz = translation.z;
     if (system.Advance(step, item)) {
         if (system.count > 0)
-            mItems.push_back(item);
+            mItems->push_back(item);
     } else if (parent) {
         parent->child.reset();
     }

@@ -6,8 +6,9 @@
 
 #include "vorn/_zeth/sg/SGxContextVisitor.h"
 #include "vorn/_zeth/sg/SGxRenderNode.h"
+#include "vorn/core/ArenaVector.h"
 
-#include <vector>
+#include <optional>
 
 namespace vorn {
 class Render;
@@ -17,8 +18,9 @@ namespace Zeth {
 
 class DrawSortVisitor : public SGxContextVisitor {
 public:
-    // Items of a frame fit here without further allocation.
+    // Items of a frame fit inside the visitor without allocation; more move to the heap.
     static constexpr std::size_t kReservedItems = 512;
+    using ItemList = vorn::ArenaVector<SGxDrawItem, kReservedItems>;
 
     DrawSortVisitor();
     DrawSortVisitor(const DrawSortVisitor&) = delete;
@@ -45,7 +47,7 @@ public:
     // Larger z first; the step is spent.
     void SortItems();
 
-    const std::vector<SGxDrawItem>& Items() const { return mItems; }
+    const ItemList& Items() const { return *mItems; }
 
     float step = 0.0f;
 
@@ -55,7 +57,8 @@ protected:
     void AddItem(SGxRenderNode& node);
 
 private:
-    std::vector<SGxDrawItem> mItems;
+    // Emptied by making it anew, which gives the arena back.
+    std::optional<ItemList> mItems;
 };
 
 } // namespace Zeth
