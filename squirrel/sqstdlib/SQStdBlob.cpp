@@ -280,6 +280,6 @@ SQInteger sqstd_getblobsize(HSQUIRRELVM v, SQInteger idx)
 SQRESULT sqstd_register_bloblib(HSQUIRRELVM v)
 {
     sqstdDeclareStreamClass(v, "blob", "std_blob", kBlobTag, blobMethods);
-    sqstdRegisterFunctions(v, blobFunctions);
+    sqRegisterFunctions(v, blobFunctions);
     return SQ_OK;
 }

@@ -268,7 +268,7 @@ SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar* filename)
 SQRESULT sqstd_register_iolib(HSQUIRRELVM v)
 {
     sqstdDeclareStreamClass(v, "file", "std_file", kFileTag, fileMethods);
-    sqstdRegisterFunctions(v, ioFunctions);
+    sqRegisterFunctions(v, ioFunctions);
     bindStandardFile(v, "stdin", stdin);
     bindStandardFile(v, "stdout", stdout);
     bindStandardFile(v, "stderr", stderr);

@@ -76,7 +76,7 @@ const SQRegFunction mathFunctions[] = {
 
 SQRESULT sqstd_register_mathlib(HSQUIRRELVM v)
 {
-    sqstdRegisterFunctions(v, mathFunctions);
+    sqRegisterFunctions(v, mathFunctions);
     sqstdRegisterInteger(v, "RAND_MAX", RAND_MAX);
     sqstdRegisterFloat(v, "PI", SQFloat(3.14159265358979323846));
     return SQ_OK;

@@ -1,11 +1,9 @@
-// Binding of a standard library's functions into a table or class.
+// Binding of a standard library's functions and constants into a table or class; the functions
+// go in with sqRegisterFunctions, as the base library's do.
 #pragma once
 
 #include "squirrel/include/squirrel.h"
-
-// Binds every entry of a list ended by a null name into the table or class on top of the stack, each
-// as a named native closure with its parameter check.
-void sqstdRegisterFunctions(HSQUIRRELVM v, const SQRegFunction* functions);
+#include "squirrel/squirrel/SQBaseLib.h"
 
 // Binds an integer, float constant under a name into the table on top of the stack.
 void sqstdRegisterInteger(HSQUIRRELVM v, const SQChar* name, SQInteger value);

@@ -292,7 +292,7 @@ void sqstdPushStreamClass(HSQUIRRELVM v)
     pushRegistryKey(v, "std_stream");
     sq_newclass(v, SQFalse);
     sq_settypetag(v, -1, kStreamTag);
-    sqstdRegisterFunctions(v, streamMethods);
+    sqRegisterFunctions(v, streamMethods);
     sq_newslot(v, -3, SQFalse);
     sq_pop(v, 1);
     sqstdPushRegistryClass(v, "std_stream");
@@ -305,7 +305,7 @@ void sqstdDeclareStreamClass(HSQUIRRELVM v, const SQChar* name, const SQChar* re
     sqstdPushStreamClass(v);
     sq_newclass(v, SQTrue);
     sq_settypetag(v, -1, typetag);
-    sqstdRegisterFunctions(v, methods);
+    sqRegisterFunctions(v, methods);
     // registry[registryKey] = class, and the class stays on the stack for the slot below
     pushRegistryKey(v, registryKey);
     sq_push(v, -3);

@@ -353,8 +353,8 @@ SQRESULT sqstd_register_stringlib(HSQUIRRELVM v)
     sq_pushstring(v, "regexp", -1);
     sq_newclass(v, SQFalse);
     sq_settypetag(v, -1, kRexTag);
-    sqstdRegisterFunctions(v, regexpMethods);
+    sqRegisterFunctions(v, regexpMethods);
     sq_newslot(v, -3, SQFalse);
-    sqstdRegisterFunctions(v, stringFunctions);
+    sqRegisterFunctions(v, stringFunctions);
     return SQ_OK;
 }

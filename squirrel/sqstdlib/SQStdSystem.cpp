@@ -108,6 +108,6 @@ const SQRegFunction systemFunctions[] = {
 
 SQRESULT sqstd_register_systemlib(HSQUIRRELVM v)
 {
-    sqstdRegisterFunctions(v, systemFunctions);
+    sqRegisterFunctions(v, systemFunctions);
     return SQ_OK;
 }

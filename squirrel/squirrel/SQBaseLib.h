@@ -5,5 +5,6 @@
 
 void sqRegisterBaseLib(HSQUIRRELVM v);
 
-// Binds the functions of a null-terminated list into the table on top of the stack.
+// Binds every entry of a list ended by a null name into the table or class on top of the stack, each
+// as a named native closure with its parameter check.
 void sqRegisterFunctions(HSQUIRRELVM v, const SQRegFunction* functions);
