@@ -309,73 +309,68 @@ int Compiler::toTemp(Exp& e)
     return e.reg;
 }
 
+namespace {
+
+// The jump taken when the comparison does not hold.
+SQOpcode jumpUnless(SQOpcode comparison)
+{
+    switch (comparison) {
+    case OP_LT:
+        return OP_JNLT;
+    case OP_LE:
+        return OP_JNLE;
+    case OP_GT:
+        return OP_JNGT;
+    case OP_GE:
+        return OP_JNGE;
+    case OP_NE:
+        return OP_JNNE;
+    default:
+        return OP_JNEQ;
+    }
+}
+
+// The comparison that holds exactly when this one does not: "a < b" against "a >= b", and so on.
+SQOpcode opposite(SQOpcode comparison)
+{
+    switch (comparison) {
+    case OP_LT:
+        return OP_GE;
+    case OP_LE:
+        return OP_GT;
+    case OP_GT:
+        return OP_LE;
+    case OP_GE:
+        return OP_LT;
+    case OP_NE:
+        return OP_EQ;
+    default:
+        return OP_NE;
+    }
+}
+
+} // namespace
+
 size_t Compiler::jumpIfFalse(Exp& e)
 {
-    if (e.kind == E_CMP && e.reg < kRKConstant) {
-        SQOpcode j = OP_JNEQ;
-        switch (e.op) {
-        case OP_LT:
-            j = OP_JNLT;
-            break;
-        case OP_LE:
-            j = OP_JNLE;
-            break;
-        case OP_GT:
-            j = OP_JNGT;
-            break;
-        case OP_GE:
-            j = OP_JNGE;
-            break;
-        case OP_EQ:
-            j = OP_JNEQ;
-            break;
-        case OP_NE:
-            j = OP_JNNE;
-            break;
-        default:
-            break;
-        }
-        freeExp(e);
-        return emit(j, e.reg, e.key, 0);
-    }
-    int r = toAnyReg(e);
-    freeReg(r);
-    return emit(OP_JZ, r, 0, 0);
+    return jumpWhen(e, false);
 }
 
 size_t Compiler::jumpIfTrue(Exp& e)
 {
+    return jumpWhen(e, true);
+}
+
+size_t Compiler::jumpWhen(Exp& e, bool holds)
+{
     if (e.kind == E_CMP && e.reg < kRKConstant) {
-        // "a < b" holds exactly when "a >= b" does not, and so on
-        SQOpcode j = OP_JNNE;
-        switch (e.op) {
-        case OP_LT:
-            j = OP_JNGE;
-            break;
-        case OP_LE:
-            j = OP_JNGT;
-            break;
-        case OP_GT:
-            j = OP_JNLE;
-            break;
-        case OP_GE:
-            j = OP_JNLT;
-            break;
-        case OP_EQ:
-            j = OP_JNNE;
-            break;
-        case OP_NE:
-            j = OP_JNEQ;
-            break;
-        default:
-            break;
-        }
+        SQOpcode j = jumpUnless(holds ? opposite(e.op) : e.op);
         freeExp(e);
         return emit(j, e.reg, e.key, 0);
     }
     int r = toAnyReg(e);
     freeReg(r);
-    return emit(OP_JNZ, r, 0, 0);
+    return emit(holds ? OP_JNZ : OP_JZ, r, 0, 0);
 }
 
 } // namespace sqcompiler

@@ -173,6 +173,8 @@ private:
     size_t jumpIfFalse(Exp& e);
     // Emits a jump taken when the condition holds; returns its position.
     size_t jumpIfTrue(Exp& e);
+    // Emits a jump taken when the condition holds or, with holds false, when it does not.
+    size_t jumpWhen(Exp& e, bool holds);
 
     // ---- statements (SQCompilerStatements.cpp)
     void expect(int tok);
@@ -181,6 +183,8 @@ private:
     void statement();
     // Statements up to the closing brace, in a scope of their own.
     void block();
+    // Statements up to the closing brace, which it reads.
+    void statementsToBrace();
     size_t openScope() const { return _fs->locals.size(); }
     void closeScope(size_t scope);
     // Closes captured variables of the scopes a jump leaves, so that each loop turn gets fresh ones.

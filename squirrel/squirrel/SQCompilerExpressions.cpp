@@ -965,13 +965,7 @@ void Compiler::functionLiteral(Exp& e, Value name, bool lambda)
         emit(OP_RETURN, toAnyReg(body), 1, 0);
     } else {
         expect('{');
-        while (_lex.token != '}') {
-            if (_lex.token == TK_EOF)
-                _lex.error("expected '}'");
-            statement();
-            endStatement();
-        }
-        _lex.next();
+        statementsToBrace();
     }
     Value proto = closeFunction();
     int idx = int(parent->proto->_functions.size());

@@ -110,6 +110,12 @@ void Compiler::statement()
 void Compiler::block()
 {
     size_t scope = openScope();
+    statementsToBrace();
+    closeScope(scope);
+}
+
+void Compiler::statementsToBrace()
+{
     while (_lex.token != '}') {
         if (_lex.token == TK_EOF)
             _lex.error("expected '}'");
@@ -117,7 +123,6 @@ void Compiler::block()
         endStatement();
     }
     _lex.next();
-    closeScope(scope);
 }
 
 void Compiler::closeScope(size_t scope)
