@@ -540,19 +540,10 @@ bool SQVM::typeOf(const SQObject& o, Value& dest)
 bool SQVM::clone(const SQObject& o, Value& dest)
 {
     switch (o._type) {
-    case OT_TABLE: {
-        Value copy(OT_TABLE, o._unVal.pTable->clone());
-        Value mm;
-        if (metaMethod(copy, MT_CLONED, mm)) {
-            Value ignored;
-            if (!callMetaMethod(mm, copy, &o, 1, ignored))
-                return false;
-        }
-        dest = std::move(copy);
-        return true;
-    }
+    case OT_TABLE:
     case OT_INSTANCE: {
-        Value copy(OT_INSTANCE, o._unVal.pInstance->clone());
+        Value copy = o._type == OT_TABLE ? Value(OT_TABLE, o._unVal.pTable->clone())
+                                         : Value(OT_INSTANCE, o._unVal.pInstance->clone());
         Value mm;
         if (metaMethod(copy, MT_CLONED, mm)) {
             Value ignored;
