@@ -262,6 +262,17 @@ TEST_F(AnimaControlTest, LifetimesUnbindEachOther)
         animator.Bind(shortLived.get());
     }
     EXPECT_FALSE(animator.HasAnimas());
+
+    // Bound, changed, and its control gone: it is passed over.
+    animator.Bind(anima.get());
+    {
+        boost::intrusive_ptr<AnimaControl> control(new AnimaControl(0, 1, kConst, kConst));
+        anima->SetControl(control.get());
+        anima->MarkChanged();
+    }
+    float value = 3;
+    EXPECT_FALSE(animator.Animate(0.1f, value));
+    EXPECT_EQ(value, 3.0f);
 }
 
 TEST_F(AnimaControlTest, PlayableActionFollowsItsControl)

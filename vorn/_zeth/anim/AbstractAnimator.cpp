@@ -42,7 +42,8 @@ bool AbstractAnimator::Animate(float step, void* out)
     for (auto* link = head.Next(); link != &head;) {
         AbstractAnima* anima = link->Owner();
         link = link->Next();
-        if (!anima->control->playing && !anima->changed)
+        // An anima outlives its control when someone else still holds it; it has no time then.
+        if (!anima->control || (!anima->control->playing && !anima->changed))
             continue;
         taken.MoveBefore(anima);
         anima->changed = anima->control->playing;
