@@ -65,6 +65,11 @@ TEST(FrameAnima, RangeFromKeysAndWrapping)
 
     boost::intrusive_ptr<FrameAnima> clipped(new FrameAnima(KeyedFrames("( 0 , 3 ) , ( 1 , 20 ) , ("), 8));
     EXPECT_EQ(clipped->count, 5) << "held to the cels after the first";
+
+    boost::intrusive_ptr<FrameAnima> beyond(new FrameAnima(KeyedFrames("( 0 , 9 ) , ( 1 , 12 ) , ("), 8));
+    beyond->source = new Fixed(9.5f);
+    beyond->Value(value);
+    EXPECT_EQ(value.a, 9) << "no cels to wrap in";
 }
 
 TEST(FrameAnima, FrameKeysThroughTheFactoryChain)

@@ -25,9 +25,14 @@ void FrameAnima::Value(FrameToFrame& out)
     auto v = static_cast<float>(first);
     source->Value(v);
     auto i = static_cast<int>(v);
+    out.fraction = v - static_cast<float>(i);
+    // An image without cels (or keys past its last cel) leaves no range to wrap in.
+    if (count <= 0) {
+        out.a = out.b = i;
+        return;
+    }
     out.a = (i - first) % count + first;
     out.b = (i - first + 1) % count + first;
-    out.fraction = v - static_cast<float>(i);
 }
 
 } // namespace Zeth
