@@ -52,12 +52,6 @@ QuodleAppBase* AppOf(HWND window)
     return reinterpret_cast<QuodleAppBase*>(GetWindowLongPtrW(window, GWL_USERDATA));
 }
 
-void MuteLess()
-{
-    std::uint32_t count = vorn::sound::gMuteCount.load();
-    while (count > 0 && !vorn::sound::gMuteCount.compare_exchange_weak(count, count - 1)) { }
-}
-
 bool IsQueued(UINT message)
 {
     switch (message) {
@@ -296,7 +290,7 @@ void QuodleAppBase::MakeWindow()
     mActive = GetActiveWindow() == window;
     if (mMinimized) {
         mMinimized = false;
-        MuteLess();
+        LowerMuteCount();
         TrackFocus();
     }
     if (wasActive != mActive)
@@ -421,7 +415,7 @@ void QuodleAppBase::HandleDeferred(const DeferredMessage& record)
             if (mMinimized) {
                 ++vorn::sound::gMuteCount;
             } else {
-                MuteLess();
+                LowerMuteCount();
                 if (wm)
                     wm->MarkAllDirty();
             }

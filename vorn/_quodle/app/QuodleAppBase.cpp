@@ -690,14 +690,19 @@ void QuodleAppBase::TrackFocus()
         if (wm)
             wm->CancelMouseDown();
     } else {
-        std::uint32_t count = vorn::sound::gMuteCount.load();
-        while (count > 0 && !vorn::sound::gMuteCount.compare_exchange_weak(count, count - 1)) { }
+        LowerMuteCount();
         if (wm)
             wm->GotFocus();
         GotFocus();
         ClearKeyStates();
         EnforceCursor();
     }
+}
+
+void QuodleAppBase::LowerMuteCount()
+{
+    std::uint32_t count = vorn::sound::gMuteCount.load();
+    while (count > 0 && !vorn::sound::gMuteCount.compare_exchange_weak(count, count - 1)) { }
 }
 
 void QuodleAppBase::ClearKeyStates()
@@ -736,6 +741,12 @@ int QuodleAppBase::MessageBox(const nstd::string& text, const char* caption, uns
     int result = vorn::debug::MessageBoxUtf8(MainWindow(), text.c_str(), caption, flags);
     if (fullScreen)
         sPopupActive = false;
+    AfterModalBox();
+    return result;
+}
+
+void QuodleAppBase::AfterModalBox()
+{
     ResetFrameClock();
     ClearKeyStates();
     if (WidgetManager* wm = WidgetManager::Instance()) {
@@ -745,7 +756,6 @@ int QuodleAppBase::MessageBox(const nstd::string& text, const char* caption, uns
         }
         wm->GotFocus();
     }
-    return result;
 }
 
 void QuodleAppBase::Popup(const nstd::string& text, const char* caption)
@@ -755,15 +765,7 @@ void QuodleAppBase::Popup(const nstd::string& text, const char* caption)
         return;
     }
     // The box is not shown while quitting, but the state after it is still restored.
-    ResetFrameClock();
-    ClearKeyStates();
-    if (WidgetManager* wm = WidgetManager::Instance()) {
-        if (wm->mHeldButtons != 0) {
-            wm->CancelMouseDown();
-            ReleaseCapture();
-        }
-        wm->GotFocus();
-    }
+    AfterModalBox();
 }
 
 void QuodleAppBase::ExitProcess(int code)

@@ -108,7 +108,7 @@ public:
 
     int MessageBox(const nstd::string& text, const char* caption, unsigned flags);
     void Popup(const nstd::string& text, const char* caption);
-    // Releases the images and ends the process.
+    // Flushes the log and ends the process with the code.
     [[noreturn]] void ExitProcess(int code);
     // Called by the crash report when it caught an unhandled fault.
     void SEHOccured() override;
@@ -149,6 +149,8 @@ public:
     // The part of the window's client area that shows the game screen.
     TRect<int> PresentationRect() const { return mPresentation; }
 
+    // The mute count falls by one, never below 0.
+    static void LowerMuteCount();
     // Focus tracking after an activation, a minimise or a restore.
     void TrackFocus();
     // Forgets every held key and modifier (after focus changes and modal boxes).
@@ -238,6 +240,8 @@ private:
     // On each timer tick: whether the mouse entered or left the presentation rectangle.
     void CheckMouseInside();
     void ApplyModifier(int key, bool down);
+    // What follows a modal box, shown or not: no time caught up, no key or button left held.
+    void AfterModalBox();
     // Sizes the statistics overlay for the system font and puts it in the bottom right corner.
     void PlaceOverlay();
     // The frame-rate or mouse-position box, drawn last into the frame.
