@@ -34,6 +34,20 @@ double ProcessSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Opens the application's window and device at 1024 x 768; false, with the benchmark skipped,
+// when there are none.
+bool Open(IdleApp& app, benchmark::State& state)
+{
+    Quodle::QuodleAppBase::SetGameScreen({ 0, 0, 1024, 768 });
+    char program[] = "bench";
+    char* argv[] = { program };
+    if (!app.Init(1, argv) || !app.mRender) {
+        state.SkipWithError("no window or device");
+        return false;
+    }
+    return true;
+}
+
 // Runs turn until 2 s have passed, once per benchmark iteration; reports the counters.
 template <class Turn> void MeasureIdle(benchmark::State& state, Turn turn)
 {
@@ -59,13 +73,8 @@ template <class Turn> void MeasureIdle(benchmark::State& state, Turn turn)
 void BM_Peer_EventsAndPresentOnly(benchmark::State& state)
 {
     IdleApp app;
-    Quodle::QuodleAppBase::SetGameScreen({ 0, 0, 1024, 768 });
-    char program[] = "bench";
-    char* argv[] = { program };
-    if (!app.Init(1, argv) || !app.mRender) {
-        state.SkipWithError("no window or device");
+    if (!Open(app, state))
         return;
-    }
     vorn::Render& render = *app.mRender;
     MeasureIdle(state, [&] {
         MSG message;
@@ -80,13 +89,8 @@ BENCHMARK(BM_Peer_EventsAndPresentOnly)->Iterations(1)->Unit(benchmark::kSecond)
 void BM_IdleMainLoop(benchmark::State& state)
 {
     IdleApp app;
-    Quodle::QuodleAppBase::SetGameScreen({ 0, 0, 1024, 768 });
-    char program[] = "bench";
-    char* argv[] = { program };
-    if (!app.Init(1, argv) || !app.mRender) {
-        state.SkipWithError("no window or device");
+    if (!Open(app, state))
         return;
-    }
     MeasureIdle(state, [&] { app.UpdateApp(); });
 }
 BENCHMARK(BM_IdleMainLoop)->Iterations(1)->Unit(benchmark::kSecond);
