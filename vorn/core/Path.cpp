@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace vorn {
 
@@ -34,14 +35,8 @@ Prefix ReadPrefix(const char* text, std::size_t length)
 
 int PathCompare(const char* a, const char* b)
 {
-    for (;; ++a, ++b) {
-        int fa = PathFold(*a);
-        int fb = PathFold(*b);
-        if (fa != fb)
-            return fa - fb;
-        if (fa == 0)
-            return 0;
-    }
+    // The comparison ends at the shorter string's terminator long before the count.
+    return PathCompareN(a, b, std::numeric_limits<int>::max());
 }
 
 int PathCompareN(const char* a, const char* b, int n)
