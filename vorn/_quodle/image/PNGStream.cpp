@@ -72,13 +72,21 @@ void ReadFromMemory(png_structp png, png_bytep out, std::size_t count)
     source->position += count;
 }
 
-png_structp CreateReader(PngSource* source)
+// A reader over the source and its info struct; false, with nothing to free, when either cannot be
+// made.
+bool CreateReader(PngSource* source, png_structp* png, png_infop* info)
 {
-    png_structp png = png_create_read_struct_2(
+    *png = png_create_read_struct_2(
         PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning, nullptr, PngAlloc, PngFree);
-    if (png != nullptr)
-        png_set_read_fn(png, source, ReadFromMemory);
-    return png;
+    if (*png == nullptr)
+        return false;
+    png_set_read_fn(*png, source, ReadFromMemory);
+    *info = png_create_info_struct(*png);
+    if (*info == nullptr) {
+        png_destroy_read_struct(png, nullptr, nullptr);
+        return false;
+    }
+    return true;
 }
 
 struct PngHeader {
@@ -89,14 +97,10 @@ struct PngHeader {
 
 bool ReadPngHeader(PngSource* source, PngHeader* header)
 {
-    png_structp png = CreateReader(source);
-    if (png == nullptr)
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    if (!CreateReader(source, &png, &info))
         return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
-    }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
@@ -151,14 +155,10 @@ bool PNGStream::Read(Quodle::Image*, void* bits, unsigned flags)
 
 bool PNGStream::Decode(Decoding* decode)
 {
-    png_structp png = CreateReader(&decode->source);
-    if (png == nullptr)
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    if (!CreateReader(&decode->source, &png, &info))
         return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
-    }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
