@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using Zeth::AnimaControl;
 using Zeth::AnimaEvent;
@@ -297,6 +298,20 @@ TEST_F(AnimaControlTest, PlayableActionFollowsItsControl)
     EXPECT_EQ(id, Zeth::kStop);
     anima.SetControl(nullptr);
     held.detach();
+}
+
+TEST_F(AnimaControlTest, ControlsStartedWhileLoadingReportOnTheMainThread)
+{
+    boost::intrusive_ptr<AnimaControl> control(new AnimaControl(0, 1, kConst, kConst));
+    scene_test::EventLog log(*control);
+    std::thread loader([&] { control->Play(); });
+    loader.join();
+    EXPECT_TRUE(control->playing);
+    EXPECT_TRUE(log.kinds.empty());
+    NextFrame();
+    EXPECT_EQ(log.kinds, (std::vector<int> { AnimaEvent::kStarted }));
+    NextFrame();
+    EXPECT_EQ(log.kinds.size(), 1u);
 }
 
 TEST_F(AnimaControlTest, CopyHandleIsUnsupported)

@@ -1,6 +1,8 @@
 #include "vorn/_zeth/anim/AnimaClock.h"
 
+#include "vorn/_zeth/anim/AnimaControl.h"
 #include "vorn/thread/Timer.h"
+#include "vorn/thread/VornThread.h"
 
 #include <atomic>
 
@@ -23,6 +25,8 @@ std::uint32_t UpdateAnimaClock()
 {
     std::uint32_t now = GetAnimaTime();
     gClock.store(now, std::memory_order_relaxed);
+    if (vorn::thread::IsMainThread())
+        AnimaControl::RaiseDeferredEvents();
     return now;
 }
 

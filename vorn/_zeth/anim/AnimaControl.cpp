@@ -3,8 +3,25 @@
 #include "vorn/_zeth/anim/AbstractAnima.h"
 #include "vorn/_zeth/anim/AnimaClock.h"
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
+#include "vorn/thread/VornThread.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace Zeth {
+
+namespace {
+
+struct DeferredEvent {
+    boost::intrusive_ptr<AnimaControl> control;
+    int kind;
+};
+
+std::mutex gDeferredLock;
+std::vector<DeferredEvent> gDeferred;
+
+} // namespace
 
 AnimaControl::AnimaControl(float begin, float end, ClampMode before, ClampMode after)
     : stamp(AnimaClock())
@@ -128,7 +145,23 @@ bool AnimaControl::Serialize(VFS::IOArchive& archive)
 
 void AnimaControl::Raise(int kind)
 {
+    if (!vorn::thread::IsMainThread()) {
+        std::lock_guard<std::mutex> guard(gDeferredLock);
+        gDeferred.push_back({ this, kind });
+        return;
+    }
     Emit(AnimaEvent { this, kind });
+}
+
+void AnimaControl::RaiseDeferredEvents()
+{
+    std::vector<DeferredEvent> events;
+    {
+        std::lock_guard<std::mutex> guard(gDeferredLock);
+        events.swap(gDeferred);
+    }
+    for (const DeferredEvent& event : events)
+        event.control->Emit(AnimaEvent { event.control.get(), event.kind });
 }
 
 } // namespace Zeth

@@ -2,7 +2,8 @@
 
 // The play head that any number of animas share: a rate, a running time, a range with a rule for
 // each side, and a playing flag. Start, stop and range crossings are raised on the control's own
-// generator, synchronously; handlers may change the control.
+// generator, synchronously; handlers may change the control. Controls started while an object file
+// loads on another thread raise their events on the main thread, with the next frame's clock.
 
 #include "vorn/_zeth/anim/AnimaEvent.h"
 #include "vorn/_zeth/anim/ClampMode.h"
@@ -44,6 +45,9 @@ public:
     bool Step(float step);
 
     bool Serialize(VFS::IOArchive& archive);
+
+    // Raises the events that other threads left for the main thread, oldest first.
+    static void RaiseDeferredEvents();
 
     float playRate = 1.0f;
     std::uint32_t stamp;
