@@ -1,3 +1,4 @@
+#include "gui/RecordingWidget.h"
 #include "shell/HeadlessApp.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestClock.h"
@@ -116,6 +117,29 @@ TEST_F(MainLoopTest, LoopEventsInOrderAndFinallyOnlyAfterASteppedFrame)
     recorder.order.clear();
     ASSERT_TRUE(TurnAfter(10)); // 5 carried + 10: no whole step
     EXPECT_EQ(recorder.order, (std::vector<int> { -10, 0, 1, 2, 10 }));
+}
+
+TEST_F(MainLoopTest, InactiveOrMinimisedApplicationsHoldTheWidgetsStill)
+{
+    gui_testing::Log log;
+    auto widget = gui_testing::MakeWidget(log, "w", 0, 0, 10, 10);
+    Quodle::WidgetManager::Instance()->AddWidget(widget.get());
+    LoopRecorder recorder;
+    ASSERT_TRUE(TurnAfter(0));
+
+    app.mActive = false;
+    log.clear();
+    ASSERT_TRUE(TurnAfter(30));
+    EXPECT_EQ(log, (gui_testing::Log { "w:Update", "w:UpdateF(0)" }));
+    EXPECT_EQ(recorder.flags, 0u);
+
+    app.mMinimized = true;
+    log.clear();
+    ASSERT_TRUE(TurnAfter(30));
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(app.mSteps, 3); // the steps still count
+    EXPECT_EQ(recorder.flags, vorn::AppLoopN<0>::kMinimised);
+    Quodle::WidgetManager::Instance()->RemoveWidget(widget.get());
 }
 
 TEST_F(MainLoopTest, ShutdownFromAnotherThreadOnlyRequests)
