@@ -42,10 +42,14 @@ public:
     void OnShutdown() override { ++mShutdowns; }
     void HandleCmdLineParam(const char* word) override { mWords.push_back(word); }
     bool PreInit() override { return mPreInitResult; }
+    // Test programs running side by side register the same instance message; a later one must
+    // not end itself as a second start of the game would.
+    void BroadcastAndExit() override { ++mBroadcasts; }
 
     int mSteps = 0;
     int mCompletions = 0;
     int mShutdowns = 0;
+    int mBroadcasts = 0;
     bool mPreInitResult = true;
     std::vector<float> mFrameArgs;
     std::vector<std::string> mWords;
