@@ -310,11 +310,12 @@ TEST_F(DeviceApiTest, PresentWaitsForTheNextStepWhileVerticalSyncIsOn)
 {
     Adapter().waitForVSync = true;
     mDevice->EndScene();
-    mDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    // The clock starts before the first present, which ends on a step; the three after it end on
+    // three later steps, however late the test itself runs.
     const auto start = std::chrono::steady_clock::now();
+    mDevice->Present(nullptr, nullptr, nullptr, nullptr);
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    // Three presents after a step cover at least three steps of 1/60 s.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(49));
     mDevice->BeginScene();
 }
