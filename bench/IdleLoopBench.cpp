@@ -25,6 +25,8 @@ public:
     void RequestQuit() override { }
     void LoadingThreadProc() override { }
     bool BeginStartup(int, char**) override { return true; }
+    // Measured beside a running game or test, this is no second start of the game.
+    void BroadcastAndExit() override { }
 };
 
 double ProcessSeconds()
