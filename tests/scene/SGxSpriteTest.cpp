@@ -5,6 +5,8 @@
 #include "vorn/_zeth/sg/SGxPointTestVisitor.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
 #include "vorn/_zeth/sg/SGxSimpleSpriteRotater.h"
+#include "vorn/_zeth/sg/SGxSpriteColor.h"
+#include "vorn/_zeth/sg/SGxSpriteScale.h"
 #include "vorn/_zeth/sg/SGxSpriteSimpleFramer.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
 #include "vorn/render/RenderInterface.h"

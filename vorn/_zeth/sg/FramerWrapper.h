@@ -6,7 +6,7 @@
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/_zeth/anim/AbstractAnimator.h"
 #include "vorn/_zeth/anim/FrameToFrame.h"
-#include "vorn/_zeth/sg/SGxSpriteParams.h"
+#include "vorn/_zeth/sg/SGxSpriteFramer.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -2,7 +2,7 @@
 
 // Swings the sprite about a pivot: linearly, there and back, or on a cosine, once per period.
 
-#include "vorn/_zeth/sg/SGxSpriteParams.h"
+#include "vorn/_zeth/sg/SGxSpriteRotater.h"
 
 namespace Zeth {
 

@@ -1,6 +1,8 @@
 #include "vorn/_zeth/sg/SGxSprite.h"
 
-#include "vorn/_zeth/sg/SGxSpriteParams.h"
+#include "vorn/_zeth/sg/SGxSpriteColor.h"
+#include "vorn/_zeth/sg/SGxSpriteScale.h"
+#include "vorn/_zeth/sg/SGxSpriteTiler.h"
 #include "vorn/_zeth/sg/SGxVisitor.h"
 #include "vorn/render/RenderInterface.h"
 #include "vorn/thread/Timer.h"

@@ -4,7 +4,7 @@
 // a random time.
 
 #include "vorn/_zeth/anim/ClampMode.h"
-#include "vorn/_zeth/sg/SGxSpriteParams.h"
+#include "vorn/_zeth/sg/SGxSpriteFramer.h"
 #include "vorn/core/Vector.h"
 
 namespace Zeth {
