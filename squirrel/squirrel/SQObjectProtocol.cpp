@@ -94,6 +94,15 @@ static SQVM::GetResult metaLookupResult(SQVM* vm, bool ok)
     return vm->_lasterror.isNull() ? SQVM::Missing : SQVM::Failed;
 }
 
+// Asks the object's `_get` for the key; Missing when it has none.
+static SQVM::GetResult metaGet(SQVM* vm, const SQObject& self, const SQObject& key, Value& dest)
+{
+    Value mm;
+    if (!vm->metaMethod(self, MT_GET, mm))
+        return SQVM::Missing;
+    return metaLookupResult(vm, vm->callMetaMethod(mm, self, &key, 1, dest));
+}
+
 SQVM::GetResult SQVM::get(const SQObject& self, const SQObject& key, Value& dest, bool raw)
 {
     switch (self._type) {
@@ -108,12 +117,9 @@ SQVM::GetResult SQVM::get(const SQObject& self, const SQObject& key, Value& dest
                 if (d->get(key, dest))
                     return Found;
             }
-            Value mm;
-            if (metaMethod(self, MT_GET, mm)) {
-                GetResult r = metaLookupResult(this, callMetaMethod(mm, self, &key, 1, dest));
-                if (r != Missing)
-                    return r;
-            }
+            GetResult r = metaGet(this, self, key, dest);
+            if (r != Missing)
+                return r;
         }
         break;
     }
@@ -122,12 +128,9 @@ SQVM::GetResult SQVM::get(const SQObject& self, const SQObject& key, Value& dest
             return Found;
         if (raw)
             return Missing;
-        Value mm;
-        if (metaMethod(self, MT_GET, mm)) {
-            GetResult r = metaLookupResult(this, callMetaMethod(mm, self, &key, 1, dest));
-            if (r != Missing)
-                return r;
-        }
+        GetResult r = metaGet(this, self, key, dest);
+        if (r != Missing)
+            return r;
         break;
     }
     case OT_CLASS:
@@ -169,10 +172,7 @@ SQVM::GetResult SQVM::get(const SQObject& self, const SQObject& key, Value& dest
             if (d->get(key, dest))
                 return Found;
         }
-        Value mm;
-        if (metaMethod(self, MT_GET, mm))
-            return metaLookupResult(this, callMetaMethod(mm, self, &key, 1, dest));
-        return Missing;
+        return metaGet(this, self, key, dest);
     }
     default:
         if (raw)
