@@ -32,12 +32,7 @@ bool SQTable::setDelegate(SQTable* d)
         if (t == this)
             return false;
     }
-    SQTable* old = _delegate;
-    if (d)
-        d->_uiRef++;
-    _delegate = d;
-    if (old)
-        sqReleaseRef(old);
+    sqAssignRef(_delegate, d);
     return true;
 }
 

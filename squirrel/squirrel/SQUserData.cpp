@@ -19,12 +19,7 @@ SQUserData::~SQUserData()
 
 void SQUserData::setDelegate(SQTable* d)
 {
-    SQTable* old = _delegate;
-    if (d)
-        d->_uiRef++;
-    _delegate = d;
-    if (old)
-        sqReleaseRef(old);
+    sqAssignRef(_delegate, d);
 }
 
 void SQUserData::destroy()

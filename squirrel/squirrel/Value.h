@@ -175,6 +175,17 @@ inline void sqReleaseRef(SQRefCounted* p)
         p->release();
 }
 
+// Points the slot at p, taking a reference to p before dropping the one to what the slot held.
+template <class T> void sqAssignRef(T*& slot, T* p)
+{
+    T* old = slot;
+    if (p)
+        p->_uiRef++;
+    slot = p;
+    if (old)
+        sqReleaseRef(old);
+}
+
 // Collectable values are every heap type except strings and weak references.
 inline bool sqIsCollectable(SQObjectType t)
 {
