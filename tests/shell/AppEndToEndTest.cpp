@@ -58,12 +58,9 @@ void RunProbe()
     bindings.Add(new vorn::KbdBinds::Action([&] { app.ToggleFullScreen(); }, "fullscreen", "", 0, 0),
         vorn::ParseKeyBinding("alt RETURN"), "");
 
-    Quodle::QuodleAppBase::SetGameScreen({ 0, 0, 1024, 768 });
     const std::string title = "VornApp" + std::to_string(getpid());
     app.mTitle = title.c_str();
-    char program[] = "game";
-    char* argv[] = { program };
-    ASSERT_TRUE(app.Init(1, argv));
+    ASSERT_TRUE(app.Open());
     ASSERT_FALSE(compat::IsHeadless()) << "the probe needs the X display";
     RECT client {};
     ASSERT_TRUE(GetClientRect(app.MainWindow(), &client));

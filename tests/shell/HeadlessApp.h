@@ -46,6 +46,15 @@ public:
     // not end itself as a second start of the game would.
     void BroadcastAndExit() override { ++mBroadcasts; }
 
+    // Opens the window and the device for a 1024 by 768 game screen, with no command-line words.
+    bool Open()
+    {
+        SetGameScreen({ 0, 0, 1024, 768 });
+        char program[] = "game";
+        char* argv[] = { program };
+        return Init(1, argv);
+    }
+
     int mSteps = 0;
     int mCompletions = 0;
     int mShutdowns = 0;

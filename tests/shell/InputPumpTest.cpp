@@ -26,10 +26,7 @@ class InputPumpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Quodle::QuodleAppBase::SetGameScreen({ 0, 0, 1024, 768 });
-        char program[] = "game";
-        char* argv[] = { program };
-        ASSERT_TRUE(app.Init(1, argv));
+        ASSERT_TRUE(app.Open());
         window = app.MainWindow();
         // Whether the offscreen display hands the new window the focus depends on what ran
         // before; the tests start from an active application.
