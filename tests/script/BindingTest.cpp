@@ -175,19 +175,6 @@ protected:
         Rgba::sDestroyed = 0;
         Node::sDestroyed = 0;
     }
-
-    // Runs a script that prints; a runtime error is appended as "ERROR" (its message is "unknown" for a
-    // failed argument check).
-    std::string output(const std::string& script)
-    {
-        sPrinted.clear();
-        sErrors.clear();
-        run(script);
-        std::string out = printed();
-        if (!sErrors.empty())
-            out += "ERROR " + sErrors.front();
-        return out;
-    }
 };
 
 TEST_F(BindingTest, ArgumentsAreCheckedExactlyAndConverted)

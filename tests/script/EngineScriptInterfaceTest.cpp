@@ -71,18 +71,6 @@ protected:
         vm.GetRootTable().SetSlot(name);
     }
 
-    // The script's printed output, with "ERROR " and the first runtime error appended.
-    std::string Output(const std::string& script)
-    {
-        sPrinted.clear();
-        sErrors.clear();
-        run(script);
-        std::string out = printed();
-        if (!sErrors.empty())
-            out += "ERROR " + sErrors.front();
-        return out;
-    }
-
     struct Case {
         std::string script;
         std::string expected;
@@ -90,7 +78,7 @@ protected:
     void Check(const std::vector<Case>& cases)
     {
         for (const Case& c : cases)
-            EXPECT_EQ(Output(c.script), c.expected) << c.script;
+            EXPECT_EQ(output(c.script), c.expected) << c.script;
     }
 
     boost::intrusive_ptr<Panel> panel { new Panel(1) };
@@ -124,12 +112,12 @@ TEST_F(EngineScriptInterfaceTest, ValueClassesConstructAndExposeTheirMembers)
 
 TEST_F(EngineScriptInterfaceTest, MsgBoxTakesExactlyACaptionAndAText)
 {
-    EXPECT_EQ(Output("print(MsgBox(\"Caption\", \"Body\") == null)"), "true");
+    EXPECT_EQ(output("print(MsgBox(\"Caption\", \"Body\") == null)"), "true");
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "Caption");
     EXPECT_NE(boxes.boxes()[0].text.find("Body"), std::string::npos);
-    EXPECT_EQ(Output("MsgBox(\"only one\")"), "ERROR unknown");
-    EXPECT_EQ(Output("MsgBox(1, 2)"), "ERROR unknown");
+    EXPECT_EQ(output("MsgBox(\"only one\")"), "ERROR unknown");
+    EXPECT_EQ(output("MsgBox(1, 2)"), "ERROR unknown");
 }
 
 TEST_F(EngineScriptInterfaceTest, WidgetsAndContainersFromScripts)
@@ -163,9 +151,9 @@ TEST_F(EngineScriptInterfaceTest, WidgetsAndContainersFromScripts)
     EXPECT_EQ(first->mParent, panel.get());
 
     EXPECT_EQ(panel->LastChild(), second.get());
-    Output("panel.moveFront(first)");
+    output("panel.moveFront(first)");
     EXPECT_EQ(panel->LastChild(), first.get());
-    Output("panel.moveBack(first)");
+    output("panel.moveBack(first)");
     EXPECT_EQ(panel->FirstChild(), first.get());
 }
 
@@ -212,6 +200,6 @@ r.leaveSection();)x",
     vorn::vfs::DestroyMountTable();
 
     setenv("XDG_DESKTOP_DIR", "/home/someone/Schreibtisch", 1);
-    EXPECT_EQ(Output("print(VFS.GetSysDesktopPath())"), "/home/someone/Schreibtisch");
+    EXPECT_EQ(output("print(VFS.GetSysDesktopPath())"), "/home/someone/Schreibtisch");
     unsetenv("XDG_DESKTOP_DIR");
 }

@@ -28,6 +28,19 @@ protected:
         return vm.RunScript(in, name);
     }
 
+    // Runs a script; what it printed, with "ERROR " and the first runtime error appended (its message
+    // is "unknown" for a failed argument check).
+    std::string output(const std::string& script)
+    {
+        sPrinted.clear();
+        sErrors.clear();
+        run(script);
+        std::string out = printed();
+        if (!sErrors.empty())
+            out += "ERROR " + sErrors.front();
+        return out;
+    }
+
     // Everything printed, joined.
     static std::string printed()
     {
