@@ -3,12 +3,14 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TestClock.h"
 
+#include "compat/win32/WinCursor.h"
 #include "compat/win32/WinKeyboard.h"
 #include "compat/win32/WinMessage.h"
 #include "compat/win32/WinWindow.h"
 #include "vorn/_platform/AppPlatform.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/render/RenderInterface.h"
+#include "vorn/render/WinCursor.h"
 #include "vorn/sound/MasterVolume.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +169,29 @@ TEST_F(InputPumpTest, FullScreenAndBackKeepTheGameScreen)
     EXPECT_EQ(app.PresentationRect(), (Quodle::TRect<int> { 0, 0, 1024, 768 }));
     EXPECT_EQ(manager().mMouseSource, app.PresentationRect());
     EXPECT_EQ(manager().mMouseDest, (Quodle::TRect<int> { 0, 0, 1024, 768 }));
+}
+
+TEST_F(InputPumpTest, CursorIndexChoosesTheSystemCursor)
+{
+    auto* arrow = static_cast<vorn::WinCursor*>(Quodle::QuodleAppBase::sSystemCursors[0].get());
+    auto* hand = static_cast<vorn::WinCursor*>(Quodle::QuodleAppBase::sSystemCursors[1].get());
+    app.mMouseInWindow = true;
+    struct Case {
+        unsigned index;
+        HCURSOR shown;
+    };
+    const Case cases[]
+        = { { 1, hand->Handle() }, { 11, nullptr }, { 20, arrow->Handle() }, { 40, arrow->Handle() } };
+    for (const Case& c : cases) {
+        Quodle::QuodleAppBase::sCursorIndex = c.index;
+        app.EnforceCursor();
+        EXPECT_EQ(GetCursor(), c.shown) << c.index;
+    }
+    // Outside the game area the arrow shows whatever the index.
+    Quodle::QuodleAppBase::sCursorIndex = 1;
+    app.mMouseInWindow = false;
+    app.EnforceCursor();
+    EXPECT_EQ(GetCursor(), arrow->Handle());
 }
 
 TEST_F(InputPumpTest, LostDeviceIsRemadeAtMostOnceASecond)
