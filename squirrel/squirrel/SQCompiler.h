@@ -207,6 +207,10 @@ private:
     void returnStatement();
     void localStatement(bool semicolon = true);
     // `function name()`, `function a.b.name()` and `function Class::name()` bind a new slot.
+    // Reads the name a function or class statement declares, "a.b.c" (or, with doubleColon, also
+    // "a::b"): leaves the last part in name and returns the register of the table that gets the
+    // slot, 0 (this) for a plain name.
+    int declaredSlot(std::string& name, bool doubleColon);
     void functionStatement();
     void classStatement();
     Value parseConstantValue();

@@ -470,24 +470,30 @@ void Compiler::localStatement(bool semicolon)
         optionalSemicolon();
 }
 
+int Compiler::declaredSlot(std::string& name, bool doubleColon)
+{
+    auto separator = [&] { return _lex.token == '.' || (doubleColon && _lex.token == TK_DOUBLE_COLON); };
+    name = expectIdentifier();
+    if (!separator())
+        return 0;
+    Exp target;
+    resolveName(name, target);
+    while (separator()) {
+        _lex.next();
+        std::string member = expectIdentifier();
+        if (separator())
+            fieldOf(target, stringLiteral(member) + kRKConstant);
+        else
+            name = member;
+    }
+    return toAnyReg(target);
+}
+
 void Compiler::functionStatement()
 {
     _lex.next();
-    std::string name = expectIdentifier();
-    int obj = 0;
-    if (_lex.token == '.' || _lex.token == TK_DOUBLE_COLON) {
-        Exp target;
-        resolveName(name, target);
-        while (_lex.token == '.' || _lex.token == TK_DOUBLE_COLON) {
-            _lex.next();
-            std::string member = expectIdentifier();
-            if (_lex.token == '.' || _lex.token == TK_DOUBLE_COLON)
-                fieldOf(target, stringLiteral(member) + kRKConstant);
-            else
-                name = member;
-        }
-        obj = toAnyReg(target);
-    }
+    std::string name;
+    int obj = declaredSlot(name, true);
     int key = stringLiteral(name) + kRKConstant;
     Exp f;
     functionLiteral(f, _ss->stringValue(name.c_str()), false);
@@ -498,21 +504,8 @@ void Compiler::functionStatement()
 void Compiler::classStatement()
 {
     _lex.next();
-    std::string name = expectIdentifier();
-    int obj = 0;
-    if (_lex.token == '.') {
-        Exp target;
-        resolveName(name, target);
-        while (_lex.token == '.') {
-            _lex.next();
-            std::string member = expectIdentifier();
-            if (_lex.token == '.')
-                fieldOf(target, stringLiteral(member) + kRKConstant);
-            else
-                name = member;
-        }
-        obj = toAnyReg(target);
-    }
+    std::string name;
+    int obj = declaredSlot(name, false);
     int key = stringLiteral(name) + kRKConstant;
     Exp cls;
     classBody(cls);
