@@ -1,6 +1,6 @@
 #include "vorn/sound/InstanceList.h"
 
-#include "vorn/thread/Semaphore.h"
+#include "vorn/thread/SemaphoreLock.h"
 
 namespace vorn::sound {
 
@@ -24,14 +24,6 @@ SoundInstance* Next(SoundInstance& instance)
     return static_cast<SoundInstance*>(instance.mNext);
 }
 
-class InstanceLock {
-public:
-    InstanceLock() { List().lock.Wait(); }
-    ~InstanceLock() { List().lock.Post(); }
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
-};
-
 } // namespace
 
 void QueueInstance(SoundInstance& instance)
@@ -48,7 +40,7 @@ void KeepInstance(SoundInstance& instance)
 
 void UpdateInstances()
 {
-    InstanceLock guard;
+    thread::SemaphoreLock guard(List().lock);
     InstanceList& list = List();
     SoundInstance* instance = list.head;
     list.head = nullptr;
@@ -75,7 +67,7 @@ void VisitInstances(SoundInstance::Visitor& visitor)
 
 void VisitInstances(const std::function<void(SoundInstance&)>& visit)
 {
-    InstanceLock guard;
+    thread::SemaphoreLock guard(List().lock);
     for (SoundInstance* instance = List().head; instance; instance = Next(*instance))
         visit(*instance);
 }

@@ -1,7 +1,7 @@
 #include "vorn/sound/Music.h"
 
 #include "vorn/sound/SoundRegistry.h"
-#include "vorn/thread/Semaphore.h"
+#include "vorn/thread/SemaphoreLock.h"
 
 #include <map>
 
@@ -20,14 +20,6 @@ MusicMap& Map()
     return map;
 }
 
-class MusicLock {
-public:
-    MusicLock() { Map().lock.Wait(); }
-    ~MusicLock() { Map().lock.Post(); }
-    MusicLock(const MusicLock&) = delete;
-    MusicLock& operator=(const MusicLock&) = delete;
-};
-
 } // namespace
 
 Music::Music(SoundInstancePtr instance)
@@ -38,7 +30,7 @@ Music::Music(SoundInstancePtr instance)
 Music::~Music()
 {
     {
-        MusicLock guard;
+        thread::SemaphoreLock guard(Map().lock);
         mInstance->StopUnlessFadingOut();
         auto& musics = Map().musics;
         auto entry = musics.find(&mInstance->PlayedSound());
@@ -61,7 +53,7 @@ bool Music::TryAddRef()
 
 MusicPtr Music::Get(const char* id)
 {
-    MusicLock guard;
+    thread::SemaphoreLock guard(Map().lock);
     SoundPtr sound = GetSound(id, Sound::kMusic);
     if (!sound)
         return nullptr;
@@ -80,14 +72,14 @@ MusicPtr Music::Get(const char* id)
 
 void Music::FadeOutAll(float t)
 {
-    MusicLock guard;
+    thread::SemaphoreLock guard(Map().lock);
     for (auto& [sound, music] : Map().musics)
         music->FadeOut(t);
 }
 
 void Music::RebindAll()
 {
-    MusicLock guard;
+    thread::SemaphoreLock guard(Map().lock);
     for (auto& [sound, music] : Map().musics) {
         if (SoundInstancePtr instance = music->mInstance->PlayedSound().NewInstance())
             music->mInstance = std::move(instance);

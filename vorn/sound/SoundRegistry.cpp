@@ -2,7 +2,7 @@
 
 #include "vorn/core/Path.h"
 #include "vorn/core/PathText.h"
-#include "vorn/thread/Semaphore.h"
+#include "vorn/thread/SemaphoreLock.h"
 
 #include <map>
 
@@ -21,14 +21,6 @@ Registry& TheRegistry()
     static Registry* registry = new Registry;
     return *registry;
 }
-
-class SoundLock {
-public:
-    SoundLock() { TheRegistry().lock.Wait(); }
-    ~SoundLock() { TheRegistry().lock.Post(); }
-    SoundLock(const SoundLock&) = delete;
-    SoundLock& operator=(const SoundLock&) = delete;
-};
 
 nstd::string Key(const nstd::string& name)
 {
@@ -63,7 +55,7 @@ SoundPtr GetSound(const char* path, std::uint8_t soundClass)
     nstd::string name = SoundName(path);
     if (name.empty())
         return nullptr;
-    SoundLock guard;
+    thread::SemaphoreLock guard(TheRegistry().lock);
     return FindOrRegister(name, soundClass);
 }
 
@@ -72,13 +64,13 @@ Sound* LoadSound(const char* path, std::uint8_t soundClass)
     nstd::string name = SoundName(path);
     if (name.empty())
         return nullptr;
-    SoundLock guard;
+    thread::SemaphoreLock guard(TheRegistry().lock);
     return FindOrRegister(name, soundClass);
 }
 
 void ForEachSound(const std::function<void(Sound&)>& visit)
 {
-    SoundLock guard;
+    thread::SemaphoreLock guard(TheRegistry().lock);
     for (auto& [key, sound] : TheRegistry().sounds)
         visit(*sound);
 }
@@ -102,7 +94,7 @@ void ClearSounds()
 {
     std::vector<Sound*> unheld;
     {
-        SoundLock guard;
+        thread::SemaphoreLock guard(TheRegistry().lock);
         auto& sounds = TheRegistry().sounds;
         for (auto it = sounds.begin(); it != sounds.end();) {
             if (it->second->RefCount() == 0) {
