@@ -19,6 +19,8 @@ namespace Sqwrap {
 
 namespace {
 
+VM::EngineBinder gEngineBinder = nullptr;
+
 // Most output fits here; longer text is formatted again into a buffer of its size.
 constexpr int kPrintBufferSize = 8192;
 
@@ -200,6 +202,13 @@ void VM::RegisterEngineBindings()
     sqstd_register_stringlib(mVM);
     sqstd_register_systemlib(mVM);
     sq_pop(mVM, 1);
+    if (gEngineBinder)
+        gEngineBinder(*this);
+}
+
+void VM::SetEngineBinder(EngineBinder binder)
+{
+    gEngineBinder = binder;
 }
 
 void VM::Print(HSQUIRRELVM vm, const SQChar* format, ...)

@@ -57,8 +57,12 @@ public:
     // the caller on path + ".nut") is run first to define it.
     Function ImportFunction(const char* path, std::istream& in);
 
-    // Opens the machine with the engine's output hooks and the standard libraries.
+    // Opens the machine with the engine's output hooks, the standard libraries and then what the
+    // engine binder adds.
     void RegisterEngineBindings();
+    // The engine's script interface lives in layers above this one; they install it here.
+    using EngineBinder = void (*)(VM&);
+    static void SetEngineBinder(EngineBinder binder);
 
     // The class registry (the binding layer fills it).
     std::vector<ClassRecord*>& ClassRecords() { return mClassRecords; }

@@ -2,7 +2,10 @@
 
 #include "vorn/_zeth/gui/GuiPropsRes.h"
 #include "vorn/_zeth/gui/GuiProtoRes.h"
+#include "vorn/_zeth/gui/EngineScriptInterface.h"
 #include "vorn/_zeth/gui/GuiRes.h"
+
+#include "sqwrap/VM.h"
 
 namespace Zeth::Gui {
 
@@ -13,6 +16,8 @@ const int gGuiWidgetType = Quodle::ResourceManager::NewTypeId();
 const Quodle::ResourceManager::ResFactory<Res> gGuiWidgetSection("Gui.Widget");
 const VFS::ResFactoryOf<VFS::GuiPropsRes> gPropsFactory("Props");
 const VFS::ResFactoryOf<VFS::GuiProtoRes> gProtoFactory("Widget");
+// Every script machine opened with the engine's bindings gets the toolkit's script interface.
+const bool gScriptInterface = (Sqwrap::VM::SetEngineBinder(&BindEngineScriptInterface), true);
 
 } // namespace
 
