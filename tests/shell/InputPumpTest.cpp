@@ -4,6 +4,7 @@
 #include "support/TestClock.h"
 
 #include "compat/win32/WinCursor.h"
+#include "compat/win32/WinDropFiles.h"
 #include "compat/win32/WinKeyboard.h"
 #include "compat/win32/WinMessage.h"
 #include "compat/win32/WinWindow.h"
@@ -192,6 +193,23 @@ TEST_F(InputPumpTest, CursorIndexChoosesTheSystemCursor)
     app.mMouseInWindow = false;
     app.EnforceCursor();
     EXPECT_EQ(GetCursor(), arrow->Handle());
+}
+
+TEST_F(InputPumpTest, DroppedFilesReachTheHandlerOneByOne)
+{
+    struct Recorder : Quodle::DropFilesHandler {
+        void OnDropFile(const char* path, int count, int index) override
+        {
+            seen.push_back(std::string(path) + " " + std::to_string(index) + "/" + std::to_string(count));
+        }
+        std::vector<std::string> seen;
+    } recorder;
+    app.mDropFilesHandler = &recorder;
+    SendMessageW(window, WM_DROPFILES,
+        reinterpret_cast<WPARAM>(compat::detail::MakeDrop({ "/tmp/Grüße.txt", "/b" })), 0);
+    app.mDropFilesHandler = nullptr;
+    EXPECT_EQ(recorder.seen, (std::vector<std::string> { "\\tmp\\Grüße.txt 0/2", "\\b 1/2" }));
+    EXPECT_TRUE(queue().Empty());
 }
 
 TEST_F(InputPumpTest, LostDeviceIsRemadeAtMostOnceASecond)
