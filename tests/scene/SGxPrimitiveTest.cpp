@@ -81,6 +81,8 @@ TEST(SGxPrim2d, EllipseDrawsInSharedBatches)
     EXPECT_FLOAT_EQ(render.calls[1].vertices[0].x, 50.0f) << "every fan starts at the first vertex";
     EXPECT_NEAR(render.calls[0].vertices[101].y, 20.0f, 1e-3f) << "a quarter turn after 100 segments";
     EXPECT_EQ(render.calls[0].colour, Color(0, 255, 0, 255));
+    for (const vorn::TriVertex& v : render.calls[0].vertices)
+        ASSERT_EQ(v.color, 0xFFFFFFFFu) << "the fan multiplies its vertex colours by the fill colour";
 }
 
 TEST(SGxPrim2d, OutlineClosesOnTheLastBatch)

@@ -25,6 +25,9 @@ int SGxEllipse::GetVertices(vorn::TriVertex* out, int first, int count) const
     float stepSin = std::sin(step);
     for (int k = 0; k < count; ++k) {
         out[k] = vorn::TriVertex {};
+        // The fill's fan multiplies the vertex colours by the fill colour, as a rectangle's white
+        // corners are.
+        out[k].color = 0xFFFFFFFFu;
         out[k].x = c * radiusX;
         out[k].y = s * radiusY;
         float nextCos = c * stepCos - s * stepSin;
