@@ -29,13 +29,6 @@ BlockPool& Pool()
     return pool;
 }
 
-// Emission offsets and chaos jumps.
-vorn::Random& MotionRandom()
-{
-    thread_local vorn::Random generator(0xD1E00D1Eu);
-    return generator;
-}
-
 // Seeds handed to the emitters of new systems.
 vorn::Random& SeedRandom()
 {
