@@ -291,7 +291,7 @@ TEST_F(ScriptedPanelTest, TheScriptNamedByTheClassPathHearsOfTheWidget)
     for (const std::string& text : gPrinted)
         all += text;
     EXPECT_EQ(all,
-        "made 12 hello;down 50 60 1 1;up 50 60 1 1;update 0.5;command goto 7 7;command mine 7;text kept 5;"
+        "made 12 hello;down 50 60 1 1;update 0.5;command goto 7 7;command mine 7;text kept 5;"
         "text caption -1;");
     EXPECT_EQ(mSink->log, (Log { "goto 7" })) << "only the command the script did not take goes on";
     EXPECT_EQ(std::string(static_cast<Zeth::Gui::WidgetWrapper*>(window.get())->mCaption.c_str()), "caption");

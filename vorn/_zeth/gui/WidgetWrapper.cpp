@@ -111,11 +111,6 @@ void WidgetWrapper::MouseDown(int x, int y, int button, int clicks)
     CallScript("onMouseDown", x, y, button, clicks);
 }
 
-void WidgetWrapper::MouseUp(int x, int y, int button, int clicks)
-{
-    CallScript("onMouseUp", x, y, button, clicks);
-}
-
 bool WidgetWrapper::OnCommand(const nstd::string& command, Quodle::Widget* sender)
 {
     if (ScriptTakes("onCommand", command, sender))

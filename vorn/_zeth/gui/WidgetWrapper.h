@@ -29,7 +29,6 @@ public:
     // The script's "onUpdate" gets the step in seconds.
     void UpdateF(float step) override;
     void MouseDown(int x, int y, int button, int clicks) override;
-    void MouseUp(int x, int y, int button, int clicks) override;
     // The script's "onCommand" may take the command; otherwise it goes on to the parent.
     bool OnCommand(const nstd::string& command, Quodle::Widget* sender) override;
     // The script's "onSetText" may take the text; otherwise index -1 sets the caption and index -3
