@@ -2,6 +2,8 @@
 
 #include "compat/d3d8/AdapterSettings.h"
 #include "compat/d3d8/PresentedFrame.h"
+#include "compat/win32/WinMouse.h"
+#include "compat/win32/WinWindow.h"
 #include "vorn/_platform/win32dx8/TextureManagerDX8.h"
 #include "vorn/misc/PropertyBag.h"
 #include "vorn/render/Cursor.h"
@@ -320,6 +322,106 @@ TEST_F(D3DInterfaceTest, CursorIsDrawnLastAtTheMousePosition)
     EXPECT_EQ(cursor.drawnAt, mRender->MousePosition());
     EXPECT_TRUE(SameColor(LastFrame().At(11, 11), 0xFFFF00FFu));
     EXPECT_TRUE(SameColor(LastFrame().At(20, 20), 0xFF00FF00u));
+}
+
+// A 4 x 4 box with its top-left corner at the mouse.
+class BoxAtMouse : public vorn::Cursor {
+public:
+    void Activate() override { mActive = true; }
+    void Draw(vorn::Render& render, int x, int y) override
+    {
+        drawnAt = { x, y };
+        render.mColor = { 0xFF, 0, 0xFF, 0xFF };
+        TriVertex quad[4];
+        vorn::Render::MakeImageQuad({ 0, 0, 4, 4 }, quad, false, { x, y });
+        render.DrawPrimitive(nullptr, 0x56, 4, quad);
+    }
+    Quodle::TPoint<int> drawnAt { -1, -1 };
+};
+
+class CursorPlacementTest : public D3DInterfaceTest {
+protected:
+    void SetUp() override
+    {
+        D3DInterfaceTest::SetUp();
+        ASSERT_TRUE(compat::EnsureVideo());
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"__CursorPlacementTest__";
+        RegisterClassExW(&wc);
+    }
+    void TearDown() override
+    {
+        mRender.reset();
+        if (mWindow)
+            DestroyWindow(mWindow);
+        D3DInterfaceTest::TearDown();
+    }
+    // A window of that client size at the origin of the screen, with a 1024 x 768 game on it.
+    void Open(int clientWidth, int clientHeight, bool windowed)
+    {
+        mWindow = CreateWindowExW(0, u"__CursorPlacementTest__", u"cursor", WS_POPUP | WS_VISIBLE, 0, 0,
+            clientWidth, clientHeight, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(mWindow, nullptr);
+        mRender = std::make_unique<Quodle::D3DInterface>(nullptr);
+        ASSERT_EQ(mRender->Init(mWindow, 1024, 768, windowed, nullptr), vorn::Render::RESULT_OK)
+            << mRender->LastError().c_str();
+    }
+    // Moves the mouse to a client point and draws an empty frame with the cursor.
+    void DrawAt(int clientX, int clientY)
+    {
+        POINT at { clientX, clientY };
+        ClientToScreen(mWindow, &at);
+        ASSERT_TRUE(SetCursorPos(at.x, at.y));
+        POINT seen {};
+        ASSERT_TRUE(GetCursorPos(&seen));
+        ASSERT_EQ(seen.x, at.x) << "the display does not move the mouse";
+        ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+        mRender->EndScene(&mCursor);
+    }
+
+    HWND mWindow = nullptr;
+    BoxAtMouse mCursor;
+};
+
+TEST_F(CursorPlacementTest, StretchedWindowCursorLandsOnTheMousesGamePoint)
+{
+    Open(1280, 960, true);
+    // The window layer's presentation: the game-size back buffer over the whole client area.
+    mRender->SetDisplaySize(1280, 960);
+    mRender->SetPresentRects({ 0, 0, 1024, 768 }, { 0, 0, 1280, 960 });
+    EXPECT_EQ(mRender->GameViewport(), (vorn::Render::Rect { 0, 0, 1024, 768 }))
+        << "the scene fills the back buffer, never past it";
+    mCursor.Activate();
+    DrawAt(640, 480);
+    EXPECT_EQ(mCursor.drawnAt, (Quodle::TPoint<int> { 512, 384 }));
+    Picture frame = LastFrame();
+    ASSERT_EQ(frame.width, 1024);
+    EXPECT_TRUE(SameColor(frame.At(513, 385), 0xFFFF00FFu));
+    EXPECT_TRUE(SameColor(frame.At(642, 482), 0xFF000000u)) << "not at the client point unmapped";
+
+    // With aspect correction the game is shown in a centred part of a wider client.
+    mRender->SetDisplaySize(1600, 960);
+    mRender->SetPresentRects({ 0, 0, 1024, 768 }, { 160, 0, 1280, 960 });
+    DrawAt(160 + 320, 240);
+    EXPECT_EQ(mCursor.drawnAt, (Quodle::TPoint<int> { 256, 192 }));
+    EXPECT_TRUE(SameColor(LastFrame().At(257, 193), 0xFFFF00FFu));
+}
+
+TEST_F(CursorPlacementTest, LetterboxedFullScreenCursorLandsOnTheMousesGamePoint)
+{
+    compat::d3d8::Adapter().desktop = { 1280, 1024, 60, D3DFMT_X8R8G8B8 };
+    Open(1280, 1024, false);
+    mRender->UpdateViewport(true);
+    ASSERT_EQ(mRender->GameViewport(), (vorn::Render::Rect { 0, 32, 1280, 960 }));
+    mCursor.Activate();
+    DrawAt(640, 32 + 480);
+    EXPECT_EQ(mCursor.drawnAt, (Quodle::TPoint<int> { 512, 384 }));
+    Picture frame = LastFrame();
+    ASSERT_EQ(frame.width, 1280);
+    EXPECT_TRUE(SameColor(frame.At(642, 514), 0xFFFF00FFu));
+    EXPECT_TRUE(SameColor(frame.At(642, 514 - 32), 0xFF000000u)) << "the bar above is not the game";
 }
 
 TEST_F(D3DInterfaceTest, ColourWriteMaskAndClipRect)

@@ -14,6 +14,7 @@
 #include "vorn/render/WinCursor.h"
 #include "vorn/sound/MasterVolume.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,6 +171,25 @@ TEST_F(InputPumpTest, FullScreenAndBackKeepTheGameScreen)
     EXPECT_EQ(app.PresentationRect(), (Quodle::TRect<int> { 0, 0, 1024, 768 }));
     EXPECT_EQ(manager().mMouseSource, app.PresentationRect());
     EXPECT_EQ(manager().mMouseDest, (Quodle::TRect<int> { 0, 0, 1024, 768 }));
+}
+
+TEST_F(InputPumpTest, AResizedWindowIsPassedOnToTheRender)
+{
+    SDL_Window* sdl = compat::SdlWindowOf(window);
+    ASSERT_NE(sdl, nullptr);
+    app.mAspectCorrected = true;
+    SDL_SetWindowSize(sdl, 1600, 960);
+    Deliver(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1600, 960));
+    const vorn::Render& render = *app.mRender;
+    EXPECT_EQ(render.DisplayModeInUse().width, 1600);
+    EXPECT_EQ(app.PresentationRect(), (Quodle::TRect<int> { 160, 0, 1280, 960 }));
+    // The scene keeps to the game-size back buffer; the present carries it onto the fitted part.
+    EXPECT_EQ(render.GameViewport(), (Quodle::TRect<int> { 0, 0, 1024, 768 }));
+    EXPECT_EQ(render.PresentedViewport(), app.PresentationRect());
+    app.mAspectCorrected = false;
+    SDL_SetWindowSize(sdl, 1024, 768);
+    Deliver(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1024, 768));
+    EXPECT_EQ(render.PresentedViewport(), (Quodle::TRect<int> { 0, 0, 1024, 768 }));
 }
 
 TEST_F(InputPumpTest, CursorIndexChoosesTheSystemCursor)

@@ -359,10 +359,12 @@ void QuodleAppBase::UpdatePresentationRect()
     if (mWindowed == 1 || !mRender) {
         mPresentation
             = FitPresentationRect(width, height, sGameScreen.mWidth, sGameScreen.mHeight, mAspectCorrected);
+        if (mRender)
+            mRender->SetPresentRects({ 0, 0, sGameScreen.mWidth, sGameScreen.mHeight }, mPresentation);
     } else {
         ClipCursorTo(nullptr);
         mRender->UpdateViewport(mAspectCorrected && IsDisplaySizeDifferent());
-        mPresentation = mRender->ScaledViewport();
+        mPresentation = mRender->PresentedViewport();
         if (mPresentation.mWidth < width || mPresentation.mHeight < height)
             ClipCursorTo(&mPresentation);
     }
@@ -422,6 +424,9 @@ void QuodleAppBase::HandleDeferred(const DeferredMessage& record)
             TrackFocus();
         }
         if ((record.wParam == SIZE_RESTORED || record.wParam == SIZE_MAXIMIZED) && mRender && wm) {
+            // Full screen, the display is the back buffer, whatever size the window reports.
+            if (mWindowed == 1)
+                mRender->SetDisplaySize(LOWORD(record.lParam), HIWORD(record.lParam));
             UpdatePresentationRect();
             OnScreenModeChanged(-1, mAspectCorrected, record.wParam == SIZE_MAXIMIZED);
         }

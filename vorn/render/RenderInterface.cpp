@@ -424,6 +424,51 @@ void Render::UpdateViewport(bool modeChanged)
         mScaledViewport = mViewport;
     }
     mViewportArea = mScaledViewport.mWidth * mScaledViewport.mHeight;
+    UpdatePresented();
+}
+
+void Render::SetPresentRects(const Rect& source, const Rect& destination)
+{
+    mSourceRect = source;
+    mDestRect = destination;
+    mViewport = source;
+    mViewportCopy = mViewport;
+    UpdatePresented();
+    mScaledViewport = mPresented;
+    mViewportArea = mScaledViewport.mWidth * mScaledViewport.mHeight;
+}
+
+void Render::SetDisplaySize(int width, int height)
+{
+    mDisplayMode = DisplayMode::Of(width, height);
+}
+
+void Render::UpdatePresented()
+{
+    if (mSourceRect.mWidth <= 0 || mSourceRect.mHeight <= 0) {
+        mPresented = mViewport;
+        return;
+    }
+    const auto across = [](int offset, int scaled, int whole) {
+        return static_cast<int>(static_cast<std::int64_t>(offset) * scaled / whole);
+    };
+    mPresented = { mDestRect.mX + across(mViewport.mX - mSourceRect.mX, mDestRect.mWidth, mSourceRect.mWidth),
+        mDestRect.mY + across(mViewport.mY - mSourceRect.mY, mDestRect.mHeight, mSourceRect.mHeight),
+        across(mViewport.mWidth, mDestRect.mWidth, mSourceRect.mWidth),
+        across(mViewport.mHeight, mDestRect.mHeight, mSourceRect.mHeight) };
+}
+
+Quodle::TPoint<int> Render::ClientToGame(Quodle::TPoint<int> client) const
+{
+    const Rect& shown = mPresented;
+    if (shown.mWidth <= 0 || shown.mHeight <= 0)
+        return client;
+    const auto onto = [](int at, int origin, int shownSize, int gameSize) {
+        return static_cast<int>(
+            ((static_cast<std::int64_t>(at) - origin) * (gameSize - 1) + shownSize - 1) / shownSize);
+    };
+    return { onto(client.mX, shown.mX, shown.mWidth, mGameMode.width),
+        onto(client.mY, shown.mY, shown.mHeight, mGameMode.height) };
 }
 
 } // namespace vorn

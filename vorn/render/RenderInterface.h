@@ -176,6 +176,18 @@ public:
 
     static const char* ResultCodeName(int code);
     void UpdateViewport(bool modeChanged);
+    // Windowed, the back buffer keeps the game's size whatever the window's: the window layer names
+    // the part of it that is shown (source, the whole game screen, which is then also the game
+    // viewport) and where that lands in the client area (destination).
+    void SetPresentRects(const Rect& source, const Rect& destination);
+    // The window's client area after a resize (windowed, the display is the client area).
+    void SetDisplaySize(int width, int height);
+    // Where the game viewport lands in the window's client area. BeginScene leaves it alone, so the
+    // mouse can be mapped through it in the middle of a frame.
+    const Rect& PresentedViewport() const { return mPresented; }
+    // A point of the client area on the game screen, rounded as the widget manager maps the mouse,
+    // so that the cursor is drawn where the widgets see it.
+    Quodle::TPoint<int> ClientToGame(Quodle::TPoint<int> client) const;
 
     // The transform that vertices go through now: identity when none is pushed.
     const Transform2D& TopTransform() const;
@@ -234,6 +246,7 @@ protected:
     Rect mViewportCopy;
     Rect mScaledViewport;
     int mViewportArea = 0;
+    Rect mPresented;
 
     Quodle::TPoint<int> mMouse;
 
@@ -246,6 +259,9 @@ protected:
     nstd::string mLastError;
 
 private:
+    // The game viewport carried through the presentation from the back buffer onto the client area.
+    void UpdatePresented();
+
     Material::Impl mMaterial;
     Crossfade mCrossfade;
     std::mutex mForeignLock;

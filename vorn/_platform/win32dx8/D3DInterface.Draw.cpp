@@ -239,15 +239,10 @@ void D3DInterface::DrawCursor(vorn::Cursor& overlay)
     GetCursorPos(&mouse);
     if (mWindow)
         ScreenToClient(mWindow, &mouse);
-    const Rect& viewport = mScaledViewport;
-    const int x = viewport.mWidth > 0 ? static_cast<int>(
-                      (static_cast<std::int64_t>(mouse.x) - viewport.mX) * mGameMode.width / viewport.mWidth)
-                                      : 0;
-    const int y = viewport.mHeight > 0 ? static_cast<int>((static_cast<std::int64_t>(mouse.y) - viewport.mY)
-                      * mGameMode.height / viewport.mHeight)
-                                       : 0;
-    mMouse = { x, y };
-    overlay.Draw(*this, x, y);
+    // Through where the game is shown in the window, not the scene's own scaled viewport: a
+    // stretched window or a letterboxed screen shows the game away from the client's origin.
+    mMouse = ClientToGame({ static_cast<int>(mouse.x), static_cast<int>(mouse.y) });
+    overlay.Draw(*this, mMouse.mX, mMouse.mY);
 }
 
 void D3DInterface::Flush(bool endFrame, vorn::Cursor* overlay)

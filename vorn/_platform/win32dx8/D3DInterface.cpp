@@ -190,6 +190,12 @@ int D3DInterface::Init(HWND window, int width, int height, bool windowed, const 
         mFramePeriod = 1000 / mFullScreenFpsCap;
 
     UpdateViewport(false);
+    // The windowed back buffer has the game's size whatever the client's: the scene fills it and
+    // the present stretches it over the client area, until the window layer says otherwise.
+    if (windowed)
+        SetPresentRects({ 0, 0, static_cast<int>(mPresentParams.BackBufferWidth),
+                            static_cast<int>(mPresentParams.BackBufferHeight) },
+            { 0, 0, mDisplayMode.width, mDisplayMode.height });
     if (!CreateBuffers() || !mBackBuffer)
         return RESULT_INVALID_COLORDEPTH;
 
