@@ -264,6 +264,31 @@ TEST(ImageBits, LockLendsTheDecodedPixelsAndFailsWhenTheReadFails)
     EXPECT_EQ(image->mLockHolder, nullptr);
 }
 
+TEST(ImageBits, LockRefusesASizeWhosePixelsOverflowTheCount)
+{
+    // 65536 x 65537 pixels wrap to 65536 in 32 bits: the read would write gigabytes past them.
+    class HugeStream : public Image::Stream {
+    public:
+        void GetInfo(Image::StreamInfo& info, Image*) override
+        {
+            info = { 65536, 65537, Image::PFxRGBA, 100 };
+        }
+        bool Read(Image*, void*, unsigned) override
+        {
+            ++reads;
+            return false;
+        }
+        int reads = 0;
+    };
+    boost::intrusive_ptr<HugeStream> stream(new HugeStream);
+    boost::intrusive_ptr<Image> image(new Image);
+    image->LoadFromStream(stream);
+    Image::LockHolder holder;
+    EXPECT_FALSE(image->LockBits(holder, 0));
+    EXPECT_EQ(stream->reads, 0);
+    EXPECT_EQ(image->mLockHolder, nullptr);
+}
+
 TEST(ImageBits, MemoryCounterFollowsSourcesAndBuffers)
 {
     std::int64_t before = Image::MemoryBytes();

@@ -31,6 +31,8 @@ std::atomic<std::int64_t> gMemoryBytes { 0 };
 // The pixels lent by an image that keeps none: a framed block freed by UnlockBits.
 constexpr std::uint32_t kLockGuardFront = 0x12345678;
 constexpr std::uint32_t kLockGuardBack = 0x87654321;
+// The block's size word counts pixels, and byte sizes of pixels are 32-bit throughout.
+constexpr std::uint64_t kMaxLockPixels = 0xFFFFFFFFu / 4;
 
 // Null when there is no memory for it (a corrupt file may claim any size).
 std::uint32_t* AllocLockBlock(std::size_t pixels)
@@ -119,8 +121,15 @@ bool Image::LockBits(LockHolder& holder, unsigned)
 {
     if (!mSource || (mWidth == 0 && mHeight == 0))
         return false;
-    std::uint32_t* bits
-        = AllocLockBlock(static_cast<std::uint32_t>(mWidth) * static_cast<std::uint32_t>(mHeight));
+    // A corrupt file may claim a size whose pixels overflow the count, or that no memory holds:
+    // the decoder would then write far past a short block.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(static_cast<std::uint32_t>(mWidth))
+        * static_cast<std::uint32_t>(mHeight);
+    if (pixels > kMaxLockPixels)
+        return false;
+    std::uint32_t* bits = AllocLockBlock(static_cast<std::size_t>(pixels));
+    if (bits == nullptr)
+        return false;
     // A source that produced nothing must not lend uninitialised memory as pixels.
     if (!mSource->Read(this, bits, PFxRGBA)) {
         FreeLockBlock(bits);
