@@ -167,7 +167,8 @@ TEST_F(EngineScriptInterfaceTest, ReaderAndFileFunctions)
     dir.write("data/copy.txt", "copied");
     vorn::vfs::CreateMountTable();
     ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
-    const std::string target = (dir / "out.txt").string();
+    // the copy replaces what is there
+    const std::string target = dir.write("out.txt", "older and longer").string();
 
     Check({
         { R"x(local r = VFS.Reader("data/settings.xml");
