@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +26,18 @@ public:
     void SEHOccured() override { std::fclose(std::fopen("hook-ran", "w")); }
     bool IsFullscreen() const override { return true; }
     nstd::string GetCrashReportText() override { return "not part of the report"; }
+};
+
+// Its crash hook sends a second thread into a fault while the first report is being written.
+std::atomic<bool> gSecondThreadGo { false };
+class SecondFaultApplication : public FakeApplication {
+public:
+    void SEHOccured() override
+    {
+        gSecondThreadGo.store(true);
+        usleep(300 * 1000);
+        FakeApplication::SEHOccured();
+    }
 };
 
 // Goes deeper until the stack runs out; the flag keeps the compiler from seeing an endless recursion.
@@ -49,6 +63,16 @@ volatile bool gKeepRecursing = true;
         static FakeApplication application;
         vorn::AppInfo::Create()->SetTitle("Crash Test Title");
         vorn::CrashReport::SetApplication(&application);
+        CrashThroughSwitch();
+    }
+    if (kind == "two") {
+        static SecondFaultApplication application;
+        vorn::CrashReport::SetApplication(&application);
+        std::thread([] {
+            while (!gSecondThreadGo.load())
+                usleep(1000);
+            vorn::CrashReport::Provoke();
+        }).detach();
         CrashThroughSwitch();
     }
 #if defined(__x86_64__)
@@ -174,6 +198,16 @@ TEST(CrashReport, WithAnApplicationTheHookRunsAndTheApplicationBlockFollows)
     ASSERT_NE(product, std::string::npos) << child.report;
     EXPECT_NE(child.report.find("\r\nFullscreen: Yes\r\nPrimary ThreadId: ", product), std::string::npos);
     EXPECT_EQ(child.report.find("not part of the report"), std::string::npos);
+}
+
+TEST(CrashReport, ASecondThreadThatFaultsDuringTheReportWaitsForIt)
+{
+    ChildResult child = RunCrashingChild("two");
+    EXPECT_EQ(child.signal, SIGSEGV);
+    EXPECT_TRUE(child.hookRan);
+    EXPECT_EQ(FirstLine(child.report).rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u)
+        << child.report;
+    EXPECT_NE(child.report.find("CrashThroughSwitch()+"), std::string::npos) << "the first fault is reported";
 }
 
 TEST(CrashReport, EachFaultKindGetsItsExceptionLine)

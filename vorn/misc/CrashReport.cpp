@@ -110,6 +110,10 @@ Installed gInstalled;
 std::atomic<CrashApplication*> gApplication { nullptr };
 // Only the first fault is reported; a fault inside the report ends the process plainly.
 std::atomic<bool> gReporting { false };
+// The thread that writes the report (0 until one does).
+std::atomic<std::uint32_t> gReporter { 0 };
+// How long another failing thread waits for that report, in tenths of a second.
+constexpr int kReportWaitTenths = 100;
 std::uint32_t gPrimaryThreadId = 0;
 
 // The report is built without the heap where it can be, since the heap may be what broke.
@@ -497,6 +501,31 @@ void ReadRegisters(const ucontext_t& context, FaultState& state)
 #endif
 }
 
+// Called once a report is under way. The reporting thread ends the process when its report is
+// written, so another thread that fails meanwhile gives it time for that instead of ending the
+// process under its feet; a fault of the reporting thread itself falls through at once. A report
+// that hangs does not keep the process alive for ever.
+void WaitForAReportElsewhere()
+{
+    std::uint32_t reporter;
+    // The reporting thread names itself right after it took the report.
+    while ((reporter = gReporter.load()) == 0)
+        usleep(1000);
+    if (reporter == thread::CurrentThreadId())
+        return;
+    for (int tenths = 0; tenths < kReportWaitTenths; ++tenths)
+        usleep(100 * 1000);
+}
+
+// Marks the calling thread as the reporting one; false when a report is already under way.
+bool BeginReport()
+{
+    if (gReporting.exchange(true))
+        return false;
+    gReporter.store(thread::CurrentThreadId());
+    return true;
+}
+
 // Lets the signal end the process as it would have without us.
 void FallThrough(int signal, const siginfo_t* info)
 {
@@ -508,7 +537,8 @@ void FallThrough(int signal, const siginfo_t* info)
 
 void OnSignal(int signal, siginfo_t* info, void* rawContext)
 {
-    if (gReporting.exchange(true)) {
+    if (!BeginReport()) {
+        WaitForAReportElsewhere();
         FallThrough(signal, info);
         return;
     }
@@ -523,7 +553,7 @@ void OnSignal(int signal, siginfo_t* info, void* rawContext)
 
 [[noreturn]] void OnTerminate()
 {
-    if (!gReporting.exchange(true)) {
+    if (BeginReport()) {
         ucontext_t context;
         getcontext(&context);
         FaultState state;
@@ -533,6 +563,8 @@ void OnSignal(int signal, siginfo_t* info, void* rawContext)
         state.address = state.rip;
         state.code = CrashReport::kCppExceptionCode;
         Report(state);
+    } else {
+        WaitForAReportElsewhere();
     }
     std::signal(SIGABRT, SIG_DFL);
     std::abort();
