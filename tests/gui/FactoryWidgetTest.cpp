@@ -387,3 +387,65 @@ TEST_F(FactoryWidgetTest, PanelsDrawBackFrameAndImageUnderTheirTint)
         (std::vector<float> { 47, 23, 6, 4 }))
         << "centred without back flags";
 }
+
+TEST_F(FactoryWidgetTest, ListsTakeTheirColoursJustificationAndScrollBarSwitches)
+{
+    const ProtoPtr proto = ReadText(R"x(<Widget size="100,100">
+  <Widget type="List" idx="1" size="200,100" fillback="1">
+    <Color key="back" val="(1,1,1,255)"/><Color key="text" val="(2,2,2,255)"/>
+    <Color key="text.hilite" val="(3,3,3,255)"/>
+    <Flags key="align">4</Flags><Flags key="list">1</Flags>
+  </Widget>
+  <Widget type="List" idx="2" size="200,100"><Color key="back" val="(1,1,1,255)"/><Flags key="align">1</Flags></Widget>
+  <Widget type="List" idx="3" size="200,100"><Flags key="list">2</Flags></Widget>
+</Widget>)x");
+    ASSERT_NE(proto, nullptr);
+    const WidgetPtr window = Zeth::Gui::CreateWidget(proto);
+    auto* coloured = dynamic_cast<Zeth::Gui::MyList*>(window->FindWidget(1));
+    auto* plain = dynamic_cast<Zeth::Gui::MyList*>(window->FindWidget(2));
+    auto* kept = dynamic_cast<Zeth::Gui::MyList*>(window->FindWidget(3));
+    ASSERT_TRUE(coloured && plain && kept);
+
+    EXPECT_EQ(coloured->GetColor(0), (Zeth::Color { 1, 1, 1, 255 }));
+    EXPECT_EQ(coloured->GetColor(2), (Zeth::Color { 2, 2, 2, 255 }));
+    EXPECT_EQ(coloured->GetColor(3), (Zeth::Color { 3, 3, 3, 255 }));
+    EXPECT_EQ(plain->GetColor(0), (Zeth::Color { 255, 255, 255, 255 })) << "a back colour needs fillback";
+
+    EXPECT_EQ(coloured->mItemAlign, Quodle::ListWidget::kAlignLeft);
+    EXPECT_EQ(plain->mItemAlign, Quodle::ListWidget::kAlignCentre) << "bit 0 alone centres";
+    EXPECT_EQ(kept->mItemAlign, Quodle::ListWidget::kAlignLeft) << "without align flags the default stays";
+
+    // The bar: bit 0 puts it on the left, bit 1 keeps it while nothing scrolls.
+    EXPECT_TRUE(coloured->mLeftScroller);
+    EXPECT_EQ(coloured->mScroller->mX, 0);
+    EXPECT_TRUE(coloured->mScroller->mHideWhenIdle);
+    EXPECT_FALSE(coloured->mScroller->mVisible);
+    EXPECT_FALSE(plain->mLeftScroller) << "without list flags the bar sits on the right";
+    EXPECT_EQ(plain->mScroller->GetRect(), (Quodle::TRect<int> { 185, 0, 15, 100 }));
+    EXPECT_TRUE(plain->mScroller->mHideWhenIdle);
+    EXPECT_FALSE(kept->mScroller->mHideWhenIdle);
+    EXPECT_TRUE(kept->mScroller->mVisible);
+}
+
+TEST_F(FactoryWidgetTest, ButtonsTakeANewImageOnlyByIndexMinusThree)
+{
+    Write("guis/art/face.png", Png(12, 8));
+    Write("guis/art/other.png", Png(6, 4));
+    Mount();
+    const WidgetPtr widget = Zeth::Gui::CreateWidget(ReadText(R"x(<Widget type="Button" pos="3,4"/>)x"));
+    auto* button = dynamic_cast<Zeth::Gui::MyButton*>(widget.get());
+    ASSERT_NE(button, nullptr);
+
+    EXPECT_FALSE(button->SetText("guis/art/face", -1));
+    EXPECT_EQ(button->mFaceImage, nullptr);
+    EXPECT_TRUE(button->SetText("guis/art/face", -3)) << "the prefix is optional";
+    ASSERT_NE(button->mFaceImage, nullptr);
+    EXPECT_EQ(button->GetRect(), (Quodle::TRect<int> { 3, 4, 12, 8 }))
+        << "a button without size takes the image's";
+    EXPECT_TRUE(button->SetText("!img:guis/art/other", -3));
+    ASSERT_NE(button->mFaceImage, nullptr);
+    EXPECT_EQ(button->mFaceImage->mWidth, 6);
+    EXPECT_EQ(button->mWidth, 12) << "once sized it keeps its size";
+    EXPECT_TRUE(button->SetText("!img:", -3));
+    EXPECT_EQ(button->mFaceImage, nullptr) << "an empty path drops the image";
+}
