@@ -264,22 +264,21 @@ TEST(ImageBits, LockLendsTheDecodedPixelsAndFailsWhenTheReadFails)
     EXPECT_EQ(image->mLockHolder, nullptr);
 }
 
+// A corrupt file's claim: 65536 x 65537 pixels, which wrap to 65536 in 32 bits, so a read would
+// write gigabytes past a block sized by the wrapped count.
+class HugeStream : public Image::Stream {
+public:
+    void GetInfo(Image::StreamInfo& info, Image*) override { info = { 65536, 65537, Image::PFxRGBA, 100 }; }
+    bool Read(Image*, void*, unsigned) override
+    {
+        ++reads;
+        return false;
+    }
+    int reads = 0;
+};
+
 TEST(ImageBits, LockRefusesASizeWhosePixelsOverflowTheCount)
 {
-    // 65536 x 65537 pixels wrap to 65536 in 32 bits: the read would write gigabytes past them.
-    class HugeStream : public Image::Stream {
-    public:
-        void GetInfo(Image::StreamInfo& info, Image*) override
-        {
-            info = { 65536, 65537, Image::PFxRGBA, 100 };
-        }
-        bool Read(Image*, void*, unsigned) override
-        {
-            ++reads;
-            return false;
-        }
-        int reads = 0;
-    };
     boost::intrusive_ptr<HugeStream> stream(new HugeStream);
     boost::intrusive_ptr<Image> image(new Image);
     image->LoadFromStream(stream);
@@ -340,6 +339,16 @@ TEST(MemoryImages, BitsCloneAndTheMemoryStream)
     std::uint32_t copy[4] = {};
     EXPECT_TRUE(image->mSource->Read(image.get(), copy, Image::PFxRGBA));
     EXPECT_EQ(copy[2], 0xFF102032u);
+}
+
+TEST(MemoryImages, ACopyOfASizeWhoseBytesOverflowStaysEmpty)
+{
+    boost::intrusive_ptr<HugeStream> stream(new HugeStream);
+    boost::intrusive_ptr<MemoryImage> image(new MemoryImage);
+    image->CopyFromStream(stream, Image::PFxRGBA);
+    EXPECT_EQ(stream->reads, 0);
+    EXPECT_EQ(image->mWidth, 0);
+    EXPECT_EQ(image->mHeight, 0);
 }
 
 TEST(MemoryImages, MemoryStreamRefusesAnotherFormat)

@@ -2,6 +2,7 @@
 
 #include "vorn/_quodle/image/ImageCheck.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Quodle {
@@ -47,6 +48,15 @@ void MemoryImage::CopyFromStream(const boost::intrusive_ptr<Stream>& stream, std
     StreamInfo info;
     stream->GetInfo(info, this);
     std::uint16_t target = format != 0 ? format : info.format;
+    // A corrupt file may claim a size whose byte count overflows 32 bits: the buffer would be
+    // short of what the decoder writes. Such a picture stays empty.
+    const std::uint64_t bytes = std::uint64_t { Pitch(info.width, target) }
+        * static_cast<std::uint32_t>(std::max(info.height, 0));
+    if (info.width < 0 || bytes > 0xFFFFFFFFu) {
+        SetSize(0, 0, target);
+        mSource = MemoryImageStream::Instance();
+        return;
+    }
     SetSize(info.width, info.height, target);
     stream->Read(this, mBits, target);
     mSource = MemoryImageStream::Instance();
