@@ -138,6 +138,37 @@ TEST_F(ImageFontTest, GlyphsOutsideTheClipAreSkippedAndLongTextsDrawInBatches)
     EXPECT_GT(render.calls.size(), 2u);
 }
 
+TEST_F(ImageFontTest, LayerCommandsSetMetricsOffsetsAndColours)
+{
+    auto font = Load("LayerSetCharOffsets Main ('A' 'B') ((1 2) (-1 0));"
+                     "LayerPointRange Main 8 16; LayerSetPointSize Main 12; LayerSetSpacing Main 1;"
+                     "LayerSetAscentPadding Main 2; LayerSetLineSpacingOffset Main 3;"
+                     "LayerSetColorAdd Main (1 2 3 4);");
+    ASSERT_TRUE(font->HasValidData());
+    const FontLayer& main = *font->mFontData->mLayers[1];
+    EXPECT_EQ(main.mMinPointSize, 8);
+    EXPECT_EQ(main.mMaxPointSize, 16);
+    EXPECT_EQ(main.mPointSize, 12);
+    EXPECT_EQ(main.mAscentPadding, 2);
+    EXPECT_EQ(main.mLineSpacingOffset, 3);
+    EXPECT_EQ(main.mColorAdd, Zeth::Color(1, 2, 3, 4));
+    EXPECT_EQ(main.FindGlyph('A').offsetX, 1);
+    EXPECT_EQ(main.FindGlyph('A').offsetY, 2);
+    EXPECT_EQ(main.FindGlyph('B').offsetX, -1);
+    // The layer's spacing goes between characters, like the font's own.
+    EXPECT_EQ(font->StringWidth("AB", -1), 13);
+
+    RecordingRender render;
+    render.SwapColor(Zeth::Color(100, 100, 100, 100));
+    font->DrawString(render, "AB", -1, { 0, 10 });
+    ASSERT_EQ(render.calls.size(), 2u);
+    const auto& drawn = render.calls[1];
+    // Glyph offsets move the quads; the pen itself moves by advance and kerning only.
+    EXPECT_EQ(QuadLefts(drawn), (std::vector<float> { 1, 5 }));
+    EXPECT_EQ(drawn.vertices[0].y, 10 - 7 + 2);
+    EXPECT_EQ(drawn.color, Zeth::Color(101, 102, 103, 104));
+}
+
 TEST_F(ImageFontTest, BrokenDescriptorsLeaveAFontThatDrawsNothing)
 {
     const char* const extras[] = {
@@ -151,6 +182,7 @@ TEST_F(ImageFontTest, BrokenDescriptorsLeaveAFontThatDrawsNothing)
         "LayerSetImage Main 'missing.png';",
         "LayerSetKerningPairs Main ('ABC') (1);",
         "LayerSetOffset Main 'x';",
+        "CreateLayer Bare; LayerSetImageMap Bare ('A') ((0 0 1 1));", // no image to map yet
     };
     for (const char* extra : extras) {
         auto font = Load(extra);
