@@ -174,13 +174,17 @@ TEST(LoadCursors, NamesChooseTheSlotsAndOnlyCursorRecordsFillThem)
     auto record = std::make_unique<CursorRecord>();
     record->mId = "CURSOR_Sizeall";
     record->mGroup = group;
+    record->mWeak = true;
     vorn::Cursor* cursor = record->mCursor.get();
+    const Quodle::ResourceManager::BaseRes* weakRecord = record.get();
     group->mResources.push_back(std::move(record));
 
     app.LoadCursors();
     EXPECT_EQ(Quodle::QuodleAppBase::sCursorSlots[1], nullptr); // a string record yields no cursor
     EXPECT_EQ(Quodle::QuodleAppBase::sCursorSlots[10], nullptr); // a broken alias neither
     EXPECT_EQ(Quodle::QuodleAppBase::sCursorSlots[5], cursor);
+    // The group is indexed, so its weak records are found by id.
+    EXPECT_EQ(Quodle::ResourceManager::Instance()->FindResource("CURSOR_Sizeall", 0), weakRecord);
     EXPECT_EQ(app.GetCursorIndex("MyArrow"), 13);
     EXPECT_EQ(Quodle::QuodleAppBase::sCursorSlots[0], Quodle::QuodleAppBase::sSystemCursors[0]);
     vorn::vfs::DestroyMountTable();

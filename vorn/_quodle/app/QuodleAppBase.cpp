@@ -853,6 +853,8 @@ void QuodleAppBase::LoadCursors()
 {
     ResourceManager* resources = ResourceManager::Instance();
     if (ResourceManager::Group* group = resources ? resources->FindGroup("Cursors") : nullptr) {
+        // Weak cursor records are found by id only once their group is indexed.
+        resources->IndexResources(*group);
         ResourceManager::LoadingCursor loading;
         loading.mManager = resources;
         resources->LoadGroup("Cursors", loading);
