@@ -321,16 +321,29 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         return D3DERR_INVALIDCALL;
     if (TestCooperativeLevel() != D3D_OK)
         return D3D_OK;
+    IDirect3DSurface8& target = *mRenderTarget.Get();
     const auto fill = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
         x0 = std::max<LONG>(x0, static_cast<LONG>(mViewport.X));
         y0 = std::max<LONG>(y0, static_cast<LONG>(mViewport.Y));
         x1 = std::min<LONG>(x1, static_cast<LONG>(mViewport.X + mViewport.Width));
         y1 = std::min<LONG>(y1, static_cast<LONG>(mViewport.Y + mViewport.Height));
         for (LONG y = y0; y < y1 && x0 < x1; ++y)
-            std::fill(mRenderTarget->Row(y) + x0, mRenderTarget->Row(y) + x1, color);
+            std::fill(target.Row(y) + x0, target.Row(y) + x1, color);
     };
+    const bool whole = count == 0 && mViewport.X == 0 && mViewport.Y == 0
+        && mViewport.Width == static_cast<DWORD>(target.Width())
+        && mViewport.Height == static_cast<DWORD>(target.Height());
+    target.BeforeWrite(whole);
+    if (whole) {
+        // An idle frame clears a target that holds nothing but the same colour.
+        if (!target.HoldsOnly(color)) {
+            fill(0, 0, target.Width(), target.Height());
+            target.SetHoldsOnly(color);
+        }
+        return D3D_OK;
+    }
     if (count == 0)
-        fill(0, 0, mRenderTarget->Width(), mRenderTarget->Height());
+        fill(0, 0, target.Width(), target.Height());
     for (DWORD i = 0; i < count; ++i)
         fill(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
     return D3D_OK;
@@ -603,6 +616,7 @@ HRESULT IDirect3DDevice8::Rasterize(D3DPRIMITIVETYPE type)
     PixelPipeline pipeline(mPipeline, *mRenderTarget.Get());
     if (pipeline.DrawsNothing())
         return D3D_OK;
+    mRenderTarget->BeforeWrite(false);
     const RECT clip { static_cast<LONG>(mViewport.X), static_cast<LONG>(mViewport.Y),
         static_cast<LONG>(mViewport.X + mViewport.Width), static_cast<LONG>(mViewport.Y + mViewport.Height) };
     Rasterizer rasterizer(pipeline, clip);
@@ -643,8 +657,7 @@ HRESULT IDirect3DDevice8::Present(
         if (source.left >= source.right || source.top >= source.bottom)
             return D3DERR_INVALIDCALL;
     }
-    StorePresentedFrame(source.right - source.left, source.bottom - source.top,
-        mBackBuffer->Row(source.top) + source.left, static_cast<std::size_t>(mBackBuffer->Width()));
+    PresentedSurface::Present(*mBackBuffer.Get(), source);
     PresentToWindow(source, destRect, destWindowOverride);
     if (Adapter().waitForVSync && WantsVSync())
         WaitForVerticalBlank();

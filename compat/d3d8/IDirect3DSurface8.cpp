@@ -1,12 +1,27 @@
 #include "compat/d3d8/IDirect3DSurface8.h"
 
+#include "compat/d3d8/PresentedFrame.h"
+
 namespace compat::d3d8 {
 
 IDirect3DSurface8::IDirect3DSurface8(const Shape& shape, ComObject* container)
     : ComObject(container)
     , mShape(shape)
-    , mPixels(static_cast<std::size_t>(shape.width) * shape.height, 0)
 {
+    mBlock.pixels.assign(static_cast<std::size_t>(shape.width) * shape.height, 0);
+    mBlock.uniform = true;
+}
+
+IDirect3DSurface8::~IDirect3DSurface8()
+{
+    // The kept frame outlives the device that presented it.
+    if (mPresented.load(std::memory_order_acquire))
+        HandOverPresented(false);
+}
+
+void IDirect3DSurface8::HandOverPresented(bool overwritesAll)
+{
+    PresentedSurface::Release(*this, overwritesAll);
 }
 
 HRESULT IDirect3DSurface8::GetDesc(D3DSURFACE_DESC* desc)
@@ -14,7 +29,7 @@ HRESULT IDirect3DSurface8::GetDesc(D3DSURFACE_DESC* desc)
     if (!desc)
         return D3DERR_INVALIDCALL;
     *desc = { mShape.format, D3DRTYPE_SURFACE, mShape.usage, mShape.pool,
-        static_cast<UINT>(mPixels.size() * 4), D3DMULTISAMPLE_NONE, mShape.width, mShape.height };
+        static_cast<UINT>(mBlock.pixels.size() * 4), D3DMULTISAMPLE_NONE, mShape.width, mShape.height };
     return D3D_OK;
 }
 
@@ -29,6 +44,8 @@ HRESULT IDirect3DSurface8::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DW
             return D3DERR_INVALIDCALL;
         area = *rect;
     }
+    // Whoever holds the lock may write anywhere in the area.
+    BeforeWrite(false);
     locked->Pitch = static_cast<INT>(mShape.width * 4);
     locked->pBits = Row(area.top) + area.left;
     mLocked = true;

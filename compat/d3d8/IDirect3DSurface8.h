@@ -7,10 +7,18 @@
 #include "compat/d3d8/ComObject.h"
 #include "compat/d3d8/D3D8Types.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 namespace compat::d3d8 {
+
+// A surface's memory, and whether every pixel of it holds one value.
+struct PixelBlock {
+    std::vector<std::uint32_t> pixels;
+    bool uniform = false;
+    std::uint32_t value = 0;
+};
 
 class IDirect3DSurface8 : public ComObject {
 public:
@@ -24,6 +32,7 @@ public:
     };
 
     explicit IDirect3DSurface8(const Shape& shape, ComObject* container = nullptr);
+    ~IDirect3DSurface8() override;
 
     HRESULT GetDesc(D3DSURFACE_DESC* desc);
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
@@ -34,16 +43,42 @@ public:
     bool IsRenderTarget() const { return (mShape.usage & D3DUSAGE_RENDERTARGET) != 0; }
     // An X8 surface keeps no alpha, so drawing may write anything into that byte.
     bool KeepsAlpha() const { return mShape.format == D3DFMT_A8R8G8B8; }
-    std::uint32_t* Row(int y) { return mPixels.data() + static_cast<std::size_t>(y) * mShape.width; }
+    std::uint32_t* Row(int y) { return mBlock.pixels.data() + static_cast<std::size_t>(y) * mShape.width; }
     const std::uint32_t* Row(int y) const
     {
-        return mPixels.data() + static_cast<std::size_t>(y) * mShape.width;
+        return mBlock.pixels.data() + static_cast<std::size_t>(y) * mShape.width;
+    }
+
+    // Present keeps the frame in memory without copying it: until the surface is written again,
+    // the kept frame is these very pixels. Whatever writes calls this first. A write that is about
+    // to overwrite every pixel lets the kept frame take this memory as it is, and the surface gets
+    // the kept frame's old memory in exchange; any other write has the frame copied out first.
+    void BeforeWrite(bool overwritesAll)
+    {
+        if (mPresented.load(std::memory_order_acquire))
+            HandOverPresented(overwritesAll);
+        if (!overwritesAll)
+            mBlock.uniform = false;
+    }
+    // Every pixel holds value (after a clear of the whole surface, until the next other write), so
+    // clearing it to that value again changes nothing.
+    bool HoldsOnly(std::uint32_t value) const { return mBlock.uniform && mBlock.value == value; }
+    void SetHoldsOnly(std::uint32_t value)
+    {
+        mBlock.uniform = true;
+        mBlock.value = value;
     }
 
 private:
+    friend class PresentedSurface;
+
+    void HandOverPresented(bool overwritesAll);
+
     Shape mShape;
-    std::vector<std::uint32_t> mPixels;
+    PixelBlock mBlock;
     bool mLocked = false;
+    // The kept frame still is this surface's memory.
+    std::atomic<bool> mPresented { false };
 };
 
 } // namespace compat::d3d8

@@ -1,6 +1,10 @@
 #include "compat/d3d8/PresentedFrame.h"
 
+#include "compat/d3d8/IDirect3DSurface8.h"
+
+#include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace compat::d3d8 {
 
@@ -8,40 +12,105 @@ namespace {
 
 std::mutex gLock;
 
-PresentedFrame& Stored()
+} // namespace
+
+struct PresentedSurface::Kept {
+    PixelBlock block; // the frame's own memory, rows of width pixels
+    int width = 0;
+    int height = 0;
+    unsigned serial = 0;
+    // While set, the frame is this surface's area source, not the block.
+    IDirect3DSurface8* surface = nullptr;
+    RECT source {};
+};
+
+PresentedSurface::Kept& PresentedSurface::Stored()
 {
-    static PresentedFrame frame;
-    return frame;
+    static Kept kept;
+    return kept;
 }
 
-} // namespace
+void PresentedSurface::CopyOut(Kept& kept)
+{
+    IDirect3DSurface8& surface = *kept.surface;
+    const std::size_t width = static_cast<std::size_t>(kept.width);
+    kept.block.pixels.resize(width * static_cast<std::size_t>(kept.height));
+    for (int y = 0; y < kept.height; ++y)
+        std::memcpy(kept.block.pixels.data() + static_cast<std::size_t>(y) * width,
+            surface.Row(kept.source.top + y) + kept.source.left, width * sizeof(std::uint32_t));
+    kept.block.uniform = surface.mBlock.uniform;
+    kept.block.value = surface.mBlock.value;
+    kept.surface = nullptr;
+    // After the copy: a writer that sees the flag clear may write at once.
+    surface.mPresented.store(false, std::memory_order_release);
+}
+
+void PresentedSurface::Present(IDirect3DSurface8& surface, const RECT& source)
+{
+    std::lock_guard lock(gLock);
+    Kept& kept = Stored();
+    if (kept.surface && kept.surface != &surface)
+        CopyOut(kept);
+    kept.surface = &surface;
+    kept.source = source;
+    kept.width = static_cast<int>(source.right - source.left);
+    kept.height = static_cast<int>(source.bottom - source.top);
+    ++kept.serial;
+    surface.mPresented.store(true, std::memory_order_release);
+}
+
+void PresentedSurface::Release(IDirect3DSurface8& surface, bool overwritesAll)
+{
+    std::lock_guard lock(gLock);
+    Kept& kept = Stored();
+    if (kept.surface != &surface) {
+        // A reader copied the frame out in the meantime.
+        surface.mPresented.store(false, std::memory_order_release);
+        return;
+    }
+    const bool whole = kept.source.left == 0 && kept.source.top == 0 && kept.width == surface.Width()
+        && kept.height == surface.Height();
+    if (!overwritesAll || !whole) {
+        CopyOut(kept);
+        return;
+    }
+    std::swap(kept.block, surface.mBlock);
+    const std::size_t size = static_cast<std::size_t>(surface.Width()) * surface.Height();
+    if (surface.mBlock.pixels.size() != size) {
+        surface.mBlock.pixels.assign(size, 0);
+        surface.mBlock.uniform = true;
+        surface.mBlock.value = 0;
+    }
+    kept.surface = nullptr;
+    surface.mPresented.store(false, std::memory_order_release);
+}
 
 PresentedFrame ReadPresentedFrame()
 {
     std::lock_guard lock(gLock);
-    return Stored();
-}
-
-void StorePresentedFrame(int width, int height, const std::uint32_t* pixels, std::size_t pitch)
-{
-    std::lock_guard lock(gLock);
-    PresentedFrame& frame = Stored();
-    frame.width = width;
-    frame.height = height;
-    frame.pixels.resize(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        std::uint32_t* __restrict out = frame.pixels.data() + static_cast<std::size_t>(y) * width;
-        const std::uint32_t* __restrict in = pixels + static_cast<std::size_t>(y) * pitch;
-        for (int x = 0; x < width; ++x)
-            out[x] = in[x] | 0xff000000u;
-    }
-    ++frame.serial;
+    PresentedSurface::Kept& kept = PresentedSurface::Stored();
+    if (kept.surface)
+        PresentedSurface::CopyOut(kept);
+    PresentedFrame frame;
+    frame.width = kept.width;
+    frame.height = kept.height;
+    frame.serial = kept.serial;
+    frame.pixels.resize(static_cast<std::size_t>(kept.width) * kept.height);
+    // The back buffer's alpha byte means nothing once presented.
+    const std::uint32_t* __restrict in = kept.block.pixels.data();
+    std::uint32_t* __restrict out = frame.pixels.data();
+    for (std::size_t i = 0; i < frame.pixels.size(); ++i)
+        out[i] = in[i] | 0xff000000u;
+    return frame;
 }
 
 void ForgetPresentedFrame()
 {
     std::lock_guard lock(gLock);
-    Stored() = PresentedFrame();
+    PresentedSurface::Kept& kept = PresentedSurface::Stored();
+    if (kept.surface)
+        PresentedSurface::CopyOut(kept); // only to let go of the surface
+    kept = PresentedSurface::Kept();
 }
 
 } // namespace compat::d3d8

@@ -3,11 +3,15 @@
 // The last frame a device presented, kept in memory: headless runs and tests read the picture
 // from here instead of from a window. Pixels are 0xAARRGGBB with alpha 255.
 
+#include "compat/d3d8/D3D8Types.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace compat::d3d8 {
+
+class IDirect3DSurface8;
 
 struct PresentedFrame {
     int width = 0;
@@ -18,7 +22,26 @@ struct PresentedFrame {
 
 // A copy of the last presented frame (empty before the first present).
 PresentedFrame ReadPresentedFrame();
-void StorePresentedFrame(int width, int height, const std::uint32_t* pixels, std::size_t pitch);
 void ForgetPresentedFrame();
+
+// The device's side. A present costs no copy: the kept frame stays the surface's own memory
+// until the surface is written again (IDirect3DSurface8::BeforeWrite) or the frame is read.
+class PresentedSurface {
+public:
+    // The area source of the surface becomes the kept frame.
+    static void Present(IDirect3DSurface8& surface, const RECT& source);
+    // The surface, still the kept frame, is about to be written or destroyed: the frame takes
+    // its memory when every pixel is about to be overwritten anyway, else a copy of the area.
+    static void Release(IDirect3DSurface8& surface, bool overwritesAll);
+
+private:
+    friend PresentedFrame ReadPresentedFrame();
+    friend void ForgetPresentedFrame();
+
+    struct Kept;
+    static Kept& Stored();
+    // The frame gets its own copy of the surface's area; the surface is no longer the frame.
+    static void CopyOut(Kept& kept);
+};
 
 } // namespace compat::d3d8

@@ -306,6 +306,61 @@ TEST_F(DeviceApiTest, PresentKeepsTheSourceRectangleOpaque)
     mDevice->BeginScene();
 }
 
+// Present keeps the frame without copying it and hands the memory over at the next clear of the
+// whole target: the kept frame and the back buffer must still never show each other's pixels.
+TEST_F(DeviceApiTest, KeptFrameAndBackBufferStayApartAcrossPresents)
+{
+    const D3DCOLOR blue = 0xff0000ff;
+    const D3DRECT box { 4, 4, 8, 8 };
+    const auto present = [&] {
+        ASSERT_EQ(mDevice->EndScene(), D3D_OK);
+        ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
+    };
+    const auto pixel
+        = [](const std::vector<std::uint32_t>& pixels, int x, int y) { return pixels[y * 32 + x]; };
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(mDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, blue, 1.0f, 0);
+    mDevice->Clear(1, &box, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0);
+    present(); // frame 1: a red box on blue
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, blue, 1.0f, 0);
+    EXPECT_EQ(pixel(ReadSurface(back).pixels, 5, 5), blue) << "the clear reached the back buffer";
+    EXPECT_EQ(pixel(compat::d3d8::ReadPresentedFrame().pixels, 5, 5), 0xffff0000u) << "frame 1 kept";
+
+    present(); // frame 2: blue only
+    // The back buffer now gets frame 1's memory, with its box, and must be cleared all the same.
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, blue, 1.0f, 0);
+    present(); // frame 3
+    const compat::d3d8::PresentedFrame third = compat::d3d8::ReadPresentedFrame();
+    EXPECT_EQ(third.serial, 3u);
+    EXPECT_EQ(pixel(third.pixels, 5, 5), blue);
+    EXPECT_EQ(pixel(ReadSurface(back).pixels, 5, 5), blue);
+
+    // A draw after a present goes into the back buffer alone, which keeps what was presented.
+    present();
+    mDevice->SetTexture(0, nullptr);
+    DrawQuad(20, 20, 30, 30, Flat(0xff00ff00));
+    EXPECT_EQ(pixel(compat::d3d8::ReadPresentedFrame().pixels, 25, 25), blue);
+    present();
+    const D3DVIEWPORT8 left { 0, 0, 16, 32, 0.0f, 1.0f };
+    ASSERT_EQ(mDevice->SetViewport(&left), D3D_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+    const Picture after = ReadSurface(back);
+    EXPECT_EQ(pixel(after.pixels, 25, 25), 0xff00ff00u) << "outside the viewport it is as presented";
+    EXPECT_EQ(pixel(after.pixels, 5, 5), 0xff000000u);
+
+    // The kept frame outlives the device.
+    back->Release();
+    present();
+    ReleaseDevice();
+    const compat::d3d8::PresentedFrame last = compat::d3d8::ReadPresentedFrame();
+    ASSERT_EQ(last.width, 32);
+    EXPECT_EQ(pixel(last.pixels, 25, 25), 0xff00ff00u);
+    EXPECT_EQ(pixel(last.pixels, 5, 5), 0xff000000u);
+}
+
 TEST_F(DeviceApiTest, PresentWaitsForTheNextStepWhileVerticalSyncIsOn)
 {
     Adapter().waitForVSync = true;
