@@ -19,6 +19,7 @@
 #include "vorn/_zeth/sg/SGxSound.h"
 #include "vorn/_zeth/sg/SGxSprite.h"
 #include "vorn/_zeth/sg/SGxText.h"
+#include "vorn/_zeth/sg/SGxUserProps.h"
 #include "vorn/vfs/Vfs.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,32 @@ TEST_F(ObjectFiles, BoundingVolumesSitBetweenTheNodeAndItsLinks)
     SGxPointTestVisitor hit(105, 5);
     root->accept(hit);
     EXPECT_EQ(hit.resultId, 4);
+}
+
+TEST_F(ObjectFiles, NodesTakeTheirFirstChildAndUserPropsTheirList)
+{
+    SGxNodePtr root = Load("<Group><Node name='N'><Text text='A'/><BVs><Rect id='2'>0 0 5 5</Rect></BVs>"
+                           "<Text text='B'/></Node><UserProps name='Info'><Kind int='3'/></UserProps></Group>");
+    auto* group = As<SGxVecGroup>(root);
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->Children().size(), 2u);
+    auto* name = As<SGxName>(group->Children()[0]);
+    ASSERT_TRUE(name);
+    auto* bvs = As<SGxBVs>(name->child);
+    ASSERT_TRUE(bvs) << "a BVs after the content still counts";
+    auto* text = As<SGxText>(bvs->child);
+    ASSERT_TRUE(text);
+    EXPECT_STREQ(text->text.c_str(), "A") << "the second child is not read";
+    SGxPointTestVisitor hit(1, 1);
+    root->accept(hit);
+    EXPECT_EQ(hit.resultId, 2);
+
+    auto* info = As<SGxName>(group->Children()[1]);
+    ASSERT_TRUE(info);
+    auto* props = As<SGxUserProps>(info->child);
+    ASSERT_TRUE(props);
+    EXPECT_FALSE(props->child);
+    EXPECT_EQ(props->properties.GetInt("kind"), 3);
 }
 
 TEST_F(ObjectFiles, FailuresAndUnknownResources)
