@@ -208,6 +208,24 @@ TEST(ImageListeners, GlobalAndOwnListenersHearInTheirOrder)
     EXPECT_FALSE(own.IsAttached());
 }
 
+TEST(ImageList, ForEachMeetsEveryLiveImageInTheOrderMade)
+{
+    boost::intrusive_ptr<Image> a(new Image);
+    boost::intrusive_ptr<Image> b(new Image);
+    boost::intrusive_ptr<Image> c(new Image);
+    const auto ours = [&] {
+        std::vector<Image*> met;
+        Image::ForEach([&](Image& image) {
+            if (&image == a.get() || &image == b.get() || &image == c.get())
+                met.push_back(&image);
+        });
+        return met;
+    };
+    EXPECT_EQ(ours(), (std::vector<Image*> { a.get(), b.get(), c.get() }));
+    b.reset();
+    EXPECT_EQ(ours(), (std::vector<Image*> { a.get(), c.get() }));
+}
+
 // A listener joins right behind the head: a, then c, then b.
 TEST(ImageListeners, ListenersMayDetachThemselvesAndOthersWhileNotified)
 {

@@ -2,12 +2,15 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TestClock.h"
 
+#include "vorn/_quodle/image/Image.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/render/RenderInterface.h"
 #include "vorn/sound/MasterVolume.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -77,7 +80,52 @@ TEST_F(LifecycleTest, RenderFailureRetriesBelowNineFailures)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
 }
 
+class InvalidationCounter : public Quodle::ImageListener {
+public:
+    void OnInvalidated(Quodle::Image*) override { ++count; }
+    int count = 0;
+};
+
+TEST_F(LifecycleTest, ImagesAreInvalidatedWhenTheirTexturesAreGone)
+{
+    ASSERT_TRUE(app.Open());
+    ASSERT_TRUE(app.mRender->BeginScene(nullptr, 0xFF000000u));
+    app.mRender->EndScene(nullptr);
+    InvalidationCounter drawnHeard, staleHeard, targetHeard;
+    boost::intrusive_ptr<Quodle::Image> drawn(new Quodle::Image);
+    boost::intrusive_ptr<Quodle::Image> stale(new Quodle::Image);
+    boost::intrusive_ptr<Quodle::Image> target(new Quodle::Image);
+    drawn->mRenderStamp = app.mRender->FrameCounter();
+    target->mFlags |= Quodle::Image::kRenderTarget;
+    drawnHeard.Attach(*drawn);
+    staleHeard.Attach(*stale);
+    targetHeard.Attach(*target);
+
+    // Only what was not drawn on the current device is restored, and never a render target.
+    app.RestoreImages();
+    EXPECT_EQ(drawnHeard.count, 0);
+    EXPECT_EQ(staleHeard.count, 1);
+    EXPECT_EQ(targetHeard.count, 0);
+    // A new device holds none of the old one's textures.
+    app.ToggleFullScreen();
+    ASSERT_TRUE(app.mRender->DeviceReady());
+    EXPECT_EQ(drawnHeard.count, 1);
+    EXPECT_EQ(staleHeard.count, 2);
+    EXPECT_EQ(targetHeard.count, 1);
+}
+
 using LifecycleDeathTest = LifecycleTest;
+
+TEST_F(LifecycleDeathTest, ExitProcessLetsEveryImageGoOfItsTexturesFirst)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    class Announcer : public Quodle::ImageListener {
+        void OnInvalidated(Quodle::Image*) override { std::fputs("textures let go\n", stderr); }
+    } announcer;
+    boost::intrusive_ptr<Quodle::Image> image(new Quodle::Image);
+    announcer.Attach(*image);
+    EXPECT_EXIT(app.ExitProcess(3), ::testing::ExitedWithCode(3), "textures let go");
+}
 
 TEST_F(LifecycleDeathTest, DisplayChangeFailureEndsTheProgramAtOnce)
 {

@@ -295,6 +295,7 @@ void QuodleAppBase::MakeWindow()
     }
     if (wasActive != mActive)
         TrackFocus();
+    InvalidateEveryImage();
     if (WidgetManager* wm = WidgetManager::Instance())
         wm->MarkAllDirty();
 
@@ -555,6 +556,7 @@ void QuodleAppBase::CheckDevice(bool drawn)
     int result = InitDDInterface();
     if (result == 0) {
         sDeviceLost = false;
+        InvalidateEveryImage();
         if (WidgetManager* wm = WidgetManager::Instance())
             wm->MarkAllDirty();
     } else {

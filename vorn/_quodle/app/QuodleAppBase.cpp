@@ -238,7 +238,23 @@ nstd::string QuodleAppBase::GetCrashReportText()
     return nstd::string();
 }
 
-void QuodleAppBase::RestoreImages() { }
+void QuodleAppBase::RestoreImages()
+{
+    if (!mRender)
+        return;
+    // An image drawn in the current frame already has its texture on the current device; a render
+    // target's pixels live in its texture and only its owner can draw them again.
+    const std::uint32_t frame = mRender->FrameCounter();
+    Image::ForEach([frame](Image& image) {
+        if (image.mRenderStamp != frame && !(image.mFlags & Image::kRenderTarget))
+            image.Invalidate();
+    });
+}
+
+void QuodleAppBase::InvalidateEveryImage()
+{
+    Image::ForEach([](Image& image) { image.Invalidate(); });
+}
 
 void QuodleAppBase::SwitchToWindowed(bool)
 {
@@ -770,6 +786,8 @@ void QuodleAppBase::Popup(const nstd::string& text, const char* caption)
 
 void QuodleAppBase::ExitProcess(int code)
 {
+    // No destructor runs after this: the device's memory is handed back here or never.
+    InvalidateEveryImage();
     vorn::debug::FlushLog();
     std::_Exit(code);
 }

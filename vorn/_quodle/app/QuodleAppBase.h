@@ -108,7 +108,7 @@ public:
 
     int MessageBox(const nstd::string& text, const char* caption, unsigned flags);
     void Popup(const nstd::string& text, const char* caption);
-    // Flushes the log and ends the process with the code.
+    // Lets every image go of its textures, flushes the log and ends the process with the code.
     [[noreturn]] void ExitProcess(int code);
     // Called by the crash report when it caught an unhandled fault.
     void SEHOccured() override;
@@ -240,6 +240,9 @@ private:
     // On each timer tick: whether the mouse entered or left the presentation rectangle.
     void CheckMouseInside();
     void ApplyModifier(int key, bool down);
+    // Every image hears that its textures are gone: after a new device was made, which holds none
+    // of the old one's, and before the process ends.
+    static void InvalidateEveryImage();
     // What follows a modal box, shown or not: no time caught up, no key or button left held.
     void AfterModalBox();
     // Sizes the statistics overlay for the system font and puts it in the bottom right corner.

@@ -87,6 +87,18 @@ void Image::Destroy()
     Globals().releaseQueue.push_back(this);
 }
 
+void Image::ForEach(const std::function<void(Image&)>& visit)
+{
+    std::lock_guard guard(Lock());
+    Zeth::DLinked<Image>* end = &Globals().images;
+    for (Zeth::DLinked<Image>* link = end->Next(); link != end;) {
+        // The next one first: the visit may destroy this image.
+        Zeth::DLinked<Image>* next = link->Next();
+        visit(*link->Owner());
+        link = next;
+    }
+}
+
 void Image::ReleaseQueued()
 {
     if (!vorn::thread::IsMainThread())

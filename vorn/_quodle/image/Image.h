@@ -22,6 +22,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 namespace vorn {
@@ -138,6 +139,11 @@ public:
     // Listeners of every image. Attach and detach them through these, which take the image lock.
     static void AttachGlobalListener(ImageListener& listener);
     static void DetachGlobalListener(ImageListener& listener);
+
+    // Visits every image of the global list in the order they were made, under the image lock.
+    // The visit may invalidate the image, notify its listeners or even destroy it; it must not
+    // make images or destroy any other.
+    static void ForEach(const std::function<void(Image&)>& visit);
 
     // Destroys the images whose last reference went on another thread. The main thread calls it
     // once per frame; elsewhere it does nothing.
