@@ -119,7 +119,9 @@ bool SQClass::getAttributes(const SQObject& key, Value& out) const
 
 SQInstance* SQClass::createInstance()
 {
-    _locked = true;
+    // A base is as fixed as its subclasses: their instances already carry its members.
+    for (SQClass* c = this; c && !c->_locked; c = c->base())
+        c->_locked = true;
     return new SQInstance(_ss, this);
 }
 

@@ -282,6 +282,16 @@ bool SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& va
         Value noAttrs;
         return classSlot(self._unVal.pClass, key, val, noAttrs, isStatic);
     }
+    if (self._type == OT_INSTANCE) {
+        Value mm;
+        if (metaMethod(self, MT_NEWSLOT, mm)) {
+            SQObject args[2] = { key, val };
+            Value ignored;
+            return callMetaMethod(mm, self, args, 2, ignored);
+        }
+        raiseError("class instances do not support the new slot operator");
+        return false;
+    }
     raiseError("trying to create a slot in a '%s'", sqTypeName(self._type));
     return false;
 }
@@ -307,6 +317,11 @@ bool SQVM::classSlot(
 
 bool SQVM::deleteSlot(const SQObject& self, const SQObject& key, Value& removed, bool raw)
 {
+    // _delslot takes over the whole delete, present key or not; only tables delete on their own.
+    Value mm;
+    if (!raw && (self._type == OT_TABLE || self._type == OT_INSTANCE || self._type == OT_USERDATA)
+        && metaMethod(self, MT_DELSLOT, mm))
+        return callMetaMethod(mm, self, &key, 1, removed);
     if (self._type != OT_TABLE) {
         raiseError("cannot delete a slot from %s", sqTypeName(self._type));
         return false;
@@ -317,9 +332,6 @@ bool SQVM::deleteSlot(const SQObject& self, const SQObject& key, Value& removed,
         t->remove(key);
         return true;
     }
-    Value mm;
-    if (!raw && metaMethod(self, MT_DELSLOT, mm))
-        return callMetaMethod(mm, self, &key, 1, removed);
     raiseIndexError(key);
     return false;
 }

@@ -37,3 +37,20 @@ c3.inc();
 print(c1.n + " " + c3.n + "\n");
 foreach (k, v in Counter) if (k == "n") print("member n=" + v + "\n");
 print(Counter.rawin("inc") + " " + c1.rawin("n") + " " + c1.rawget("n") + "\n");
+
+// an instance of a subclass fixes its bases too
+class LockBase { a = 1 }
+class LockDerived extends LockBase {}
+LockDerived();
+try { LockBase.late <- 2; print("base still open\n"); } catch (e) { print(e + "\n"); }
+
+// instances take new slots and deletes only through _newslot and _delslot
+class SlotHooks {
+    function _newslot(k, v) { ::print("newslot " + k + "=" + v + "\n"); }
+    function _delslot(k) { ::print("delslot " + k + "\n"); return "gone"; }
+}
+local hooked = SlotHooks();
+hooked.extra <- 3;
+print(delete hooked.extra);
+print("\n");
+try { delete c1.n; } catch (e) { print(e + "\n"); }

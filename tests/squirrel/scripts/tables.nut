@@ -52,3 +52,7 @@ r.rawset("y", 2);
 print(r.rawget("y") + " " + r.rawdelete("x") + " " + r.len() + "\n");
 r.clear();
 print(r.len() + "\n");
+
+// a delegate's _delslot handles every delete, even of a key the table holds; rawdelete bypasses it
+local guarded = { kept = 1 }.setdelegate({ _delslot = function(k) { return "refused " + k; } });
+print((delete guarded.kept) + " " + guarded.len() + " " + guarded.rawdelete("kept") + " " + guarded.len() + "\n");
