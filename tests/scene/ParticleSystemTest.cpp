@@ -166,6 +166,43 @@ TEST(ParticleSystem, DrawsCelsColumnByColumn)
     EXPECT_EQ(vorn::TriVertex::PixelV(render.last[0].tex0), 10u) << "cel 4: row 1";
 }
 
+TEST(ParticleSystem, EmitterColourTintsEveryChannel)
+{
+    boost::intrusive_ptr<Quodle::MemoryImage> mask(new Quodle::MemoryImage);
+    mask->SetSize(1, 1, Quodle::Image::PFxRGBA);
+    *static_cast<std::uint32_t*>(mask->GetBits(false)) = 0x80FF0000u;
+    particle_system_desc masked = Desc(100);
+    masked.emitterType = "mask";
+    masked.mask = mask;
+    masked.emitterInnerSize = 4;
+    masked.emitterOuterSize = 4;
+    masked.getEmitterColor = true;
+    masked.maxParticles = 1;
+    particle_system_definition maskedDef(masked);
+    particle_system tinted(maskedDef, {}, 0, {});
+    tinted.Advance(0.01f, Item());
+    ASSERT_EQ(tinted.count, 1);
+    RecordingRender render;
+    tinted.Draw(render, Item());
+    ASSERT_EQ(render.last.size(), 4u);
+    EXPECT_EQ(render.last[0].color, 0x80FF0000u) << "the mask's alpha fades the particle too";
+
+    // Shapes without colours answer white with alpha 0, which hides their particles.
+    particle_system_desc plain = Desc(100);
+    plain.emitterType = "ellipse";
+    plain.emitterInnerSize = 4;
+    plain.emitterOuterSize = 4;
+    plain.getEmitterColor = true;
+    plain.maxParticles = 1;
+    particle_system_definition plainDef(plain);
+    particle_system hidden(plainDef, {}, 0, {});
+    hidden.Advance(0.01f, Item());
+    ASSERT_EQ(hidden.count, 1);
+    RecordingRender none;
+    hidden.Draw(none, Item());
+    EXPECT_TRUE(none.codes.empty());
+}
+
 TEST(ParticleSystem, DrawBatchesOf128Quads)
 {
     particle_system_definition def(Desc(20000));

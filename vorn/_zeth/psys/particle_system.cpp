@@ -59,10 +59,12 @@ float WrapPi(float angle)
     return angle;
 }
 
+// Alpha too: a mask's transparent parts fade the particles born there, and shapes without
+// colours (white with alpha 0) hide theirs.
 Color Colorize(const Color& colour, const Color& by)
 {
     Color out = colour;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         *out.Channel(i) = static_cast<int>(std::lround(colour[i] * (by[i] * 0.003921569f)));
     return out;
 }
