@@ -673,7 +673,9 @@ void QuodleAppBase::DrawFpsOverlay()
             const float t = std::clamp((fps - 20) * 0.025f, 0.0f, 1.0f);
             write(Zeth::Color::Lerp(Zeth::Color(0xFFFF0000u), white, t));
             const int gameArea = sGameScreen.mWidth * sGameScreen.mHeight;
-            const TRect<int>& shown = mRender->ScaledViewport();
+            // Mid-frame the scene's own scaled viewport is the game screen: the size on the
+            // display is where the game is presented.
+            const TRect<int>& shown = mRender->PresentedViewport();
             const float scale
                 = gameArea > 0 ? static_cast<float>(shown.mWidth * shown.mHeight) / gameArea : 1.0f;
             if (scale != 1.0f) {
