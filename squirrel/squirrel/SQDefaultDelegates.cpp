@@ -103,25 +103,37 @@ SQString* selfString(HSQUIRRELVM v)
     return self(v)._unVal.pString;
 }
 
+// Reads the number a string starts with: a float if it has a point or an exponent, else a decimal
+// integer. Whatever follows the number is ignored ("12px" is 12); only a string that does not start
+// with one fails.
+static bool stringToNumber(const char* s, Value& out)
+{
+    char* end;
+    if (strpbrk(s, ".eE")) {
+        double f = strtod(s, &end);
+        out = Value(SQFloat(f));
+    } else {
+        long long n = strtoll(s, &end, 10);
+        out = Value(SQInteger(n));
+    }
+    return end != s;
+}
+
 SQInteger string_tointeger(HSQUIRRELVM v)
 {
-    const char* s = selfString(v)->_val;
-    char* end;
-    long long n = strtoll(s, &end, 10);
-    if (end == s || *end)
+    Value n;
+    if (!stringToNumber(selfString(v)->_val, n))
         return sq_throwerror(v, "cannot convert the string");
-    sq_pushinteger(v, SQInteger(n));
+    sq_pushinteger(v, sqToInteger(n));
     return 1;
 }
 
 SQInteger string_tofloat(HSQUIRRELVM v)
 {
-    const char* s = selfString(v)->_val;
-    char* end;
-    double f = strtod(s, &end);
-    if (end == s || *end)
+    Value n;
+    if (!stringToNumber(selfString(v)->_val, n))
         return sq_throwerror(v, "cannot convert the string");
-    sq_pushfloat(v, SQFloat(f));
+    sq_pushfloat(v, sqToFloat(n));
     return 1;
 }
 
