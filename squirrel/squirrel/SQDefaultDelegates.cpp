@@ -427,7 +427,7 @@ bool mergeSort(HSQUIRRELVM v, std::vector<Value>& a, const Value& cmp)
             if (!v->callWith(cmp, arr, args, 2, r))
                 return false;
             if (r._type != OT_INTEGER && r._type != OT_FLOAT) {
-                v->raiseError("compare func failed");
+                v->raiseError("numeric value expected as return value of the compare function");
                 return false;
             }
             c = sqToInteger(r);

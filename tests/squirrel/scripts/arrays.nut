@@ -34,3 +34,4 @@ print(nested[1][1][0] + "\n");
 b.clear();
 print(b.len() + " " + [].len() + " " + [1, 2, 3,].len() + "\n");
 try { [1, "a"].sort(); } catch (e) { print(e + "\n"); }
+try { [2, 1].sort(@(x, y) x > y); } catch (e) { print(e + "\n"); }
