@@ -3,6 +3,7 @@
 // report how many times faster they were ("x_vs_signals2") and the heap allocations per raise
 // ("allocs_per_raise"; the bus must make none).
 
+#include "AllocationCounter.h"
 #include "vorn/core/Generator.h"
 
 #include <benchmark/benchmark.h>
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::atomic<long> gAllocations { 0 };
 
 struct Tick {
     int handled = 0;
@@ -50,14 +49,14 @@ std::map<std::int64_t, double> gPeerNanoseconds;
 // Runs the benchmark loop and returns nanoseconds per raise; reports allocations per raise.
 template <class RaiseOnce> double Measure(benchmark::State& state, RaiseOnce raiseOnce)
 {
-    const long allocationsBefore = gAllocations.load();
+    const long allocationsBefore = bench::gAllocations.load();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         raiseOnce();
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const double raises = static_cast<double>(state.iterations());
     state.counters["allocs_per_raise"]
-        = static_cast<double>(gAllocations.load() - allocationsBefore) / raises;
+        = static_cast<double>(bench::gAllocations.load() - allocationsBefore) / raises;
     return std::chrono::duration<double, std::nano>(elapsed).count() / raises;
 }
 
@@ -100,44 +99,3 @@ void VornRaise(benchmark::State& state)
 
 BENCHMARK(Signals2Raise)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(VornRaise)->Arg(1)->Arg(10)->Arg(100);
-
-// Counts every heap allocation of the program. The blocks come from malloc; the release goes
-// through one out-of-line function so that the compiler does not pair the replaced operator new
-// with free and warn about a mismatch that is none.
-[[gnu::noinline]] static void ReleaseBlock(void* block) noexcept
-{
-    std::free(block);
-}
-
-void* operator new(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void* block) noexcept
-{
-    ReleaseBlock(block);
-}
-
-void operator delete[](void* block) noexcept
-{
-    ReleaseBlock(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    ReleaseBlock(block);
-}
-
-void operator delete[](void* block, std::size_t) noexcept
-{
-    ReleaseBlock(block);
-}

@@ -13,6 +13,7 @@
 // Heap allocations are counted by replacing the global operator new; "allocs/frame" is the count
 // inside the timed loop divided by the frames.
 
+#include "AllocationCounter.h"
 #include "compat/d3d8/AdapterSettings.h"
 #include "vorn/_platform/win32dx8/D3DInterface.h"
 #include "vorn/_quodle/app/Graphics.h"
@@ -40,63 +41,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<long long> gAllocations { 0 };
-
-// The blocks come from malloc; the release goes through one out-of-line function so that the
-// compiler does not pair the replaced operator new with free and warn about a mismatch that is none.
-[[gnu::noinline]] void ReleaseBlock(void* block) noexcept
-{
-    std::free(block);
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-
-void operator delete(void* block) noexcept
-{
-    ReleaseBlock(block);
-}
-
-void operator delete[](void* block) noexcept
-{
-    ReleaseBlock(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    ReleaseBlock(block);
-}
-
-void operator delete[](void* block, std::size_t) noexcept
-{
-    ReleaseBlock(block);
-}
 
 namespace {
 
@@ -254,7 +198,7 @@ void SceneFrame(benchmark::State& state, Target target)
         DrawNodeTree(holder, &graphics, root.get());
         render->EndScene(nullptr);
     }
-    const long long before = gAllocations.load();
+    const long long before = bench::gAllocations.load();
     for (auto _ : state) {
         UpdateAnimaClock();
         holder.pending = 1.6f;
@@ -264,7 +208,7 @@ void SceneFrame(benchmark::State& state, Target target)
             DrawNodeTree(holder, &graphics, root.get());
         render->EndScene(nullptr);
     }
-    Report(state, gAllocations.load() - before);
+    Report(state, bench::gAllocations.load() - before);
 }
 
 void SceneDevice(benchmark::State& state)
@@ -332,7 +276,7 @@ void Particles(benchmark::State& state, ParticleWork work)
         state.SkipWithError("the system did not fill up");
         return;
     }
-    const long long before = gAllocations.load();
+    const long long before = bench::gAllocations.load();
     for (auto _ : state) {
         system->Advance(0.016f, item);
         if (work == ParticleWork::kUpdate)
@@ -343,7 +287,7 @@ void Particles(benchmark::State& state, ParticleWork work)
         render->PopClip();
         render->EndScene(nullptr);
     }
-    Report(state, gAllocations.load() - before);
+    Report(state, bench::gAllocations.load() - before);
     state.counters["particles"] = static_cast<double>(system->count);
 }
 
