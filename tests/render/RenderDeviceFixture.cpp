@@ -3,8 +3,6 @@
 #include "compat/d3d8/AdapterSettings.h"
 #include "compat/d3d8/PresentedFrame.h"
 
-#include <png.h>
-
 #include <cstdlib>
 
 namespace render_test {
@@ -27,39 +25,6 @@ ImagePtr MakeImage(int width, int height, const std::function<std::uint32_t(int,
         const int e = static_cast<int>((expected >> shift) & 0xFF);
         if (std::abs(a - e) > tolerance)
             return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult MatchesGolden(const std::string& name, const Picture& picture)
-{
-    const char* root = std::getenv("VORN_TEST_DATA");
-    const std::string path = std::string(root ? root : ".") + "/render/golden/" + name + ".png";
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_BGRA; // the bytes of 0xAARRGGBB words in memory order
-    const char* update = std::getenv("VORN_UPDATE_GOLDEN");
-    if (update && *update == '1') {
-        if (!png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr))
-            return ::testing::AssertionFailure() << "cannot write " << path;
-        return ::testing::AssertionSuccess() << "written " << path;
-    }
-    png_image stored {};
-    stored.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&stored, path.c_str()))
-        return ::testing::AssertionFailure() << "no golden picture " << path;
-    stored.format = PNG_FORMAT_BGRA;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(stored.width) * stored.height);
-    if (!png_image_finish_read(&stored, nullptr, pixels.data(), 0, nullptr))
-        return ::testing::AssertionFailure() << "cannot read " << path;
-    if (static_cast<int>(stored.width) != picture.width || static_cast<int>(stored.height) != picture.height)
-        return ::testing::AssertionFailure() << "size differs from " << path;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        if ((pixels[i] & 0xFFFFFF) != (picture.pixels[i] & 0xFFFFFF))
-            return ::testing::AssertionFailure()
-                << "pixel (" << i % stored.width << ", " << i / stored.width << ") differs from " << path;
     }
     return ::testing::AssertionSuccess();
 }

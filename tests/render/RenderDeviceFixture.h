@@ -6,6 +6,7 @@
 #include "vorn/_platform/win32dx8/D3DInterface.h"
 #include "vorn/_quodle/image/MemoryImage.h"
 
+#include "support/GoldenImage.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <gtest/gtest.h>
@@ -24,15 +25,13 @@ using ImagePtr = boost::intrusive_ptr<Quodle::MemoryImage>;
 
 ImagePtr MakeImage(int width, int height, const std::function<std::uint32_t(int x, int y)>& pixel);
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels; // 0xAARRGGBB
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
+using testing_support::Picture;
 
-// Compares with tests/render/golden/<name>.png; VORN_UPDATE_GOLDEN=1 writes the file instead.
-::testing::AssertionResult MatchesGolden(const std::string& name, const Picture& picture);
+// Compares with tests/render/golden/<name>.png (colour only); VORN_UPDATE_GOLDEN=1 writes the file instead.
+inline ::testing::AssertionResult MatchesGolden(const std::string& name, const Picture& picture)
+{
+    return testing_support::MatchesGolden("render/golden", name, picture, testing_support::GoldenChannels::Colour);
+}
 
 // Channels within tolerance of each other (alpha ignored).
 ::testing::AssertionResult SameColor(std::uint32_t actual, std::uint32_t expected, int tolerance = 1);

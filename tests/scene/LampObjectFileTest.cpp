@@ -5,6 +5,7 @@
 
 #include "compat/d3d8/AdapterSettings.h"
 #include "compat/d3d8/PresentedFrame.h"
+#include "support/GoldenImage.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestClock.h"
 #include "vorn/_platform/win32dx8/D3DInterface.h"
@@ -31,7 +32,6 @@
 #include "vorn/vfs/Vfs.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <memory>
@@ -51,44 +51,11 @@ std::string TestData()
     return root ? root : ".";
 }
 
-// Compares with scene/golden/<name>.png (alpha ignored); VORN_UPDATE_GOLDEN=1 writes the file
-// instead. A frame that differs is written beside the test as <name>.actual.png.
+// Compares with scene/golden/<name>.png (alpha ignored); VORN_UPDATE_GOLDEN=1 writes the file instead.
 ::testing::AssertionResult MatchesGolden(const std::string& name, const compat::d3d8::PresentedFrame& frame)
 {
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(frame.width);
-    image.height = static_cast<png_uint_32>(frame.height);
-    image.format = PNG_FORMAT_BGRA; // the bytes of 0xAARRGGBB words in memory order
-    std::vector<std::uint32_t> opaque(frame.pixels);
-    for (std::uint32_t& pixel : opaque)
-        pixel |= 0xFF000000u;
-    const std::string path = TestData() + "/scene/golden/" + name + ".png";
-    const char* update = std::getenv("VORN_UPDATE_GOLDEN");
-    if (update && *update == '1') {
-        if (!png_image_write_to_file(&image, path.c_str(), 0, opaque.data(), 0, nullptr))
-            return ::testing::AssertionFailure() << "cannot write " << path;
-        return ::testing::AssertionSuccess();
-    }
-    png_image stored {};
-    stored.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&stored, path.c_str()))
-        return ::testing::AssertionFailure() << "no golden picture " << path;
-    stored.format = PNG_FORMAT_BGRA;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(stored.width) * stored.height);
-    if (!png_image_finish_read(&stored, nullptr, pixels.data(), 0, nullptr))
-        return ::testing::AssertionFailure() << "cannot read " << path;
-    if (static_cast<int>(stored.width) != frame.width || static_cast<int>(stored.height) != frame.height)
-        return ::testing::AssertionFailure() << "size differs from " << path;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        if ((pixels[i] & 0xFFFFFF) != (opaque[i] & 0xFFFFFF)) {
-            png_image_write_to_file(&image, (name + ".actual.png").c_str(), 0, opaque.data(), 0, nullptr);
-            return ::testing::AssertionFailure()
-                << "pixel (" << i % stored.width << ", " << i / stored.width << ") differs from " << path
-                << "; see " << name << ".actual.png";
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return testing_support::MatchesGolden("scene/golden", name, { frame.width, frame.height, frame.pixels },
+        testing_support::GoldenChannels::Colour);
 }
 
 struct Holder : SGxWidgetBase { };

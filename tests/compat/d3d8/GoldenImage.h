@@ -1,25 +1,19 @@
 #pragma once
 
-// Compares a picture with a PNG checked in under tests/compat/golden. Run the tests with
-// VORN_UPDATE_GOLDEN=1 to write the pictures instead (then look at every one before checking it in).
+// The device's pictures are compared with PNGs under tests/compat/golden, alpha included.
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "support/GoldenImage.h"
 
 namespace d3d8_test {
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels; // 0xAARRGGBB
-};
+using testing_support::Picture;
+using testing_support::ReadPng;
+using testing_support::WritePng;
 
-bool ReadPng(const std::string& path, Picture& out);
-bool WritePng(const std::string& path, const Picture& picture);
-
-::testing::AssertionResult MatchesGolden(const std::string& name, const Picture& picture);
+inline ::testing::AssertionResult MatchesGolden(const std::string& name, const Picture& picture)
+{
+    return testing_support::MatchesGolden(
+        "compat/golden", name, picture, testing_support::GoldenChannels::ColourAndAlpha);
+}
 
 } // namespace d3d8_test

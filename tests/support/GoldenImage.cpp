@@ -1,4 +1,4 @@
-#include "GoldenImage.h"
+#include "support/GoldenImage.h"
 
 #include <png.h>
 
@@ -7,17 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-namespace d3d8_test {
-
-namespace {
-
-std::string GoldenPath(const std::string& name)
-{
-    const char* root = std::getenv("VORN_TEST_DATA");
-    return std::string(root ? root : ".") + "/compat/golden/" + name + ".png";
-}
-
-} // namespace
+namespace testing_support {
 
 bool ReadPng(const std::string& path, Picture& out)
 {
@@ -48,12 +38,20 @@ bool WritePng(const std::string& path, const Picture& picture)
     return png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr) != 0;
 }
 
-::testing::AssertionResult MatchesGolden(const std::string& name, const Picture& picture)
+::testing::AssertionResult MatchesGolden(
+    const std::string& folder, const std::string& name, const Picture& picture, GoldenChannels channels)
 {
-    const std::string path = GoldenPath(name);
+    const char* root = std::getenv("VORN_TEST_DATA");
+    const std::string path = std::string(root ? root : ".") + "/" + folder + "/" + name + ".png";
+    Picture compared = picture;
+    const std::uint32_t mask = channels == GoldenChannels::Colour ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    if (channels == GoldenChannels::Colour) {
+        for (std::uint32_t& pixel : compared.pixels)
+            pixel |= 0xFF000000u;
+    }
     const char* update = std::getenv("VORN_UPDATE_GOLDEN");
     if (update && std::strcmp(update, "1") == 0) {
-        if (!WritePng(path, picture))
+        if (!WritePng(path, compared))
             return ::testing::AssertionFailure() << "cannot write " << path;
         return ::testing::AssertionSuccess() << "wrote " << path;
     }
@@ -66,18 +64,18 @@ bool WritePng(const std::string& path, const Picture& picture)
     int differing = 0;
     std::size_t first = 0;
     for (std::size_t i = 0; i < golden.pixels.size(); ++i)
-        if (golden.pixels[i] != picture.pixels[i] && differing++ == 0)
+        if ((golden.pixels[i] & mask) != (compared.pixels[i] & mask) && differing++ == 0)
             first = i;
     if (differing == 0)
         return ::testing::AssertionSuccess();
     const std::string actual
         = (std::filesystem::temp_directory_path() / ("golden-actual-" + name + ".png")).string();
-    WritePng(actual, picture);
+    WritePng(actual, compared);
     std::ostringstream message;
     message << name << ": " << differing << " pixels differ, first at (" << first % golden.width << ", "
-            << first / golden.width << "): 0x" << std::hex << picture.pixels[first] << " instead of 0x"
+            << first / golden.width << "): 0x" << std::hex << compared.pixels[first] << " instead of 0x"
             << golden.pixels[first] << "; picture written to " << actual;
     return ::testing::AssertionFailure() << message.str();
 }
 
-} // namespace d3d8_test
+} // namespace testing_support
