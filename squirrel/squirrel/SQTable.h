@@ -14,7 +14,8 @@ struct SQTable : SQCollectable {
 
     Node* find(const SQObject& key) const
     {
-        if (_count == 0)
+        // null is never a key: it would match the first free node
+        if (_count == 0 || key._type == OT_NULL)
             return nullptr;
         SQUnsignedInteger mask = _cap - 1;
         SQUnsignedInteger i = hashOf(key) & mask;

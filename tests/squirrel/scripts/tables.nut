@@ -56,3 +56,9 @@ print(r.len() + "\n");
 // a delegate's _delslot handles every delete, even of a key the table holds; rawdelete bypasses it
 local guarded = { kept = 1 }.setdelegate({ _delslot = function(k) { return "refused " + k; } });
 print((delete guarded.kept) + " " + guarded.len() + " " + guarded.rawdelete("kept") + " " + guarded.len() + "\n");
+
+// null is never a key, not even one that looks up an empty slot
+local filled = { a = 1 };
+try { filled[null]; } catch (e) { print(e + "\n"); }
+try { [1][null]; } catch (e) { print(e + "\n"); }
+print((null in filled) + "\n");
