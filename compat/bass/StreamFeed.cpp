@@ -76,6 +76,12 @@ void StreamFeed::DecodeChunk(std::mutex& libraryLock, int frames)
     if (generation != mGeneration)
         return;
     mRewindPending = false;
+    if (wrap && !loop) {
+        // Looping was switched off while this chunk went back to the start: the stream ends where the
+        // round did.
+        mDecoderAtEnd = true;
+        return;
+    }
     if (n < 0) {
         // Corrupt data or a file that cannot seek back: the stream ends where it got to.
         mDecoderAtEnd = true;
