@@ -13,11 +13,11 @@ namespace {
 constexpr int kMaxSpecDigits = 2;
 constexpr size_t kMaxFlags = 5;
 
-bool appendFormatted(std::string& out, const char* spec, auto value)
+bool appendFormatted(std::string& out, const char* specifier, auto value)
 {
     // most conversions fit a small buffer; longer ones are formatted again at their size
     char local[256];
-    int n = snprintf(local, sizeof local, spec, value);
+    int n = snprintf(local, sizeof local, specifier, value);
     if (n < 0)
         return false;
     if (size_t(n) < sizeof local) {
@@ -26,7 +26,7 @@ bool appendFormatted(std::string& out, const char* spec, auto value)
     }
     size_t at = out.size();
     out.resize(at + size_t(n) + 1);
-    snprintf(out.data() + at, size_t(n) + 1, spec, value);
+    snprintf(out.data() + at, size_t(n) + 1, specifier, value);
     out.resize(at + size_t(n));
     return true;
 }
@@ -274,21 +274,21 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
             ++i;
             continue;
         }
-        std::string spec = "%";
+        std::string specifier = "%";
         ++i;
-        while (i < formatSize && strchr("-+ #0", format[i]) && spec.size() <= kMaxFlags)
-            spec += format[i++];
+        while (i < formatSize && strchr("-+ #0", format[i]) && specifier.size() <= kMaxFlags)
+            specifier += format[i++];
         for (int d = 0; i < formatSize && std::isdigit((unsigned char)format[i]); ++d) {
             if (d == kMaxSpecDigits)
                 return sq_throwerror(v, "width format too long");
-            spec += format[i++];
+            specifier += format[i++];
         }
         if (i < formatSize && format[i] == '.') {
-            spec += format[i++];
+            specifier += format[i++];
             for (int d = 0; i < formatSize && std::isdigit((unsigned char)format[i]); ++d) {
                 if (d == kMaxSpecDigits)
                     return sq_throwerror(v, "precision format too long");
-                spec += format[i++];
+                specifier += format[i++];
             }
         }
         if (i >= formatSize)
@@ -296,7 +296,7 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
         char conversion = format[i];
         if (arg > sq_gettop(v))
             return sq_throwerror(v, "not enough paramters for the given format string");
-        spec += conversion;
+        specifier += conversion;
         bool ok = true;
         switch (conversion) {
         case 'd':
@@ -309,7 +309,7 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
             SQInteger n;
             if (SQ_FAILED(sq_getinteger(v, arg, &n)))
                 return sq_throwerror(v, "integer expected for the format");
-            ok = appendFormatted(out, spec.c_str(), n);
+            ok = appendFormatted(out, specifier.c_str(), n);
             break;
         }
         case 'f':
@@ -320,17 +320,17 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
             SQFloat f;
             if (SQ_FAILED(sq_getfloat(v, arg, &f)))
                 return sq_throwerror(v, "float expected for the format");
-            ok = appendFormatted(out, spec.c_str(), double(f));
+            ok = appendFormatted(out, specifier.c_str(), double(f));
             break;
         }
         case 's': {
             const SQChar* s;
             if (SQ_FAILED(sq_getstring(v, arg, &s)))
                 return sq_throwerror(v, "string expected for the format");
-            if (spec.size() == 2)
+            if (specifier.size() == 2)
                 out.append(s, size_t(sq_getsize(v, arg)));
             else
-                ok = appendFormatted(out, spec.c_str(), s);
+                ok = appendFormatted(out, specifier.c_str(), s);
             break;
         }
         default:

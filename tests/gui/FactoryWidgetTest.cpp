@@ -88,12 +88,12 @@ protected:
 
 std::string Png(int width, int height)
 {
-    render_test::PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourType = PNG_COLOR_TYPE_RGBA;
-    spec.rows.assign(static_cast<std::size_t>(width * height * 4), 200);
-    return render_test::EncodePng(spec);
+    render_test::PngSpec layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colourType = PNG_COLOR_TYPE_RGBA;
+    layout.rows.assign(static_cast<std::size_t>(width * height * 4), 200);
+    return render_test::EncodePng(layout);
 }
 
 } // namespace

@@ -15,19 +15,19 @@ constexpr int kImageHeight = 8;
 // pictures tell them apart.
 std::string GlyphImage()
 {
-    PngSpec spec;
-    spec.width = kImageWidth;
-    spec.height = kImageHeight;
-    spec.colourType = PNG_COLOR_TYPE_RGBA;
+    PngSpec layout;
+    layout.width = kImageWidth;
+    layout.height = kImageHeight;
+    layout.colourType = PNG_COLOR_TYPE_RGBA;
     for (int y = 0; y < kImageHeight; ++y) {
         for (int x = 0; x < kImageWidth; ++x) {
             const int glyph = x / 6;
             const bool solid = x % 6 < 5 && (x % 6 + y + glyph) % (glyph + 3) != 0;
             const std::uint8_t value = solid ? 255 : 0;
-            spec.rows.insert(spec.rows.end(), { value, value, value, value });
+            layout.rows.insert(layout.rows.end(), { value, value, value, value });
         }
     }
-    return EncodePng(spec);
+    return EncodePng(layout);
 }
 
 } // namespace

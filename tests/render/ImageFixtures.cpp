@@ -22,14 +22,14 @@ void NoFlush(png_structp) { }
 
 } // namespace
 
-std::string EncodePng(const PngSpec& spec)
+std::string EncodePng(const PngSpec& layout)
 {
     std::string bytes;
     // Everything with a destructor exists before the jump point.
-    std::size_t rowBytes = spec.rows.size() / static_cast<std::size_t>(spec.height);
+    std::size_t rowBytes = layout.rows.size() / static_cast<std::size_t>(layout.height);
     std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; ++y)
-        rows.push_back(const_cast<png_bytep>(spec.rows.data() + y * rowBytes));
+    for (int y = 0; y < layout.height; ++y)
+        rows.push_back(const_cast<png_bytep>(layout.rows.data() + y * rowBytes));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -38,15 +38,15 @@ std::string EncodePng(const PngSpec& spec)
         return std::string();
     }
     png_set_write_fn(png, &bytes, AppendBytes, NoFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-        spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+        layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
         PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(spec.palette.data()),
-            static_cast<int>(spec.palette.size() / 3));
-    if (!spec.transparency.empty())
+    if (!layout.palette.empty())
+        png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(layout.palette.data()),
+            static_cast<int>(layout.palette.size() / 3));
+    if (!layout.transparency.empty())
         png_set_tRNS(
-            png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+            png, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()), nullptr);
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);

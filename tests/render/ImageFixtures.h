@@ -25,7 +25,7 @@ struct PngSpec {
     std::vector<std::uint8_t> transparency; // tRNS alpha per palette entry
 };
 
-std::string EncodePng(const PngSpec& spec);
+std::string EncodePng(const PngSpec& layout);
 // components 1 (grey) or 3 (RGB); pixels packed row after row.
 std::string EncodeJpeg(
     int width, int height, int components, const std::vector<std::uint8_t>& pixels, int quality = 95);

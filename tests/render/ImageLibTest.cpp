@@ -54,13 +54,13 @@ std::vector<std::uint8_t> Noise(std::size_t count)
 
 PngSpec Png(int width, int height, int colourType, int bitDepth, std::vector<std::uint8_t> rows)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourType = colourType;
-    spec.bitDepth = bitDepth;
-    spec.rows = std::move(rows);
-    return spec;
+    PngSpec layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colourType = colourType;
+    layout.bitDepth = bitDepth;
+    layout.rows = std::move(rows);
+    return layout;
 }
 
 class ImageFiles : public ImageFilesTest { };
@@ -100,7 +100,7 @@ TEST_F(ImageFiles, PngKindsDecodeToArgb)
 {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngSpec layout;
         std::uint16_t format;
         std::vector<std::uint32_t> pixels;
     };
@@ -135,7 +135,7 @@ TEST_F(ImageFiles, PngKindsDecodeToArgb)
         { "interlaced", interlaced, Image::PFxRGBA, interlacedPixels },
     };
     for (const Case& c : cases)
-        Write(std::string("kinds/") + c.name + ".png", render_test::EncodePng(c.spec));
+        Write(std::string("kinds/") + c.name + ".png", render_test::EncodePng(c.layout));
     Mount();
 
     for (const Case& c : cases) {

@@ -22,21 +22,21 @@ constexpr int kHeight = 192;
 
 std::string Png(int width, int height, bool alpha, const std::function<std::uint32_t(int, int)>& pixel)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+    PngSpec layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colourType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const std::uint32_t argb = pixel(x, y);
-            spec.rows.push_back(static_cast<std::uint8_t>(argb >> 16));
-            spec.rows.push_back(static_cast<std::uint8_t>(argb >> 8));
-            spec.rows.push_back(static_cast<std::uint8_t>(argb));
+            layout.rows.push_back(static_cast<std::uint8_t>(argb >> 16));
+            layout.rows.push_back(static_cast<std::uint8_t>(argb >> 8));
+            layout.rows.push_back(static_cast<std::uint8_t>(argb));
             if (alpha)
-                spec.rows.push_back(static_cast<std::uint8_t>(argb >> 24));
+                layout.rows.push_back(static_cast<std::uint8_t>(argb >> 24));
         }
     }
-    return EncodePng(spec);
+    return EncodePng(layout);
 }
 
 std::uint32_t Argb(int a, int r, int g, int b)

@@ -39,12 +39,12 @@ protected:
 
     static std::string Picture(int width, int height)
     {
-        render_test::PngSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.colourType = PNG_COLOR_TYPE_RGBA;
-        spec.rows.assign(static_cast<std::size_t>(width * height * 4), 255);
-        return render_test::EncodePng(spec);
+        render_test::PngSpec layout;
+        layout.width = width;
+        layout.height = height;
+        layout.colourType = PNG_COLOR_TYPE_RGBA;
+        layout.rows.assign(static_cast<std::size_t>(width * height * 4), 255);
+        return render_test::EncodePng(layout);
     }
 
     // Reads the object file's resources into the section.
