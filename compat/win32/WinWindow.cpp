@@ -454,8 +454,9 @@ HWND WindowFromPoint(POINT point)
     for (HWND window : compat::detail::LiveWindows()) {
         if (!window->sdl || !IsWindowVisible(window) || IsIconic(window))
             continue;
-        RECT r;
-        GetWindowRect(window, &r);
+        RECT r {};
+        if (!GetWindowRect(window, &r))
+            continue;
         if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom)
             continue;
         if (window->sdl == mouseFocus)

@@ -105,7 +105,7 @@ nstd::string CombinePath(const nstd::string& pathText, const nstd::string& baseT
         std::string_view component(path.data() + pos, separator - pos);
         pos = separator + 1;
         if (component.empty()) {
-            base = "\\";
+            base.assign(1, '\\');
             break;
         }
         if (component == "..") {
