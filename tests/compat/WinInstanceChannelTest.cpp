@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <string>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <thread>
@@ -36,6 +37,15 @@ char ReadReport(int fd)
     return read(fd, &report, 1) == 1 ? report : 0;
 }
 
+// Registrations are remembered for the life of the process and a forked start inherits them, so
+// each run of a test takes a name that no earlier run in this process registered.
+std::u16string FreshName(const char* stem)
+{
+    static int runs = 0;
+    std::string name = std::string(stem) + std::to_string(++runs);
+    return std::u16string(name.begin(), name.end());
+}
+
 int ExitCode(pid_t pid)
 {
     int status = 0;
@@ -61,7 +71,8 @@ protected:
 
 TEST_F(WinInstanceChannelTest, SecondStartLearnsOfTheFirstAndHandsOver)
 {
-    pid_t first = StartInstance(u"NotifyKorvaneTest", fds[1], [](UINT number) {
+    const std::u16string name = FreshName("NotifyKorvaneTest");
+    pid_t first = StartInstance(name.c_str(), fds[1], [](UINT number) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
             for (const MSG& msg : compat::detail::ReceiveBroadcasts())
@@ -73,10 +84,10 @@ TEST_F(WinInstanceChannelTest, SecondStartLearnsOfTheFirstAndHandsOver)
     });
     ASSERT_EQ(ReadReport(fds[0]), 'H') << "the first start holds the name";
 
-    UINT number = RegisterWindowMessageW(u"NotifyKorvaneTest");
+    UINT number = RegisterWindowMessageW(name.c_str());
     EXPECT_GE(number, 0xC000u);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    EXPECT_EQ(RegisterWindowMessageW(u"NotifyKorvaneTest"), number) << "the same name, the same number";
+    EXPECT_EQ(RegisterWindowMessageW(name.c_str()), number) << "the same name, the same number";
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     EXPECT_TRUE(PostMessageW(HWND_BROADCAST, number, 0, 42));
     EXPECT_EQ(ExitCode(first), 11) << "the first start received the broadcast";
@@ -84,7 +95,8 @@ TEST_F(WinInstanceChannelTest, SecondStartLearnsOfTheFirstAndHandsOver)
 
 TEST_F(WinInstanceChannelTest, AHolderThatDiesLeavesNoStaleClaim)
 {
-    pid_t holder = StartInstance(u"NotifyStaleTest", fds[1], [](UINT) {
+    const std::u16string name = FreshName("NotifyStaleTest");
+    pid_t holder = StartInstance(name.c_str(), fds[1], [](UINT) {
         pause();
         return 0;
     });
@@ -92,7 +104,7 @@ TEST_F(WinInstanceChannelTest, AHolderThatDiesLeavesNoStaleClaim)
     kill(holder, SIGKILL);
     ExitCode(holder);
 
-    UINT number = RegisterWindowMessageW(u"NotifyStaleTest");
+    UINT number = RegisterWindowMessageW(name.c_str());
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "the killed holder's claim went with it";
 
     EXPECT_TRUE(PostMessageW(HWND_BROADCAST, number, 0, 0));
