@@ -171,11 +171,13 @@ BOOL PostMessageW(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         compat::detail::ForwardBroadcast(msg, wParam, lParam);
         return TRUE;
     }
+    // Checked under the queue's lock: a window destroyed meanwhile on another thread leaves the
+    // live list before its messages are dropped, so nothing posted here outlives it.
+    std::lock_guard<std::mutex> lock(queue.lock);
     if (window && !IsWindow(window)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(queue.lock);
     Append(queue, { window, msg, wParam, lParam, 0, {} });
     return TRUE;
 }
@@ -237,12 +239,12 @@ LRESULT DefWindowProcW(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 
 std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT periodMs, TIMERPROC proc)
 {
+    Queue& queue = TheQueue();
+    std::lock_guard<std::mutex> lock(queue.lock);
     if (window && !IsWindow(window)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    Queue& queue = TheQueue();
-    std::lock_guard<std::mutex> lock(queue.lock);
     // Windows holds a period of at least 10 ms.
     UINT period = std::max<UINT>(periodMs, 10);
     for (Timer& timer : queue.timers) {

@@ -226,11 +226,13 @@ BOOL DestroyWindow(HWND window)
     // The procedure may have destroyed the window itself.
     if (!IsLive(window))
         return TRUE;
-    compat::detail::ForgetWindowMessages(window);
+    // Out of the live list first: a post or timer from another thread checks liveness under the
+    // queue's lock, so once the messages are dropped none can arrive for this window.
     {
         std::lock_guard<std::mutex> lock(gWindowsLock);
         gWindows.erase(std::find(gWindows.begin(), gWindows.end(), window));
     }
+    compat::detail::ForgetWindowMessages(window);
     HWND focused = window;
     gFocus.compare_exchange_strong(focused, nullptr);
     if (window->sdl)

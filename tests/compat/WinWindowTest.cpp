@@ -10,8 +10,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -262,6 +264,34 @@ TEST_F(WinWindowTest, QueueFiltersBroadcastsAndForgetsDestroyedWindows)
     DestroyWindow(main);
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "the destroyed window's messages are gone";
     EXPECT_FALSE(PostMessageW(main, WM_USER, 0, 0));
+}
+
+// A worker may post to a window, or set it a timer, while the main thread destroys it: nothing it
+// left may stay behind for the dead handle, which the next window made may well reuse.
+TEST_F(WinWindowTest, PostsAndTimersFromAnotherThreadDoNotOutliveTheWindow)
+{
+    for (int round = 0; round < 300; ++round) {
+        HWND window = CreateWindowExW(
+            0, u"__InvisWindow__", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        std::atomic<bool> started { false };
+        std::thread worker([&] {
+            for (;;) {
+                bool posted = PostMessageW(window, WM_USER, 0, 0);
+                bool timed = SetTimer(window, 7, 10, nullptr) != 0;
+                started = true;
+                if (!posted && !timed)
+                    return;
+            }
+        });
+        while (!started)
+            std::this_thread::yield();
+        DestroyWindow(window);
+        worker.join();
+        MSG msg;
+        ASSERT_FALSE(PeekMessageW(&msg, window, 0, 0, PM_REMOVE)) << "a message outlived its window, round " << round;
+        ASSERT_FALSE(KillTimer(window, 7)) << "a timer outlived its window, round " << round;
+    }
 }
 
 TEST_F(WinWindowTest, MessageBoxDisablesItsOwnerMeanwhile)
