@@ -185,6 +185,15 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
         ip = ci->ip;                                                                                         \
         table = _debughook.isNull() || _inDebugHook ? dispatch : debugDispatch;                              \
     } while (0)
+// Entering or leaving a script frame without running anything else cannot change the debug hook, so
+// the dispatch table stays as it is.
+#define ENTER_FRAME()                                                                                        \
+    do {                                                                                                     \
+        ci = &_frames.back();                                                                                \
+        R = &_stack[size_t(ci->base)];                                                                       \
+        K = ci->literals;                                                                                    \
+        ip = ci->ip;                                                                                         \
+    } while (0)
 #define RELOAD()                                                                                             \
     do {                                                                                                     \
         ci = &_frames.back();                                                                                \
@@ -473,17 +482,30 @@ L_CMP3 : {
     R[i.a].setInteger(c);
     DISPATCH();
 }
-L_JNLT:
-L_JNLE:
-L_JNGT:
-L_JNGE : {
+// Each conditional jump tests its own integer relation directly: the shared path below would choose the
+// relation from the opcode at run time, and these jumps guard most loops and recursions.
+#define COMPARE_JUMP(label, rel)                                                                             \
+    L_##label:                                                                                               \
+    {                                                                                                        \
+        const Value& a = R[i.a];                                                                             \
+        const Value& b = RK(i.b);                                                                            \
+        if (a._type == OT_INTEGER && b._type == OT_INTEGER) {                                                \
+            if (!(a._unVal.nInteger rel b._unVal.nInteger))                                                  \
+                ip += i.c;                                                                                   \
+            NEXT();                                                                                          \
+        }                                                                                                    \
+        goto compare_jump;                                                                                   \
+    }
+    COMPARE_JUMP(JNLT, <)
+    COMPARE_JUMP(JNLE, <=)
+    COMPARE_JUMP(JNGT, >)
+    COMPARE_JUMP(JNGE, >=)
+#undef COMPARE_JUMP
+compare_jump : {
     const Value& a = R[i.a];
     const Value& b = RK(i.b);
     SQInteger c;
-    if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
-        SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
-        c = x < y ? -1 : (x > y ? 1 : 0);
-    } else if (a._type == OT_FLOAT && b._type == OT_FLOAT) {
+    if (a._type == OT_FLOAT && b._type == OT_FLOAT) {
         SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;
         c = x < y ? -1 : (x > y ? 1 : 0);
     } else {
@@ -596,7 +618,7 @@ L_CALL : {
         if (nargs == p->_nparams && p->_plainCall && c->_env.isNull() && _frames.size() < _frames.capacity()
             && size_t(base + p->_stackSize + kStackMargin) <= _stack.size()) {
             pushScriptFrame(c, base, target, false);
-            LOAD_FRAME();
+            ENTER_FRAME();
             DEBUG_EVENT('c');
             NEXT();
         }
@@ -691,11 +713,14 @@ L_RETURN : {
             _stack[size_t(target)] = std::move(R[i.a]);
         else
             _stack[size_t(target)].setNull();
+        // most registers are null by now (arguments of finished calls were cleared by their callees),
+        // and looking costs less than writing
         for (Value* r = R; r < end; ++r)
-            r->setNull();
+            if (r->_type != OT_NULL)
+                r->setNull();
         _top = ci->prevtop;
         _frames.pop_back();
-        LOAD_FRAME();
+        ENTER_FRAME();
         NEXT();
     }
     Value ret;
@@ -856,6 +881,7 @@ exception:
     return false;
 
 #undef LOAD_FRAME
+#undef ENTER_FRAME
 #undef RELOAD
 #undef PROTECT
 #undef RK

@@ -151,18 +151,11 @@ private:
     bool prepareArgs(SQClosure* c, SQInteger base, SQInteger nargs);
     void pushScriptFrame(SQClosure* c, SQInteger base, SQInteger target, bool root)
     {
-        SQCallInfo& f = _frames.emplace_back();
-        f.ip = c->proto()->_code.data();
-        f.closure = c;
-        f.literals = c->proto()->_literals.data();
-        f.native = nullptr;
-        f.base = base;
-        f.target = target;
-        f.generator = nullptr;
-        f.prevtop = _top;
-        f.line = 0;
-        f.root = root;
-        _top = base + c->proto()->_stackSize;
+        // built whole in place: a default-constructed record would be zeroed first and then written again
+        SQFunctionProto* p = c->proto();
+        _frames.push_back(SQCallInfo {
+            p->_code.data(), c, p->_literals.data(), nullptr, base, target, nullptr, _top, 0, root });
+        _top = base + p->_stackSize;
     }
     Value makeGenerator(SQClosure* c, SQInteger base);
     bool callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Value& result, bool& suspend);
