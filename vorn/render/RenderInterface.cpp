@@ -10,6 +10,9 @@
 
 namespace vorn {
 
+Render::Material::Impl Render::sMaterial;
+Render::Crossfade Render::sCrossfade;
+
 namespace {
 
 const Transform2D kIdentity;
@@ -202,7 +205,7 @@ void Render::EndScene(Cursor* overlay)
 
 void Render::DrawPrimitive(Quodle::Image* image, std::uint32_t code, int count, const TriVertex* vertices)
 {
-    Params params(&mMaterial, image);
+    Params params(&sMaterial, image);
     Draw(params, code, count, vertices);
 }
 

@@ -81,19 +81,8 @@ public:
         virtual void Draw(Render& render, const RenderBatch& batch, int vertexCount, int indexCount) = 0;
         virtual void Cleanup(Render& render) = 0;
     };
-    // Ordinary drawing: texture x diffuse on one stage.
-    class Material::Impl : public Material {
-    public:
-        void Setup(Render& render, const Params& params, const Material* previous) override;
-        void Draw(Render& render, const RenderBatch& batch, int vertexCount, int indexCount) override;
-        void Cleanup(Render& render) override;
-    };
-    // Two cels of one image blended by the params' colour, channel by channel.
-    class Crossfade : public Material::Impl {
-    public:
-        void Setup(Render& render, const Params& params, const Material* previous) override;
-        void Cleanup(Render& render) override;
-    };
+    // Two cels of one image blended by the params' colour (defined below, after the render).
+    class Crossfade;
 
     // The draw parameters of one primitive.
     class Params {
@@ -200,8 +189,8 @@ public:
     bool InScene() const { return mInScene; }
     Quodle::Image* SceneTarget() const { return mSceneTarget; }
     std::uint32_t FrameCounter() const { return mFrameCounter; }
-    Material& DefaultMaterial() { return mMaterial; }
-    Material& CrossfadeMaterial() { return mCrossfade; }
+    Material& DefaultMaterial();
+    Material& CrossfadeMaterial();
 
     const DisplayMode& GameMode() const { return mGameMode; }
     const DisplayMode& DisplayModeInUse() const { return mDisplayMode; }
@@ -262,10 +251,29 @@ private:
     // The game viewport carried through the presentation from the back buffer onto the client area.
     void UpdatePresented();
 
-    Material::Impl mMaterial;
-    Crossfade mCrossfade;
+    // The materials are stateless, so every render shares one of each.
+    static Material::Impl sMaterial;
+    static Crossfade sCrossfade;
     std::mutex mForeignLock;
     std::vector<Quodle::Image*> mForeignInvalidations;
 };
+
+// Ordinary drawing: texture x diffuse on one stage.
+class Render::Material::Impl : public Render::Material {
+public:
+    void Setup(Render& render, const Params& params, const Material* previous) override;
+    void Draw(Render& render, const RenderBatch& batch, int vertexCount, int indexCount) override;
+    void Cleanup(Render& render) override;
+};
+
+// Two cels of one image blended by the params' colour, channel by channel.
+class Render::Crossfade : public Render::Material::Impl {
+public:
+    void Setup(Render& render, const Params& params, const Material* previous) override;
+    void Cleanup(Render& render) override;
+};
+
+inline Render::Material& Render::DefaultMaterial() { return sMaterial; }
+inline Render::Material& Render::CrossfadeMaterial() { return sCrossfade; }
 
 } // namespace vorn
