@@ -621,13 +621,19 @@ bool QuodleAppBase::DrawScreen(bool skipOverlay)
     sDrawing = mRender->BeginScene(nullptr, 0xFF000000u);
     bool began = sDrawing;
     if (began) {
-        Graphics g;
-        PreDraw(&g);
-        if (WidgetManager* wm = WidgetManager::Instance())
-            wm->DrawScreen(g);
-        PostDraw(&g);
-        if (!skipOverlay && vorn::gDrawFpsMode != 0)
-            DrawFpsOverlay();
+        {
+            // The root context draws on the device itself, with its screen clip already in force,
+            // so that the widgets' own contexts nest inside it. It is gone before the scene ends.
+            Graphics g(mRender);
+            g.SetFont(mSysFont.get());
+            g.Apply();
+            PreDraw(&g);
+            if (WidgetManager* wm = WidgetManager::Instance())
+                wm->DrawScreen(g);
+            PostDraw(&g);
+            if (!skipOverlay && vorn::gDrawFpsMode != 0)
+                DrawFpsOverlay();
+        }
         mRender->EndScene(CurrentCursor());
     }
     sDrawing = false;
