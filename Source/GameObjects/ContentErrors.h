@@ -1,0 +1,19 @@
+#pragma once
+
+// Reporting faulty game content found while reading object and level files. The texts go to the
+// application's error list (and its pop-up), which is safe to call from the location loading
+// thread; readers report and go on with what they could read.
+
+#include "vorn/core/String.h"
+
+// The application's error report; nothing when there is no application (tools, tests).
+void ShowContentError(const nstd::string& text);
+
+// Content that the game cannot run without: ends the game through the application's quit request.
+void RequestGameQuit();
+
+// The developer message box ("DBG_MSGBOX"): logged with the reporting site and shown without
+// choices; the game goes on.
+void ReportDeveloperMessage(const char* file, int line, const nstd::string& text);
+
+#define GAME_DEVELOPER_MESSAGE(text) ReportDeveloperMessage(__FILE__, __LINE__, text)
