@@ -12,10 +12,11 @@
 
 namespace {
 
-// The list of scripts is needed when the tests are discovered, before any test environment is set.
+// The list of scripts is needed when the tests are discovered, before any test environment is set,
+// so the build names the folder (the compiler may see this file by a relative path).
 std::filesystem::path scriptDir()
 {
-    return std::filesystem::path(__FILE__).parent_path() / "scripts";
+    return SQUIRREL_SCRIPTS_DIR;
 }
 
 std::string readFile(const std::filesystem::path& p)
