@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -102,7 +105,7 @@ TEST(DebugLogRun, FirstOpenOfARunTruncates)
         {
             TempDir dir;
             dir.write("fresh.log", "older run");
-            std::filesystem::current_path(dir.path());
+            vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path(dir.path().c_str(), true));
             OpenLog("fresh");
             VORN_LOG("new");
             CloseLog();
@@ -126,6 +129,59 @@ TEST(DebugLogRun, FirstMessageOpensTheDefaultLogInTheUserDataFolder)
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST(DebugLogRun, UserDataFolderIsCreatedForTheLog)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TempDir dir;
+            vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path((dir / "a/b").c_str(), true));
+            OpenLog("made");
+            VORN_LOG("here");
+            FlushLog();
+            std::exit(TempDir::read(dir / "a/b/made.log") == "here" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Without an application record the log goes beside the executable (a build folder), never into
+// the working folder of whoever started the program.
+TEST(DebugLogRun, WithoutApplicationRecordTheLogStaysOutOfTheWorkingFolder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TempDir dir;
+            std::filesystem::current_path(dir.path());
+            const std::string name = "beside_" + std::to_string(getpid());
+            OpenLog(name.c_str());
+            VORN_LOG("beside");
+            FlushLog();
+            const auto beside = std::filesystem::read_symlink("/proc/self/exe").parent_path() / (name + ".log");
+            const bool ok = std::filesystem::is_empty(dir.path()) && TempDir::read(beside) == "beside";
+            std::filesystem::remove(beside);
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DebugLogRun, SilencedLogWritesNothingAndStaysClosed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TempDir dir;
+            vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path(dir.path().c_str(), true));
+            SilenceLog();
+            VORN_LOG("after");
+            LogHolder holder("later");
+            VORN_LOG("later");
+            FlushLog();
+            std::exit(std::filesystem::is_empty(dir.path()) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(DebugShortenLeft, KeepsShortTextsAndShortensLongOnesFromTheLeft)
 {
     const std::string fifty(50, 'f');
@@ -145,7 +201,7 @@ TEST_F(DebugTest, ReportShowsAndLogsLocationExpressionAndMessage)
     EndMessage();
     EXPECT_EQ(Report("Caption", "a || b", true), IDRETRY);
 
-    const std::string text = "App: test.log\n"
+    const std::string text = "App: test_base\n"
                              "File: ..\\..\\..\\vorn\\misc\\AppProps\nLine: 34\n\n"
                              "Expression: a || b\n\n"
                              "no properties   \n\n";
@@ -160,13 +216,13 @@ TEST_F(DebugTest, ReportLeavesOutWhatIsMissingAndShortensLongNames)
 {
     MessageBoxRecorder boxes;
     EXPECT_EQ(Report("Bare", "", false), 0);
-    EXPECT_EQ(boxes.boxes()[0].text, "App: test.log\n");
+    EXPECT_EQ(boxes.boxes()[0].text, "App: test_base\n");
     EXPECT_EQ(boxes.boxes()[0].flags, kFlagsOk);
 
     const std::string file = std::string(13, 'd') + "\\" + std::string(46, 'f');
     SetLocation(file.c_str(), 7);
     Report("Long", nullptr, false);
-    EXPECT_EQ(boxes.boxes()[1].text, "App: test.log\nFile: ..." + file.substr(13) + "\nLine: 7\n\n");
+    EXPECT_EQ(boxes.boxes()[1].text, "App: test_base\nFile: ..." + file.substr(13) + "\nLine: 7\n\n");
     EXPECT_EQ(file.substr(0, 13), std::string(13, 'd'));
 }
 
@@ -235,7 +291,7 @@ TEST_F(DebugTest, ReportExceptionAssertsWithItsText)
     ReportException(std::runtime_error("call to empty boost::function"));
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text,
-        "App: test.log\nFile: ..\\..\\..\\vorn\\core\\Debug\nLine: 297\n\n"
+        "App: test_base\nFile: ..\\..\\..\\vorn\\core\\Debug\nLine: 297\n\n"
         "call to empty boost::function   \n\n");
 }
 

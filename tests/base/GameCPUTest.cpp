@@ -134,7 +134,7 @@ TEST_F(GameCPUTest, UnhandledCmCommandIsReported)
     EXPECT_EQ(box.caption, "DBG_MSGBOX");
     EXPECT_EQ(box.flags, unsigned(MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_OK));
     EXPECT_EQ(box.text,
-        "App: commands.log\nFile: ..\\..\\..\\vorn\\core\\VornCommon\nLine: 32\n\n"
+        "App: test_base\nFile: ..\\..\\..\\vorn\\core\\VornCommon\nLine: 32\n\n"
         "VornCM_OnCommandFinally( \"cm:level.nothing\",  )   \n\n");
 
     // A text that does not even begin with "cm:" is ignored quietly.

@@ -116,6 +116,7 @@ struct LogState {
     int users = 0;
     int reopenCount = 0;
     bool defaultUser = false; // the default holder has counted itself
+    bool silenced = false;
 };
 
 LogState& Log()
@@ -230,7 +231,7 @@ void OpenLog(const char* name)
 {
     LogState& log = Log();
     std::lock_guard guard(log.lock);
-    if (log.open)
+    if (log.open || log.silenced)
         return;
     if (name && name != log.name) {
         std::size_t length = strnlen(name, kLogNameLimit);
@@ -239,13 +240,17 @@ void OpenLog(const char* name)
     }
     std::ios::openmode mode = std::ios::binary | std::ios::out;
     mode |= log.reopenCount != 0 ? std::ios::app : std::ios::trunc;
-    // The user's folder first, then the program's folder, then the current directory.
+    // The user's folder first, then the program's folder. Never the current directory: a program
+    // run from a checkout would litter it. Programs without an application record (tests,
+    // benchmarks, tools) log beside their executable, which lives in a build folder.
     std::vector<Path> places;
     if (const AppInfo* info = AppInfo::Instance()) {
-        places.push_back(info->UserDataFolder() / log.name);
+        if (!info->UserDataFolder().empty() && CreateDirectories(info->UserDataFolder().Text()))
+            places.push_back(info->UserDataFolder() / log.name);
         places.push_back(info->ModuleFolder() / log.name);
+    } else {
+        places.push_back(Path(ModuleFileName(), true).Parent() / log.name);
     }
-    places.emplace_back(log.name);
     for (const Path& place : places) {
         std::string systemPath;
         if (!fs::ToSystemPath(place.c_str(), systemPath))
@@ -278,6 +283,14 @@ void FlushLog()
         return;
     FlushMessage();
     log.file.flush();
+}
+
+void SilenceLog()
+{
+    LogState& log = Log();
+    std::lock_guard guard(log.lock);
+    CloseLog();
+    log.silenced = true;
 }
 
 std::string LogName()
@@ -320,7 +333,7 @@ int Report(const char* caption, const char* expression, bool offerChoices)
         LogState& log = Log();
         std::lock_guard guard(log.lock);
         MessageState& state = Message();
-        report.stream << "App: " << log.name << "\n";
+        report.stream << "App: " << ProgramName().c_str() << "\n";
         if (state.file) {
             report.stream << "File: " << ShortenLeft(state.file, 50) << "\n"
                           << "Line: " << state.line << "\n\n";

@@ -67,6 +67,8 @@ void OpenLog(const char* name);
 void CloseLog();
 // Writes this thread's pending message and flushes the file; never opens the log.
 void FlushLog();
+// Closes the log and keeps it closed for the rest of the run (fuzz programs, which would fill it).
+void SilenceLog();
 // The log's current file name (without folder).
 std::string LogName();
 

@@ -19,7 +19,8 @@ std::atomic<AppInfo*> gAppInfo { nullptr };
 
 constexpr int kMaxEnvironmentValue = 2048;
 
-// The executable's own path, as the system knows it; empty when it cannot be told.
+} // namespace
+
 nstd::string ModuleFileName()
 {
     char buffer[PATH_MAX];
@@ -30,7 +31,12 @@ nstd::string ModuleFileName()
     return fs::FromSystemPath(buffer);
 }
 
-} // namespace
+nstd::string ProgramName()
+{
+    if (const AppInfo* info = AppInfo::Instance())
+        return info->AppName();
+    return FileNameOf(ModuleFileName(), true);
+}
 
 const char* FindOptionWord(int wordCount, const char* const* words, const char* option)
 {

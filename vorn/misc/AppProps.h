@@ -48,6 +48,13 @@ private:
     nstd::string mTitle;
 };
 
+// The executable's own path, as the system knows it; empty when it cannot be told.
+nstd::string ModuleFileName();
+
+// The name of the running program: the application's name, else the executable's file name
+// without its extension.
+nstd::string ProgramName();
+
 // The first command-line word after the program path that begins with the option's text (compared
 // case-sensitively); null when there is none.
 const char* FindOptionWord(int wordCount, const char* const* words, const char* option);
