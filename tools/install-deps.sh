@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project builds, tests and plays with. This is the one list:
-# add a package here when the code starts to need it.
+# Installs the Debian packages the project needs: those for building and playing the game, and
+# those only a developer needs for the tests, benchmarks and fuzzing. Add a package to the list it
+# belongs to when the code starts to need it.
 set -euo pipefail
 
-packages=(
-  # compiler tools
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
-  # test and benchmark frameworks
-  libgtest-dev libgmock-dev libbenchmark-dev
-  # libraries the engine calls
+# Building and playing the game.
+play=(
+  build-essential cmake ninja-build ccache pkg-config
   libboost-dev zlib1g-dev libminizip-dev libtinyxml-dev libpng-dev libjpeg-dev
   libogg-dev libtheora-dev libvorbis-dev libsdl2-dev
+)
+
+# Tests, benchmarks and fuzzing.
+develop=(
+  # test and benchmark frameworks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # the fuzz preset and the clang build
+  clang libclang-rt-14-dev
   # peers of the benchmarks
   lua5.4 liblua5.4-dev unzip
   # end-to-end tests of the real window
   xvfb xauth xdotool imagemagick xfonts-base
 )
+
+# "--play" installs only what playing needs.
+packages=("${play[@]}")
+[ "${1:-}" = "--play" ] || packages+=("${develop[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,8 +35,15 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+# Root runs apt-get itself; anyone else through sudo, where the machine has it.
+run=(env DEBIAN_FRONTEND=noninteractive)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Missing packages; as root, run:" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  run=(sudo "${run[@]}")
+fi
+"${run[@]}" apt-get update -qq
+"${run[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
