@@ -93,19 +93,38 @@ void printCompileError(
 
 } // namespace
 
+// A runaway recursion can leave a hundred thousand levels: the innermost and the outermost ones
+// tell what happened, the rest is summed up in one line.
+constexpr SQInteger kShownLevels = 10;
+
 void sqstd_printcallstack(HSQUIRRELVM v)
 {
     SQPRINTFUNCTION pf = sq_geterrorfunc(v);
     if (!pf)
         return;
+    SQStackInfos si;
+    SQInteger levels = 0;
+    while (SQ_SUCCEEDED(sq_stackinfos(v, levels, &si)))
+        ++levels;
+    const auto shown = [levels](SQInteger level) {
+        return level <= kShownLevels || level >= levels - kShownLevels;
+    };
     pf(v, "\nCALLSTACK\n");
     // level 0 is the function that asks for the call stack (the error handler)
-    SQStackInfos si;
-    for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); ++level)
+    for (SQInteger level = 1; level < levels; ++level) {
+        if (!shown(level)) {
+            pf(v, "*... %d more levels\n", levels - 2 * kShownLevels - 1);
+            level = levels - kShownLevels - 1;
+            continue;
+        }
+        sq_stackinfos(v, level, &si);
         pf(v, "*FUNCTION [%s()] %s line [%d]\n", si.funcname ? si.funcname : "unknown",
             si.source ? si.source : "unknown", si.line);
+    }
     pf(v, "\nLOCALS\n");
-    for (SQInteger level = 0; SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); ++level) {
+    for (SQInteger level = 0; level < levels; ++level) {
+        if (!shown(level))
+            continue;
         const SQChar* name;
         for (SQUnsignedInteger seq = 0; (name = sq_getlocal(v, SQUnsignedInteger(level), seq)); ++seq) {
             printLocal(pf, v, name);

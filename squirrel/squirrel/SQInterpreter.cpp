@@ -615,14 +615,16 @@ L_CALL : {
     if (fn._type == OT_CLOSURE) {
         SQClosure* c = fn._unVal.pClosure;
         SQFunctionProto* p = c->proto();
+        // The quick way in: no argument fix-ups, and room for the frame without moving the others;
+        // the depth limit is checked here too, else the quick way would recurse past it.
         if (nargs == p->_nparams && p->_plainCall && c->_env.isNull() && _frames.size() < _frames.capacity()
-            && size_t(base + p->_stackSize + kStackMargin) <= _stack.size()) {
+            && _frames.size() < size_t(kMaxFrames) && size_t(base + p->_stackSize + kStackMargin) <= _stack.size()) {
             pushScriptFrame(c, base, target, false);
             ENTER_FRAME();
             DEBUG_EVENT('c');
             NEXT();
         }
-        if (SQInteger(_frames.size()) >= kMaxFrames)
+        if (SQInteger(_frames.size()) >= kMaxFrames + _depthSlack)
             THROW_ERROR("stack overflow");
         if (!prepareArgs(c, base, nargs)) {
             RELOAD();

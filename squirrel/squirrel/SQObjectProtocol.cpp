@@ -5,7 +5,9 @@
 #include "squirrel/squirrel/SQVM.h"
 #include "squirrel/squirrel/SQWeakRef.h"
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -515,7 +517,9 @@ SQString* SQVM::printable(const SQObject& o)
     case OT_NULL:
         return _ss->string("null");
     default:
-        snprintf(buf, sizeof buf, "(%s : 0x%p)", sqTypeName(o._type), o._unVal.pUserPointer);
+        // "%p" carries its own "0x" here, so the address is printed as a number of pointer width.
+        snprintf(buf, sizeof buf, "(%s : 0x%0*" PRIxPTR ")", sqTypeName(o._type), int(2 * sizeof(void*)),
+            reinterpret_cast<std::uintptr_t>(o._unVal.pUserPointer));
         break;
     }
     return _ss->string(buf);

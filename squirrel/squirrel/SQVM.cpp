@@ -13,6 +13,7 @@ namespace {
 
 constexpr SQInteger kMaxNativeCalls = 200;
 constexpr SQInteger kMaxNestedCalls = 200;
+constexpr SQInteger kErrorHandlerSlack = 16;
 
 // "integer|float" for the mask of a parameter check.
 std::string typeMaskText(SQInteger mask)
@@ -151,7 +152,10 @@ void SQVM::callErrorHandler()
     Value handler = _errorhandler;
     Value err = _lasterror;
     Value ignored;
+    SQInteger slack = _depthSlack;
+    _depthSlack = kErrorHandlerSlack;
     callWith(handler, _roottable, &err, 1, ignored, false);
+    _depthSlack = slack;
     _lasterror = err;
 }
 
@@ -225,14 +229,14 @@ void SQVM::leaveFrame()
 
 bool SQVM::call(const SQObject& fn, SQInteger nargs, SQInteger base, Value& result, bool raiseError)
 {
-    if (SQInteger(_frames.size()) >= kMaxFrames) {
+    if (SQInteger(_frames.size()) >= kMaxFrames + _depthSlack) {
         this->raiseError("stack overflow");
         if (raiseError)
             callErrorHandler();
         return false;
     }
     if (fn._type == OT_CLOSURE) {
-        if (_nestedCalls >= kMaxNestedCalls) {
+        if (_nestedCalls >= kMaxNestedCalls + _depthSlack) {
             // each level is a native recursion (metamethods, callbacks of natives): keep the C stack safe
             this->raiseError("stack overflow");
             if (raiseError)
@@ -314,7 +318,7 @@ bool SQVM::callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Valu
             return false;
         }
     }
-    if (_nativeCalls >= kMaxNativeCalls) {
+    if (_nativeCalls >= kMaxNativeCalls + _depthSlack) {
         raiseError("native stack overflow");
         return false;
     }
@@ -402,7 +406,7 @@ bool SQVM::resumeGenerator(SQGenerator* gen, Value& result)
         raiseError("resuming active generator");
         return false;
     }
-    if (_nestedCalls >= kMaxNestedCalls) {
+    if (_nestedCalls >= kMaxNestedCalls + _depthSlack) {
         raiseError("stack overflow");
         return false;
     }

@@ -135,6 +135,9 @@ struct SQVM : SQCollectable {
     Value _debughook;
     SQUserPointer _foreignptr = nullptr;
     bool _errorHandled = false; // the error handler has seen the current error
+    // Extra depth over the call limits, granted while the error handler runs, so that a stack
+    // overflow is still reported.
+    SQInteger _depthSlack = 0;
     bool _inDebugHook = false;
 
     // coroutine state

@@ -1,0 +1,119 @@
+// The sq command-line runner, run as a program: its options, standard input as a script, the
+// interactive prompt, and how it reports what it cannot run.
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using testing_support::TempDir;
+
+struct SqRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the runner with the given words and standard input, and collects what it wrote.
+SqRun RunSq(const std::vector<std::string>& words, const std::string& input)
+{
+    TempDir dir;
+    const std::string in = dir.write("in", input).string();
+    const std::string out = (dir / "out").string();
+    const std::string err = (dir / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> argvText { SQ_RUNNER };
+    argvText.insert(argvText.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& word : argvText)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    SqRun run;
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawn(&child, SQ_RUNNER, &actions, nullptr, argv.data(), environ) == 0
+        && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = TempDir::read(out);
+    run.err = TempDir::read(err);
+    return run;
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    std::string input;
+    int exitCode;
+    const char* out; // a regular expression the output must contain
+    const char* err; // the same for standard error
+};
+
+} // namespace
+
+TEST(SqRunner, OptionsInputAndFailures)
+{
+    TempDir folder;
+    const Case cases[] = {
+        { "--help", { "--help" }, "", 0, "^usage: sq [\\s\\S]*--version", "^$" },
+        { "-h", { "-h" }, "", 0, "^usage: sq ", "^$" },
+        { "--version", { "--version" }, "", 0, "^Squirrel 3\\.0 ", "^$" },
+        { "unknown option", { "--nothing" }, "", 2, "^$", "unknown option '--nothing'" },
+        { "stdin", { "-", "word" }, "print(vargv[0] + \" from stdin\\n\")", 0, "^word from stdin\n$", "^$" },
+        { "folder", { folder.path().string() }, "", 2, "^$", "is a folder, not a script" },
+        { "missing", { (folder / "none.nut").string() }, "", 2, "^$", "cannot open" },
+        { "stack overflow", { "-" }, "function f(n) { return f(n + 1); }\nf(0);", 1, "^$",
+            "AN ERROR HAS OCCURED \\[stack overflow\\][\\s\\S]*more levels\n[\\s\\S]*\\[main\\(\\)\\] stdin line \\[2\\]" },
+        // An address prints once prefixed, at full pointer width.
+        { "pointer", { "-" }, "print({}.tostring())", 0,
+            sizeof(void*) == 8 ? "^\\(table : 0x[0-9a-f]{16}\\)$" : "^\\(table : 0x[0-9a-f]{8}\\)$", "^$" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SqRun run = RunSq(c.words, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(std::regex_search(run.out, std::regex(c.out))) << run.out;
+        EXPECT_TRUE(std::regex_search(run.err, std::regex(c.err))) << run.err;
+    }
+}
+
+TEST(SqRunner, InteractivePromptRunsEntriesUntilQuit)
+{
+    SqRun run = RunSq({},
+        "x <- 6\n"
+        "=x * 7\n"
+        "function twice(a) {\n"
+        "  return a * 2\n"
+        "}\n"
+        "=twice(\\\n"
+        "  5)\n"
+        "=nothing\n"
+        "quit()\n"
+        "=1000\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("^Squirrel 3\\.0 ")));
+    EXPECT_NE(run.out.find("sq> 42\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("... ... sq> "), std::string::npos) << run.out; // the function's lines went on
+    EXPECT_NE(run.out.find("... 10\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("1000"), std::string::npos) << run.out;
+    // An error is reported and the prompt goes on.
+    EXPECT_NE(run.err.find("the index 'nothing' does not exist"), std::string::npos) << run.err;
+
+    // The end of the input ends the prompt as well.
+    EXPECT_EQ(RunSq({}, "=1 + 1").exitCode, 0);
+}
