@@ -1,0 +1,96 @@
+#include "support/PakBuilder.h"
+#include "support/TempDir.h"
+#include "tools/check/ContentCheck.h"
+#include "tools/content/FontRenderer.h"
+#include "tools/content/PictureRecipe.h"
+#include "tools/content/VorbisEncoder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using testing_support::TempDir;
+
+namespace {
+
+std::string Png()
+{
+    content::Surface surface = content::MakeSurface(4, 4);
+    return content::EncodePng(surface.get());
+}
+
+// file -> messages
+std::map<std::string, std::string> Check(const TempDir& dir)
+{
+    std::map<std::string, std::string> found;
+    for (const content::ContentError& error : content::CheckDataFolder(dir.path()))
+        found[error.file] += error.message + "\n";
+    return found;
+}
+
+} // namespace
+
+TEST(ContentCheck, AGoodDataFolderHasNoFaults)
+{
+    TempDir dir;
+    const content::RenderedFont font = content::RenderFont(content::FontStyle(), KORVANE_FONT_FOLDER, "small.png");
+    testing_support::WritePak(dir / "_datapaks/base.pak",
+        {
+            { "properties/resources.xml", R"(<ResourceManifest><Resources id="Init">
+  <Image id="IMAGE_LOGO" path="images\logo"/>
+  <Font id="FONT_SMALL" path="fonts\small.txt"/>
+  <StringTable id="STR_COMMON" path="strings\common.str.xml"/>
+</Resources></ResourceManifest>)" },
+            { "images/logo.png", Png() },
+            { "fonts/small.txt", font.descriptor },
+            { "fonts/small.png", font.picture },
+            { "strings/common.str.xml", R"(<StringTable><String id="A" text="a"/></StringTable>)" },
+            { "sounds/beep.ogg", content::EncodeVorbis(std::vector<float>(4410, 0.1f), 44100, 1) },
+            { "scripts/level.nut", "function onMouseUp(x, y) { return x + y; }" },
+        });
+    std::filesystem::create_directories(dir / "_datadirs");
+    EXPECT_EQ(Check(dir), (std::map<std::string, std::string> {}));
+}
+
+// Every kind of fault is listed under its file, a loose file replacing a good one in a pak
+// included; the check goes on after each.
+TEST(ContentCheck, EveryFaultIsListedUnderItsFile)
+{
+    TempDir dir;
+    testing_support::WritePak(dir / "_datapaks/base.pak",
+        {
+            { "properties/resources.xml", R"(<ResourceManifest><Resources id="Game">
+  <Image id="IMAGE_GONE" path="images\gone"/>
+</Resources></ResourceManifest>)" },
+            { "locations/Settings.xml", "<Settings/>" },
+        });
+    dir.write("_datadirs/locations/Settings.xml", "<Settings><Open></Settings>");
+    dir.write("_datadirs/images/broken.png", Png().substr(0, 40));
+    dir.write("_datadirs/sounds/noise.ogg", "OggS but not really");
+    dir.write("_datadirs/fonts/bad.txt", "CreateLayer Main;\nLayerSetHeight Other 3;\n");
+    dir.write("_datadirs/scripts/level.nut", "function broken( {");
+    dir.write("_datadirs/strings/common.str.xml", "<NotATable/>");
+    const auto found = Check(dir);
+    EXPECT_EQ(found.size(), 7u);
+    const std::map<std::string, std::string> expected = {
+        { "properties\\resources.xml", "group Game" },
+        { "locations\\Settings.xml", "line 1" },
+        { "images\\broken.png", "cannot be decoded" },
+        { "sounds\\noise.ogg", "decodes" },
+        { "fonts\\bad.txt", "Undefined Layer" },
+        { "scripts\\level.nut", "line 1" },
+        { "strings\\common.str.xml", "no string table" },
+    };
+    for (const auto& [file, words] : expected) {
+        auto it = found.find(file);
+        ASSERT_NE(it, found.end()) << file;
+        EXPECT_NE(it->second.find(words), std::string::npos) << file << ": " << it->second;
+    }
+}
+
+TEST(ContentCheck, AFolderWithoutPaksIsAFault)
+{
+    TempDir dir;
+    const auto found = Check(dir);
+    ASSERT_EQ(found.count("_datapaks"), 1u);
+}

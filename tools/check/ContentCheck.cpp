@@ -1,0 +1,261 @@
+#include "tools/check/ContentCheck.h"
+
+#include "compat/bass/SoundFile.h"
+#include "squirrel/include/squirrel.h"
+#include "vorn/_quodle/app/ShellResourceKinds.h"
+#include "vorn/_quodle/font/FontData.h"
+#include "vorn/_quodle/font/FontDataLoader.h"
+#include "vorn/_quodle/image/Image.h"
+#include "vorn/_quodle/image/ImageLib.h"
+#include "vorn/_quodle/res/QuodleResourceManager.h"
+#include "vorn/_quodle/res/StringTable.h"
+#include "vorn/_quodle/res/XMLParser.h"
+#include "vorn/_zeth/gui/GuiResourceKinds.h"
+#include "vorn/_zeth/psys/PSystemRes.h"
+#include "vorn/_zeth/serial/LoaderXml.h"
+#include "vorn/core/Debug.h"
+#include "vorn/core/Path.h"
+#include "vorn/sound/SoundResourceKinds.h"
+#include "vorn/vfs/FileEntry.h"
+#include "vorn/vfs/Vfs.h"
+#include "vorn/vfs/VfsState.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace content {
+
+namespace {
+
+std::vector<ContentError>* gErrors = nullptr;
+std::string gCurrentFile;
+
+void Report(const std::string& file, const std::string& message)
+{
+    gErrors->push_back({ file, message });
+}
+
+// Assertions of the readers arrive as message boxes: each becomes an error of the file being read.
+int RecordBox(const char* text, const char*, unsigned)
+{
+    Report(gCurrentFile, text ? text : "assertion");
+    return 0;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+void Collect(const vorn::vfs::DirNode& folder, const std::string& prefix, std::vector<std::string>& files)
+{
+    for (const vorn::vfs::FileEntry* file = folder.files; file; file = file->next)
+        files.push_back(prefix + file->name.c_str());
+    for (const vorn::vfs::DirNode* child = folder.children; child; child = child->sibling)
+        Collect(*child, prefix + child->name.c_str() + "\\", files);
+}
+
+std::string ReadAll(const std::string& file)
+{
+    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(file.c_str(), 20);
+    if (!stream || !*stream)
+        return {};
+    std::ostringstream bytes;
+    bytes << stream->rdbuf();
+    return bytes.str();
+}
+
+void CheckXml(const std::string& file)
+{
+    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(file.c_str(), 20);
+    if (!stream) {
+        Report(file, "cannot be opened");
+        return;
+    }
+    VFS::LoaderXml loader(*stream, file.c_str());
+    if (loader.HasError())
+        Report(file, "line " + std::to_string(loader.GetErrorRow()) + ": " + loader.GetErrorDesc());
+}
+
+void CheckStringTable(const std::string& file)
+{
+    Quodle::XMLParser parser;
+    boost::intrusive_ptr<StringTable> table(new StringTable);
+    if (!parser.OpenFile(file.c_str()) || !table->Read(parser))
+        Report(file, "is no string table" + std::string(parser.GetErrorText().empty() ? "" : ": ")
+                + parser.GetErrorText().c_str());
+}
+
+// The group ids of a manifest, read with the archive reader (the manager does not list them).
+std::vector<std::string> GroupsOf(const std::string& manifest)
+{
+    std::vector<std::string> groups;
+    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(manifest.c_str(), 20);
+    if (!stream)
+        return groups;
+    VFS::LoaderXml loader(*stream, manifest.c_str());
+    if (loader.HasError() || !loader.EnterSection("ResourceManifest"))
+        return groups;
+    while (loader.EnterNextSection()) {
+        nstd::string id;
+        if (std::string(loader.GetSectionName()) == "Resources" && loader.Attrib("id")) {
+            loader.Value(id);
+            groups.emplace_back(id.c_str());
+        }
+        loader.LeaveSection();
+    }
+    return groups;
+}
+
+void CheckManifest(const std::string& file)
+{
+    Quodle::ResourceManager* manager = Quodle::ResourceManager::Create();
+    Quodle::ResourceManager::ParseContext context;
+    if (!manager->ParseResourceFile(file.c_str(), context)) {
+        Report(file, context.mError.c_str());
+    } else {
+        for (const std::string& group : GroupsOf(file)) {
+            Quodle::ResourceManager::LoadingCursor cursor;
+            if (!manager->LoadGroup(group.c_str(), cursor))
+                Report(file, "group " + group + ": " + cursor.mError.c_str());
+        }
+    }
+    Quodle::ResourceManager::Destroy();
+}
+
+void CheckPicture(const std::string& file)
+{
+    // A mask ("_" before the extension) is checked with its picture.
+    const std::string base = file.substr(0, file.rfind('.'));
+    if (EndsWith(base, "_"))
+        return;
+    boost::intrusive_ptr<Quodle::Image::Stream> stream
+        = ImageLib::OpenStreams(vorn::Path(file.c_str()), 0x100, nstd::string());
+    if (!stream) {
+        Report(file, "cannot be decoded");
+        return;
+    }
+    Quodle::Image::StreamInfo info;
+    stream->GetInfo(info, nullptr);
+    if (info.width <= 0 || info.height <= 0 || info.width > 4096 || info.height > 4096) {
+        Report(file, "has no usable size (" + std::to_string(info.width) + " x " + std::to_string(info.height) + ")");
+        return;
+    }
+    if (EndsWith(Lower(file), ".ogv"))
+        return; // frames are decoded as the video plays
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(info.width) * static_cast<std::size_t>(info.height));
+    if (!stream->Read(nullptr, pixels.data(), Quodle::Image::PFxRGBA))
+        Report(file, "cannot be decoded");
+}
+
+void CheckSound(const std::string& file)
+{
+    const std::string bytes = ReadAll(file);
+    std::unique_ptr<compat::bass::ByteSource> source = compat::bass::MakeMemorySource(bytes.data(), bytes.size());
+    int error = 0;
+    if (bytes.empty() || !compat::bass::DecodeWholeFile(*source, error))
+        Report(file, "is no Ogg Vorbis or WAVE sound that decodes (error " + std::to_string(error) + ")");
+}
+
+// Reports the descriptor's own message, which the font's loader keeps quiet about.
+class FontCheck : public Quodle::FontDataLoader {
+public:
+    explicit FontCheck(Quodle::FontData& data)
+        : FontDataLoader(data)
+    {
+    }
+    nstd::string mMessage;
+
+protected:
+    void Error(const nstd::string& message) override
+    {
+        if (mMessage.empty())
+            mMessage = message;
+    }
+};
+
+void CheckFont(const std::string& file)
+{
+    boost::intrusive_ptr<Quodle::FontData> data(new Quodle::FontData);
+    data->mPath = file.c_str();
+    data->mEncoding = Quodle::FontData::kUtf8;
+    FontCheck loader(*data);
+    if (!loader.LoadDescriptor(file.c_str()))
+        Report(file, std::string("font descriptor: ") + (loader.mMessage.empty() ? "cannot be read" : loader.mMessage.c_str()));
+}
+
+std::string gScriptError;
+
+void ScriptError(HSQUIRRELVM, const SQChar* description, const SQChar*, SQInteger line, SQInteger column)
+{
+    gScriptError = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + description;
+}
+
+void CheckScript(const std::string& file)
+{
+    const std::string text = ReadAll(file);
+    HSQUIRRELVM vm = sq_open(1024);
+    sq_setcompilererrorhandler(vm, ScriptError);
+    gScriptError.clear();
+    if (SQ_FAILED(sq_compilebuffer(vm, text.c_str(), static_cast<SQInteger>(text.size()), file.c_str(), SQTrue)))
+        Report(file, "script: " + (gScriptError.empty() ? std::string("does not compile") : gScriptError));
+    sq_close(vm);
+}
+
+} // namespace
+
+std::vector<ContentError> CheckDataFolder(const std::filesystem::path& dataFolder)
+{
+    // Every record kind the game's manifest may hold.
+    Quodle::LinkShellResourceKinds();
+    vorn::sound::LinkSoundResourceKinds();
+    Zeth::LinkParticleResourceKinds();
+    Zeth::Gui::LinkGuiResourceKinds();
+    std::vector<ContentError> errors;
+    gErrors = &errors;
+    const vorn::debug::MessageBoxFn previous = vorn::debug::MessageBoxHook.exchange(RecordBox);
+
+    vorn::vfs::CreateMountTable();
+    const std::filesystem::path paks = dataFolder / "_datapaks";
+    const std::filesystem::path loose = dataFolder / "_datadirs";
+    if (!std::filesystem::is_directory(paks) || !vorn::vfs::MountPakFolder(paks.c_str(), ""))
+        Report("_datapaks", "the data folder has no \"_datapaks\" folder: " + paks.string());
+    if (std::filesystem::is_directory(loose) && !vorn::vfs::MountDirFolder(loose.c_str()))
+        Report("_datadirs", "cannot be mounted");
+
+    std::vector<std::string> files;
+    Collect(vorn::vfs::State().root, "", files);
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        gCurrentFile = file;
+        const std::string lower = Lower(file);
+        if (EndsWith(lower, ".xml"))
+            CheckXml(file);
+        if (lower == "properties\\resources.xml")
+            CheckManifest(file);
+        else if (EndsWith(lower, ".str.xml"))
+            CheckStringTable(file);
+        else if (EndsWith(lower, ".png") || EndsWith(lower, ".jpg") || EndsWith(lower, ".ogv"))
+            CheckPicture(file);
+        else if (EndsWith(lower, ".ogg") || EndsWith(lower, ".wav"))
+            CheckSound(file);
+        else if (EndsWith(lower, ".nut"))
+            CheckScript(file);
+        else if (lower.rfind("fonts\\", 0) == 0 && EndsWith(lower, ".txt"))
+            CheckFont(file);
+    }
+    vorn::vfs::DestroyMountTable();
+    vorn::debug::MessageBoxHook.store(previous);
+    gErrors = nullptr;
+    return errors;
+}
+
+} // namespace content
