@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/content/PakWriter.h"
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -7,13 +9,10 @@
 
 namespace testing_support {
 
-// Writes zip archives with minizip's writer. A member whose name ends in '/' is a folder entry.
-struct PakMember {
-    std::string name;
-    std::string content;
-};
-
-void WritePak(const std::filesystem::path& file, const std::vector<PakMember>& members, bool compress = true);
+// Zip archives are written by the demo's packer (minizip). A member whose name ends in '/' is a
+// folder entry.
+using content::PakMember;
+using content::WritePak;
 
 // The whole archive in memory, as the fuzz corpus and tests that damage archives want it.
 std::string MakePakBytes(const std::vector<PakMember>& members, bool compress = true);

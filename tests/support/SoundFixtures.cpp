@@ -1,8 +1,7 @@
 #include "support/SoundFixtures.h"
 
 #include "compat/bass/Bass.h"
-
-#include <vorbis/vorbisenc.h>
+#include "tools/content/VorbisEncoder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -20,12 +19,6 @@ void Put32(std::string& out, unsigned v)
 {
     Put16(out, v & 0xffff);
     Put16(out, v >> 16);
-}
-
-void AppendPage(std::string& out, const ogg_page& page)
-{
-    out.append(reinterpret_cast<const char*>(page.header), static_cast<std::size_t>(page.header_len));
-    out.append(reinterpret_cast<const char*>(page.body), static_cast<std::size_t>(page.body_len));
 }
 
 } // namespace
@@ -66,59 +59,7 @@ std::string MakeWav(const Frames& frames, int rate, int channels, int bits)
 
 std::string MakeOgg(const Frames& frames, int rate, int channels)
 {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, 0.6f) != 0)
-        std::abort();
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
-
-    std::string out;
-    ogg_packet header, headerComment, headerCode;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &headerComment);
-    ogg_stream_packetin(&stream, &headerCode);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page))
-        AppendPage(out, page);
-
-    std::size_t total = frames.size() / static_cast<std::size_t>(channels);
-    std::size_t done = 0;
-    bool ended = false;
-    while (!ended) {
-        int n = static_cast<int>(std::min<std::size_t>(1024, total - done));
-        float** buffer = vorbis_analysis_buffer(&dsp, 1024);
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < channels; ++c)
-                buffer[c][i] = frames[(done + i) * channels + c];
-        vorbis_analysis_wrote(&dsp, n);
-        done += static_cast<std::size_t>(n);
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page)) {
-                    AppendPage(out, page);
-                    ended = ogg_page_eos(&page) != 0;
-                }
-            }
-        }
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    return content::EncodeVorbis(frames, rate, channels, 0.6f);
 }
 
 float Rms(const Frames& stereo, int side, std::size_t first, std::size_t last)
