@@ -40,6 +40,7 @@ TEST(ContentCheck, AGoodDataFolderHasNoFaults)
   <Image id="IMAGE_LOGO" path="images\logo"/>
   <Font id="FONT_SMALL" path="fonts\small.txt"/>
   <StringTable id="STR_COMMON" path="strings\common.str.xml"/>
+  <Sound id="SOUND_BEEP" path="sounds\beep" volume="0.5"/>
 </Resources></ResourceManifest>)" },
             { "images/logo.png", Png() },
             { "fonts/small.txt", font.descriptor },
@@ -60,6 +61,7 @@ TEST(ContentCheck, EveryFaultIsListedUnderItsFile)
     testing_support::WritePak(dir / "_datapaks/base.pak",
         {
             { "properties/resources.xml", R"(<ResourceManifest><Resources id="Game">
+  <Sound id="SOUND_GONE" path="sounds\gone"/>
   <Image id="IMAGE_GONE" path="images\gone"/>
 </Resources></ResourceManifest>)" },
             { "locations/Settings.xml", "<Settings/>" },
@@ -72,8 +74,9 @@ TEST(ContentCheck, EveryFaultIsListedUnderItsFile)
     dir.write("_datadirs/strings/common.str.xml", "<NotATable/>");
     const auto found = Check(dir);
     EXPECT_EQ(found.size(), 7u);
-    const std::map<std::string, std::string> expected = {
+    const std::multimap<std::string, std::string> expected = {
         { "properties\\resources.xml", "group Game" },
+        { "properties\\resources.xml", "sound SOUND_GONE: no file sounds\\gone.ogg" },
         { "locations\\Settings.xml", "line 1" },
         { "images\\broken.png", "cannot be decoded" },
         { "sounds\\noise.ogg", "decodes" },

@@ -126,6 +126,15 @@ void CheckManifest(const std::string& file)
             Quodle::ResourceManager::LoadingCursor cursor;
             if (!manager->LoadGroup(group.c_str(), cursor))
                 Report(file, "group " + group + ": " + cursor.mError.c_str());
+            // A sound record loads without its file (the device reads it when it plays), so the
+            // file is looked for here.
+            for (const auto& record : manager->FindGroup(group.c_str())->mResources) {
+                const std::string path = record->mPath.c_str();
+                if (record->mType == Quodle::ResourceManager::kSoundType && path.rfind('!', 0) != 0
+                    && !vorn::vfs::Locate((path + ".ogg").c_str(), 20, nullptr)
+                    && !vorn::vfs::Locate((path + ".wav").c_str(), 20, nullptr))
+                    Report(file, "sound " + std::string(record->mId.c_str()) + ": no file " + path + ".ogg or .wav");
+            }
         }
     }
     Quodle::ResourceManager::Destroy();
