@@ -4,6 +4,7 @@
 
 #include "compat/win32/WinKeyboard.h"
 #include "compat/win32/WinMouse.h"
+#include "compat/win32/WinScreenSaver.h"
 #include "compat/win32/WinWindow.h"
 #include "XvfbProbe.h"
 
@@ -75,6 +76,11 @@ void RunProbe()
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
     EXPECT_EQ(work.right - work.left, 1280) << "the whole screen of Xvfb, which has no panels";
     EXPECT_EQ(work.bottom - work.top, 1024);
+    const compat::ScreenSaverInfo saver = compat::QueryScreenSaver(window);
+    EXPECT_TRUE(saver.enabled) << "Xvfb keeps the X server's default screen saver";
+    EXPECT_EQ(saver.timeoutSeconds, 600u);
+    EXPECT_FALSE(saver.running);
+    EXPECT_LT(saver.idleMs, 60000u) << "the display has just started";
 
     // xdotool's "type" and "key" take every word after them, so each runs on its own.
     const std::vector<std::vector<std::string>> steps = {

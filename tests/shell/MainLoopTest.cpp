@@ -3,6 +3,9 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TestClock.h"
 
+#include "compat/win32/WinMessage.h"
+#include "compat/win32/WinScreenSaver.h"
+#include "vorn/_platform/DeferredMessageQueue.h"
 #include "vorn/_quodle/app/AppLoop.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/serial/AppProps.h"
@@ -249,6 +252,52 @@ TEST_F(MainLoopTest, InitOpensTheWindowAndHandsOnTheWordsAfterTheProgramPath)
     }
     vorn::gDrawFpsMode = 0;
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(MainLoopTest, IdleApplicationsStandAsideForTheScreenSaver)
+{
+    compat::ScreenSaverInfo saver;
+    saver.enabled = true;
+    saver.timeoutSeconds = 5; // the application gives up 3 s after the last input
+    compat::SetScreenSaverSource([&] { return saver; });
+    ASSERT_TRUE(app.Open());
+    using Base = Quodle::QuodleAppBase;
+    auto input = [&] { app.HandleDeferred({ app.MainWindow(), WM_KEYDOWN, 'A', 0 }); };
+
+    ASSERT_TRUE(TurnAfter(0));
+    input();
+    ASSERT_TRUE(TurnAfter(2900));
+    EXPECT_FALSE(Base::sIdleSuspended);
+    ASSERT_TRUE(TurnAfter(1100));
+    EXPECT_TRUE(Base::sIdleSuspended);
+    EXPECT_TRUE(compat::IsScreenSaverAllowed());
+    const std::uint32_t frames = Base::sFrameCount;
+    const std::uint32_t updates = Base::sUpdateCount;
+    ASSERT_TRUE(TurnAfter(500));
+    EXPECT_EQ(Base::sFrameCount, frames);
+    EXPECT_EQ(Base::sUpdateCount, updates);
+
+    // Back while the screen saver runs: still aside, until the system says it stopped.
+    saver.running = true;
+    input();
+    ASSERT_TRUE(TurnAfter(1000));
+    EXPECT_TRUE(Base::sIdleSuspended);
+    saver.running = false;
+    ASSERT_TRUE(TurnAfter(1000));
+    EXPECT_FALSE(Base::sIdleSuspended);
+    EXPECT_FALSE(compat::IsScreenSaverAllowed());
+    EXPECT_GT(Base::sFrameCount, frames);
+
+    // Input elsewhere on the display counts; a disabled screen saver never suspends.
+    ASSERT_TRUE(TurnAfter(5000));
+    ASSERT_TRUE(Base::sIdleSuspended);
+    saver.idleMs = 100;
+    ASSERT_TRUE(TurnAfter(1000));
+    EXPECT_FALSE(Base::sIdleSuspended);
+    saver = {};
+    ASSERT_TRUE(TurnAfter(60000));
+    EXPECT_FALSE(Base::sIdleSuspended);
+    compat::SetScreenSaverSource(nullptr);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "compat/win32/WinError.h"
 #include "compat/win32/WinModule.h"
 #include "compat/win32/WinMouse.h"
+#include "compat/win32/WinScreenSaver.h"
 #include "compat/win32/WinWindow.h"
 #include "vorn/_platform/AppPlatform.h"
 #include "vorn/_platform/PresentationRect.h"
@@ -23,6 +24,7 @@
 #include "vorn/thread/Timer.h"
 #include "vorn/thread/VornThread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -561,6 +563,37 @@ void QuodleAppBase::CheckDevice(bool drawn)
             wm->MarkAllDirty();
     } else {
         HandleRenderFailure(result);
+    }
+}
+
+void QuodleAppBase::CheckIdle(std::uint32_t now)
+{
+    if (mWindowed != 1)
+        return;
+    const compat::ScreenSaverInfo saver = compat::QueryScreenSaver(Platform().mMainWindow);
+    if (!saver.enabled) {
+        SetIdleSuspended(false);
+        return;
+    }
+    // Two seconds before the screen saver would start, so that it finds the program idle.
+    const std::uint32_t timeout = saver.timeoutSeconds > 3 ? (saver.timeoutSeconds - 2) * 1000 : 1000;
+    // Input outside the window counts too: the user may be working in another program.
+    const std::uint32_t idle = std::min(now - sLastInputTime, saver.idleMs);
+    if (!sIdleSuspended)
+        SetIdleSuspended(idle > timeout);
+    else if (!saver.running && idle < timeout)
+        SetIdleSuspended(false);
+}
+
+void QuodleAppBase::SetIdleSuspended(bool suspended)
+{
+    if (suspended == sIdleSuspended)
+        return;
+    sIdleSuspended = suspended;
+    compat::AllowScreenSaver(suspended);
+    if (!suspended) {
+        if (WidgetManager* wm = WidgetManager::Instance())
+            wm->MarkAllDirty();
     }
 }
 

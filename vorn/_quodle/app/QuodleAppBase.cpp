@@ -606,6 +606,10 @@ bool QuodleAppBase::DrawFrame()
         return false;
     }
     std::uint32_t now = Clock();
+    if (now - sLastIdleCheck >= 1000) {
+        sLastIdleCheck = now;
+        CheckIdle(now);
+    }
     if (sIdleSuspended)
         return false;
     bool drawn = DrawScreen(false);

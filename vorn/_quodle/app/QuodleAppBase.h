@@ -237,6 +237,11 @@ private:
     static inline QuodleAppBase* sApp = nullptr;
     // Runs after each frame with whether it was drawn: brings a lost device back.
     void CheckDevice(bool drawn);
+    // Windowed, once the user has left the program alone for about as long as the screen saver
+    // waits, drawing and updates stop so that the screen saver may start; they resume when the
+    // user is back and no screen saver runs.
+    void CheckIdle(std::uint32_t now);
+    void SetIdleSuspended(bool suspended);
     // On each timer tick: whether the mouse entered or left the presentation rectangle.
     void CheckMouseInside();
     void ApplyModifier(int key, bool down);
