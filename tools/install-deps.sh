@@ -8,7 +8,7 @@ set -euo pipefail
 play=(
   build-essential cmake ninja-build ccache pkg-config
   libboost-dev zlib1g-dev libminizip-dev libtinyxml-dev libpng-dev libjpeg-dev
-  libogg-dev libtheora-dev libvorbis-dev libsdl2-dev
+  libogg-dev libtheora-dev libvorbis-dev libsdl2-dev libx11-dev libxss-dev
   # what the demo's content tools draw, render and speak with
   libcairo2-dev libfreetype-dev fonts-dejavu-core libespeak-ng-dev
 )
