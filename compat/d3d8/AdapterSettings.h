@@ -23,6 +23,8 @@ struct AdapterSettings {
     DWORD maxTextureWidth = 2048;
     DWORD maxTextureHeight = 2048;
     DWORD maxTextureAspectRatio = 2048; // 0 reports no limit
+    // What devices report as their texture memory; textures live in system memory all the same.
+    UINT textureMemory = 256u << 20;
 
     // A zero size takes the size of SDL's desktop when video is up, else 1024 x 768.
     D3DDISPLAYMODE desktop { 0, 0, 60, D3DFMT_X8R8G8B8 };

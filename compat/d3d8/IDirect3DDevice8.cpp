@@ -195,6 +195,11 @@ HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* params)
     return D3D_OK;
 }
 
+UINT IDirect3DDevice8::GetAvailableTextureMem()
+{
+    return Adapter().textureMemory;
+}
+
 HRESULT IDirect3DDevice8::GetDeviceCaps(D3DCAPS8* caps)
 {
     if (!caps)

@@ -30,6 +30,7 @@ public:
     HRESULT TestCooperativeLevel();
     HRESULT Reset(D3DPRESENT_PARAMETERS* params);
     HRESULT GetDeviceCaps(D3DCAPS8* caps);
+    UINT GetAvailableTextureMem();
 
     HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface);
     HRESULT GetRenderTarget(IDirect3DSurface8** surface);

@@ -1,6 +1,7 @@
 // What widgets draw in the application's own frame reaches the device: a frame run by the main
 // loop over a small widget tree, read back from the presented picture.
 
+#include "gui/StubFont.h"
 #include "render/FontFixture.h"
 #include "render/RenderDeviceFixture.h"
 #include "shell/HeadlessApp.h"
@@ -12,6 +13,9 @@
 #include "vorn/_quodle/font/ImageFont.h"
 #include "vorn/_quodle/widgets/Widget.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/_zeth/serial/AppProps.h"
+#include "vorn/render/RenderInterface.h"
+#include "vorn/render/TextureManager.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +121,75 @@ TEST_F(AppFrameDrawTest, WidgetsDrawnInTheFrameReachThePresentedPicture)
     EXPECT_EQ(Lit(frame, 0, 0, 100, 100), 0);
 
     Quodle::WidgetManager::Instance()->RemoveWidget(parent.get());
+}
+
+// Covers the whole screen a number of times.
+class CoveringWidget : public Quodle::Widget {
+public:
+    explicit CoveringWidget(int layers)
+        : mLayers(layers)
+    {
+        Resize(0, 0, 1024, 768);
+    }
+
+    void Draw(Quodle::Graphics& g) override
+    {
+        g.SetColor(Zeth::Color(0xFF102030u));
+        for (int i = 0; i < mLayers; ++i)
+            g.FillRect(0, 0, 1024, 768);
+    }
+
+private:
+    int mLayers;
+};
+
+std::string Format(const char* format, double a, double b = 0.0)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+TEST_F(AppFrameDrawTest, StatisticsOverlayShowsWhatTheFramesCost)
+{
+    const auto font = gui_testing::MakeStubFont();
+    app.mSysFont = font;
+    Quodle::QuodleAppBase::sOverlayRect = { 600, 700, 400, 20 };
+    boost::intrusive_ptr<Quodle::Widget> cover(new CoveringWidget(6));
+    Quodle::WidgetManager::Instance()->AddWidget(cover.get());
+    vorn::gDrawFpsMode = 1;
+
+    // A second and more of frames 20 ms apart: the overlay's window holds only alike frames.
+    for (int i = 0; i < 60; ++i)
+        Turn(20);
+    font->drawn.clear();
+    Turn(20);
+    vorn::gDrawFpsMode = 0;
+    Quodle::WidgetManager::Instance()->RemoveWidget(cover.get());
+
+    const vorn::Render::FrameStats& last = app.mRender->LastFrameStats();
+    EXPECT_GT(last.fill, 6.0f);
+    EXPECT_LT(last.fill, 6.05f) << "six screens and the overlay's box";
+    ASSERT_EQ(font->drawn.size(), 4u);
+    const auto& fps = font->drawn[0];
+    const auto& bpf = font->drawn[1];
+    const auto& fpf = font->drawn[2];
+    const auto& vm = font->drawn[3];
+    EXPECT_EQ(fps.text, "fps: 51") << "51 frames kept over the last second";
+    EXPECT_EQ(fps.color, Zeth::Color::Lerp(Zeth::Color(0xFFFF0000u), Zeth::Color(0xFFFFFFFFu), 0.775f));
+    EXPECT_EQ(bpf.text, Format(" bpf:%.1f", last.bytes / 128.0));
+    EXPECT_EQ(bpf.color, Zeth::Color(0xFFFFFFFFu));
+    EXPECT_EQ(fpf.text, Format(" fpf:%3.2f(%2.1f)", last.fill, last.fill));
+    EXPECT_EQ(fpf.color,
+        Zeth::Color::Lerp(Zeth::Color(0xFFFFFFFFu), Zeth::Color(0xFFFF0000u), (last.fill - 4.0f) * 0.1666f));
+    const double megabytes = static_cast<double>(vorn::TextureManager::sTextureBytes.load()) / (1 << 20);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, " vm:%.1f(%2d)", megabytes, static_cast<int>(megabytes * 100 / 256));
+    EXPECT_EQ(vm.text, expected);
+    // The columns: at least 1/6, 2/6 and 4/6 of the box from its left edge.
+    EXPECT_GE(bpf.at.mX, 600 + 400 / 6);
+    EXPECT_GE(fpf.at.mX, 600 + 2 * 400 / 6);
+    EXPECT_GE(vm.at.mX, 600 + 4 * 400 / 6);
 }
 
 } // namespace

@@ -31,4 +31,17 @@ TEST(FpsCounter, KeepsOnlyTheLast256Frames)
     EXPECT_EQ(counter.Fps(299), (256 * 100000 / 255 + 5) / 100);
 }
 
+TEST(FpsCounter, AveragesTheCostOfTheFramesItKeeps)
+{
+    Quodle::FpsCounter counter;
+    EXPECT_EQ(counter.AverageBytes(), 0.0f);
+    counter.AddFrame(0, 1000, 9.0f); // dropped below: older than a second
+    counter.AddFrame(1500, 100, 1.0f);
+    counter.AddFrame(1600, 200, 2.0f);
+    counter.AddFrame(1700, 300, 0.0f);
+    counter.Fps(1700);
+    EXPECT_FLOAT_EQ(counter.AverageBytes(), 200.0f);
+    EXPECT_FLOAT_EQ(counter.AverageFill(), 1.0f);
+}
+
 } // namespace

@@ -177,6 +177,13 @@ void Render::Release()
     mDeviceReady = false;
 }
 
+void Render::CountDrawn(std::uint32_t bytes, float pixels)
+{
+    mFrameStats.bytes += bytes;
+    if (mViewportArea > 0)
+        mFrameStats.fill += pixels / static_cast<float>(mViewportArea);
+}
+
 bool Render::BeginScene(Quodle::Image* target, std::uint32_t)
 {
     ApplyForeignInvalidations();
@@ -197,6 +204,11 @@ void Render::EndScene(Cursor* overlay)
     if (!mInScene)
         return;
     Flush(true, overlay);
+    // Scenes drawn into images count towards the frame that shows them.
+    if (!mSceneTarget) {
+        mLastStats = mFrameStats;
+        mFrameStats = {};
+    }
     mInScene = false;
     mSceneTarget = nullptr;
     mTransformIndex = -1;

@@ -119,6 +119,13 @@ public:
         }
     };
 
+    // What one frame cost the device, for the statistics overlay: the bytes of vertices and
+    // indices handed to it and the area its triangles covered, in game screens.
+    struct FrameStats {
+        std::uint32_t bytes = 0;
+        float fill = 0.0f;
+    };
+
     struct StateEntry {
         Zeth::Color color;
         std::int32_t drawMode = 0;
@@ -204,6 +211,10 @@ public:
     bool Windowed() const { return mWindowed; }
     int FramePeriod() const { return mFramePeriod; }
     int InitCount() const { return mInitCount; }
+    // The last frame presented.
+    const FrameStats& LastFrameStats() const { return mLastStats; }
+    // The memory the device offers for textures, in bytes; 0 when it does not tell.
+    std::uint64_t VideoMemory() const { return mVideoMemory; }
     bool DeviceReady() const { return mDeviceReady; }
     const nstd::string& LastError() const { return mLastError; }
 
@@ -211,6 +222,8 @@ protected:
     void SetTextureManager(std::unique_ptr<TextureManager> manager);
     // Applies the image notifications that arrived from other threads.
     void ApplyForeignInvalidations();
+    // The device counts what it was handed: bytes, and the pixels its triangles covered.
+    void CountDrawn(std::uint32_t bytes, float pixels);
     bool OnRenderThread() const { return std::this_thread::get_id() == mThreadId; }
 
     Transform2D mTransforms[kStackSize];
@@ -246,6 +259,7 @@ protected:
     int mInitCount = 0;
     bool mDeviceReady = false;
     nstd::string mLastError;
+    std::uint64_t mVideoMemory = 0;
 
 private:
     // The game viewport carried through the presentation from the back buffer onto the client area.
@@ -254,6 +268,8 @@ private:
     // The materials are stateless, so every render shares one of each.
     static Material::Impl sMaterial;
     static Crossfade sCrossfade;
+    FrameStats mFrameStats;
+    FrameStats mLastStats;
     std::mutex mForeignLock;
     std::vector<Quodle::Image*> mForeignInvalidations;
 };

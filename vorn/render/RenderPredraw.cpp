@@ -217,6 +217,26 @@ void RenderPredraw::SplitQuad(
     }
 }
 
+float RenderPredraw::CoveredArea(
+    const RenderBatch& batch, const DeviceVertex* vertices, const std::uint16_t* indices)
+{
+    const std::uint32_t kind = batch.Kind();
+    if (kind == kLines || kind == kLineStrip)
+        return 0.0f;
+    auto at = [&](int i) -> const DeviceVertex& {
+        return batch.indexCount > 0 ? vertices[indices[batch.firstIndex + i]] : vertices[batch.firstVertex + i];
+    };
+    // Strips and fans: triangle t is vertices t, t + 1, t + 2, a fan's first vertex standing for t.
+    float twice = 0.0f;
+    for (int t = 0; t < batch.primitiveCount; ++t) {
+        const DeviceVertex& a = at(kind == kFan ? 0 : t);
+        const DeviceVertex& b = at(t + 1);
+        const DeviceVertex& c = at(t + 2);
+        twice += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
+    }
+    return twice / 2.0f;
+}
+
 RenderBatch* RenderPredraw::CommitSlot(BatchSlot& slot)
 {
     RenderBatch* batch = slot.batch;

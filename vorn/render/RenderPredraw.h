@@ -27,6 +27,9 @@ public:
 
     // Cuts a quad (top-left, bottom-left, bottom-right, top-right) at a texture coordinate of the
     // given texture (0 or 1) on axis 0 (u) or 1 (v): quad keeps the part before, out gets the rest.
+    // The pixels the batch's triangles cover (lines cover none), from its device vertices.
+    static float CoveredArea(const RenderBatch& batch, const DeviceVertex* vertices, const std::uint16_t* indices);
+
     static void SplitQuad(
         TriVertex* quad, TriVertex* out, unsigned split, int axis, std::uint32_t code, int texture = 0);
 

@@ -180,6 +180,7 @@ int D3DInterface::Init(HWND window, int width, int height, bool windowed, const 
                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &mPresentParams, &mDevice),
             "Can't create D3D device"))
         return RESULT_INVALID_COLORDEPTH;
+    mVideoMemory = mDevice->GetAvailableTextureMem();
 
     mDisplayMode = DisplayMode::Of(
         static_cast<int>(mPresentParams.BackBufferWidth), static_cast<int>(mPresentParams.BackBufferHeight));
@@ -479,6 +480,12 @@ void D3DInterface::FlushBatches()
         mLockedVertices[i].x += dx;
         mLockedVertices[i].y += dy;
     }
+    float covered = 0.0f;
+    for (int i = 0; i < mBatchCount; ++i)
+        covered += CoveredArea(mBatches[i], mLockedVertices, mLockedIndices);
+    CountDrawn(static_cast<std::uint32_t>(mVerticesUsed * sizeof(vorn::DeviceVertex)
+                   + mIndicesUsed * sizeof(std::uint16_t)),
+        covered);
     const bool indexed = mIndicesUsed > 0;
     UnlockBuffers();
     mDevice->SetStreamSource(0, mVertexBuffer, sizeof(vorn::DeviceVertex));

@@ -21,6 +21,7 @@
 #include "vorn/misc/Color.h"
 #include "vorn/misc/KbdBinds.h"
 #include "vorn/render/RenderInterface.h"
+#include "vorn/render/TextureManager.h"
 #include "vorn/render/TriVertex.h"
 #include "vorn/sound/MasterVolume.h"
 #include "vorn/thread/Timer.h"
@@ -649,7 +650,9 @@ void QuodleAppBase::DrawFpsOverlay()
     vorn::Render& render = *mRender;
     FpsCounter& counter = mImpl->mFps;
     const std::uint32_t now = Clock();
-    counter.AddFrame(now);
+    // The frame being drawn is not counted yet: the figures are those of the last one shown.
+    const vorn::Render::FrameStats& last = render.LastFrameStats();
+    counter.AddFrame(now, last.bytes, last.fill);
     const TRect<int>& box = sOverlayRect;
     const float left = static_cast<float>(box.mX);
     const float top = static_cast<float>(box.mY);
@@ -678,10 +681,22 @@ void QuodleAppBase::DrawFpsOverlay()
             x += mSysFont->StringWidth(text, -1);
         };
         if (vorn::gDrawFpsMode == 1) {
+            const Zeth::Color red(0xFFFF0000u);
+            // White while a figure is fine, turning red as t goes from 0 to 1.
+            auto heat = [&](float t) { return Zeth::Color::Lerp(white, red, std::clamp(t, 0.0f, 1.0f)); };
+            auto column = [&](int sixths) { x = std::max(x, box.mX + box.mWidth * sixths / 6); };
             const int fps = counter.Fps(now);
             std::snprintf(text, sizeof text, "fps:%3d", fps);
-            const float t = std::clamp((fps - 20) * 0.025f, 0.0f, 1.0f);
-            write(Zeth::Color::Lerp(Zeth::Color(0xFFFF0000u), white, t));
+            write(Zeth::Color::Lerp(red, white, std::clamp((fps - 20) * 0.025f, 0.0f, 1.0f)));
+            const float bpf = counter.AverageBytes() / 128.0f;
+            column(1);
+            std::snprintf(text, sizeof text, " bpf:%.1f", static_cast<double>(bpf));
+            write(heat((bpf - 50.0f) * 0.01f));
+            const float fpf = counter.AverageFill();
+            column(2);
+            std::snprintf(text, sizeof text, " fpf:%3.2f(%2.1f)", static_cast<double>(fpf),
+                static_cast<double>(last.fill));
+            write(heat((fpf - 4.0f) * 0.1666f));
             const int gameArea = sGameScreen.mWidth * sGameScreen.mHeight;
             // Mid-frame the scene's own scaled viewport is the game screen: the size on the
             // display is where the game is presented.
@@ -692,6 +707,14 @@ void QuodleAppBase::DrawFpsOverlay()
                 std::snprintf(text, sizeof text, "x%2.1f ", static_cast<double>(scale));
                 write(Zeth::Color(0xFF808080u));
             }
+            const std::int64_t textureBytes = std::max<std::int64_t>(0, vorn::TextureManager::sTextureBytes.load());
+            const float vm = static_cast<float>(textureBytes) / (1024.0f * 1024.0f);
+            const std::uint64_t budget = render.VideoMemory();
+            const int percent
+                = budget > 0 ? static_cast<int>(static_cast<std::uint64_t>(textureBytes) * 100 / budget) : 0;
+            column(4);
+            std::snprintf(text, sizeof text, " vm:%.1f(%2d)", static_cast<double>(vm), percent);
+            write(heat((vm - 100.0f) * 0.005f));
         } else if (WidgetManager* wm = WidgetManager::Instance()) {
             std::snprintf(text, sizeof text, "mouse : %4d,%4d [%4d,%4d]", wm->mMouseX, wm->mMouseY,
                 wm->mPressX, wm->mPressY);
