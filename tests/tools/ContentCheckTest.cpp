@@ -48,6 +48,7 @@ TEST(ContentCheck, AGoodDataFolderHasNoFaults)
             { "strings/common.str.xml", R"(<StringTable><String id="A" text="a"/></StringTable>)" },
             { "sounds/beep.ogg", content::EncodeVorbis(std::vector<float>(4410, 0.1f), 44100, 1) },
             { "scripts/level.nut", "function onMouseUp(x, y) { return x + y; }" },
+            { "objs/Logo/logo.obj.xml", "<Object><SceneGraph><Resources/><Group><Primitive rect=\"0 0 8 8\"/></Group></SceneGraph></Object>" },
         });
     std::filesystem::create_directories(dir / "_datadirs");
     EXPECT_EQ(Check(dir), (std::map<std::string, std::string> {}));
@@ -72,8 +73,9 @@ TEST(ContentCheck, EveryFaultIsListedUnderItsFile)
     dir.write("_datadirs/fonts/bad.txt", "CreateLayer Main;\nLayerSetHeight Other 3;\n");
     dir.write("_datadirs/scripts/level.nut", "function broken( {");
     dir.write("_datadirs/strings/common.str.xml", "<NotATable/>");
+    dir.write("_datadirs/objs/Lamp/lamp.obj.xml", "<Object><Scene/></Object>");
     const auto found = Check(dir);
-    EXPECT_EQ(found.size(), 7u);
+    EXPECT_EQ(found.size(), 8u);
     const std::multimap<std::string, std::string> expected = {
         { "properties\\resources.xml", "group Game" },
         { "properties\\resources.xml", "sound SOUND_GONE: no file sounds\\gone.ogg" },
@@ -83,6 +85,7 @@ TEST(ContentCheck, EveryFaultIsListedUnderItsFile)
         { "fonts\\bad.txt", "Undefined Layer" },
         { "scripts\\level.nut", "line 1" },
         { "strings\\common.str.xml", "no string table" },
+        { "objs\\Lamp\\lamp.obj.xml", "SceneGraph" },
     };
     for (const auto& [file, words] : expected) {
         auto it = found.find(file);

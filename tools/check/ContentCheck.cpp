@@ -13,6 +13,7 @@
 #include "vorn/_zeth/gui/GuiResourceKinds.h"
 #include "vorn/_zeth/psys/PSystemRes.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
+#include "vorn/_zeth/sg/SGxNodeIO.h"
 #include "vorn/core/Debug.h"
 #include "vorn/core/Path.h"
 #include "vorn/sound/SoundResourceKinds.h"
@@ -83,6 +84,20 @@ void CheckXml(const std::string& file)
     VFS::LoaderXml loader(*stream, file.c_str());
     if (loader.HasError())
         Report(file, "line " + std::to_string(loader.GetErrorRow()) + ": " + loader.GetErrorDesc());
+}
+
+// The picture of an object file: its scene graph builds.
+void CheckObjectFile(const std::string& file)
+{
+    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(file.c_str(), 20);
+    if (!stream)
+        return;
+    VFS::LoaderXml loader(*stream, file.c_str());
+    if (loader.HasError())
+        return; // reported as XML
+    Zeth::SGxNodePtr root;
+    if (!loader.EnterSection("Object") || !VFS::LoadObjectFile(loader, root, nullptr))
+        Report(file, "object file: no \"SceneGraph\" that builds a node tree");
 }
 
 void CheckStringTable(const std::string& file)
@@ -252,6 +267,8 @@ std::vector<ContentError> CheckDataFolder(const std::filesystem::path& dataFolde
             CheckManifest(file);
         else if (EndsWith(lower, ".str.xml"))
             CheckStringTable(file);
+        else if (EndsWith(lower, ".obj.xml"))
+            CheckObjectFile(file);
         else if (EndsWith(lower, ".png") || EndsWith(lower, ".jpg") || EndsWith(lower, ".ogv"))
             CheckPicture(file);
         else if (EndsWith(lower, ".ogg") || EndsWith(lower, ".wav"))
