@@ -54,6 +54,19 @@ TEST(CursorSlots, SystemCursorsFillTheFirstElevenSlots)
     EXPECT_EQ(app.SetCursorSlot(40, image.get()), nullptr); // beyond the slots: dropped
 }
 
+TEST(CursorSlots, AFrameLeavesTheSystemCursorToTheSystem)
+{
+    HeadlessApp app;
+    ASSERT_TRUE(app.Open());
+    testing_support::MessageBoxRecorder boxes;
+    app.mMouseInWindow = true;
+    Quodle::QuodleAppBase::sCursorIndex = 0;
+    app.EnforceCursor();
+    EXPECT_FALSE(Quodle::QuodleAppBase::sCursorSlots[0]->IsActive());
+    app.Process();
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST(ImageCursor, AdvancesAtMostOneStepPerUpdateAndWraps)
 {
     vorn::ImageCursor cursor;

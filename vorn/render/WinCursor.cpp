@@ -17,7 +17,7 @@ WinCursor::~WinCursor()
 
 void WinCursor::Activate()
 {
-    mActive = true;
+    // The system draws this cursor: it is never the render's overlay, so it stays inactive.
     SetCursor(mHandle);
 }
 
