@@ -30,6 +30,7 @@ public:
     const nstd::string& AppName() const { return mAppName; }
     // Where the data folders are found.
     const Path& ResourceFolder() const { return mResourceFolder; }
+    void SetResourceFolder(const Path& folder) { mResourceFolder = folder; }
     // Where the user's files and the log go.
     const Path& UserDataFolder() const { return mUserDataFolder; }
     void SetUserDataFolder(const Path& folder) { mUserDataFolder = folder; }
