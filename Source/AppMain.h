@@ -1,0 +1,20 @@
+#pragma once
+
+// The program's own logic from entry to exit: start-up (data, singletons, the framework and the
+// game's application object, scripts), the main loop and the shutdown, all on the main thread.
+
+namespace Zeth {
+class GameCPU;
+}
+
+// Start-up, loop and shutdown: 3 when the start-up failed, 1 after a normal end.
+int AppMain(int wordCount, char** words);
+// 0 on success, 3 when the framework's start-up failed (the main loop is then skipped).
+int AppStartup(int wordCount, char** words);
+// One turn of the main loop: 1 once the application has ended, else 0.
+int AppLoopStep();
+// Destroys what the start-up made, in the reverse order; safe after a failed start-up.
+void AppShutdown();
+
+// The command processor; null outside the start-up .. shutdown span.
+Zeth::GameCPU* CommandProcessor();

@@ -1,0 +1,65 @@
+#include "ErrorList.h"
+
+#include "compat/win32/WinMessageBox.h"
+#include "vorn/core/Debug.h"
+#include "vorn/thread/VornThread.h"
+#include "vorn/vfs/Vfs.h"
+
+namespace {
+
+// OK and Cancel, task-modal, brought to the foreground.
+constexpr unsigned kBoxFlags = 0x12001;
+
+} // namespace
+
+ErrorList::ErrorList(const nstd::string& filePath)
+    : mPath(filePath)
+{
+}
+
+void ErrorList::Write(const nstd::string& text)
+{
+    if (mPath.empty())
+        return;
+    const bool first = mFirstError;
+    mFirstError = false;
+    std::shared_ptr<std::ostream> file
+        = vorn::vfs::OpenWriteStream(mPath.c_str(), first ? std::ios::trunc : std::ios::app);
+    if (!file)
+        return;
+    if (!first)
+        *file << '\n';
+    *file << text.c_str();
+}
+
+void ErrorList::Report(const nstd::string& text, const nstd::string& caption)
+{
+    {
+        std::lock_guard guard(mLock);
+        Write(text);
+        if (mShowErrors.load())
+            mPending.push_back(text);
+    }
+    if (vorn::thread::IsMainThread())
+        ShowPending(caption);
+}
+
+void ErrorList::ShowPending(const nstd::string& caption)
+{
+    for (;;) {
+        nstd::string text;
+        {
+            std::lock_guard guard(mLock);
+            if (mPending.empty() || !mShowErrors.load())
+                return;
+            text = mPending.front();
+            mPending.pop_front();
+        }
+        const nstd::string box = text + "\n\n\n     Continue showing errors?";
+        if (vorn::debug::MessageBoxHook.load()(box.c_str(), caption.c_str(), kBoxFlags) != IDOK) {
+            std::lock_guard guard(mLock);
+            mShowErrors = false;
+            mPending.clear();
+        }
+    }
+}

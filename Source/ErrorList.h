@@ -1,0 +1,39 @@
+#pragma once
+
+// The errors met during play (missing objects, bad content): each is appended to the run's error
+// file and, until the player declines, shown in a box that asks whether to go on showing them.
+// Errors may be reported from any thread; boxes are shown only by the main thread, so a loading
+// thread never waits for the player.
+
+#include "vorn/core/String.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+class ErrorList {
+public:
+    // The box's answer; anything but OK stops the boxes for the rest of the run.
+    using ShowFn = int (*)(const char* text, const char* caption, unsigned flags);
+
+    // An empty path keeps no file.
+    explicit ErrorList(const nstd::string& filePath);
+
+    // Writes the error to the file; on the main thread it is shown at once (after any waiting
+    // ones), on other threads it waits for ShowPending.
+    void Report(const nstd::string& text, const nstd::string& caption);
+    // Main thread: shows the errors that other threads reported.
+    void ShowPending(const nstd::string& caption);
+
+    bool IsShowing() const { return mShowErrors.load(); }
+
+private:
+    // The first error of a run starts the file afresh; later ones follow on a line of their own.
+    void Write(const nstd::string& text);
+
+    nstd::string mPath;
+    std::mutex mLock;
+    std::atomic<bool> mShowErrors { true };
+    bool mFirstError = true;
+    std::deque<nstd::string> mPending;
+};

@@ -1,0 +1,255 @@
+// The walk through the game structure and the boards it puts on screen: the intro, the main
+// menu, the parallax scenes, a location behind its loading screen, and the location's game board.
+
+#include "GameApp.h"
+
+#include "Game/Game_Board.h"
+#include "Gui/MainScreen.h"
+#include "LocationLoadingScreen.h"
+#include "LocationLoadingThread.h"
+#include "ParallaxBoard.h"
+#include "Profile/ProfileManager.h"
+
+#include "gamelib/AppProperty.h"
+#include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/sound/Device.h"
+
+namespace {
+
+Quodle::WidgetManager& Manager()
+{
+    return *Quodle::WidgetManager::Instance();
+}
+
+void SaveProfiles()
+{
+    if (ProfileManager* profiles = ProfileManager::Instance())
+        profiles->SaveIfChanged();
+}
+
+} // namespace
+
+const vorn::vector<StructureEntry>& GameApp::ModeList(std::int32_t mode) const
+{
+    return mode == 1 ? mSettings->Normal() : mSettings->Extra();
+}
+
+void GameApp::NextStep()
+{
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (!mMainMenuNext) {
+        const std::int32_t mode = profiles ? profiles->GetCurrentProfile().mGameState.Mode : 0;
+        if (mode == 0)
+            return;
+        const vorn::vector<StructureEntry>& list = ModeList(mode);
+        std::int32_t index = profiles->GetCurrentLocationIndex();
+        // A location whose description did not load was reported when the structure was read and
+        // cannot be played: the walk goes past it.
+        while (index >= 0 && index < static_cast<std::int32_t>(list.size())
+            && list[index].kind == StructureEntry::kLocation && !mSettings->FindLocation(list[index].path))
+            ++index;
+        if (index >= 0 && index < static_cast<std::int32_t>(list.size())) {
+            if (IsLoading())
+                return;
+            CloseParallax();
+            CloseGameBoard();
+            mEntryIndex = index;
+            profiles->SetCurrentLocationIndex(index);
+            StartEntry(list[index]);
+            return;
+        }
+    }
+    mMainMenuNext = false;
+    CloseParallax();
+    CloseGameBoard();
+    ShowMainScreen();
+}
+
+void GameApp::StartEntry(const StructureEntry& entry)
+{
+    if (entry.kind == StructureEntry::kParallax)
+        ShowParallax(entry.path, true, 0);
+    else if (entry.kind == StructureEntry::kLocation)
+        StartLocation(entry.path);
+}
+
+void GameApp::ShowParallax(const nstd::string& name, bool advanceOnEnd, int unused)
+{
+    if (mParallax)
+        return;
+    mParallax = new ParallaxBoard(name, advanceOnEnd, unused);
+    mParallax->ResizeRect(kScreen);
+    mParallax->Start();
+    Manager().AddWidget(mParallax.get());
+}
+
+void GameApp::CloseParallax()
+{
+    if (mParallax) {
+        if (Manager().HasWidget(mParallax.get()))
+            Manager().RemoveWidget(mParallax.get());
+        mParallax = nullptr;
+    }
+    if (mMainScreen && mMainScreen->mShown)
+        PlayMenuMusic(true);
+}
+
+void GameApp::CloseGameBoard()
+{
+    if (!mGameBoard)
+        return;
+    mGameBoard->SaveProgress(true);
+    if (Manager().HasWidget(mGameBoard.get()))
+        Manager().RemoveWidget(mGameBoard.get());
+    mGameBoard = nullptr;
+}
+
+void GameApp::StartLocation(const nstd::string& name)
+{
+    const LocationDesc* desc = mSettings->FindLocation(name);
+    if (!desc) {
+        AbandonLocation("Location \"" + name + "\" cannot be played: its description did not load");
+        return;
+    }
+    mLocationName = name;
+    if (mParallax && Manager().HasWidget(mParallax.get()))
+        Manager().RemoveWidget(mParallax.get());
+    mParallax = nullptr;
+    // A location without a scene of its own shows only its loading screen.
+    if (!gamelib::PropertyBool("NoParallaxNeeded") && !desc->parallax.empty())
+        mParallax = new ParallaxBoard(desc->parallax, false, 0);
+    if (mParallax)
+        mParallax->ResizeRect(kScreen);
+    mLoadingThread = new LocationLoadingThread(name);
+    if (mParallax)
+        Manager().AddWidget(mParallax.get());
+    mLoadingScreen = new LocationLoadingScreen(mLoadingThread, 0);
+    Manager().AddWidget(mLoadingScreen.get());
+}
+
+void GameApp::AbandonLocation(const nstd::string& error)
+{
+    ShowError(error);
+    CloseParallax();
+    CloseGameBoard();
+    ShowMainScreen();
+}
+
+bool GameApp::BuildLocation(
+    const nstd::string& name, LocationLoadProgress& progress, boost::intrusive_ptr<Game_Board>& board)
+{
+    board = new Game_Board;
+    const bool built = board->LoadLocation(name, progress);
+    if (vorn::sound::Device* device = vorn::sound::CurrentDevice())
+        device->VisitSounds();
+    return built && !progress.cancel.load();
+}
+
+void GameApp::TakeBuiltBoard()
+{
+    if (boost::intrusive_ptr<Game_Board> board = mLoadingThread->TakeBoard())
+        mGameBoard = board;
+    mLoadingThread = nullptr;
+}
+
+void GameApp::RestartLocation(bool resetProgress)
+{
+    if (!mGameBoard || !mGameBoard->mLocationBoard)
+        return;
+    const nstd::string name = mLocationName;
+    CloseGameBoard();
+    if (resetProgress) {
+        if (ProfileManager* profiles = ProfileManager::Instance())
+            profiles->ResetLocationState(name);
+    }
+    LoadLocationList();
+    StartLocation(name);
+}
+
+bool GameApp::IsModeFinished(bool normal)
+{
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (!profiles)
+        return false;
+    std::int32_t& mode = profiles->EditCurrentProfile().mGameState.Mode;
+    const std::int32_t previous = mode;
+    mode = normal ? 1 : 2;
+    const std::int32_t index = profiles->GetCurrentLocationIndex();
+    mode = previous;
+    return index >= static_cast<std::int32_t>(ModeList(normal ? 1 : 2).size());
+}
+
+void GameApp::MarkEntryDone()
+{
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (mEntryIndex >= 0 && profiles)
+        profiles->SetCurrentLocationIndex(mEntryIndex + 1);
+}
+
+void GameApp::JumpToEntry(std::int32_t index)
+{
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (IsLoading() || index < 0 || !profiles)
+        return;
+    const std::int32_t normalCount = static_cast<std::int32_t>(mSettings->Normal().size());
+    const std::int32_t mode = index < normalCount ? 1 : 2;
+    const std::int32_t entry = mode == 1 ? index : index - normalCount;
+    const vorn::vector<StructureEntry>& list = ModeList(mode);
+    if (entry >= static_cast<std::int32_t>(list.size()))
+        return;
+    CloseParallax();
+    CloseGameBoard();
+    profiles->EditCurrentProfile().mGameState.Mode = mode;
+    mEntryIndex = entry;
+    profiles->SetCurrentLocationIndex(entry);
+    StartEntry(list[entry]);
+}
+
+bool GameApp::LoadLocationList()
+{
+    return mSettings->Load("./locations/");
+}
+
+void GameApp::SwapParallaxAndBoard()
+{
+    if (!mParallax)
+        return;
+    if (mParallax->IsFadingOut() && mGameBoard) {
+        if (mParallax->AdvancesOnEnd()) {
+            CloseGameBoard();
+            MarkEntryDone();
+            SaveProfiles();
+            NextStep();
+        } else if (!Manager().HasWidget(mGameBoard.get())) {
+            // The location shows under the fading scene.
+            Manager().AddWidget(mGameBoard.get());
+            Manager().BringToFront(mParallax.get());
+        }
+    }
+    if (mParallax && !mParallax->IsRunning()) {
+        CloseParallax();
+        if (mGameBoard && !Manager().HasWidget(mGameBoard.get()))
+            Manager().AddWidget(mGameBoard.get());
+    }
+}
+
+void GameApp::SwapLoadingScreen()
+{
+    if (mParallax) {
+        mParallax->Start();
+        if (mParallax->IsRunning())
+            return;
+    }
+    if (Manager().HasWidget(mLoadingScreen.get()))
+        Manager().RemoveWidget(mLoadingScreen.get());
+    mLoadingScreen = nullptr;
+    if (mGameBoard) {
+        mGameBoard->ResizeRect(kScreen);
+        Manager().AddWidget(mGameBoard.get());
+        if (mParallax)
+            CloseParallax();
+        return;
+    }
+    if (!mQuitAfterLoading.load())
+        AbandonLocation("Location \"" + mLocationName + "\" could not be built");
+}

@@ -1,0 +1,450 @@
+#include "GameApp.h"
+
+#include "AppMain.h"
+
+#include "Game/Game_Board.h"
+#include "Gui/MainScreen.h"
+#include "LocationLoadingScreen.h"
+#include "LocationLoadingThread.h"
+#include "ParallaxBoard.h"
+#include "Profile/ProfileManager.h"
+#include "Settings/GameTunables.h"
+
+#include "compat/win32/WinShell.h"
+#include "gamelib/AppProperty.h"
+#include "gamelib/GameUpdate.h"
+#include "gamelib/TitleScreen.h"
+#include "vorn/_quodle/app/Graphics.h"
+#include "vorn/_quodle/res/QuodleResourceManager.h"
+#include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/_zeth/anim/AnimaClock.h"
+#include "vorn/_zeth/sg/SGxVecGroup.h"
+#include "vorn/core/Debug.h"
+#include "vorn/core/Generator.h"
+#include "vorn/misc/AppProps.h"
+#include "vorn/sound/Device.h"
+#include "vorn/sound/MasterVolume.h"
+#include "vorn/sound/Sound.h"
+#include "vorn/thread/VornThread.h"
+#include "vorn/vfs/Vfs.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+GameApp* gGameApp = nullptr;
+
+// The render failure that means the display's colour depth is not supported.
+constexpr int kRenderFailureColorDepth = 5;
+
+// The address the publisher's shortcut file names: its "URL=" line, or the whole text.
+nstd::string PublisherUrl()
+{
+    std::shared_ptr<std::istream> file = vorn::vfs::OpenStream("publisher\\website.url");
+    if (!file)
+        return nstd::string();
+    std::string line;
+    std::string whole;
+    while (std::getline(*file, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (line.rfind("URL=", 0) == 0)
+            return nstd::string(line.c_str() + 4);
+        if (whole.empty())
+            whole = line;
+    }
+    return nstd::string(whole.c_str());
+}
+
+bool IsWebAddress(const nstd::string& url)
+{
+    std::string text(url.c_str());
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
+}
+
+nstd::string ErrorFilePath()
+{
+    const vorn::AppInfo* info = vorn::AppInfo::Instance();
+    if (!info || info->UserDataFolder().Text().empty())
+        return nstd::string();
+    return (info->UserDataFolder() / "error_list.txt").Text();
+}
+
+} // namespace
+
+GameAppShared::GameAppShared(const nstd::string& errorFile)
+    : errors(errorFile)
+    , profiles(std::make_unique<ProfileManagerHolder>())
+{
+}
+
+GameAppShared::~GameAppShared() = default;
+
+GameApp::GameApp()
+    : mShared(std::make_unique<GameAppShared>(ErrorFilePath()))
+    , mSettings(std::make_unique<Settings>())
+{
+    gGameApp = this;
+    SetGameScreen(kScreen);
+    mAspectCorrected = false;
+}
+
+GameApp::~GameApp()
+{
+    // The start-up loading runs operations of this object: it ends before anything goes.
+    WaitForLoadingThread();
+    if (mLoadingThread) {
+        mLoadingThread->Progress().cancel = true;
+        mLoadingThread->Wait();
+    }
+    mLoadingScreen = nullptr;
+    mLoadingThread = nullptr;
+    mParallax = nullptr;
+    mGameBoard = nullptr;
+    mMainScreen = nullptr;
+    mMenuMusic = nullptr;
+    mCrossfadeGroup = nullptr;
+    mShared.reset();
+    mSettings.reset();
+    if (gGameApp == this)
+        gGameApp = nullptr;
+}
+
+GameApp* GameApp::Instance()
+{
+    return gGameApp;
+}
+
+bool GameApp::IsLoading() const
+{
+    return mLoadingThread || mLoadingScreen;
+}
+
+// Start-up.
+
+bool GameApp::PreInit()
+{
+    Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
+    Quodle::ResourceManager::ParseContext context;
+    if (!resources->ParseResourceFile("properties\\resources.xml", context)) {
+        Popup(context.mError, "Popup");
+        return false;
+    }
+    Quodle::ResourceManager::LoadingCursor cursor;
+    cursor.mManager = resources;
+    if (!resources->LoadGroup("Init", cursor)) {
+        sShutdownRequested = true;
+        Popup(cursor.mError, "Popup");
+        return false;
+    }
+    mTitle = nstd::string();
+    if (boost::intrusive_ptr<StringTable> common = resources->GetStringTable("STR_COMMON");
+        common && common->IndexOf("WIN_TITLE") >= 0)
+        mTitle = common->Get("WIN_TITLE");
+    ProfileManager::Create("Profiles.xml");
+    ApplyProfileSettings();
+    if (ProfileManager* profiles = ProfileManager::Instance())
+        SetCustomCursors(profiles->GetCustomCursors());
+    return true;
+}
+
+bool GameApp::BeginStartup(int, char**)
+{
+    if (Zeth::GameCPU* cpu = CommandProcessor())
+        RegisterConsoleCommands(*cpu);
+    sLoadingTotal = 0;
+    if (!vorn::sound::CurrentDevice()) {
+        Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
+        MessageBox(resources->GetString("STR_COMMON", "NO_SOUND_MSG") + "\n"
+                + resources->GetString("STR_COMMON", "NO_MUSIC_MSG"),
+            mTitle.c_str(), 0);
+    }
+    boost::intrusive_ptr<gamelib::TitleScreen> title(new gamelib::TitleScreen);
+    mTitleScreen = title.get();
+    title->ResizeRect(kScreen);
+    Quodle::WidgetManager::Instance()->AddWidget(title.get());
+    sLoadingTotal += static_cast<std::uint32_t>(Quodle::ResourceManager::Instance()->GetGroupCount("Game") + 6);
+    mCrossfadeGroup = new Zeth::SGxVecGroup;
+    return true;
+}
+
+bool GameApp::PostInit()
+{
+    // The statistics box starts in the top left corner, out of the title screen's way.
+    sOverlayRect.mX = 4;
+    sOverlayRect.mY = 4;
+    return true;
+}
+
+void GameApp::LoadingThreadProc()
+{
+    // Only the resource manager, the counts, the repaint mark and the shutdown bytes are touched
+    // here; the title screen belongs to the main thread.
+    auto step = [] { ++sLoadingDone; };
+    step();
+    Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
+    Quodle::ResourceManager::LoadingCursor cursor;
+    cursor.mManager = resources;
+    resources->StartLoadGroup("Game", cursor);
+    while (resources->LoadNextResource(cursor)) {
+        step();
+        if (sQuit.load())
+            return;
+    }
+    if (cursor.mHasError) {
+        mStartupError = cursor.mError;
+        return;
+    }
+    step();
+    if (!LoadLocationList()) {
+        sQuit = true;
+        sShutdownRequested = true;
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        step();
+}
+
+void GameApp::LoadingThreadCompleted()
+{
+    QuodleAppBase::LoadingThreadCompleted();
+    if (!mStartupError.empty()) {
+        Popup(mStartupError, "Popup");
+        sShutdownRequested = true;
+        return;
+    }
+    if (!sShutdownRequested.load() && mTitleScreen)
+        mTitleScreen->SetLoadingDone();
+}
+
+void GameApp::StartAfterLoading()
+{
+    if (mTitleScreen) {
+        Quodle::WidgetManager::Instance()->RemoveWidget(mTitleScreen);
+        mTitleScreen = nullptr;
+    }
+    if (!gamelib::PropertyBool("DontLoadMusics"))
+        mMenuMusic = vorn::sound::Music::Get("music/menu");
+    if (ProfileManager* profiles = ProfileManager::Instance())
+        mPlayedParallaxes = profiles->GetCurrentProfile().mGameState.PlayedParallaxes;
+    ShowParallax("PX_intro", true, 0);
+}
+
+// Errors and the end.
+
+void GameApp::ShowError(const nstd::string& text)
+{
+    mShared->errors.Report(text, mTitle);
+}
+
+void GameApp::Shutdown()
+{
+    if (mGameBoard && !mParallax && !mLoadingThread)
+        mGameBoard->SaveProgress(true);
+    RequestQuit();
+}
+
+void GameApp::RequestQuit()
+{
+    if (!mLoadingThread) {
+        QuodleAppBase::Shutdown();
+        return;
+    }
+    mLoadingThread->Progress().cancel = true;
+    // The loading thread may ask for the end itself: it must never wait for its own end.
+    if (vorn::thread::IsMainThread())
+        mLoadingThread->Wait();
+    mQuitAfterLoading = true;
+}
+
+void GameApp::OnShutdown()
+{
+    if (!gamelib::PropertyBool("AfterExitOpenURL"))
+        return;
+    const nstd::string url = PublisherUrl();
+    if (IsWebAddress(url))
+        compat::OpenWithShell(url.c_str());
+}
+
+void GameApp::HandleRenderFailure(int result)
+{
+    if (result != kRenderFailureColorDepth) {
+        QuodleAppBase::HandleRenderFailure(result);
+        return;
+    }
+    Popup(Quodle::ResourceManager::Instance()->GetString("STR_COMMON", "INVALID_COLORDEPTH"), "Popup");
+    ExitProcess(1);
+}
+
+// The frame.
+
+void GameApp::UpdateFrames(float step)
+{
+    mShared->errors.ShowPending(mTitle);
+    if (mQuitAfterLoading.load()) {
+        if (mLoadingThread && mLoadingThread->GetState() == vorn::thread::Thread::kFinished) {
+            mLoadingThread = nullptr;
+            mQuitAfterLoading = false;
+            QuodleAppBase::Shutdown();
+            return;
+        }
+    }
+    if (mLoadingThread && mLoadingThread->GetState() == vorn::thread::Thread::kFinished)
+        TakeBuiltBoard();
+    if (!mLoadingScreen)
+        SwapParallaxAndBoard();
+    else if (mLoadingScreen->IsDone())
+        SwapLoadingScreen();
+    const float dt = step * 0.01f;
+    if (!IsLoading() && mGameBoard && mGameBoard->mManager && mGameBoard->mVisible && mGameBoard->IsInputFree()
+        && mGameBoard->mLocationBoard && mGameBoard->mLocationBoard->IsFirstLevel()) {
+        gamelib::event::GameUpdate update;
+        update.dt = dt;
+        Zeth::RaiseEvent(update);
+    }
+    mShared->crossfadeTime += dt;
+    QuodleAppBase::UpdateFrames(step);
+}
+
+void GameApp::PreDraw(Quodle::Graphics* g)
+{
+    Zeth::UpdateAnimaClock();
+    float& time = mShared->crossfadeTime;
+    time = std::min(time, 1.0f);
+    if (!mCrossfadeGroup)
+        return;
+    Zeth::DrawSortVisitor& visitor = mShared->crossfadeVisitor;
+    Zeth::SpriteDrawParams start;
+    start.clip = kScreen;
+    visitor.Begin(time, start);
+    mCrossfadeGroup->accept(visitor);
+    visitor.SortItems();
+    g->Apply();
+    visitor.DrawItems(g->GetRender());
+    g->Unapply();
+    visitor.Reset();
+}
+
+void GameApp::PostDraw(Quodle::Graphics*)
+{
+    mShared->crossfadeTime = 0.0f;
+}
+
+// Pause, sound and settings.
+
+void GameApp::GotFocus()
+{
+    SetPaused(false, false);
+}
+
+void GameApp::LostFocus()
+{
+    SetPaused(true, false);
+}
+
+void GameApp::SetPaused(bool pause, bool forced)
+{
+    mPaused = pause;
+    if (vorn::gDeveloperMode.load() && gamelib::PropertyBool("DontUsePause") && !forced)
+        return;
+    if (mParallax) {
+        mParallax->SetPaused(pause);
+        return;
+    }
+}
+
+void GameApp::PlayMenuMusic(bool looped)
+{
+    if (!mMenuMusic || mMenuMusic->IsPlaying())
+        return;
+    vorn::sound::Music::FadeOutAll(1.7f);
+    mMenuMusic->Play(1.7f, looped);
+}
+
+float GameApp::GetCursorPan() const
+{
+    const float x = mGameBoard ? mGameBoard->mMouseX : 0.0f;
+    return std::clamp((x * 0.0009765625f * 2.0f - 1.0f) * gGameTunables.PanaramaCoefficient, -1.0f, 1.0f);
+}
+
+void GameApp::PlaySoundInstance(
+    vorn::sound::SoundInstancePtr& instance, vorn::sound::Sound& sound, float pan, bool loop, bool usePan)
+{
+    if (usePan && mGameBoard)
+        pan = GetCursorPan();
+    instance = sound.NewInstance();
+    if (!instance)
+        return;
+    instance->mPan = pan;
+    instance->Play(0.0f, loop);
+}
+
+void GameApp::PlaySoundByName(
+    vorn::sound::SoundInstancePtr& instance, const nstd::string& name, float pan, bool loop, bool usePan)
+{
+    boost::intrusive_ptr<vorn::sound::Sound> sound = Quodle::ResourceManager::Instance()->RequireSound(name);
+    if (sound)
+        PlaySoundInstance(instance, *sound, pan, loop, usePan);
+}
+
+void GameApp::SetCustomCursors(bool on)
+{
+    const std::int32_t value = on ? 1 : 0;
+    if (value == mCustomCursors)
+        return;
+    mCustomCursors = value;
+    Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
+    const char* oldName = on ? "Cursors-Std" : "Cursors-Big";
+    const char* newName = on ? "Cursors-Big" : "Cursors-Std";
+    Quodle::ResourceManager::Group* oldCursors = resources->FindGroup(oldName);
+    Quodle::ResourceManager::Group* newCursors = resources->FindGroup(newName);
+    VORN_ASSERT(( oldCursors && newCursors ) || ( !oldCursors && !newCursors ));
+    if (!oldCursors || !newCursors)
+        return;
+    resources->UnloadGroup(oldName);
+    resources->UnindexResources(*oldCursors);
+    resources->IndexResources(*newCursors);
+    Quodle::ResourceManager::LoadingCursor cursor;
+    cursor.mManager = resources;
+    resources->LoadGroup(newName, cursor);
+    LoadCursors();
+}
+
+void GameApp::ApplyProfileSettings()
+{
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (!profiles)
+        return;
+    vorn::sound::gSoundMasterVolume = profiles->GetSoundVolume();
+    vorn::sound::gMusicMasterVolume = profiles->GetMusicVolume();
+    const UserProfile& profile = profiles->GetCurrentProfile();
+    if (mWindowed != -1) {
+        SwitchScreenMode(profile.FullScreen ? 0 : 1, profile.AspectCorrected, -1);
+    } else {
+        mAspectCorrected = profile.AspectCorrected;
+        mWindowed = profile.FullScreen ? 0 : 1;
+    }
+    SetCustomCursors(profiles->GetCustomCursors());
+}
+
+void GameApp::OnScreenModeChanged(int windowed, bool aspectCorrected, bool)
+{
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (!profiles)
+        return;
+    if (windowed != -1)
+        profiles->SetFullScreen(windowed == 0);
+    profiles->SetAspectCorrected(aspectCorrected);
+}
+
+void GameApp::ShowMainScreen()
+{
+    if (mMainScreen)
+        return;
+    mMainScreen = new MainScreen;
+    Quodle::WidgetManager::Instance()->AddWidget(mMainScreen.get());
+    sCursorIndex = Quodle::Widget::kArrowCursor;
+    EnforceCursor();
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+// The game's application object: the one instance of the framework's application. It fills the
+// framework's start-up with the game's (resource manifest, profiles, title screen, start-up
+// loading), owns the boards that can be on screen (title screen, parallax scene, location loading
+// screen, game board, main menu), swaps them along the game structure, raises the game's
+// per-frame update, pauses and resumes with the window, and reports content errors.
+//
+// Everything runs on the main thread, except LoadingThreadProc (the framework's loading thread),
+// BuildLocation (the location loading thread), and ShowError and RequestQuit, which any thread
+// may call.
+
+#include "ErrorList.h"
+#include "Settings/Settings.h"
+
+#include "vorn/_quodle/app/QuodleAppBase.h"
+#include "vorn/_zeth/sg/DrawSortVisitor.h"
+#include "vorn/sound/Music.h"
+#include "vorn/sound/SoundInstance.h"
+
+#include <boost/intrusive_ptr.hpp>
+#include <boost/noncopyable.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace gamelib {
+class TitleScreen;
+}
+namespace vorn::sound {
+class Sound;
+}
+namespace Zeth {
+class GameCPU;
+class SGxVecGroup;
+} // namespace Zeth
+namespace Quodle {
+class Widget;
+}
+
+class Game_Board;
+class LocationLoadProgress;
+class LocationLoadingScreen;
+class LocationLoadingThread;
+class MainScreen;
+class ParallaxBoard;
+class ProfileManagerHolder;
+
+// What the application shares with its parts: the error report, the screen cross-fade and the
+// profile manager's holder.
+struct GameAppShared {
+    explicit GameAppShared(const nstd::string& errorFile);
+    ~GameAppShared();
+
+    ErrorList errors;
+    float crossfadeTime = 0.0f;
+    Zeth::DrawSortVisitor crossfadeVisitor;
+    std::unique_ptr<ProfileManagerHolder> profiles;
+    // The developer's list of the game structure, built on its first showing.
+    boost::intrusive_ptr<Quodle::Widget> locationList;
+    bool locationListShown = false;
+};
+
+class GameApp : public Quodle::QuodleAppBase, private boost::noncopyable {
+public:
+    // The logical screen every board fills.
+    static constexpr Quodle::TRect<int> kScreen { 0, 0, 1024, 768 };
+
+    GameApp();
+    ~GameApp() override;
+
+    // The one instance; null while none exists.
+    static GameApp* Instance();
+
+    // Framework operations.
+    void Shutdown() override;
+    void StartAfterLoading() override;
+    // Appends the text to the error list and shows it while the player wants to see errors. Any
+    // thread: errors of other threads are shown by the main thread at its next frame.
+    void ShowError(const nstd::string& text) override;
+    // Ends the program. While a location loads, the loading is cancelled and the end waits for the
+    // loading thread to finish; off the main thread nothing waits.
+    void RequestQuit() override;
+    void LoadingThreadProc() override;
+    // Draws the cross-fade group under the boards, then restarts its time after the frame.
+    void PreDraw(Quodle::Graphics* g) override;
+    void PostDraw(Quodle::Graphics* g) override;
+    void LoadingThreadCompleted() override;
+    void GotFocus() override;
+    void LostFocus() override;
+    // Opens the publisher's page when the properties ask for it.
+    void OnShutdown() override;
+    void HandleRenderFailure(int result) override;
+    void UpdateFrames(float step) override;
+    void OnScreenModeChanged(int windowed, bool aspectCorrected, bool maximised) override;
+    bool BeginStartup(int argc, char** argv) override;
+    bool PreInit() override;
+    bool PostInit() override;
+    virtual void ShowMainScreen();
+
+    // Sound, pause and profile settings.
+    void SetPaused(bool pause, bool forced);
+    bool IsPaused() const { return mPaused; }
+    void PlayMenuMusic(bool looped);
+    // The stereo pan of the mouse position on the game board, in [-1, 1].
+    float GetCursorPan() const;
+    void PlaySoundInstance(vorn::sound::SoundInstancePtr& instance, vorn::sound::Sound& sound, float pan,
+        bool loop, bool usePan);
+    void PlaySoundByName(vorn::sound::SoundInstancePtr& instance, const nstd::string& name, float pan,
+        bool loop, bool usePan);
+    void SetCustomCursors(bool on);
+    void ApplyProfileSettings();
+
+    // The walk through the game structure.
+    // Moves to the next entry of the current profile's mode, or back to the main menu at its end.
+    void NextStep();
+    void StartLocation(const nstd::string& name);
+    void ShowParallax(const nstd::string& name, bool advanceOnEnd, int unused);
+    void CloseParallax();
+    void CloseGameBoard();
+    void RestartLocation(bool resetProgress);
+    bool IsModeFinished(bool normal);
+    void MarkEntryDone();
+    // Developer jump to an entry counted over the normal list, then the extra list.
+    void JumpToEntry(std::int32_t index);
+    bool LoadLocationList();
+    // On the location loading thread: builds the location's board into board; false when the build
+    // failed or was cancelled.
+    bool BuildLocation(
+        const nstd::string& name, LocationLoadProgress& progress, boost::intrusive_ptr<Game_Board>& board);
+
+    // Developer commands.
+    void RegisterConsoleCommands(Zeth::GameCPU& cpu);
+    void CycleDebugView(bool advance, bool toggle);
+    void ShowLocationList(bool show);
+
+    const Settings& GetSettings() const { return *mSettings; }
+    GameAppShared& Shared() { return *mShared; }
+
+    // Read by the parts of the game.
+    boost::intrusive_ptr<Game_Board> mGameBoard;
+    boost::intrusive_ptr<MainScreen> mMainScreen;
+    vorn::vector<nstd::string> mPlayedParallaxes;
+    // Developer views: 0 none, 1 and 2 the developer overlays; and the display toggle.
+    std::int32_t mDebugView = 0;
+    bool mDebugToggle = false;
+
+private:
+    bool IsLoading() const;
+    // A location could not be played: the error is reported and the main menu comes back.
+    void AbandonLocation(const nstd::string& error);
+    // The swaps of the per-frame update.
+    void SwapParallaxAndBoard();
+    void SwapLoadingScreen();
+    // Takes the board of the finished loading thread and lets the thread go.
+    void TakeBuiltBoard();
+    void StartEntry(const StructureEntry& entry);
+    const vorn::vector<StructureEntry>& ModeList(std::int32_t mode) const;
+
+    std::unique_ptr<GameAppShared> mShared;
+    boost::intrusive_ptr<LocationLoadingThread> mLoadingThread;
+    boost::intrusive_ptr<LocationLoadingScreen> mLoadingScreen;
+    boost::intrusive_ptr<Zeth::SGxVecGroup> mCrossfadeGroup;
+    vorn::sound::MusicPtr mMenuMusic;
+    boost::intrusive_ptr<ParallaxBoard> mParallax;
+    gamelib::TitleScreen* mTitleScreen = nullptr;
+    std::unique_ptr<Settings> mSettings;
+    nstd::string mLocationName;
+    bool mPaused = false;
+    std::int32_t mCustomCursors = -1;
+    bool mMainMenuNext = true;
+    std::int32_t mEntryIndex = -1;
+    std::atomic<bool> mQuitAfterLoading { false };
+    // What stopped the start-up loading, written by the loading thread before it ends.
+    nstd::string mStartupError;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+// Builds one location on a thread of its own while the main thread keeps drawing. The built board
+// stays with the thread object until the main thread takes it, after the thread has finished.
+
+#include "LocationLoadProgress.h"
+
+#include "vorn/core/GCRefable.h"
+#include "vorn/thread/VornThread.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+class Game_Board;
+
+class LocationLoadingThread : public vorn::thread::Thread, public Zeth::GCRefable {
+public:
+    explicit LocationLoadingThread(const nstd::string& locationName);
+    ~LocationLoadingThread() override;
+
+    LocationLoadProgress& Progress() { return mProgress; }
+    const nstd::string& LocationName() const { return mLocationName; }
+    // The board once the thread has finished: null before, after a failed or cancelled build, and
+    // after the first call.
+    boost::intrusive_ptr<Game_Board> TakeBoard();
+
+protected:
+    void Run() override;
+
+private:
+    LocationLoadProgress mProgress;
+    nstd::string mLocationName;
+    boost::intrusive_ptr<Game_Board> mBoard;
+    bool mBuilt = false;
+};

@@ -1,0 +1,29 @@
+#include "gamelib/LoadXmlObjectOnce.h"
+
+#include "vorn/_zeth/serial/ArchiveSection.h"
+#include "vorn/_zeth/serial/LoaderXml.h"
+#include "vorn/_zeth/sg/SGxNodeIO.h"
+#include "vorn/vfs/Vfs.h"
+
+namespace VFS {
+
+void LoadXmlObjectOnce(Zeth::SGxNodePtr& target, const nstd::string& path, ResMap* resources)
+{
+    if (target || path.empty())
+        return;
+    std::shared_ptr<std::istream> input
+        = vorn::vfs::OpenStream(path.c_str(), vorn::vfs::Read | vorn::vfs::AllowZip);
+    if (!input)
+        return;
+    LoaderXml archive(*input, path.c_str());
+    if (archive.HasError())
+        return;
+    ArchiveSection root(archive);
+    if (!root.EnterNext())
+        return;
+    Zeth::SGxNodePtr loaded;
+    if (LoadObjectFile(archive, loaded, resources))
+        target = loaded;
+}
+
+} // namespace VFS

@@ -1,0 +1,268 @@
+#include "game/GameData.h"
+#include "support/MessageBoxRecorder.h"
+
+#include "Game/Game_Board.h"
+#include "GameApp.h"
+#include "Gui/MainScreen.h"
+#include "LocationLoadingScreen.h"
+#include "ParallaxBoard.h"
+#include "Profile/ProfileManager.h"
+#include "Settings/GameTunables.h"
+
+#include "compat/win32/WinMessageBox.h"
+#include "gamelib/GameUpdate.h"
+#include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/core/AppCommand.h"
+#include "vorn/core/Debug.h"
+#include "vorn/core/GameCPU.h"
+#include "vorn/core/Subscriber.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+const char* const kStructure = R"(<GameStructure>
+  <Normal>
+    <Parallax path="PX_a"/>
+    <Location path="Forest"/>
+    <Location path="Broken"/>
+  </Normal>
+  <Extra>
+    <Parallax path="PX_e"/>
+  </Extra>
+</GameStructure>)";
+
+// The front-most board of that class on screen; null when none is.
+template <class T> T* OnScreen()
+{
+    T* found = nullptr;
+    Quodle::WidgetManager* manager = Quodle::WidgetManager::Instance();
+    for (Quodle::Widget* w = manager->FirstChild(); w; w = manager->NextChild(w)) {
+        if (auto* board = dynamic_cast<T*>(w))
+            found = board;
+    }
+    return found;
+}
+
+class UpdateCounter : public Zeth::Subscriber<gamelib::event::GameUpdate> {
+public:
+    UpdateCounter() { Zeth::Generator<gamelib::event::GameUpdate>::Connect(this); }
+    void OnEvent(gamelib::event::GameUpdate& update) override
+    {
+        ++count;
+        last = update.dt;
+    }
+    int count = 0;
+    float last = 0.0f;
+};
+
+class GameAppTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        mData.Write("locations/GameStructure.xml", kStructure);
+        mData.Write("locations/Forest/Location.xml", R"(<Location parallax="PX_forest"/>)");
+        mData.Write("pxs/PX_forest.xml", R"(<Scene fade_in="0" fade_out="0"/>)");
+        mData.Mount();
+        ProfileManager::Create("Profiles.xml");
+        ASSERT_TRUE(mApp.LoadLocationList());
+        mBoxes.clear();
+    }
+    void TearDown() override { ProfileManager::Destroy(); }
+
+    GameState& State() { return ProfileManager::Instance()->EditCurrentProfile().mGameState; }
+    // Runs frames of the given milliseconds each.
+    void Frames(int count, float ms)
+    {
+        for (int i = 0; i < count; ++i)
+            mApp.UpdateFrames(ms * 0.1f);
+    }
+    // Starts the location entry of the normal game and waits for its build.
+    void StartForest()
+    {
+        mApp.NextStep();
+        State().Mode = 1;
+        State().StandartScene = 1;
+        mApp.NextStep();
+        ASSERT_NE(OnScreen<LocationLoadingScreen>(), nullptr);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (OnScreen<LocationLoadingScreen>() && std::chrono::steady_clock::now() < end) {
+            Frames(1, 20.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    game_testing::GameData mData;
+    GameApp mApp;
+    // After the application, which puts its own box in place.
+    testing_support::MessageBoxRecorder mBoxes { IDOK };
+};
+
+} // namespace
+
+TEST_F(GameAppTest, TheFirstStepShowsTheMenuWhateverTheProfileHolds)
+{
+    State().Mode = 1;
+    mApp.NextStep();
+    EXPECT_NE(OnScreen<MainScreen>(), nullptr);
+    EXPECT_EQ(OnScreen<ParallaxBoard>(), nullptr);
+    EXPECT_EQ(State().StandartScene, 0);
+}
+
+TEST_F(GameAppTest, StepsWalkTheListOfTheModeAndEndAtTheMenu)
+{
+    mApp.NextStep();
+    mApp.mMainScreen = nullptr;
+    Quodle::WidgetManager::Instance()->RemoveAllWidgets(false, false);
+
+    State().Mode = 0;
+    mApp.NextStep();
+    EXPECT_EQ(OnScreen<ParallaxBoard>(), nullptr);
+    EXPECT_EQ(OnScreen<MainScreen>(), nullptr);
+
+    State().Mode = 1;
+    mApp.NextStep();
+    ParallaxBoard* scene = OnScreen<ParallaxBoard>();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->IsStarted());
+    EXPECT_TRUE(scene->AdvancesOnEnd());
+
+    // The scene plays its two seconds and moves the game on to the location.
+    Frames(25, 100.0f);
+    EXPECT_EQ(State().StandartScene, 1);
+    EXPECT_NE(OnScreen<LocationLoadingScreen>(), nullptr);
+
+    // An index at the end of the list ends the mode.
+    State().StandartScene = 3;
+    Frames(30, 100.0f);
+    mApp.NextStep();
+    EXPECT_NE(OnScreen<MainScreen>(), nullptr);
+    EXPECT_EQ(OnScreen<ParallaxBoard>(), nullptr);
+    EXPECT_EQ(mApp.mGameBoard, nullptr);
+}
+
+TEST_F(GameAppTest, AnEntryWhoseLocationDidNotLoadIsPassedOver)
+{
+    mApp.NextStep();
+    State().Mode = 1;
+    State().StandartScene = 2;
+    mApp.NextStep();
+    EXPECT_EQ(OnScreen<LocationLoadingScreen>(), nullptr);
+    EXPECT_NE(OnScreen<MainScreen>(), nullptr);
+}
+
+TEST_F(GameAppTest, JumpsCountTheExtraListAfterTheNormalOne)
+{
+    mApp.NextStep();
+    mApp.JumpToEntry(3);
+    EXPECT_EQ(State().Mode, 2);
+    EXPECT_EQ(State().ExtraScene, 0);
+    ParallaxBoard* scene = OnScreen<ParallaxBoard>();
+    ASSERT_NE(scene, nullptr);
+
+    // Past the end of the extra list, and below zero, nothing happens.
+    mApp.JumpToEntry(4);
+    mApp.JumpToEntry(-1);
+    EXPECT_EQ(OnScreen<ParallaxBoard>(), scene);
+    EXPECT_EQ(State().Mode, 2);
+}
+
+TEST_F(GameAppTest, ALocationComesUpBehindItsLoadingScreenAndItsScene)
+{
+    UpdateCounter updates;
+    StartForest();
+    ASSERT_NE(mApp.mGameBoard, nullptr);
+    EXPECT_EQ(OnScreen<Game_Board>(), mApp.mGameBoard.get());
+    EXPECT_EQ(OnScreen<ParallaxBoard>(), nullptr);
+
+    // From now on the game's update runs once a frame, in seconds.
+    const int before = updates.count;
+    Frames(1, 50.0f);
+    EXPECT_EQ(updates.count, before + 1);
+    EXPECT_FLOAT_EQ(updates.last, 0.05f);
+}
+
+TEST_F(GameAppTest, AQuitWhileALocationLoadsWaitsForTheLoader)
+{
+    mApp.NextStep();
+    State().Mode = 1;
+    State().StandartScene = 1;
+    mApp.NextStep();
+    ASSERT_NE(OnScreen<LocationLoadingScreen>(), nullptr);
+    mApp.RequestQuit();
+    EXPECT_FALSE(Quodle::QuodleAppBase::IsQuitting());
+    Frames(1, 20.0f);
+    EXPECT_TRUE(Quodle::QuodleAppBase::IsQuitting());
+}
+
+TEST_F(GameAppTest, TheCursorPanFollowsTheMouseAcrossTheBoard)
+{
+    StartForest();
+    ASSERT_NE(mApp.mGameBoard, nullptr);
+    const float coefficient = gGameTunables.PanaramaCoefficient;
+    const struct {
+        float x;
+        float pan;
+    } cases[] = { { 0.0f, -coefficient }, { 512.0f, 0.0f }, { 1024.0f, coefficient } };
+    for (const auto& c : cases) {
+        mApp.mGameBoard->mMouseX = c.x;
+        EXPECT_FLOAT_EQ(mApp.GetCursorPan(), c.pan) << c.x;
+    }
+    gGameTunables.PanaramaCoefficient = 10.0f;
+    mApp.mGameBoard->mMouseX = 0.0f;
+    EXPECT_EQ(mApp.GetCursorPan(), -1.0f);
+    gGameTunables.PanaramaCoefficient = coefficient;
+}
+
+TEST_F(GameAppTest, PausingAParallaxSceneStopsItsClock)
+{
+    mApp.NextStep();
+    State().Mode = 1;
+    mApp.NextStep();
+    ParallaxBoard* scene = OnScreen<ParallaxBoard>();
+    ASSERT_NE(scene, nullptr);
+    mApp.LostFocus();
+    Frames(5, 100.0f);
+    EXPECT_EQ(scene->PlayTime(), 0.0f);
+    EXPECT_TRUE(scene->IsPaused());
+    mApp.GotFocus();
+    Frames(5, 100.0f);
+    EXPECT_FLOAT_EQ(scene->PlayTime(), 0.5f);
+}
+
+TEST_F(GameAppTest, DeveloperCommandsNeedDeveloperMode)
+{
+    Zeth::GameCPU cpu;
+    mApp.RegisterConsoleCommands(cpu);
+    auto post = [](const char* command) { vorn::RaiseAppCommand(vorn::AppCommand { command, "", 0 }); };
+
+    vorn::gDeveloperMode = false;
+    post("cm:app.assert");
+    EXPECT_TRUE(mBoxes.boxes().empty());
+
+    vorn::gDeveloperMode = true;
+    mBoxes.setResult(IDIGNORE);
+    post("cm:app.assert");
+    ASSERT_EQ(mBoxes.boxes().size(), 1u);
+    EXPECT_EQ(mBoxes.boxes()[0].caption, "Assertion Failed!");
+    vorn::gDeveloperMode = false;
+
+    for (int i = 0; i < 3; ++i)
+        post("cm:location.developerInfo");
+    EXPECT_EQ(mApp.mDebugView, 0);
+    post("cm:location.developerInfo");
+    EXPECT_EQ(mApp.mDebugView, 1);
+    post("cm:location.hideObjects");
+    EXPECT_TRUE(mApp.mDebugToggle);
+
+    // The index comes from the command's text; a missing one does nothing.
+    mApp.NextStep();
+    post("cm:location.start");
+    EXPECT_EQ(OnScreen<ParallaxBoard>(), nullptr);
+    post("cm:location.start 3");
+    EXPECT_EQ(State().Mode, 2);
+    EXPECT_NE(OnScreen<ParallaxBoard>(), nullptr);
+}
