@@ -1,14 +1,13 @@
 #include "Settings/Settings.h"
 
+#include "GameObjects/ContentErrors.h"
 #include "Settings/GameTunables.h"
 
-#include "vorn/_quodle/app/QuodleAppBase.h"
 #include "vorn/_quodle/res/XMLElement.h"
 #include "vorn/_quodle/res/XMLParser.h"
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/ArchiveSection.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
-#include "vorn/core/Debug.h"
 #include "vorn/vfs/Vfs.h"
 
 #include <set>
@@ -85,12 +84,8 @@ void Settings::LoadGameStructure(const nstd::string& base)
             continue;
         nstd::string path = Quodle::XMLParser::GetAttribute(element, "path");
         if (!seen.insert(path).second) {
-            vorn::debug::SetLocation(__FILE__, __LINE__);
-            vorn::debug::MessageStream() << "GameStructure.xml -> 2 or more the same names";
-            vorn::debug::EndMessage();
-            vorn::debug::Report("DBG_MSGBOX", "", false);
-            if (Quodle::QuodleAppBase* app = Quodle::QuodleAppBase::Instance())
-                app->RequestQuit();
+            GAME_DEVELOPER_MESSAGE("GameStructure.xml -> 2 or more the same names");
+            RequestGameQuit();
             return;
         }
         if (isLocation) {
@@ -98,8 +93,8 @@ void Settings::LoadGameStructure(const nstd::string& base)
             desc.index = ordinal++;
             if (desc.Load(base, path))
                 mLocations.push_back(desc);
-            else if (Quodle::QuodleAppBase* app = Quodle::QuodleAppBase::Instance())
-                app->ShowError("GameStructure.xml -> location \"" + path + "\": Location.xml does not load");
+            else
+                ShowContentError("GameStructure.xml -> location \"" + path + "\": Location.xml does not load");
         }
         list->push_back(StructureEntry { isLocation ? StructureEntry::kLocation : StructureEntry::kParallax, path });
     }
@@ -118,11 +113,4 @@ const LocationDesc* Settings::FindLocation(const nstd::string& name) const
             return &desc;
     }
     return nullptr;
-}
-
-nstd::string QualifyName(const nstd::string& name, const nstd::string& prefix)
-{
-    if (name.empty() || prefix.empty() || name.find('.') != nstd::string::npos)
-        return name;
-    return prefix + "." + name;
 }

@@ -56,6 +56,3 @@ private:
     std::map<nstd::string, BoxStyle> mBoxes;
     nstd::string mGuidePath;
 };
-
-// When both are non-empty and the name holds no ".", prefix + "." + name; else the name.
-nstd::string QualifyName(const nstd::string& name, const nstd::string& prefix);

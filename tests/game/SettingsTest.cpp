@@ -174,11 +174,3 @@ TEST_F(SettingsTest, WithoutAStructureNothingCanBePlayed)
     EXPECT_FALSE(mSettings.Load("./locations/"));
     EXPECT_TRUE(mSettings.Normal().empty());
 }
-
-TEST(QualifyNameTest, PrefixesOnlyPlainNames)
-{
-    EXPECT_EQ(std::string(QualifyName("door", "hall").c_str()), "hall.door");
-    EXPECT_EQ(std::string(QualifyName("cellar.door", "hall").c_str()), "cellar.door");
-    EXPECT_EQ(std::string(QualifyName("door", "").c_str()), "door");
-    EXPECT_EQ(std::string(QualifyName("", "hall").c_str()), "");
-}
