@@ -1,9 +1,12 @@
-// Reading every member of a ".pak" of about 50 MB through the virtual file system, against
-// "unzip -p" of the same archive piped into memory. The archive is made at start, with members of
+// Reading every member of a ".pak" of about 50 MB through the virtual file system, against minizip
+// reading the same members by name in the same process into the same buffer: the cost of the file
+// system over the plain archive reader. A second peer row, labelled, pipes "unzip -p" of the whole
+// archive into memory (another process, for scale). The archive is made at start, with members of
 // mixed compressibility, like the game's images and XML.
 #include "vorn/vfs/Vfs.h"
 
 #include <benchmark/benchmark.h>
+#include <unzip.h>
 #include <zip.h>
 
 #include <unistd.h>
@@ -82,8 +85,32 @@ void VfsReadEveryMember(benchmark::State& state)
 }
 BENCHMARK(VfsReadEveryMember)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void MinizipReadEveryMember(benchmark::State& state)
+{
+    Archive& archive = TheArchive();
+    unzFile zip = unzOpen(archive.file.string().c_str());
+    std::vector<char> buffer(kMemberSize);
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (const std::string& name : archive.names) {
+            if (unzLocateFile(zip, name.c_str(), 1) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
+                break;
+            int got = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+            total += got > 0 ? static_cast<std::size_t>(got) : 0;
+            unzCloseCurrentFile(zip);
+        }
+        if (total != archive.bytes)
+            state.SkipWithError("short read");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.bytes));
+    unzClose(zip);
+}
+BENCHMARK(MinizipReadEveryMember)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void UnzipPipeEveryMember(benchmark::State& state)
 {
+    state.SetLabel("second peer: unzip -p, another process");
     Archive& archive = TheArchive();
     std::string command = "unzip -p '" + archive.file.string() + "'";
     std::vector<char> buffer(kMemberSize);
