@@ -1,5 +1,7 @@
-// Our Squirrel against Lua 5.4 on the same algorithms, each written the usual way in its language.
-// The target: the geometric mean of the Squirrel/Lua time ratios at most 1.5.
+// Our Squirrel against Lua 5.4 on the same algorithms, each written the usual way in its language:
+// where the languages differ, both sides do the same work (both arrays grow one element at a time;
+// both loops over an array read its length in every test of the condition). The target: the
+// geometric mean of the Squirrel/Lua time ratios at most 1.0, and no case above 1.5.
 #include "ScriptPeers.h"
 
 #include <benchmark/benchmark.h>
@@ -17,12 +19,19 @@ function numericLoop(n) {
 }
 
 function arrayFillSum(n) {
-    local a = array(n);
+    local a = [];
     for (local i = 0; i < n; i++)
-        a[i] = i;
+        a.append(i);
     local s = 0;
     foreach (v in a)
         s += v;
+    return s;
+}
+
+function arrayLenLoop(a) {
+    local s = 0;
+    for (local i = 0; i < a.len(); i++)
+        s += a[i];
     return s;
 }
 
@@ -55,6 +64,13 @@ function stringBuild(n) {
     return s.len();
 }
 
+function makeNumbers(n) {
+    local a = [];
+    for (local i = 0; i < n; i++)
+        a.append(i);
+    return a;
+}
+
 function makeKeys(n) {
     local keys = array(n);
     for (local i = 0; i < n; i++)
@@ -82,6 +98,16 @@ function arrayFillSum(n)
     local s = 0
     for _, v in ipairs(a) do
         s = s + v
+    end
+    return s
+end
+
+function arrayLenLoop(a)
+    local s = 0
+    local i = 1
+    while i <= #a do
+        s = s + a[i]
+        i = i + 1
     end
     return s
 end
@@ -117,6 +143,14 @@ function stringBuild(n)
         s = s .. i .. ","
     end
     return #s
+end
+
+function makeNumbers(n)
+    local a = {}
+    for i = 1, n do
+        a[i] = i - 1
+    end
+    return a
 end
 
 function makeKeys(n)
@@ -190,29 +224,47 @@ void BM_Lua_StringBuild(benchmark::State& s)
     luaRun<kStringParts>(s, "stringBuild");
 }
 
-// The keys are made once; the timed part inserts them into a new table and looks each one up.
-void BM_Squirrel_TableStringKeys(benchmark::State& state)
+// The input is made once by `make`; the timed part runs `name` over it.
+void squirrelOver(benchmark::State& state, const char* make, int n, const char* name)
 {
     SquirrelPeer sq(kSquirrelSource);
-    sq_pushinteger(sq.vm(), kKeys);
-    sq.call("makeKeys");
+    sq_pushinteger(sq.vm(), n);
+    sq.call(make);
     for (auto _ : state) {
         sq_push(sq.vm(), -1);
-        sq.call("tableKeys");
+        sq.call(name);
         benchmark::DoNotOptimize(sq.integerResult());
     }
 }
 
-void BM_Lua_TableStringKeys(benchmark::State& state)
+void luaOver(benchmark::State& state, const char* make, int n, const char* name)
 {
     LuaPeer lua(kLuaSource);
-    lua_pushinteger(lua.state(), kKeys);
-    lua.call("makeKeys");
+    lua_pushinteger(lua.state(), n);
+    lua.call(make);
     for (auto _ : state) {
         lua_pushvalue(lua.state(), -1);
-        lua.call("tableKeys");
+        lua.call(name);
         benchmark::DoNotOptimize(lua.integerResult());
     }
+}
+
+// Inserts the keys into a new table and looks each one up.
+void BM_Squirrel_TableStringKeys(benchmark::State& s)
+{
+    squirrelOver(s, "makeKeys", kKeys, "tableKeys");
+}
+void BM_Lua_TableStringKeys(benchmark::State& s)
+{
+    luaOver(s, "makeKeys", kKeys, "tableKeys");
+}
+void BM_Squirrel_ArrayLenLoop(benchmark::State& s)
+{
+    squirrelOver(s, "makeNumbers", kArray, "arrayLenLoop");
+}
+void BM_Lua_ArrayLenLoop(benchmark::State& s)
+{
+    luaOver(s, "makeNumbers", kArray, "arrayLenLoop");
 }
 
 } // namespace
@@ -223,6 +275,8 @@ BENCHMARK(BM_Squirrel_NumericLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_NumericLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Squirrel_ArrayFillSum)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_ArrayFillSum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Squirrel_ArrayLenLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lua_ArrayLenLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Squirrel_TableStringKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_TableStringKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Squirrel_MethodCalls)->Unit(benchmark::kMillisecond);
