@@ -1,8 +1,16 @@
 // One game-like frame at 1024 x 768: an opaque background, 200 alpha-blended 64 x 64 sprites (half
-// of them scaled and rotated) and 2,000 additive 8 x 8 particles. Drawn through our Direct3D 8
-// device the way the renderer's batcher feeds it, and through SDL2's software renderer on a
-// surface with the same images, blend modes and linear filtering. The argument picks layers: 1 background,
-// 2 sprites, 4 particles, 7 the whole frame.
+// of them scaled and rotated) and 2,000 additive 8 x 8 particles. Drawn three ways:
+//   D3D8Device:          through our Direct3D 8 device, with the states the engine sets (blending
+//                        stays on for the opaque background, as BeginScene leaves it) and the
+//                        quads fed as the renderer's batcher feeds them;
+//   SdlSoftwareRenderer: SDL2's software renderer on a surface with the same images, sizes, blend
+//                        modes and linear filtering;
+//   PlainLoops:          the frame's pixel work written as plain loops over the same images: the
+//                        background copied row by row with memcpy, each sprite pixel sampled
+//                        bilinearly and blended, each particle pixel added.
+// The argument picks layers: 1 background, 2 sprites, 4 particles, 7 the whole frame. Goals: the
+// background within 1.2 times the plain loops' memcpy, the particles at most 0.8 times SDL2, the
+// whole frame within 2 times the plain loops.
 
 #include "compat/d3d8/AdapterSettings.h"
 #include "compat/d3d8/D3D8.h"
@@ -10,6 +18,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -187,17 +196,14 @@ public:
         mDevice->SetVertexShader(kFvf);
         mDevice->SetStreamSource(0, mVertices, sizeof(Vertex));
         mDevice->SetIndices(mIndices, 0);
+        // The engine draws every image, the opaque background too, with alpha blending.
+        mDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        mDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
         if (layers & 1) {
-            // Opaque: the renderer turns blending off for opaque images.
-            mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
             Quad(mBackgroundTop, 0, 0, kWidth, 512, 0xffffffff);
             Quad(mBackgroundBottom, 0, 512, kWidth, 256, 0xffffffff);
-            Flush();
-            mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
         }
         if (layers & 2) {
-            mDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-            mDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
             for (const Sprite& s : scene.spriteList) {
                 const float c = std::cos(s.angle) * s.scale * 32;
                 const float n = std::sin(s.angle) * s.scale * 32;
@@ -373,6 +379,138 @@ private:
     SDL_Texture* mParticle = nullptr;
 };
 
+// ---- The same pixel work in plain loops ----------------------------------------------------------
+
+class PlainFrame {
+public:
+    void Draw(int layers)
+    {
+        const Scene& scene = TheScene();
+        if (layers & 1)
+            for (int y = 0; y < kHeight; ++y)
+                std::memcpy(Row(y), scene.background.pixels.data() + y * kWidth, kWidth * 4);
+        if (layers & 2)
+            for (const Sprite& s : scene.spriteList)
+                DrawSprite(scene.sprites[static_cast<std::size_t>(s.image)], s);
+        if (layers & 4)
+            for (const Particle& p : scene.particles)
+                DrawParticle(scene.particle, p);
+    }
+
+private:
+    std::uint32_t* Row(int y) { return mTarget.data() + y * kWidth; }
+
+    static std::uint32_t Channel(std::uint32_t c, int shift) { return c >> shift & 0xff; }
+
+    // The usual integer forms: a * b / 255 rounded, and a lerp on two channels at once.
+    static std::uint32_t Mul255(std::uint32_t a, std::uint32_t b)
+    {
+        const std::uint32_t t = a * b + 128;
+        return (t + (t >> 8)) >> 8;
+    }
+    static std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f)
+    {
+        const std::uint32_t rb = ((a & 0xff00ffu) * (256 - f) + (b & 0xff00ffu) * f) >> 8 & 0xff00ffu;
+        const std::uint32_t ag = ((a >> 8 & 0xff00ffu) * (256 - f) + (b >> 8 & 0xff00ffu) * f) >> 8 & 0xff00ffu;
+        return rb | ag << 8;
+    }
+
+    static std::uint32_t Blend(std::uint32_t dst, std::uint32_t src)
+    {
+        const std::uint32_t a = src >> 24;
+        std::uint32_t out = 0;
+        for (int shift : { 0, 8, 16 })
+            out |= (Mul255(Channel(src, shift), a) + Mul255(Channel(dst, shift), 255 - a)) << shift;
+        return out;
+    }
+
+    // u, v in 1/256 texel, texel centres at half texels.
+    static std::uint32_t Bilinear(const Image& image, int u, int v)
+    {
+        u -= 128;
+        v -= 128;
+        const int x0 = std::clamp(u >> 8, 0, image.width - 1);
+        const int y0 = std::clamp(v >> 8, 0, image.height - 1);
+        const int x1 = std::min(x0 + 1, image.width - 1);
+        const int y1 = std::min(y0 + 1, image.height - 1);
+        const std::uint32_t* top = image.pixels.data() + y0 * image.width;
+        const std::uint32_t* bottom = image.pixels.data() + y1 * image.width;
+        const auto fx = static_cast<std::uint32_t>(u & 0xff);
+        const auto fy = static_cast<std::uint32_t>(v & 0xff);
+        return Lerp(Lerp(top[x0], top[x1], fx), Lerp(bottom[x0], bottom[x1], fx), fy);
+    }
+
+    // Each row's pixels whose image position falls inside the image, found by solving the two
+    // linear conditions, then sampled and blended; a sprite on whole pixels at its own size reads
+    // its texels straight.
+    void DrawSprite(const Image& image, const Sprite& s)
+    {
+        const float half = 32 * s.scale * 1.4143f;
+        const float c = std::cos(s.angle) / s.scale * 256;
+        const float n = std::sin(s.angle) / s.scale * 256;
+        const int y0 = std::max(0, static_cast<int>(s.y - half));
+        const int y1 = std::min(kHeight, static_cast<int>(s.y + half) + 1);
+        const bool straight = s.angle == 0.0f && s.scale == 1.0f;
+        for (int y = y0; y < y1; ++y) {
+            const float dy = static_cast<float>(y) + 0.5f - s.y;
+            // u(x) = (x + 0.5 - s.x) * c + dy * n + 32, v(x) = -(x + 0.5 - s.x) * n + dy * c + 32.
+            float from = -1e9f;
+            float to = 1e9f;
+            const auto limit = [&](float base, float step) {
+                if (step == 0.0f) {
+                    if (base < 0 || base >= 64 * 256)
+                        to = from;
+                    return;
+                }
+                const float a = (0 - base) / step;
+                const float b = (64 * 256 - base) / step;
+                from = std::max(from, std::min(a, b));
+                to = std::min(to, std::max(a, b));
+            };
+            limit(dy * n + 32 * 256, c);
+            limit(dy * c + 32 * 256, -n);
+            const int xa = std::max(0, static_cast<int>(std::ceil(s.x - 0.5f + from)));
+            const int xb = std::min(kWidth, static_cast<int>(std::ceil(s.x - 0.5f + to)));
+            std::uint32_t* row = Row(y);
+            if (straight) {
+                const std::uint32_t* texels
+                    = image.pixels.data() + (y - static_cast<int>(s.y) + 32) * 64 - static_cast<int>(s.x) + 32;
+                for (int x = xa; x < xb; ++x)
+                    row[x] = Blend(row[x], texels[x]);
+                continue;
+            }
+            const float dx = static_cast<float>(xa) + 0.5f - s.x;
+            int u = static_cast<int>(dx * c + dy * n) + 32 * 256;
+            int v = static_cast<int>(-dx * n + dy * c) + 32 * 256;
+            const int du = static_cast<int>(c);
+            const int dv = static_cast<int>(-n);
+            for (int x = xa; x < xb; ++x, u += du, v += dv)
+                row[x] = Blend(row[x], Bilinear(image, u, v));
+        }
+    }
+
+    void DrawParticle(const Image& image, const Particle& p)
+    {
+        const int left = static_cast<int>(std::lround(p.x));
+        const int top = static_cast<int>(std::lround(p.y));
+        for (int y = 0; y < 8; ++y) {
+            std::uint32_t* row = Row(top + y) + left;
+            for (int x = 0; x < 8; ++x) {
+                const std::uint32_t texel = image.pixels[static_cast<std::size_t>(y * 8 + x)];
+                const std::uint32_t a = Mul255(texel >> 24, p.colour >> 24);
+                std::uint32_t out = 0;
+                for (int shift : { 0, 8, 16 }) {
+                    const std::uint32_t colour = Mul255(Mul255(Channel(texel, shift), Channel(p.colour, shift)), a);
+                    out |= std::min<std::uint32_t>(Channel(row[x], shift) + colour, 255) << shift;
+                }
+                row[x] = out;
+            }
+        }
+    }
+
+    std::vector<std::uint32_t> mTarget = std::vector<std::uint32_t>(kWidth * kHeight);
+};
+
 void BM_D3D8Device(benchmark::State& state)
 {
     D3DFrame frame;
@@ -387,7 +525,15 @@ void BM_SdlSoftwareRenderer(benchmark::State& state)
         frame.Draw(static_cast<int>(state.range(0)));
 }
 
+void BM_PlainLoops(benchmark::State& state)
+{
+    PlainFrame frame;
+    for (auto _ : state)
+        frame.Draw(static_cast<int>(state.range(0)));
+}
+
 BENCHMARK(BM_D3D8Device)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdlSoftwareRenderer)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoops)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
