@@ -24,6 +24,17 @@ void IDirect3DSurface8::HandOverPresented(bool overwritesAll)
     PresentedSurface::Release(*this, overwritesAll);
 }
 
+bool IDirect3DSurface8::Opaque() const
+{
+    if (mOpacity == Opacity::Unknown) {
+        std::uint32_t alpha = 0xff000000u;
+        for (std::uint32_t pixel : mBlock.pixels)
+            alpha &= pixel;
+        mOpacity = alpha == 0xff000000u ? Opacity::Opaque : Opacity::Translucent;
+    }
+    return mOpacity == Opacity::Opaque;
+}
+
 HRESULT IDirect3DSurface8::GetDesc(D3DSURFACE_DESC* desc)
 {
     if (!desc)

@@ -59,7 +59,11 @@ public:
             HandOverPresented(overwritesAll);
         if (!overwritesAll)
             mBlock.uniform = false;
+        mOpacity = Opacity::Unknown;
     }
+    // Every pixel has alpha 255: drawn with alpha blending, the texture covers what lies below as
+    // a plain copy would. Found out on first asking after a write.
+    bool Opaque() const;
     // Every pixel holds value (after a clear of the whole surface, until the next other write), so
     // clearing it to that value again changes nothing.
     bool HoldsOnly(std::uint32_t value) const { return mBlock.uniform && mBlock.value == value; }
@@ -74,8 +78,11 @@ private:
 
     void HandOverPresented(bool overwritesAll);
 
+    enum class Opacity { Unknown, Opaque, Translucent };
+
     Shape mShape;
     PixelBlock mBlock;
+    mutable Opacity mOpacity = Opacity::Unknown;
     bool mLocked = false;
     // The kept frame still is this surface's memory.
     std::atomic<bool> mPresented { false };

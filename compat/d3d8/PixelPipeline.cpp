@@ -125,6 +125,7 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
     : mState(state)
     , mTarget(target)
     , mBlender(state.alphaBlend, state.srcBlend, state.destBlend, state.colorWrite, target.KeepsAlpha())
+    , mCopier(false, D3DBLEND_ONE, D3DBLEND_ZERO, state.colorWrite, target.KeepsAlpha())
 {
     for (int s = 0; s < kStageCount && mState.stages[s].colorOp != D3DTOP_DISABLE; ++s) {
         const StageState& stage = mState.stages[s];
@@ -140,6 +141,8 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
         mStageCount = s + 1;
     }
     mShader = ChooseShader();
+    mOpaqueTexture = mShader == Shader::TextureModulate && mBlender.BlendsByAlpha() && mState.stages[0].texture
+        && mState.stages[0].texture->Opaque();
     if (mShader == Shader::Stages) {
         mWhite.fill(0xffffffffu);
         mFactor.fill(mState.textureFactor);
@@ -171,6 +174,10 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup& setup)
 {
     mSetup = setup;
     mFlatFilled = 0;
+    // An opaque texture times an opaque colour gives alpha 255 everywhere (filtering keeps it):
+    // blending then gives exactly the source.
+    const bool opaque = mOpaqueTexture && setup.flatColour && (setup.colour >> 24) == 0xff;
+    mWriter = opaque ? &mCopier : &mBlender;
     for (int s = 0; s < mStageCount; ++s) {
         StageUnit& unit = mUnits[s];
         if (!unit.sampled)
@@ -193,7 +200,7 @@ void PixelPipeline::Span(int x, int y, int n)
     std::uint32_t* dst = mTarget.Row(y) + x;
     while (n > 0) {
         const int count = std::min(n, kChunk);
-        mBlender.Blend(dst, Shade(x, y, count), count);
+        mWriter->Blend(dst, Shade(x, y, count), count);
         x += count;
         dst += count;
         n -= count;

@@ -57,6 +57,10 @@ private:
     PipelineState mState;
     IDirect3DSurface8& mTarget;
     SpanBlender mBlender;
+    // The same write without blending, for primitives whose every pixel comes out opaque.
+    SpanBlender mCopier;
+    const SpanBlender* mWriter = &mBlender;
+    bool mOpaqueTexture = false;
     Shader mShader;
     std::array<StageUnit, kStageCount> mUnits;
     int mStageCount = 0;

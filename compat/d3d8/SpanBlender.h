@@ -17,6 +17,8 @@ public:
 
     // True when nothing the blend writes can change the target.
     bool WritesNothing() const { return mKind == Kind::Nothing; }
+    // Source alpha over inverse source alpha: an opaque source then simply replaces the target.
+    bool BlendsByAlpha() const { return mKind == Kind::Alpha; }
     void Blend(std::uint32_t* dst, const std::uint32_t* src, int n) const;
 
 private:

@@ -229,5 +229,37 @@ TEST_F(RasterRulesTest, SamplingDoesNotDependOnWhereSpansStart)
     }
 }
 
+// An opaque texture under alpha blending replaces what lies below exactly; once a texel turns
+// translucent, or the colour does, it blends again.
+TEST_F(RasterRulesTest, OpaqueTextureCoversAndTranslucentOnesBlend)
+{
+    IDirect3DTexture8* texture
+        = MakeTexture(8, 8, [](int x, int y) { return 0xff000000u | static_cast<std::uint32_t>(x * 30 + y * 3); });
+    const auto draw = [&](std::uint32_t colour) {
+        DrawBackground();
+        UseSpriteStates();
+        mDevice->SetTexture(0, texture);
+        DrawQuad(4, 4, 12, 12, Flat(colour));
+        return PresentFrame();
+    };
+    Picture covered = draw(0xffffffff);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(covered.At(4 + x, 4 + y), 0xff000000u | static_cast<std::uint32_t>(x * 30 + y * 3));
+
+    const Picture halfColour = draw(0x80ffffff);
+    EXPECT_NE(halfColour.At(5, 5), covered.At(5, 5));
+
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    static_cast<std::uint32_t*>(locked.pBits)[1 * 8 + 1] = 0x00000000u;
+    texture->UnlockRect(0);
+    const Picture holed = draw(0xffffffff);
+    DrawBackground();
+    const Picture background = PresentFrame();
+    EXPECT_EQ(holed.At(5, 5), background.At(5, 5)) << "the background shows through the clear texel";
+    EXPECT_EQ(holed.At(6, 6), covered.At(6, 6));
+}
+
 } // namespace
 } // namespace d3d8_test
