@@ -4,6 +4,7 @@
 // a value equal to its default, a reader restores the default of a missing attribute), presence
 // flags, tri-states, list sizes and section counts.
 
+#include "vorn/_zeth/serial/ArchiveSection.h"
 #include "vorn/_zeth/serial/IOArchive.h"
 #include "vorn/_zeth/serial/SerializeValue.h"
 
@@ -65,5 +66,21 @@ template <class Vector> int SerializeVectorSize(IOArchive& archive, Vector& vect
 // The attribute "size" when present and not negative; else the number of child sections of that
 // name. The section is rewound afterwards.
 int CountSections(IOArchive& archive, const char* name);
+
+// Enters up to count child sections of that name in turn and hands each one's index to read, until
+// one is missing or read returns false; then rewinds the section, so that another list of the same
+// section can be read next. Returns how many were read.
+template <class Read> int ReadSections(IOArchive& archive, const char* name, int count, Read read)
+{
+    int done = 0;
+    while (done < count) {
+        ArchiveSection item(archive, name);
+        if (!item || !read(done))
+            break;
+        ++done;
+    }
+    archive.ResetSection();
+    return done;
+}
 
 } // namespace VFS
