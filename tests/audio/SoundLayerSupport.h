@@ -49,6 +49,8 @@ class SoundLayerTest : public DeviceTest {
 protected:
     void SetUp() override
     {
+        // Sounds an earlier test of the process left registered.
+        vorn::sound::ClearSounds();
         namespace fs = std::filesystem;
         const char* root = std::getenv("VORN_TEST_DATA");
         ASSERT_NE(root, nullptr);
