@@ -80,7 +80,7 @@ void AmbientTrack::Reset()
     flags |= kStopped;
 }
 
-void AmbientTrack::Update(float dt, float /*masterVolume*/)
+void AmbientTrack::Update(float dt, float)
 {
     if ((flags & kHold) || (flags & (kStopped | kFading)) == kStopped)
         return;
