@@ -15,6 +15,8 @@ public:
     std::int32_t StandartScene = 0;
     std::int32_t ExtraScene = 0;
     vorn::vector<nstd::string> PlayedParallaxes;
+    // 0 casual, 1 advanced.
+    std::int32_t Difficulty = 0;
 };
 
 class UserProfile {

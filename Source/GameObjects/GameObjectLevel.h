@@ -1,0 +1,33 @@
+#pragma once
+
+// What a game object needs of the level it plays in. The level board implements it; objects are
+// read, joined and played through it, and tests can stand a small level in.
+
+#include "vorn/core/String.h"
+#include "vorn/core/Vector.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+class GameObject;
+
+class GameObjectLevel {
+public:
+    // Whether a level of the location is a popup.
+    enum class LevelKind { kNone, kScene, kPopup };
+
+    virtual const nstd::string& GetLevelName() const = 0;
+    // The level's folder, with a trailing separator: glow images and dialogs are found there.
+    virtual const nstd::string& GetLevelFolder() const = 0;
+    // The level's "disable_apply_blinking".
+    virtual bool IsApplyBlinkDisabled() const = 0;
+    virtual bool IsAnyContainerOpen() const = 0;
+    // The level's objects in load order.
+    virtual const vorn::vector<boost::intrusive_ptr<GameObject>>& GetObjects() const = 0;
+    // The text of a key in the location's string tables.
+    virtual nstd::string Translate(const nstd::string& key) const = 0;
+    // The location's level of that name.
+    virtual LevelKind FindLocationLevel(const nstd::string& levelName) const = 0;
+
+protected:
+    ~GameObjectLevel() = default;
+};

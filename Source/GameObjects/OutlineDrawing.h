@@ -1,0 +1,17 @@
+#pragma once
+
+// Developer outlines: small node trees made for one draw and drawn at once.
+
+#include "vorn/_zeth/sg/SGxNode.h"
+#include "vorn/misc/Color.h"
+
+#include <cstdint>
+
+namespace Quodle {
+class Graphics;
+}
+
+// 0xAARRGGBB, as the shape nodes take their colours.
+std::uint32_t PackedColor(const Zeth::Color& color);
+
+void DrawOutlineNode(Quodle::Graphics& g, const Zeth::SGxNodePtr& node);

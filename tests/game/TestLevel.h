@@ -1,0 +1,102 @@
+#pragma once
+
+// A level for game objects without a level board: it routes the state changes and completions
+// addressed to it to its objects, as a level does, updates them, and reads objects from XML the
+// way the level file does (the element's attributes, then each child element).
+
+#include "XmlArchive.h"
+
+#include "GameObjects/GameEvents.h"
+#include "GameObjects/GameObject.h"
+#include "GameObjects/GameObjectLevel.h"
+
+#include "vorn/_zeth/serial/ArchiveSection.h"
+
+#include <map>
+#include <string>
+
+namespace game_testing {
+
+class TestLevel : public GameObjectLevel,
+                  public Zeth::Subscriber<GameEvent_ChangeState>,
+                  public Zeth::Subscriber<GameEvent_setDone> {
+public:
+    explicit TestLevel(const char* name = "Hall")
+        : mName(name)
+        , mFolder(nstd::string("locations\\Manor\\") + name + "\\")
+    {
+        Zeth::Generator<GameEvent_ChangeState>::Connect(this);
+        Zeth::Generator<GameEvent_setDone>::Connect(this);
+    }
+
+    const nstd::string& GetLevelName() const override { return mName; }
+    const nstd::string& GetLevelFolder() const override { return mFolder; }
+    bool IsApplyBlinkDisabled() const override { return applyBlinkDisabled; }
+    bool IsAnyContainerOpen() const override { return containerOpen; }
+    const vorn::vector<GameObjectPtr>& GetObjects() const override { return objects; }
+    nstd::string Translate(const nstd::string& key) const override { return key.empty() ? key : "text:" + key; }
+    LevelKind FindLocationLevel(const nstd::string& name) const override
+    {
+        auto found = levels.find(name.c_str());
+        return found == levels.end() ? LevelKind::kNone : found->second;
+    }
+
+    // Reads an object from its element, joins it to the level and enters its first state.
+    GameObjectPtr Add(const std::string& xml, GameObject::Kind kind = GameObject::kClickObj)
+    {
+        XmlArchive archive(xml);
+        GameObjectPtr object(new GameObject);
+        object->SetKind(kind);
+        object->ReadParams(*archive);
+        object->SetName(QualifyName(object->GetName(), mName));
+        VFS::ArchiveSection child(*archive);
+        for (child.EnterNext(); child; child.Next())
+            object->LoadFromXml(*archive, *this);
+        object->JoinLevel(*this, changeStates, setDones, update, globalUpdate);
+        objects.push_back(object);
+        return object;
+    }
+
+    // Links, then the first state of every object, as a level starts.
+    void Start()
+    {
+        for (const GameObjectPtr& object : objects)
+            object->ConnectLinks();
+        for (const GameObjectPtr& object : objects)
+            object->ResetForRestore();
+    }
+
+    void Update(float dt) { update.Emit(gamelib::event::GameUpdate { dt }); }
+
+    void OnEvent(GameEvent_ChangeState& event) override
+    {
+        if (IsMine(event.obj_name))
+            changeStates.Emit(event);
+    }
+    void OnEvent(GameEvent_setDone& event) override
+    {
+        if (IsMine(event.obj_name))
+            setDones.Emit(event);
+    }
+
+    vorn::vector<GameObjectPtr> objects;
+    bool containerOpen = false;
+    bool applyBlinkDisabled = false;
+    std::map<std::string, LevelKind> levels;
+    Zeth::Generator<GameEvent_ChangeState> changeStates;
+    Zeth::Generator<GameEvent_setDone> setDones;
+    Zeth::Generator<gamelib::event::GameUpdate> update;
+    Zeth::Generator<gamelib::event::GameUpdate> globalUpdate;
+
+private:
+    bool IsMine(const nstd::string& target) const
+    {
+        std::size_t dot = target.find('.');
+        return dot != nstd::string::npos && target.substr(0, dot) == mName;
+    }
+
+    nstd::string mName;
+    nstd::string mFolder;
+};
+
+} // namespace game_testing
