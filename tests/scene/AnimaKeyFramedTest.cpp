@@ -156,6 +156,20 @@ TEST(AnimaKeyFramed, UnsizedKeysStopAtTheBound)
     EXPECT_NE(boxes.boxes()[0].text.find("aNumOfKeys<=aMaxNumOfKeys"), std::string::npos);
 }
 
+TEST(AnimaKeyFramed, DeclaredCountsNeverSizeTheStorage)
+{
+    testing_support::MessageBoxRecorder boxes;
+    // A count the file cannot back fails after the keys it holds, without room made for the rest.
+    EXPECT_FALSE(Load<float>("Float.KeyFramed",
+        AnimaXml("0 , 1", "<KeyFrames><Keys size='60000'>( 0 , 1 ) , ( 1 , 2 ) , (</Keys></KeyFrames>")));
+    EXPECT_TRUE(boxes.boxes().empty());
+    // Past the bound the file is refused with a report.
+    EXPECT_FALSE(Load<float>("Float.KeyFramed",
+        AnimaXml("0 , 1", "<KeyFrames><Keys size='999999999'>( 0 , 1 ) , ( 1 , 2 ) , (</Keys></KeyFrames>")));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("999999999 keys declared"), std::string::npos);
+}
+
 TEST(AnimaKeyFramed, FactoryKnowsItsTags)
 {
     EXPECT_TRUE(Zeth::Create("animaplayable"));

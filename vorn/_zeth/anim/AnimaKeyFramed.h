@@ -45,19 +45,24 @@ bool SerializeKeyValue(VFS::ValueIOStream& stream, E& value)
     return VFS::SerializeValue(stream, value);
 }
 
-// Reads up to maxCount keys of the form time , value ) , ( and returns how many came; a key whose
-// time or value fails ends the list.
-template <class K> int SerializeKeys(VFS::ValueIOStream& stream, float* times, int maxCount, K* values)
+// Reads up to maxCount keys of the form time , value ) , ( onto the ends of times and values and
+// returns how many came; a key whose time or value fails ends the list. Storage grows with the
+// keys actually read, never with a count the file merely declares.
+template <class K>
+int SerializeKeys(VFS::ValueIOStream& stream, vorn::vector<float>& times, int maxCount, vorn::vector<K>& values)
 {
     int n = 0;
     for (; n < maxCount; ++n) {
-        if (!VFS::SerializeValue(stream, times[n]))
+        float time = 0.0f;
+        if (!VFS::SerializeValue(stream, time))
             break;
         VFS::SerializeDelimiter(stream, " , ");
-        values[n] = K {};
-        if (!SerializeKeyValue(stream, values[n]))
+        K value {};
+        if (!SerializeKeyValue(stream, value))
             break;
         VFS::SerializeDelimiter(stream, " ) , ( ");
+        times.push_back(time);
+        values.push_back(value);
     }
     return n;
 }
@@ -90,10 +95,8 @@ public:
         vorn::vector<float> newTimes;
         vorn::vector<K> newValues;
         if (size < 1) {
-            newTimes.resize(kMaxUnsizedKeys + 1);
-            newValues.resize(kMaxUnsizedKeys + 1);
             // One key beyond the bound is read only to tell whether the file holds more.
-            int read = SerializeKeys(stream, newTimes.begin(), kMaxUnsizedKeys + 1, newValues.begin());
+            int read = SerializeKeys(stream, newTimes, kMaxUnsizedKeys + 1, newValues);
             if (read > kMaxUnsizedKeys) {
                 static std::atomic<bool> ignored { false };
                 VORN_LOG_AT("AnimaKeyFramed", __LINE__, archive.GetName().c_str());
@@ -103,9 +106,9 @@ public:
             newTimes.truncate(read);
             newValues.truncate(read);
         } else {
-            newTimes.resize(size);
-            newValues.resize(size);
-            if (SerializeKeys(stream, newTimes.begin(), size, newValues.begin()) < size)
+            VORN_ASSERT_MSG(size <= kMaxKeys,
+                archive.GetName().c_str() << ": " << size << " keys declared, more than " << kMaxKeys << " are refused");
+            if (size > kMaxKeys || SerializeKeys(stream, newTimes, size, newValues) < size)
                 return false;
         }
         SetKeys(std::move(newTimes), std::move(newValues));

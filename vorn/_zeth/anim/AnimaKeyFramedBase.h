@@ -26,6 +26,8 @@ public:
 
     // Keys of files read without "size" are held in at most this many.
     static constexpr int kMaxUnsizedKeys = 128;
+    // A file that declares more keys than this is refused: no animation needs them.
+    static constexpr int kMaxKeys = 65536;
 
     AnimaKeyFramedBase() = default;
     AnimaKeyFramedBase(const AnimaKeyFramedBase&) = delete;
