@@ -1,11 +1,10 @@
 #include "ScriptHostFixture.h"
 
-#include "support/TempDir.h"
+#include "support/LogCapture.h"
 #include "vorn/misc/AppProps.h"
 
 using Sqwrap::Function;
 using Sqwrap::Object;
-using testing_support::TempDir;
 
 namespace {
 
@@ -136,26 +135,9 @@ TEST_F(ScriptHostTest, ImportFindsTheFunctionNamedLikeTheFile)
 // The engine's hooks write into the log and show the error box.
 class EngineHooksTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path(mDir.path().c_str(), true));
-        vorn::debug::ResetMessage();
-        vorn::debug::CloseLog();
-        vorn::debug::OpenLog("script");
-    }
-    void TearDown() override
-    {
-        vorn::debug::ResetMessage();
-        vorn::debug::CloseLog();
-        vorn::AppInfo::Destroy();
-    }
-    std::string logText()
-    {
-        vorn::debug::FlushLog();
-        return TempDir::read(mDir / vorn::debug::LogName());
-    }
+    std::string logText() const { return mLog.Text(); }
 
-    TempDir mDir;
+    testing_support::LogCapture mLog { "script" };
     testing_support::MessageBoxRecorder mBoxes;
 };
 
