@@ -287,18 +287,23 @@ TEST(XmlArchiveTest, SectionsAreVisitedInDocumentOrder)
 
 TEST(XmlArchiveTest, CountingSections)
 {
-    Loaded file("<L><Item/><x/><item/><Items size=\"3\"><I/></Items><ITEM/></L>");
+    Loaded file("<L><Item/><x/><item/><Items size=\"3\"><I/></Items><ITEM/><Few size=\"1\"><I/><I/></Few></L>");
     VFS::IOArchive& archive = file.loader;
     VFS::ArchiveSection root(archive, "L");
     EXPECT_EQ(VFS::CountSections(archive, "item"), 3);
     EXPECT_TRUE(archive.EnterSection("Item")); // rewound
     archive.LeaveSection();
-    VFS::ArchiveSection items(archive, "Items");
-    EXPECT_EQ(VFS::CountSections(archive, "I"), 3);
-    int counted = 0;
-    for (VFS::ArchiveSection item(archive); item.EnterNext(); item.Leave())
-        ++counted;
-    EXPECT_EQ(counted, 1);
+    {
+        // A declared size claims no more items than the file holds, and bounds those it does.
+        VFS::ArchiveSection items(archive, "Items");
+        EXPECT_EQ(VFS::CountSections(archive, "I"), 1);
+        int counted = 0;
+        for (VFS::ArchiveSection item(archive); item.EnterNext(); item.Leave())
+            ++counted;
+        EXPECT_EQ(counted, 1);
+    }
+    VFS::ArchiveSection few(archive, "Few");
+    EXPECT_EQ(VFS::CountSections(archive, "I"), 1);
 }
 
 TEST(XmlArchiveTest, AttributeValuesComeBeforeChildSections)

@@ -1,5 +1,6 @@
 #include "SceneTestSupport.h"
 
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "vorn/_quodle/app/ShellResourceKinds.h"
 #include "vorn/_quodle/image/ImageLib.h"
@@ -181,7 +182,8 @@ TEST(ParticleDefinition, ForceFieldsAndFailures)
     EXPECT_NEAR(def.forceFieldTemplates[1].directionSpread, kPi, 1e-5f);
     EXPECT_TRUE(def.forceFields.empty());
 
-    EXPECT_EQ(Read("", "<ForceFields size='3'><Field Force='1'/></ForceFields>").forceFields.size(), 3u);
+    EXPECT_EQ(Read("", "<ForceFields size='999999999'><Field Force='1'/></ForceFields>").forceFields.size(), 1u)
+        << "a declared size claims no fields the file lacks";
 
     bool loaded = true;
     scene_test::XmlText noParams("<ParticleSystem><ForceFields/></ParticleSystem>");
@@ -191,6 +193,28 @@ TEST(ParticleDefinition, ForceFieldsAndFailures)
     EXPECT_FALSE(VFS::SerializeParticleSystem(noRoot.archive(), desc));
     Read("Rate='5'", "", &loaded);
     EXPECT_TRUE(loaded);
+}
+
+TEST(ParticleDefinition, NumbersBeyondSenseAreHeldAndReported)
+{
+    testing_support::LogCapture log;
+    const particle_system_desc d = Read("StartTimeShift='-1e30' Rate='-5' SquareDependentRate='1e20' "
+                                        "MinParticles='2147483647' MaxParticles='-1' Fps='1e9' "
+                                        "FpsMutation='-1e9' ParticleLifeTime='1e38' Speed='1e39' Size='2'");
+    EXPECT_FLOAT_EQ(d.startTimeShift, -60.0f);
+    EXPECT_FLOAT_EQ(d.rate, 0.0f);
+    EXPECT_FLOAT_EQ(d.squareDependentRate, 10000.0f);
+    EXPECT_EQ(d.minParticles, particle_system_desc::kMaxParticleCount);
+    EXPECT_EQ(d.maxParticles, 0);
+    EXPECT_FLOAT_EQ(d.fps, 1000.0f);
+    EXPECT_FLOAT_EQ(d.fpsMutation, -1000.0f);
+    EXPECT_FLOAT_EQ(d.particleLifeTime, 3600.0f);
+    EXPECT_FLOAT_EQ(d.speed, 1.0f) << "a number too large for a float takes the default";
+    EXPECT_FLOAT_EQ(d.size, 2.0f);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("StartTimeShift -1e+30 is outside [-60, 1000], -60 is used"), std::string::npos) << text;
+    EXPECT_NE(text.find("MinParticles 2147483647 is outside [0, 100000], 100000 is used"), std::string::npos);
+    EXPECT_EQ(text.find("Size"), std::string::npos);
 }
 
 TEST(ParticleDefinition, ResourcesThatFailFailTheFile)

@@ -102,6 +102,20 @@ TEST(ParticleSystem, MaximumAndMinimumBoundEmission)
     EXPECT_EQ(filled.count, 4);
 }
 
+TEST(ParticleSystem, HugeRatesAndEmittersAddAtMostWhatASystemHolds)
+{
+    particle_system_desc d = Desc(10000);
+    d.squareDependentRate = 10000;
+    d.emitterInnerSize = 1e6f;
+    d.emitterOuterSize = 1e6f;
+    particle_system_definition def(d);
+    particle_system system(def, {}, 0, {});
+    system.Advance(0.2f, Item());
+    EXPECT_EQ(system.count, particle_system_desc::kMaxParticleCount);
+    system.Advance(0.2f, Item());
+    EXPECT_EQ(system.count, particle_system_desc::kMaxParticleCount) << "full";
+}
+
 TEST(ParticleSystem, EmissionEndsOnTime)
 {
     particle_system_definition def(Desc(10, 1.0f));

@@ -1,5 +1,7 @@
 #include "vorn/_zeth/psys/particle_system.h"
 
+#include "vorn/_zeth/psys/particle_system_desc.h"
+
 #include "vorn/_zeth/psys/ParticleRandom.h"
 #include "vorn/core/BlockPool.h"
 #include "vorn/misc/MathUtil.h"
@@ -196,13 +198,19 @@ void particle_system::Step(float step, const SGxDrawItem& item)
         Vec extent = definition.emitter.shape ? definition.emitter.shape->Extent() : Vec {};
         float rate = definition.rates.rate + definition.rates.squareDependentRate * (extent.x * extent.y);
         float x = rate * step + carry;
-        int n = std::max(0, static_cast<int>(std::nearbyint(x)));
-        carry = x - static_cast<float>(n);
+        // However large the rates and the emitter, one step adds no more than a system holds.
+        constexpr int kMost = particle_system_desc::kMaxParticleCount;
+        int n = 0;
+        if (x >= static_cast<float>(kMost))
+            n = kMost;
+        else if (x > 0.0f)
+            n = static_cast<int>(std::nearbyint(x));
+        carry = n < kMost ? x - static_cast<float>(n) : 0.0f;
         int minimum = definition.rates.minParticles;
-        int maximum = definition.rates.maxParticles;
+        int maximum = definition.rates.maxParticles > 0 ? definition.rates.maxParticles : kMost;
         if (minimum > 0 && count + n < minimum)
             n = minimum - count;
-        if (maximum > 0 && count + n > maximum)
+        if (count + n > maximum)
             n = maximum - count;
         if (n > 0)
             Emit(n, step);

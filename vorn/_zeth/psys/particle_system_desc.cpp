@@ -4,9 +4,11 @@
 #include "vorn/_zeth/anim/SerializeColor.h"
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/ArchiveSection.h"
+#include "vorn/core/Debug.h"
 #include "vorn/core/Path.h"
 #include "vorn/misc/MathUtil.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace Zeth {
@@ -15,15 +17,49 @@ namespace {
 
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29578f;
+// A pre-run beyond a minute shows nothing new and costs a long first frame.
+constexpr float kMaxPreRun = 60.0f;
+constexpr float kMaxRate = 10000.0f;
+constexpr float kMaxLife = 3600.0f;
+constexpr float kMaxFps = 1000.0f;
 
 using Desc = particle_system_desc;
+
+// No parameter of an effect needs more than this; beyond it the runtime's sums and counts would
+// overflow.
+constexpr float kLargest = 1e6f;
+
+// A number of the file: one that is not finite takes the default, one outside [lo, hi] the nearer
+// bound, and either is reported.
+void Number(VFS::IOArchive& archive, const char* name, float& value, float fallback, float lo = -kLargest,
+    float hi = kLargest)
+{
+    VFS::SerializeAttributeDefault(archive, name, value, fallback);
+    if (!archive.IsLoading() || (value >= lo && value <= hi))
+        return;
+    const float held = std::isfinite(value) ? vorn::Clamp(lo, value, hi) : fallback;
+    VORN_LOG(archive.GetName().c_str() << ": " << name << " " << value << " is outside [" << lo << ", " << hi
+                                       << "], " << held << " is used");
+    value = held;
+}
+
+void Number(VFS::IOArchive& archive, const char* name, int& value, int lo, int hi)
+{
+    VFS::SerializeAttributeDefault(archive, name, value, 0);
+    if (!archive.IsLoading() || (value >= lo && value <= hi))
+        return;
+    const int held = vorn::Clamp(lo, value, hi);
+    VORN_LOG(archive.GetName().c_str() << ": " << name << " " << value << " is outside [" << lo << ", " << hi
+                                       << "], " << held << " is used");
+    value = held;
+}
 
 // An angle written in degrees, held in [lo, hi] and kept in radians (negated when asked).
 void Angle(VFS::IOArchive& archive, const char* name, float& radians, float lo, float hi, bool negate = false)
 {
     float sign = negate ? -1.0f : 1.0f;
     float degrees = radians * sign * kRadToDeg;
-    VFS::SerializeAttributeDefault(archive, name, degrees, 0.0f);
+    Number(archive, name, degrees, 0.0f);
     if (archive.IsLoading())
         radians = vorn::Clamp(lo, degrees, hi) * kDegToRad * sign;
 }
@@ -45,38 +81,38 @@ void SerializeParams(VFS::IOArchive& archive, Desc& d)
 {
     using VFS::SerializeAttributeDefault;
     bool loading = archive.IsLoading();
-    SerializeAttributeDefault(archive, "StartTimeShift", d.startTimeShift, 0.0f);
+    Number(archive, "StartTimeShift", d.startTimeShift, 0.0f, -kMaxPreRun, 1000.0f);
     SerializeAttributeDefault(archive, "ReverseDrawOrder", d.reverseDrawOrder, false);
     SerializeAttributeDefault(archive, "EmitterType", d.emitterType, nstd::string("rectangle"));
-    SerializeAttributeDefault(archive, "EmitterInnerSize", d.emitterInnerSize, 0.0f);
-    SerializeAttributeDefault(archive, "EmitterOuterSize", d.emitterOuterSize, 0.0f);
-    SerializeAttributeDefault(archive, "EmitterMinOverMax", d.emitterMinOverMax, 0.0f);
+    Number(archive, "EmitterInnerSize", d.emitterInnerSize, 0.0f);
+    Number(archive, "EmitterOuterSize", d.emitterOuterSize, 0.0f);
+    Number(archive, "EmitterMinOverMax", d.emitterMinOverMax, 0.0f);
     SerializeAttributeDefault(archive, "ImageId", d.imageId, nstd::string());
     SerializeAttributeDefault(archive, "GetEmitterColor", d.getEmitterColor, false);
-    SerializeAttributeDefault(archive, "EmitTime", d.emitTime, 1.0f);
+    Number(archive, "EmitTime", d.emitTime, 1.0f);
     SerializeAttributeDefault(archive, "EmitterMask", d.emitterMask, nstd::string());
-    SerializeAttributeDefault(archive, "Rate", d.rate, 75.0f);
-    SerializeAttributeDefault(archive, "ParticleLifeTime", d.particleLifeTime, 1.0f);
-    SerializeAttributeDefault(archive, "ParticleLifeTimeMutation", d.particleLifeTimeMutation, 0.0f);
-    SerializeAttributeDefault(archive, "VelocityDependentRate", d.velocityDependentRate, 0.0f);
-    SerializeAttributeDefault(archive, "SquareDependentRate", d.squareDependentRate, 0.0f);
-    SerializeAttributeDefault(archive, "MinParticles", d.minParticles, 0);
-    SerializeAttributeDefault(archive, "MaxParticles", d.maxParticles, 0);
-    SerializeAttributeDefault(archive, "Size", d.size, 1.0f);
-    SerializeAttributeDefault(archive, "SizeMutation", d.sizeMutation, 0.0f);
-    SerializeAttributeDefault(archive, "GrowScale", d.growScale, 1.0f);
-    SerializeAttributeDefault(archive, "GrowScaleMutation", d.growScaleMutation, 0.0f);
+    Number(archive, "Rate", d.rate, 75.0f, 0.0f, kMaxRate);
+    Number(archive, "ParticleLifeTime", d.particleLifeTime, 1.0f, 0.0f, kMaxLife);
+    Number(archive, "ParticleLifeTimeMutation", d.particleLifeTimeMutation, 0.0f, -kMaxLife, kMaxLife);
+    Number(archive, "VelocityDependentRate", d.velocityDependentRate, 0.0f);
+    Number(archive, "SquareDependentRate", d.squareDependentRate, 0.0f, 0.0f, kMaxRate);
+    Number(archive, "MinParticles", d.minParticles, 0, particle_system_desc::kMaxParticleCount);
+    Number(archive, "MaxParticles", d.maxParticles, 0, particle_system_desc::kMaxParticleCount);
+    Number(archive, "Size", d.size, 1.0f);
+    Number(archive, "SizeMutation", d.sizeMutation, 0.0f);
+    Number(archive, "GrowScale", d.growScale, 1.0f);
+    Number(archive, "GrowScaleMutation", d.growScaleMutation, 0.0f);
     SerializeAttributeDefault(archive, "StartColor", d.startColor, Color(0xFFFFFFFFu));
     SerializeAttributeDefault(archive, "EndColor", d.endColor, d.startColor);
     SerializeAttributeDefault(archive, "ColorMutation", d.colorMutation, Color());
-    SerializeAttributeDefault(archive, "MiddlePointMutation", d.middlePointMutation, 0.0f);
-    SerializeAttributeDefault(archive, "MiddlePoint", d.middlePoint, 0.5f);
+    Number(archive, "MiddlePointMutation", d.middlePointMutation, 0.0f);
+    Number(archive, "MiddlePoint", d.middlePoint, 0.5f);
     SerializeAttributeDefault(
         archive, "MiddleColor", d.middleColor, Color::Lerp(d.startColor, d.endColor, d.middlePoint));
     if (loading && d.middlePoint + d.middlePointMutation <= 0.0f)
         d.middlePoint = 0.5f;
-    SerializeAttributeDefault(archive, "Speed", d.speed, 1.0f);
-    SerializeAttributeDefault(archive, "SpeedMutation", d.speedMutation, 0.0f);
+    Number(archive, "Speed", d.speed, 1.0f);
+    Number(archive, "SpeedMutation", d.speedMutation, 0.0f);
     static const char* const kAxes[2] = { "X", "Y" };
     struct AxisParam {
         const char* name;
@@ -92,19 +128,19 @@ void SerializeParams(VFS::IOArchive& archive, Desc& d)
     for (const AxisParam& param : kAxisParams) {
         for (int axis = 0; axis < 2; ++axis) {
             nstd::string name = nstd::string(param.name) + kAxes[axis];
-            SerializeAttributeDefault(archive, name.c_str(), (d.*param.value)[axis], 0.0f);
+            Number(archive, name.c_str(), (d.*param.value)[axis], 0.0f);
             nstd::string mutation = name + "Mutation";
-            SerializeAttributeDefault(archive, mutation.c_str(), (d.*param.mutation)[axis], 0.0f);
+            Number(archive, mutation.c_str(), (d.*param.mutation)[axis], 0.0f);
         }
     }
-    SerializeAttributeDefault(archive, "ChaosPeriod", d.chaosPeriod, 0.0f);
-    SerializeAttributeDefault(archive, "ChaosPeriodMutation", d.chaosPeriodMutation, 0.0f);
-    SerializeAttributeDefault(archive, "Fps", d.fps, 0.0f);
-    SerializeAttributeDefault(archive, "FpsMutation", d.fpsMutation, 0.0f);
-    SerializeAttributeDefault(archive, "NormalAcc", d.normalAcc, 0.0f);
-    SerializeAttributeDefault(archive, "NormalAccMutation", d.normalAccMutation, 0.0f);
-    SerializeAttributeDefault(archive, "TangAcc", d.tangAcc, 0.0f);
-    SerializeAttributeDefault(archive, "TangAccMutation", d.tangAccMutation, 0.0f);
+    Number(archive, "ChaosPeriod", d.chaosPeriod, 0.0f);
+    Number(archive, "ChaosPeriodMutation", d.chaosPeriodMutation, 0.0f);
+    Number(archive, "Fps", d.fps, 0.0f, 0.0f, kMaxFps);
+    Number(archive, "FpsMutation", d.fpsMutation, 0.0f, -kMaxFps, kMaxFps);
+    Number(archive, "NormalAcc", d.normalAcc, 0.0f);
+    Number(archive, "NormalAccMutation", d.normalAccMutation, 0.0f);
+    Number(archive, "TangAcc", d.tangAcc, 0.0f);
+    Number(archive, "TangAccMutation", d.tangAccMutation, 0.0f);
     SerializeAttributeDefault(archive, "SpeedOriented", d.speedOriented, false);
     SerializeAttributeDefault(archive, "DieOnOffscreen", d.dieOnOffscreen, true);
     Word(
@@ -134,15 +170,15 @@ void SerializeParams(VFS::IOArchive& archive, Desc& d)
             bool named = value >= Desc::kAnimNone && value <= Desc::kAnimPingPong;
             return nstd::string(named ? kModes[value] : "stretch");
         });
-    SerializeAttributeDefault(archive, "Gravity", d.gravity, 0.0f);
-    SerializeAttributeDefault(archive, "AirResistance", d.airResistance, 0.0f);
+    Number(archive, "Gravity", d.gravity, 0.0f);
+    Number(archive, "AirResistance", d.airResistance, 0.0f);
     Angle(archive, "Direction", d.direction, -180.0f, 180.0f);
     Angle(archive, "DirectionSpreadAngle", d.directionSpreadAngle, 0.0f, 360.0f);
     Angle(archive, "PhaseSpreadAngle", d.phaseSpreadAngle, 0.0f, 360.0f);
     Angle(archive, "Phase", d.phase, -180.0f, 180.0f, true);
     Angle(archive, "Rotation", d.rotation, 0.0f, 360.0f, true);
     float rotationMutation = d.rotationMutation * kRadToDeg;
-    SerializeAttributeDefault(archive, "RotationMutation", rotationMutation, 0.0f);
+    Number(archive, "RotationMutation", rotationMutation, 0.0f);
     if (loading)
         d.rotationMutation = rotationMutation * kDegToRad;
     Angle(archive, "GravityDirection", d.gravityDirection, -180.0f, 180.0f);
@@ -152,8 +188,8 @@ void SerializeField(VFS::IOArchive& archive, particle_force_field_desc& field)
 {
     using VFS::SerializeAttributeDefault;
     VFS::SerializeAttrib(archive, "Region", field.region);
-    SerializeAttributeDefault(archive, "Force", field.force, 0.0f);
-    SerializeAttributeDefault(archive, "ForceMutation", field.forceMutation, 0.0f);
+    Number(archive, "Force", field.force, 0.0f);
+    Number(archive, "ForceMutation", field.forceMutation, 0.0f);
     Angle(archive, "ForceDirection", field.forceDirection, -180.0f, 180.0f);
     Angle(archive, "ForceDirectionMutation", field.forceDirectionMutation, -180.0f, 180.0f);
 }

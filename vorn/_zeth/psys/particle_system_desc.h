@@ -31,6 +31,9 @@ struct particle_force_field_desc {
 
 class particle_system_desc {
 public:
+    // The most particles one system holds at a time, whatever its file asks for.
+    static constexpr int kMaxParticleCount = 100000;
+
     enum BlendMode : int { kBlendNormal = 0, kBlendAdd = 1 };
     enum MotionInheritance : int { kMotionFree = 0, kMotionLinked = 1 };
     enum AnimationMode : int {

@@ -37,14 +37,15 @@ int SerializeAttribTristate(IOArchive& archive, const char* name, int value)
 int CountSections(IOArchive& archive, const char* name)
 {
     int size = -1;
-    if (SerializeAttrib(archive, "size", size) && size >= 0)
-        return size;
+    const bool sized = SerializeAttrib(archive, "size", size) && size >= 0;
     int count = 0;
-    while (archive.EnterSection(name)) {
+    while (!sized || count < size) {
+        const bool entered = archive.EnterSection(name);
         archive.LeaveSection();
+        if (!entered)
+            break;
         ++count;
     }
-    archive.LeaveSection();
     archive.ResetSection();
     return count;
 }

@@ -63,8 +63,9 @@ template <class Vector> int SerializeVectorSize(IOArchive& archive, Vector& vect
     return size;
 }
 
-// The attribute "size" when present and not negative; else the number of child sections of that
-// name. The section is rewound afterwards.
+// The number of child sections of that name, at most the attribute "size" when that is present and
+// not negative: a declared count never claims items the file does not hold. The section is
+// rewound afterwards.
 int CountSections(IOArchive& archive, const char* name);
 
 // Enters up to count child sections of that name in turn and hands each one's index to read, until
