@@ -349,4 +349,32 @@ TEST(XmlArchiveTest, DocumentsThatDoNotParse)
     empty.loader.LeaveSection();
 }
 
+// Nested n deep, each level an element with an attribute holding '>' and a comment holding '<a>'.
+std::string Nested(int n)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<!-- <a><a> -->\n";
+    for (int i = 0; i < n; ++i)
+        text += "<a v='>'><b/><![CDATA[<a>]]>";
+    for (int i = 0; i < n; ++i)
+        text += "</a>";
+    return text;
+}
+
+TEST(XmlArchiveTest, NestingBeyondTheBoundIsRefusedUnparsed)
+{
+    Loaded deepest(Nested(VFS::LoaderXml::kMaxDepth));
+    EXPECT_FALSE(deepest.loader.HasError()) << deepest.loader.GetErrorDesc();
+    EXPECT_TRUE(deepest.loader.EnterSection("a"));
+    deepest.loader.LeaveSection();
+
+    // Deep enough to overflow the parser's stack, were it parsed.
+    Loaded hostile(Nested(40000));
+    EXPECT_TRUE(hostile.loader.HasError());
+    EXPECT_STREQ(hostile.loader.GetErrorDesc(), "Elements nested too deeply.");
+    EXPECT_EQ(hostile.loader.GetErrorRow(), 3);
+    EXPECT_EQ(hostile.loader.GetErrorColumn(), 1 + VFS::LoaderXml::kMaxDepth * 28);
+    EXPECT_FALSE(hostile.loader.EnterSection("a"));
+    hostile.loader.LeaveSection();
+}
+
 } // namespace

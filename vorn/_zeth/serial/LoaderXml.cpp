@@ -1,7 +1,10 @@
 #include "vorn/_zeth/serial/LoaderXml.h"
 
+#include "vorn/core/Debug.h"
+
 #include <tinyxml.h>
 
+#include <cstring>
 #include <iterator>
 
 namespace VFS {
@@ -18,6 +21,74 @@ const char* TextOf(const TiXmlElement* element)
     return text ? text : "";
 }
 
+// Where the element nesting of the text first goes deeper than the limit; row 0 when it never
+// does. Comments, CDATA, declarations and quoted attribute values are stepped over.
+struct DepthCheck {
+    int row = 0;
+    int column = 0;
+};
+
+DepthCheck FindTooDeep(const std::string& text, int limit)
+{
+    int depth = 0;
+    int row = 1;
+    std::size_t lineStart = 0;
+    // Steps to just past the terminator (or to the end), counting the lines passed.
+    auto skipPast = [&](std::size_t& i, const char* terminator) {
+        const std::size_t end = text.find(terminator, i);
+        const std::size_t next = end == std::string::npos ? text.size() : end + std::strlen(terminator);
+        for (; i < next; ++i) {
+            if (text[i] == '\n') {
+                ++row;
+                lineStart = i + 1;
+            }
+        }
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\n') {
+            ++row;
+            lineStart = i + 1;
+        }
+        if (text[i] != '<') {
+            ++i;
+            continue;
+        }
+        const std::size_t at = i;
+        if (text.compare(i, 4, "<!--") == 0) {
+            skipPast(i, "-->");
+        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+            skipPast(i, "]]>");
+        } else if (text.compare(i, 2, "<?") == 0 || text.compare(i, 2, "<!") == 0) {
+            skipPast(i, ">");
+        } else if (text.compare(i, 2, "</") == 0) {
+            --depth;
+            skipPast(i, ">");
+        } else {
+            char quote = 0;
+            bool closed = false;
+            for (++i; i < text.size(); ++i) {
+                const char c = text[i];
+                if (c == '\n') {
+                    ++row;
+                    lineStart = i + 1;
+                }
+                if (quote) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    closed = text[i - 1] == '/';
+                    ++i;
+                    break;
+                }
+            }
+            if (!closed && ++depth > limit)
+                return { row, static_cast<int>(at - lineStart) + 1 };
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 LoaderXml::LoaderXml(std::istream& input, const char* name)
@@ -32,7 +103,17 @@ LoaderXml::LoaderXml(std::istream& input, const char* name)
     // TinyXML steps over a UTF-8 sequence by the length its first byte announces, even when the
     // text ends inside it; zeros behind the text keep such a step inside the buffer.
     text.append(kUtf8StepGuard, '\0');
-    mDocument->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    // The parser recurses once per level of nesting: a document nested deeper than any description
+    // needs is refused before it can exhaust the stack.
+    const DepthCheck tooDeep = FindTooDeep(text, kMaxDepth);
+    if (tooDeep.row > 0) {
+        mDepthErrorRow = tooDeep.row;
+        mDepthErrorColumn = tooDeep.column;
+        VORN_LOG(GetName().c_str() << "(" << tooDeep.row << "," << tooDeep.column << "): elements nested deeper than "
+                                   << kMaxDepth << " levels; the document is refused");
+    } else {
+        mDocument->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    }
     mFrames.reserve(kInitialFrames);
     mFrames.push_back(Frame { kDocument, nullptr, mDocument->FirstChildElement(), "", std::string() });
 }
@@ -41,21 +122,27 @@ LoaderXml::~LoaderXml() = default;
 
 bool LoaderXml::HasError() const
 {
-    return !mDocument || mDocument->Error();
+    return !mDocument || mDepthErrorRow > 0 || mDocument->Error();
 }
 
 int LoaderXml::GetErrorRow() const
 {
+    if (mDepthErrorRow > 0)
+        return mDepthErrorRow;
     return mDocument ? mDocument->ErrorRow() : 0;
 }
 
 int LoaderXml::GetErrorColumn() const
 {
+    if (mDepthErrorRow > 0)
+        return mDepthErrorColumn;
     return mDocument ? mDocument->ErrorCol() : 0;
 }
 
 const char* LoaderXml::GetErrorDesc() const
 {
+    if (mDepthErrorRow > 0)
+        return "Elements nested too deeply.";
     return mDocument ? mDocument->ErrorDesc() : "";
 }
 

@@ -19,6 +19,9 @@ namespace VFS {
 
 class LoaderXml : public LoaderTxt {
 public:
+    // Documents with elements nested deeper than this are refused unparsed.
+    static constexpr int kMaxDepth = 256;
+
     LoaderXml(std::istream& input, const char* name);
     ~LoaderXml() override;
 
@@ -55,6 +58,9 @@ private:
     bool PushSection(const TiXmlElement* element, const std::string& name);
 
     std::unique_ptr<TiXmlDocument> mDocument;
+    // Where the nesting went too deep (0: it did not).
+    int mDepthErrorRow = 0;
+    int mDepthErrorColumn = 0;
     vorn::vector<Frame> mFrames;
     std::string mSectionName;
 };
