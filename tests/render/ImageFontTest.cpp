@@ -1,5 +1,6 @@
 #include "render/FontFixture.h"
 #include "render/RecordingRender.h"
+#include "support/LogCapture.h"
 
 #include "vorn/_quodle/font/FontDataLoader.h"
 #include "vorn/_quodle/font/ImageFont.h"
@@ -169,28 +170,35 @@ TEST_F(ImageFontTest, LayerCommandsSetMetricsOffsetsAndColours)
     EXPECT_EQ(drawn.color, Zeth::Color(101, 102, 103, 104));
 }
 
-TEST_F(ImageFontTest, BrokenDescriptorsLeaveAFontThatDrawsNothing)
+TEST_F(ImageFontTest, BrokenDescriptorsLeaveAFontThatDrawsNothingAndLogWhy)
 {
-    const char* const extras[] = {
-        "Define H 10; LayerSetHeight Main H;", // numbers are read as written
-        "LayerSetImageMap Main ('B') ((44 0 5 8));", // beyond the image
-        "LayerSetCharWidths Main ('A' 'B') (1);", // sizes differ
-        "LayerSetHeight Nowhere 3;",
-        "CreateLayer MAIN;",
-        "CreateLayerFrom Other Main;",
-        "Encoding latin1;",
-        "LayerSetImage Main 'missing.png';",
-        "LayerSetKerningPairs Main ('ABC') (1);",
-        "LayerSetOffset Main 'x';",
-        "CreateLayer Bare; LayerSetImageMap Bare ('A') ((0 0 1 1));", // no image to map yet
+    // Each extra command is appended to the last line (20) of the test font.
+    const struct {
+        const char* extra;
+        const char* reason;
+    } cases[] = {
+        { "Define H 10; LayerSetHeight Main H;", "Invalid Parameters Format" }, // numbers are read as written
+        { "LayerSetImageMap Main ('B') ((44 0 5 8));", "Image rectangle out of bounds" }, // beyond the image
+        { "LayerSetCharWidths Main ('A' 'B') (1);", "Size Mismatch" }, // sizes differ
+        { "LayerSetHeight Nowhere 3;", "Undefined Layer" },
+        { "CreateLayer MAIN;", "Layer Already Exists" },
+        { "CreateLayerFrom Other Main;", "Unlnown Command" },
+        { "Encoding latin1;", "Invalid Parameters Format" },
+        { "LayerSetImage Main 'missing.png';", "Failed to Load Image" },
+        { "LayerSetKerningPairs Main ('ABC') (1);", "Invalid Parameters Format" },
+        { "LayerSetOffset Main 'x';", "Invalid Parameters Format" },
+        { "CreateLayer Bare; LayerSetImageMap Bare ('A') ((0 0 1 1));", "Layer image not set" }, // no image to map yet
     };
-    for (const char* extra : extras) {
-        auto font = Load(extra);
-        EXPECT_FALSE(font->HasValidData()) << extra;
-        EXPECT_EQ(font->StringWidth("AB", -1), 0) << extra;
+    for (const auto& c : cases) {
+        testing_support::LogCapture log;
+        auto font = Load(c.extra);
+        EXPECT_FALSE(font->HasValidData()) << c.extra;
+        EXPECT_EQ(font->StringWidth("AB", -1), 0) << c.extra;
         RecordingRender render;
         font->DrawString(render, "AB", -1, { 0, 0 });
-        EXPECT_TRUE(render.calls.empty()) << extra;
+        EXPECT_TRUE(render.calls.empty()) << c.extra;
+        const std::string expected = std::string("Font fonts\\test.txt: ") + c.reason + " on Line 20";
+        EXPECT_NE(log.Text().find(expected), std::string::npos) << c.extra << "\n" << log.Text();
     }
 }
 

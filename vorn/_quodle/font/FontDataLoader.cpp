@@ -2,6 +2,7 @@
 
 #include "vorn/_quodle/font/FontData.h"
 #include "vorn/core/CaseCompare.h"
+#include "vorn/core/Debug.h"
 #include "vorn/core/Path.h"
 #include "vorn/core/PathText.h"
 
@@ -34,6 +35,12 @@ nstd::string Upper(const nstd::string& word)
 FontDataLoader::FontDataLoader(FontData& data)
     : mData(data)
 {
+}
+
+void FontDataLoader::Error(const nstd::string& message)
+{
+    DescParser::Error(message);
+    VORN_LOG("Font " << mData.mPath.c_str() << ": " << message.c_str());
 }
 
 int FontDataLoader::HandleCommand(ListDataElement& command)
@@ -76,7 +83,7 @@ int FontDataLoader::CreateLayer(const ListDataElement& command)
         return kParamFormat;
     const nstd::string name = Upper(Word(command[1]));
     if (mData.FindLayer(name)) {
-        Error("Layer Already Exists");
+        ReportFailure("Layer Already Exists");
         return kFailed;
     }
     mData.mLayers.push_back(new FontLayer(&mData, name));
@@ -119,7 +126,7 @@ int FontDataLoader::LayerCommand(const nstd::string& word, const ListDataElement
         return kParamFormat;
     FontLayer* layer = mData.FindLayer(Upper(Word(command[1])));
     if (!layer) {
-        Error("Undefined Layer");
+        ReportFailure("Undefined Layer");
         return kParamFormat;
     }
     const DataElement& a = command[2];
@@ -201,7 +208,7 @@ int FontDataLoader::SetImage(FontLayer& layer, const DataElement& value)
     const vorn::Path path = vorn::Path(vorn::DirectoryOf(mData.mPath)) / file;
     layer.mImage = Image::Get(path.Text());
     if (!layer.mImage) {
-        Error("Failed to Load Image");
+        ReportFailure("Failed to Load Image");
         return kFailed;
     }
     return kOk;
@@ -250,7 +257,7 @@ int FontDataLoader::SetImageMap(FontLayer& layer, const DataElement& chars, cons
     if (!ReadChars(chars, codes) || !rects)
         return kParamFormat;
     if (!layer.mImage) {
-        Error("Layer image not set");
+        ReportFailure("Layer image not set");
         return kFailed;
     }
     if (codes.size() != rects->size())
@@ -261,7 +268,7 @@ int FontDataLoader::SetImageMap(FontLayer& layer, const DataElement& chars, cons
             return kParamFormat;
         if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0 || r[0] + r[2] > layer.mImage->mWidth
             || r[1] + r[3] > layer.mImage->mHeight) {
-            Error("Image rectangle out of bounds");
+            ReportFailure("Image rectangle out of bounds");
             return kFailed;
         }
         FontLayer::Glyph& glyph = layer.GlyphFor(codes[i]);

@@ -19,8 +19,8 @@ public:
 
 protected:
     int HandleCommand(ListDataElement& command) override;
-    // A font that fails to load simply draws nothing; the text is not kept.
-    void Error(const nstd::string&) override { }
+    // A font that fails to load draws nothing; the reason goes to the log with the file and line.
+    void Error(const nstd::string& message) override;
 
 private:
     int SetEncoding(const ListDataElement& command);

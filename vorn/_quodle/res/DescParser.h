@@ -59,6 +59,8 @@ public:
 protected:
     virtual int HandleCommand(ListDataElement& command) = 0;
     virtual void Error(const nstd::string& message) { mError = message; }
+    // Reports the message with the line of the current command, once per command.
+    void ReportFailure(const nstd::string& message);
 
     // The element, or the value of the define it names.
     const DataElement& Dereference(const DataElement& element) const;
@@ -74,7 +76,6 @@ private:
     bool Tokenize(const std::string& text, ListDataElement& root);
     bool ResolveList(ListDataElement& list);
     bool RunPending(std::string& command);
-    void ReportFailure(const nstd::string& message);
 
     nstd::string mError;
     std::map<std::string, std::unique_ptr<DataElement>> mDefines; // by upper-case name
