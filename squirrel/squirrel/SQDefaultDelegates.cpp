@@ -759,6 +759,39 @@ const SQRegFunction kWeakrefDelegate[] = {
     { nullptr, nullptr, 0, nullptr },
 };
 
+// The functions of the delegates that loops call all the time, done in place.
+bool lenIntrinsic(Value* args, Value& result)
+{
+    switch (args[0]._type) {
+    case OT_STRING:
+        result = Value(SQInteger(args[0]._unVal.pString->_len));
+        return true;
+    case OT_ARRAY:
+        result = Value(SQInteger(args[0]._unVal.pArray->_values.size()));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool appendIntrinsic(Value* args, Value& result)
+{
+    if (args[0]._type != OT_ARRAY)
+        return false;
+    args[0]._unVal.pArray->_values.push_back(args[1]);
+    result.setNull();
+    return true;
+}
+
+SQIntrinsic intrinsicOf(SQFUNCTION f)
+{
+    if (f == default_len)
+        return lenIntrinsic;
+    if (f == array_append)
+        return appendIntrinsic;
+    return nullptr;
+}
+
 Value makeDelegate(SQSharedState* ss, const SQRegFunction* functions)
 {
     auto* t = new SQTable(ss);
@@ -768,6 +801,7 @@ Value makeDelegate(SQSharedState* ss, const SQRegFunction* functions)
         Value fn(OT_NATIVECLOSURE, nc);
         nc->setParamsCheck(f->nparamscheck, f->typemask);
         nc->_name = ss->stringValue(f->name);
+        nc->_intrinsic = intrinsicOf(f->f);
         t->newSlot(ss->stringValue(f->name), fn);
     }
     return table;

@@ -643,6 +643,14 @@ L_CALL : {
     }
     Value tmp;
     if (fn._type == OT_NATIVECLOSURE) {
+        SQNativeClosure* nc = fn._unVal.pNativeClosure;
+        if (nc->_intrinsic && nargs == nc->_nparamscheck && nc->_intrinsic(&_stack[size_t(base)], tmp)) {
+            // as a callee would, let go of the arguments
+            for (SQInteger k = 0; k < nargs; ++k)
+                _stack[size_t(base + k)].setNull();
+            _stack[size_t(target)] = std::move(tmp);
+            DISPATCH();
+        }
         bool suspend = false;
         Value keep = fn;
         bool ok = callNative(keep._unVal.pNativeClosure, base, nargs, tmp, suspend);
@@ -694,8 +702,13 @@ L_PREPCALL:
         Value obj = R[i.b];
         const Value& key = RK(i.c);
         Value method;
+        SQTable::Node* builtin = nullptr;
         if (obj._type == OT_INSTANCE && obj._unVal.pInstance->get(key, method)) {
         } else if (obj._type == OT_TABLE && obj._unVal.pTable->get(key, method)) {
+        } else if ((obj._type == OT_ARRAY || obj._type == OT_STRING) && key._type == OT_STRING
+            && (builtin = findCached(_ss->defaultDelegate(obj._type), key, LOOKUP_CACHE()))) {
+            // arrays and strings have no delegates of their own: a name is one of the built-in functions
+            method = builtin->val;
         } else {
             PROTECT(getOrError(obj, Value(key), method));
         }

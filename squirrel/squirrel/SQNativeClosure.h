@@ -5,6 +5,11 @@
 
 #include <vector>
 
+// The plain case of a built-in function done without a call frame: the arguments (this first) are
+// read in place and the result written out. Returns false where the function itself must run (an
+// argument of another type, an error to report).
+using SQIntrinsic = bool (*)(Value* args, Value& result);
+
 struct SQNativeClosure : SQCollectable {
     SQNativeClosure(SQSharedState* ss, SQFUNCTION f)
         : SQCollectable(ss)
@@ -20,6 +25,7 @@ struct SQNativeClosure : SQCollectable {
         c->_nparamscheck = _nparamscheck;
         c->_name = _name;
         c->_env = _env;
+        // A copy may carry an environment that replaces `this`, which the intrinsic does not know.
         return c;
     }
 
@@ -33,6 +39,7 @@ struct SQNativeClosure : SQCollectable {
     SQInteger _nparamscheck = 0; // 0 none, > 0 exact count, < 0 at least -n
     Value _name;
     Value _env;
+    SQIntrinsic _intrinsic = nullptr; // taken when the call has exactly _nparamscheck arguments
 
     void traverse(SQVisitor visit, void* ctx) override
     {
