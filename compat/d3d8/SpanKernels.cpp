@@ -10,6 +10,13 @@ namespace compat::d3d8 {
 
 namespace {
 
+std::uint32_t Modulate(std::uint32_t x, std::uint32_t y)
+{
+    return Mul255(x & 0xff, y & 0xff) | (Mul255((x >> 8) & 0xff, (y >> 8) & 0xff) << 8)
+        | (Mul255((x >> 16) & 0xff, (y >> 16) & 0xff) << 16) | (Mul255(x >> 24, y >> 24) << 24);
+}
+
+#if !defined(__SSE2__)
 std::uint32_t AlphaOver(std::uint32_t s, std::uint32_t d, std::uint32_t a)
 {
     const std::uint32_t ia = 255 - a;
@@ -27,12 +34,6 @@ std::uint32_t AddScaled(std::uint32_t s, std::uint32_t d, std::uint32_t a)
     return rb | (ag << 8);
 }
 
-std::uint32_t Modulate(std::uint32_t x, std::uint32_t y)
-{
-    return Mul255(x & 0xff, y & 0xff) | (Mul255((x >> 8) & 0xff, (y >> 8) & 0xff) << 8)
-        | (Mul255((x >> 16) & 0xff, (y >> 16) & 0xff) << 16) | (Mul255(x >> 24, y >> 24) << 24);
-}
-
 void BlendAlphaPixel(std::uint32_t& d, std::uint32_t s, std::uint32_t keep)
 {
     const std::uint32_t a = s >> 24;
@@ -46,6 +47,7 @@ void BlendAdditivePixel(std::uint32_t& d, std::uint32_t s, std::uint32_t keep)
     if (a != 0)
         d = Merge(AddScaled(s, d, a), d, keep);
 }
+#endif
 
 #if defined(__SSE2__)
 
@@ -91,46 +93,78 @@ template <class Half> inline __m128i ByHalves(__m128i s, __m128i d, Half half)
 
 } // namespace
 
-void BlendAlphaSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep)
+#if defined(__SSE2__)
+namespace {
+
+// Runs a four-pixel kernel over a span; a last group of fewer than four pixels goes through a
+// scratch block, as short spans (small particles) would otherwise spend most of their time in
+// the one-pixel form. The kernel returns false when it leaves the group's pixels as they were.
+template <class Kernel> void ForGroups(std::uint32_t* dst, const std::uint32_t* src, int n, Kernel kernel)
 {
     int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        __m128i result;
+        if (kernel(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), _mm_loadu_si128(out), result))
+            _mm_storeu_si128(out, result);
+    }
+    if (i == n)
+        return;
+    alignas(16) std::uint32_t s[4] = {};
+    alignas(16) std::uint32_t d[4] = {};
+    for (int k = 0; k < n - i; ++k) {
+        s[k] = src[i + k];
+        d[k] = dst[i + k];
+    }
+    __m128i result;
+    if (kernel(_mm_load_si128(reinterpret_cast<const __m128i*>(s)), _mm_load_si128(reinterpret_cast<const __m128i*>(d)),
+            result)) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(d), result);
+        for (int k = 0; k < n - i; ++k)
+            dst[i + k] = d[k];
+    }
+}
+
+} // namespace
+#endif
+
+void BlendAlphaSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep)
+{
 #if defined(__SSE2__)
     const __m128i keepVec = _mm_set1_epi32(static_cast<int>(keep));
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    ForGroups(dst, src, n, [&](__m128i s, __m128i d, __m128i& result) {
         const __m128i alpha = _mm_and_si128(s, alphaMask);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xffff)
-            continue;
-        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
-        const __m128i d = _mm_loadu_si128(out);
-        __m128i result = s;
+            return false;
+        result = s;
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) != 0xffff)
             result = ByHalves(s, d, AlphaOverHalf);
-        _mm_storeu_si128(out, keep ? MergeVec(result, d, keepVec) : result);
-    }
-#endif
-    for (; i < n; ++i)
+        if (keep)
+            result = MergeVec(result, d, keepVec);
+        return true;
+    });
+#else
+    for (int i = 0; i < n; ++i)
         BlendAlphaPixel(dst[i], src[i], keep);
+#endif
 }
 
 void BlendAdditiveSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep)
 {
-    int i = 0;
 #if defined(__SSE2__)
     const __m128i keepVec = _mm_set1_epi32(static_cast<int>(keep));
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    ForGroups(dst, src, n, [&](__m128i s, __m128i d, __m128i& result) {
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), _mm_setzero_si128())) == 0xffff)
-            continue;
-        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
-        const __m128i d = _mm_loadu_si128(out);
-        _mm_storeu_si128(out, MergeVec(ByHalves(s, d, AddScaledHalf), d, keepVec));
-    }
-#endif
-    for (; i < n; ++i)
+            return false;
+        result = MergeVec(ByHalves(s, d, AddScaledHalf), d, keepVec);
+        return true;
+    });
+#else
+    for (int i = 0; i < n; ++i)
         BlendAdditivePixel(dst[i], src[i], keep);
+#endif
 }
 
 void CopyMaskedSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep)

@@ -191,10 +191,13 @@ void TextureSampler::SampleLinear(
 #if defined(__SSE2__)
     // Four samples at a time, their coordinates in 32-bit lanes (which hold anything near the
     // texture). Clamping reads the last two texels of a row or column with all weight on one.
+    // A last group of fewer than four samples runs as a whole group into a scratch block: short
+    // spans (small particles) would otherwise spend most of their time in the one-sample loop.
     constexpr std::int64_t kLaneLimit = std::int64_t { 1 } << 30;
-    const std::int64_t uEnd = u + du * (n - 1);
-    const std::int64_t vEnd = v + dv * (n - 1);
-    if (n >= 4 && mWidth >= 2 && mHeight >= 2 && std::max({ u, uEnd, v, vEnd }) < kLaneLimit
+    const int groups = (n + 3) / 4;
+    const std::int64_t uEnd = u + du * (4 * groups - 1);
+    const std::int64_t vEnd = v + dv * (4 * groups - 1);
+    if (mWidth >= 2 && mHeight >= 2 && std::max({ u, uEnd, v, vEnd }) < kLaneLimit
         && std::min({ u, uEnd, v, vEnd }) > -kLaneLimit) {
         const auto lane = [](std::int64_t x) { return static_cast<int>(x); };
         __m128i us = _mm_set_epi32(lane(u + 3 * du), lane(u + 2 * du), lane(u + du), lane(u));
@@ -219,7 +222,8 @@ void TextureSampler::SampleLinear(
                 _mm_max_epi16(_mm_srai_epi32(coords, kFractionBits), _mm_setzero_si128()), lastIndex);
         };
         alignas(16) std::int32_t offsets[4];
-        for (; i + 4 <= n; i += 4) {
+        alignas(16) std::uint32_t last[4];
+        for (; i < n; i += 4) {
             const __m128i x = clampIndex(us, lastX);
             const __m128i y = clampIndex(vs, lastY);
             _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
@@ -250,12 +254,16 @@ void TextureSampler::SampleLinear(
             const __m128i fx = weights(us, lastX);
             const __m128i result = _mm_or_si128(LerpLanes(left(rbAb, rbCd), right(rbAb, rbCd), fx),
                 _mm_slli_epi32(LerpLanes(left(agAb, agCd), right(agAb, agCd), fx), 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
+            if (i + 4 <= n) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
+            } else {
+                _mm_store_si128(reinterpret_cast<__m128i*>(last), result);
+                for (int k = 0; k < n - i; ++k)
+                    out[i + k] = last[k];
+            }
             us = _mm_add_epi32(us, ustep);
             vs = _mm_add_epi32(vs, vstep);
         }
-        u += i * du;
-        v += i * dv;
     }
 #endif
     for (; i < n; ++i, u += du, v += dv) {
