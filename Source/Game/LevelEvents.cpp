@@ -30,6 +30,11 @@ bool LevelEvents::Load(VFS::IOArchive& archive)
             return true;
         }
     }
+    if (archive.IsSection("JigsawPuzzleMode")) {
+        jigsaw = new JigsawPuzzleInfo;
+        jigsaw->Load(archive, levelName, levelName);
+        return true;
+    }
     return false;
 }
 
@@ -40,6 +45,18 @@ bool LevelEvents::LoadDialogPoint(VFS::IOArchive& archive)
         VFS::SerializeAttrib(archive, "text_id", point.name);
         if (point.LoadActions(archive, levelName, levelName, levelFolder))
             dialogPoints.push_back(point);
+        return true;
+    }
+    if (archive.IsSection("Anima")) {
+        animas.push_back(AnimaInfo::LoadLink(archive, levelName, nstd::string(), static_cast<int>(animas.size())));
+        return true;
+    }
+    if (archive.IsSection("PSystem")) {
+        sceneLinks.push_back(PSysToSGxObj::Load(archive, levelName, nstd::string()));
+        return true;
+    }
+    if (archive.IsSection("SGxObject")) {
+        sceneLinks.push_back(ToSGxObj::Load(archive, levelName, nstd::string()));
         return true;
     }
     if (archive.IsSection("Container")) {

@@ -6,7 +6,10 @@
 // layers, and the level's rectangle and cursor. The level board owns one record and runs the
 // triggers; the level reader fills it element by element.
 
+#include "AnimaInfo.h"
 #include "GameObjects/GameEvents.h"
+#include "GameObjects/JigsawPuzzleInfo.h"
+#include "GameObjects/ToSGxObj.h"
 
 #include "vorn/core/GCRefable.h"
 #include "vorn/core/String.h"
@@ -79,6 +82,12 @@ public:
     std::set<nstd::string> hiddenObjects;
     GameEventsPtr triggers[kTriggerCount];
     vorn::vector<LocationEvent> dialogPoints;
+    // "SGxObject" and "PSystem" links, of the level and of its objects' entries.
+    vorn::vector<ToSGxObjPtr> sceneLinks;
+    // "Anima" layers, of the level and of its objects' entries.
+    vorn::vector<AnimaLink> animas;
+    // Null without "JigsawPuzzleMode".
+    boost::intrusive_ptr<JigsawPuzzleInfo> jigsaw;
 
 private:
     void LoadHints(VFS::IOArchive& archive);

@@ -1,23 +1,28 @@
 #pragma once
 
 // A level for game objects without a level board: it routes the state changes and completions
-// addressed to it to its objects, as a level does, updates them, and reads objects from XML the
-// way the level file does (the element's attributes, then each child element).
+// addressed to it to its objects, as a level does, updates them, reads objects from XML the way the
+// level file does (the element's attributes, then each child element), and takes what a level file
+// gives it.
 
 #include "XmlArchive.h"
 
+#include "Game/LevelEvents.h"
+#include "Game/LevelFile.h"
+#include "Game/ZoomFade.h"
 #include "GameObjects/GameEvents.h"
 #include "GameObjects/GameObject.h"
-#include "GameObjects/GameObjectLevel.h"
 
 #include "vorn/_zeth/serial/ArchiveSection.h"
 
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 
 namespace game_testing {
 
-class TestLevel : public GameObjectLevel,
+class TestLevel : public LevelFileTarget,
                   public Zeth::Subscriber<GameEvent_ChangeState>,
                   public Zeth::Subscriber<GameEvent_setDone> {
 public:
@@ -25,6 +30,8 @@ public:
         : mName(name)
         , mFolder(nstd::string("locations\\Manor\\") + name + "\\")
     {
+        events.levelName = mName;
+        events.levelFolder = mFolder;
         Zeth::Generator<GameEvent_ChangeState>::Connect(this);
         Zeth::Generator<GameEvent_setDone>::Connect(this);
     }
@@ -40,6 +47,15 @@ public:
         auto found = levels.find(name.c_str());
         return found == levels.end() ? LevelKind::kNone : found->second;
     }
+
+    LevelEvents& GetLevelEvents() override { return events; }
+    vorn::vector<GameObjectPtr>& GetObjectList() override { return objects; }
+    bool IsPopupLevel() const override { return popup; }
+    bool IsRemovedObject(const nstd::string& name) const override { return removed.count(name.c_str()) != 0; }
+    void ReadOrbMode(VFS::IOArchive&) override { ++orbModes; }
+    void ReadCursorMode(VFS::IOArchive&) override { ++cursorModes; }
+    void LoadScript(const nstd::string& path) override { scripts.emplace_back(path.c_str()); }
+    void SetPopupFade(std::unique_ptr<ZoomFade> fade) override { popupFade = std::move(fade); }
 
     // Reads an object from its element, joins it to the level and enters its first state.
     GameObjectPtr Add(const std::string& xml, GameObject::Kind kind = GameObject::kClickObj)
@@ -79,7 +95,14 @@ public:
             setDones.Emit(event);
     }
 
+    LevelEvents events;
     vorn::vector<GameObjectPtr> objects;
+    bool popup = false;
+    std::set<std::string> removed;
+    int orbModes = 0;
+    int cursorModes = 0;
+    std::vector<std::string> scripts;
+    std::unique_ptr<ZoomFade> popupFade;
     bool containerOpen = false;
     bool applyBlinkDisabled = false;
     std::map<std::string, LevelKind> levels;

@@ -1,0 +1,207 @@
+#include "Game/LevelFile.h"
+
+#include "Game/LevelEvents.h"
+#include "Game/ZoomFade.h"
+#include "GameObjects/ContentErrors.h"
+
+#include "vorn/_zeth/serial/ArchiveAttrib.h"
+#include "vorn/_zeth/serial/ArchiveSection.h"
+#include "vorn/_zeth/serial/LoaderXml.h"
+#include "vorn/_zeth/serial/SerializeValue.h"
+#include "vorn/core/Path.h"
+#include "vorn/vfs/Vfs.h"
+
+#include <cstdio>
+
+namespace {
+
+// The source that level-file messages name.
+constexpr char kSource[] = "LevelBoard.Init";
+
+void ReportBadSection(const nstd::string& file, const char* section)
+{
+    ReportDeveloperMessage(kSource, __LINE__, "BAD SECTION");
+    ShowContentError(file + ": BAD SECTION " + section);
+}
+
+void ReadPopupFade(VFS::IOArchive& archive, LevelFileTarget& level, const Quodle::TRect<int>& written)
+{
+    constexpr float kPopupFadeTime = 0.3f;
+    constexpr std::int32_t kPopupShade = 160;
+    Quodle::TPoint<int> start { written.mX, written.mY };
+    bool hasStart = VFS::SerializeAttrib(archive, "open_start_pos", start);
+    auto fade = std::make_unique<ZoomFade>();
+    fade->StartFullScreen(Zeth::Color(0, 0, 0, 0), Zeth::Color(0, 0, 0, kPopupShade), kPopupFadeTime);
+    fade->colorFill = true;
+    TVector2<float> centre { static_cast<float>(written.mX), static_cast<float>(written.mY) };
+    TVector2<float> offset;
+    if (hasStart)
+        offset = { static_cast<float>(start.mX) - centre.x, static_cast<float>(start.mY) - centre.y };
+    fade->SetZoom(centre, offset);
+    level.SetPopupFade(std::move(fade));
+}
+
+// The "GameObjects" element; false when a child of another kind ended the file.
+bool ReadGameObjects(VFS::IOArchive& archive, LevelFileTarget& level, const nstd::string& file)
+{
+    constexpr int kScreenWidth = 1024;
+    constexpr int kScreenHeight = 768;
+    LevelEvents& events = level.GetLevelEvents();
+    Quodle::TRect<int> rect;
+    if (VFS::SerializeAttrib(archive, "rect", rect)) {
+        if (level.IsPopupLevel())
+            ReadPopupFade(archive, level, rect);
+        // Written by its centre.
+        rect.mX -= rect.mWidth / 2;
+        rect.mY -= rect.mHeight / 2;
+    } else {
+        rect = { 0, 0, kScreenWidth, kScreenHeight };
+    }
+    events.x = rect.mX;
+    events.y = rect.mY;
+    events.width = rect.mWidth;
+    events.height = rect.mHeight;
+    VFS::SerializeAttrib(archive, "cursor_id", events.cursor_id);
+    bool noBlinking = false;
+    if (VFS::SerializeAttrib(archive, "disable_apply_blinking", noBlinking))
+        events.disable_apply_blinking = noBlinking ? 1 : 0;
+
+    VFS::ArchiveSection child(archive);
+    for (child.EnterNext(); child; child.Next()) {
+        if (events.LoadDialogPoint(archive))
+            continue;
+        if (!archive.IsSection("GameObject")) {
+            ReportBadSection(file, archive.GetSectionName());
+            return false;
+        }
+        nstd::string name;
+        VFS::SerializeAttrib(archive, "name", name);
+        if (!level.IsRemovedObject(name))
+            CreateGameObject(archive, level);
+    }
+    return true;
+}
+
+struct ObjectType {
+    const char* type;
+    GameObject::Kind kind;
+};
+
+// The "type" of an entry, matched exactly.
+constexpr ObjectType kObjectTypes[] = {
+    { "ClickObj", GameObject::kClickObj },
+    { "AnimaObj", GameObject::kAnimaObj },
+    { "FreeObj", GameObject::kFreeObj },
+    { "SpyObj", GameObject::kSpyObj },
+    { "KeyObj", GameObject::kKeyObj },
+    { "CollectedObj", GameObject::kCollectedObj },
+    { "ApplyObj", GameObject::kApplyObj },
+    { "CaptureObj", GameObject::kCaptureObj },
+    { "DragObj", GameObject::kDragObj },
+    { "JigsawPuzzleObj", GameObject::kJigsawPuzzleObj },
+};
+
+} // namespace
+
+void ReadLevelFile(LevelFileTarget& level)
+{
+    nstd::string file = level.GetLevelFolder() + "gameobjects.xml";
+    std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(vorn::Path(file));
+    if (!input)
+        return;
+    VFS::LoaderXml loader(*input, file.c_str());
+    if (loader.HasError()) {
+        char place[48];
+        std::snprintf(place, sizeof place, ": Row[%d] Col[%d]", loader.GetErrorRow(), loader.GetErrorColumn());
+        ShowContentError(file + "\n" + loader.GetErrorDesc() + place);
+    }
+    VFS::ArchiveSection scene(loader, "Scene");
+    if (!scene)
+        return;
+    LevelEvents& events = level.GetLevelEvents();
+    VFS::ArchiveSection child(loader);
+    for (child.EnterNext(); child; child.Next()) {
+        if (loader.IsSection("OrbMode")) {
+            level.ReadOrbMode(loader);
+        } else if (loader.IsSection("CursorMode")) {
+            level.ReadCursorMode(loader);
+        } else if (loader.IsSection("ScriptObj")) {
+            nstd::string path;
+            if (VFS::SerializeAttrib(loader, "path", path) && !path.empty())
+                level.LoadScript(path);
+        } else if (events.Load(loader)) {
+            continue;
+        } else if (loader.IsSection("GameObjects")) {
+            if (!ReadGameObjects(loader, level, file))
+                return;
+        } else {
+            ReportBadSection(file, loader.GetSectionName());
+            return;
+        }
+    }
+}
+
+void CreateGameObject(VFS::IOArchive& archive, LevelFileTarget& level)
+{
+    nstd::string type;
+    VFS::SerializeAttrib(archive, "type", type);
+    const ObjectType* known = nullptr;
+    for (const ObjectType& entry : kObjectTypes) {
+        if (type == entry.type)
+            known = &entry;
+    }
+    if (!known) {
+        ReportDeveloperMessage(kSource, __LINE__, "WRONG TYPE OF GAMEOBJECT");
+        nstd::string name;
+        VFS::SerializeAttrib(archive, "name", name);
+        ShowContentError(level.GetLevelFolder() + "gameobjects.xml: WRONG TYPE OF GAMEOBJECT '" + type + "' ("
+            + name + ")");
+        return;
+    }
+    LevelEvents& events = level.GetLevelEvents();
+    GameObjectPtr object(new GameObject);
+    object->SetKind(known->kind);
+    GameObject::StateInfo& defaults = object->GetDefaults();
+    if (known->kind == GameObject::kAnimaObj)
+        defaults.enable = false;
+    if (known->kind == GameObject::kFreeObj || known->kind == GameObject::kSpyObj)
+        defaults.hintFlags |= GameObject::StateInfo::kEnableToHint;
+    // A piece in a level without puzzle settings has no puzzle to count into.
+    if (known->kind == GameObject::kJigsawPuzzleObj && events.jigsaw)
+        ++events.jigsaw->pieceCount;
+    object->ReadParams(archive);
+    const nstd::string& levelName = level.GetLevelName();
+    object->SetName(QualifyName(object->GetName(), levelName));
+    VFS::ArchiveSection child(archive);
+    for (child.EnterNext(); child; child.Next()) {
+        if (archive.IsSection("Anima"))
+            events.animas.push_back(AnimaInfo::LoadLink(
+                archive, levelName, object->GetName(), static_cast<int>(events.animas.size())));
+        else if (archive.IsSection("PSystem"))
+            events.sceneLinks.push_back(PSysToSGxObj::Load(archive, levelName, object->GetName()));
+        else if (archive.IsSection("SGxObject"))
+            events.sceneLinks.push_back(ToSGxObj::Load(archive, levelName, object->GetName()));
+        else if (!object->LoadFromXml(archive, level))
+            break;
+    }
+    level.GetObjectList().push_back(object);
+}
+
+void BindSceneLinks(LevelFileTarget& level)
+{
+    for (const ToSGxObjPtr& link : level.GetLevelEvents().sceneLinks) {
+        for (const GameObjectPtr& object : level.GetObjectList()) {
+            if (object->GetName() != link->name)
+                continue;
+            if (object->GetSceneObject()) {
+                nstd::string text = object->GetName() + " LEVEL = " + level.GetLevelName();
+                ReportDeveloperMessage(kSource, __LINE__, text);
+                ShowContentError(text);
+            }
+            if (Object_ContainerPtr container = link->MakeContainer(level.GetLevelFolder(), nullptr)) {
+                object->SetSceneObject(container);
+                object->SetSourcePath(link->path);
+            }
+        }
+    }
+}
