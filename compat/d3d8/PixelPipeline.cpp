@@ -172,12 +172,21 @@ PixelPipeline::Shader PixelPipeline::ChooseShader() const
 
 void PixelPipeline::BeginPrimitive(const PrimitiveSetup& setup)
 {
-    mSetup = setup;
     mFlatFilled = 0;
     // An opaque texture times an opaque colour gives alpha 255 everywhere (filtering keeps it):
     // blending then gives exactly the source.
     const bool opaque = mOpaqueTexture && setup.flatColour && (setup.colour >> 24) == 0xff;
     mWriter = opaque ? &mCopier : &mBlender;
+    mProjective.projective = setup.projective;
+    if (setup.projective)
+        mProjective = setup;
+    else
+        LoadPlanes(setup);
+}
+
+void PixelPipeline::LoadPlanes(const PrimitiveSetup& setup)
+{
+    mSetup = setup;
     for (int s = 0; s < mStageCount; ++s) {
         StageUnit& unit = mUnits[s];
         if (!unit.sampled)
@@ -195,11 +204,34 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup& setup)
     }
 }
 
+// The rate across rows is the exact one at the run's first pixel; it only picks the filter.
+PrimitiveSetup PixelPipeline::AffineRun(int x, int y, int n) const
+{
+    const auto at = [y](const AttributePlane& p, double column) { return p.c + p.dx * column + p.dy * y; };
+    const int last = x + n - 1;
+    const double q0 = at(mProjective.q, x);
+    const double q1 = at(mProjective.q, last);
+    PrimitiveSetup run = mProjective;
+    run.projective = false;
+    for (int i = 0; i < kAttributeCount; ++i) {
+        const AttributePlane& p = mProjective.planes[i];
+        const double first = at(p, x) / q0;
+        AttributePlane& out = run.planes[i];
+        out.dx = n > 1 ? (at(p, last) / q1 - first) / (n - 1) : (p.dx - first * mProjective.q.dx) / q0;
+        out.dy = (p.dy - first * mProjective.q.dy) / q0;
+        out.c = first - out.dx * x - out.dy * y;
+    }
+    return run;
+}
+
 void PixelPipeline::Span(int x, int y, int n)
 {
     std::uint32_t* dst = mTarget.Row(y) + x;
+    const int runLength = mProjective.projective ? kProjectiveRun : kChunk;
     while (n > 0) {
-        const int count = std::min(n, kChunk);
+        const int count = std::min(n, runLength);
+        if (mProjective.projective)
+            LoadPlanes(AffineRun(x, y, count));
         mWriter->Blend(dst, Shade(x, y, count), count);
         x += count;
         dst += count;

@@ -4,6 +4,8 @@
 // Built once per draw from the device state; the stage set-ups the renderer uses all the time
 // (texture times diffuse colour, texture plus diffuse colour, diffuse colour alone) have their own
 // span loops, anything else runs the stages one after another over the whole span.
+// A projective primitive is shaded in short runs, each exact at its first and last pixel and
+// stepped linearly between, so the fast span loops serve it too.
 
 #include "compat/d3d8/PipelineState.h"
 #include "compat/d3d8/PrimitiveSetup.h"
@@ -20,6 +22,7 @@ class IDirect3DSurface8;
 class PixelPipeline {
 public:
     static constexpr int kChunk = 256;
+    static constexpr int kProjectiveRun = 8;
 
     PixelPipeline(const PipelineState& state, IDirect3DSurface8& target);
 
@@ -47,6 +50,9 @@ private:
     using Buffer = std::array<std::uint32_t, kChunk>;
 
     Shader ChooseShader() const;
+    // The planes of an affine primitive, or of one run of a projective one.
+    void LoadPlanes(const PrimitiveSetup& setup);
+    PrimitiveSetup AffineRun(int x, int y, int n) const;
     const std::uint32_t* Shade(int x, int y, int n);
     const std::uint32_t* Diffuse(int x, int y, int n);
     const std::uint32_t* Texture(int stage, int x, int y, int n);
@@ -67,6 +73,7 @@ private:
     unsigned mCoordSets = 0;
 
     PrimitiveSetup mSetup;
+    PrimitiveSetup mProjective;
     int mFlatFilled = 0;
 
     alignas(16) Buffer mDiffuse;

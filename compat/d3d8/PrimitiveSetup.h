@@ -2,6 +2,8 @@
 
 // What the rasterizer hands the pixel pipeline for one triangle, rectangle or line: each vertex
 // attribute as a plane over the screen, value = c + dx * x + dy * y at pixel centre (x, y).
+// A projective primitive (its vertices differ in rhw) holds the planes of value * rhw instead,
+// and q, the plane of rhw: the value at a pixel is then plane / q.
 
 #include <array>
 #include <cstdint>
@@ -23,6 +25,8 @@ struct PrimitiveSetup {
     // Every vertex has the same colour: the pipeline then skips interpolating it.
     bool flatColour = false;
     std::uint32_t colour = 0;
+    bool projective = false;
+    AttributePlane q;
 };
 
 } // namespace compat::d3d8

@@ -93,6 +93,14 @@ double AttributeOf(const RasterVertex& v, int attribute)
     }
 }
 
+// Depth is not drawn, so w only matters where it differs between the corners: then every
+// attribute is interpolated as value * rhw over rhw. Corners with no usable rhw draw affine.
+bool Projective(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+{
+    const auto usable = [](float rhw) { return rhw > 0.0f && std::isfinite(rhw); };
+    return (a.rhw != b.rhw || a.rhw != c.rhw) && usable(a.rhw) && usable(b.rhw) && usable(c.rhw);
+}
+
 // Only the attributes the pipeline reads get planes: colours unless flat, and the coordinate sets
 // of its textures.
 PrimitiveSetup PlanesOf(
@@ -101,22 +109,30 @@ PrimitiveSetup PlanesOf(
     PrimitiveSetup setup;
     setup.flatColour = a.diffuse == b.diffuse && a.diffuse == c.diffuse;
     setup.colour = a.diffuse;
+    setup.projective = Projective(a, b, c);
     const double x1 = static_cast<double>(b.x) - a.x;
     const double y1 = static_cast<double>(b.y) - a.y;
     const double x2 = static_cast<double>(c.x) - a.x;
     const double y2 = static_cast<double>(c.y) - a.y;
     const double inverse = 1.0 / (x1 * y2 - x2 * y1);
+    const auto plane = [&](double va, double vb, double vc) {
+        AttributePlane p;
+        const double d1 = vb - va;
+        const double d2 = vc - va;
+        p.dx = (d1 * y2 - d2 * y1) * inverse;
+        p.dy = (d2 * x1 - d1 * x2) * inverse;
+        p.c = va - p.dx * a.x - p.dy * a.y;
+        return p;
+    };
+    const double qa = setup.projective ? a.rhw : 1.0;
+    const double qb = setup.projective ? b.rhw : 1.0;
+    const double qc = setup.projective ? c.rhw : 1.0;
+    if (setup.projective)
+        setup.q = plane(qa, qb, qc);
     for (int i = 0; i < kAttributeCount; ++i) {
         const bool used = i < kAttrU0 ? !setup.flatColour : ((coordSets >> ((i - kAttrU0) / 2)) & 1) != 0;
-        if (!used)
-            continue;
-        const double a0 = AttributeOf(a, i);
-        const double d1 = AttributeOf(b, i) - a0;
-        const double d2 = AttributeOf(c, i) - a0;
-        AttributePlane& plane = setup.planes[i];
-        plane.dx = (d1 * y2 - d2 * y1) * inverse;
-        plane.dy = (d2 * x1 - d1 * x2) * inverse;
-        plane.c = a0 - plane.dx * a.x - plane.dy * a.y;
+        if (used)
+            setup.planes[i] = plane(AttributeOf(a, i) * qa, AttributeOf(b, i) * qb, AttributeOf(c, i) * qc);
     }
     return setup;
 }
@@ -218,7 +234,8 @@ bool Rasterizer::TryRectangle(
         return false;
     const bool corners = (SamePoint(p, q.x, r.y) && SamePoint(s, r.x, q.y))
         || (SamePoint(p, r.x, q.y) && SamePoint(s, q.x, r.y));
-    if (!corners || !AttributesAgree(p, q, r, s))
+    const bool sameW = p.rhw == q.rhw && p.rhw == r.rhw && p.rhw == s.rhw;
+    if (!corners || !sameW || !AttributesAgree(p, q, r, s))
         return false;
     const Snapped a = Snap(q);
     const Snapped b = Snap(r);

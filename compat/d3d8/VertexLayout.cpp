@@ -46,6 +46,7 @@ RasterVertex VertexLayout::Read(const BYTE* vertex) const
     RasterVertex v;
     v.x = FloatAt(vertex);
     v.y = FloatAt(vertex + 4);
+    v.rhw = FloatAt(vertex + 12);
     if (diffuseOffset >= 0)
         std::memcpy(&v.diffuse, vertex + diffuseOffset, 4);
     for (int i = 0; i < 2 * texSets; ++i)

@@ -249,6 +249,31 @@ TEST_F(D3DInterfaceTest, FilteringFollowsTheRenderState)
     mRender->EndScene(nullptr);
 }
 
+// An image under a projective placement: the device gets each corner's 1 / w, so the columns
+// narrow towards the far edge as the placement says, not as two flat triangles would.
+TEST_F(D3DInterfaceTest, ProjectivePlacementIsDrawnInPerspective)
+{
+    MakeDevice();
+    const auto column = [](int x, int) { return 0xFF000000u | static_cast<std::uint32_t>(x * 32) << 16; };
+    ImagePtr image = MakeImage(8, 1, column);
+    ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+    mRender->mFiltering = false;
+    // The unit square onto a quad whose right edge is half as tall as its left one.
+    const Transform2D page = Transform2D::Scale({ 0, 0, 0 }, 1.0f / 8, 1.0f)
+                                 .Multiply(Transform2D::Quad({ 4, 4 }, { 4, 44 }, { 44, 34 }, { 44, 14 }));
+    mRender->PushTransform(page);
+    mRender->DrawImageTransformed(image.get(), nullptr, false);
+    mRender->PopTransform();
+    mRender->EndScene(nullptr);
+    const Picture frame = LastFrame();
+    // With the left edge at depth 1 and the right one at depth 2, screen x maps to s = (x - 4) / (84 - x).
+    for (int x : { 8, 15, 24, 33, 40 }) {
+        const double centre = x + 0.5;
+        const int expected = static_cast<int>((centre - 4.0) / (84.0 - centre) * 8);
+        EXPECT_TRUE(SameColor(frame.At(x, 24), column(expected, 0))) << "column at x " << x;
+    }
+}
+
 TEST_F(D3DInterfaceTest, DrawingIntoAnImageCopiesItBackOpaque)
 {
     MakeDevice();

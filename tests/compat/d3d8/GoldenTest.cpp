@@ -290,6 +290,70 @@ TEST_F(GoldenTest, StripsFansAndLines)
     EXPECT_TRUE(MatchesGolden("strips_fans_lines", PresentFrame()));
 }
 
+// A rectangle seen in perspective: its left edge at depth 1, its right edge at depth 2 (rhw 1 and
+// 0.5), the right part cut off by the viewport. Texture columns and colours follow the depth.
+class ProjectiveQuadTest : public GoldenTest {
+protected:
+    static constexpr int kColumns = 8;
+
+    // Screen x = world x / depth along a edge from world x 4 (depth 1) to 88 (depth 2); screen
+    // y = 24 + (t - 0.5) * 40 / depth. Returns false outside the quad.
+    static bool PageAt(double x, double y, double& s, double& t)
+    {
+        s = (x - 4.0) / (84.0 - x);
+        t = 0.5 + (y - 24.0) * (1.0 + s) / 40.0;
+        return s > 0 && s < 1 && t > 0 && t < 1;
+    }
+    void DrawPage(std::uint32_t spineColour, std::uint32_t edgeColour)
+    {
+        Draw(D3DPT_TRIANGLEFAN,
+            { { 4, 4, 0, 1, spineColour, 0, 0, 0, 0 }, { 44, 14, 0, 0.5f, edgeColour, 1, 0, 0, 0 },
+                { 44, 34, 0, 0.5f, edgeColour, 1, 1, 0, 0 }, { 4, 44, 0, 1, spineColour, 0, 1, 0, 0 } });
+    }
+    static std::uint32_t ColumnTexel(int x, int)
+    {
+        return 0xff000000u | static_cast<std::uint32_t>(x * 32) << 16 | static_cast<std::uint32_t>(255 - x * 32);
+    }
+};
+
+TEST_F(ProjectiveQuadTest, TexelsFollowTheDepth)
+{
+    CreateDevice(40, 48);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+    UseSpriteStates();
+    mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    mDevice->SetTexture(0, MakeTexture(kColumns, 1, ColumnTexel));
+    DrawPage(0xffffffff, 0xffffffff);
+    const Picture frame = PresentFrame();
+    int checked = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            double s = 0, t = 0;
+            // Pixels near a texel border or the quad's edges could go either way.
+            if (!PageAt(x, y, s, t) || t < 0.03 || t > 0.97 || s < 0.03)
+                continue;
+            const double column = s * kColumns;
+            if (column - std::floor(column) < 0.05 || column - std::floor(column) > 0.95)
+                continue;
+            ASSERT_EQ(frame.At(x, y) & 0xffffff, ColumnTexel(static_cast<int>(column), 0) & 0xffffff)
+                << "pixel " << x << ", " << y << " at s " << s;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 500);
+}
+
+TEST_F(ProjectiveQuadTest, BilinearWithGreyVertices)
+{
+    CreateDevice(40, 48);
+    DrawBackground();
+    UseSpriteStates();
+    mDevice->SetTexture(0, MakeTexture(8, 8, BlockTexel));
+    DrawPage(0xff606060, 0xffffffff);
+    EXPECT_TRUE(MatchesGolden("projective_quad", PresentFrame()));
+}
+
 TEST_F(GoldenTest, ViewportClipsClearsAndDrawing)
 {
     mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff808080, 1.0f, 0);

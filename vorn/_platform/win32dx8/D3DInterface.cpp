@@ -7,6 +7,7 @@
 #include "vorn/misc/PropertyBag.h"
 #include "vorn/render/RenderAssert.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace Quodle {
@@ -412,6 +413,7 @@ void D3DInterface::ConvertVertices(
     std::uint32_t code, vorn::DeviceVertex* out, const vorn::TriVertex* in, int count, const Params& params)
 {
     const Transform2D& transform = TopTransform();
+    const bool projective = (transform.mKind & Transform2D::kProjective) != 0;
     const std::uint32_t current = PackedColor();
     const bool modulate = (code & kModulateColor) && !IsOpaqueWhite();
     const auto tileOf = [&](int i, float& offsetU, float& offsetV, float& scaleU, float& scaleV) {
@@ -446,7 +448,11 @@ void D3DInterface::ConvertVertices(
         d.x = p.x;
         d.y = p.y;
         d.z = 0;
-        d.rhw = 1;
+        // A projective placement hands the device 1 / w, so that textures and colours follow the
+        // perspective; the sign is dropped, as every corner of a drawable quad shares it.
+        d.rhw = projective
+            ? 1.0f / std::fabs(transform.mP0 * v.x + transform.mP1 * v.y + transform.mP2)
+            : 1.0f;
         d.diffuse = current;
         if (!(code & kUseCurrentColor))
             d.diffuse = modulate ? Zeth::Color::MultiplyPacked(v.color, current) : v.color;
