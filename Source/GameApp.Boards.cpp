@@ -210,6 +210,20 @@ bool GameApp::LoadLocationList()
     return mSettings->Load("./locations/");
 }
 
+void GameApp::OnEvent(GameEvent_MM& event)
+{
+    if (!mParallax)
+        mParallax = new ParallaxBoard(event.path, event.complete_current_location != 0, 0);
+    mParallax->ResizeRect(kScreen);
+    if (!Manager().HasWidget(mParallax.get()))
+        Manager().AddWidget(mParallax.get());
+    if (mGameBoard) {
+        if (Manager().HasWidget(mGameBoard.get()))
+            Manager().RemoveWidget(mGameBoard.get());
+        mGameBoard->JumpToLevel(event.level_name);
+    }
+}
+
 void GameApp::SwapParallaxAndBoard()
 {
     if (!mParallax)

@@ -89,6 +89,7 @@ GameApp::GameApp()
     gGameApp = this;
     SetGameScreen(kScreen);
     mAspectCorrected = false;
+    Zeth::Generator<GameEvent_MM>::Connect(this);
 }
 
 GameApp::~GameApp()

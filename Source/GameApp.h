@@ -11,10 +11,12 @@
 // may call.
 
 #include "ErrorList.h"
+#include "GameObjects/GameEvent.h"
 #include "Settings/Settings.h"
 
 #include "vorn/_quodle/app/QuodleAppBase.h"
 #include "vorn/_zeth/sg/DrawSortVisitor.h"
+#include "vorn/core/Subscriber.h"
 #include "vorn/sound/Music.h"
 #include "vorn/sound/SoundInstance.h"
 
@@ -62,7 +64,9 @@ struct GameAppShared {
     bool locationListShown = false;
 };
 
-class GameApp : public Quodle::QuodleAppBase, private boost::noncopyable {
+class GameApp : public Quodle::QuodleAppBase,
+                public Zeth::Subscriber<GameEvent_MM>,
+                private boost::noncopyable {
 public:
     // The logical screen every board fills.
     static constexpr Quodle::TRect<int> kScreen { 0, 0, 1024, 768 };
@@ -129,6 +133,10 @@ public:
     // failed or was cancelled.
     bool BuildLocation(
         const nstd::string& name, LocationLoadProgress& progress, boost::intrusive_ptr<Game_Board>& board);
+
+    // A scene object's parallax action: the scene plays over the location, which then goes on at
+    // the event's level.
+    void OnEvent(GameEvent_MM& event) override;
 
     // Developer commands.
     void RegisterConsoleCommands(Zeth::GameCPU& cpu);

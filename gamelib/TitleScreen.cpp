@@ -6,7 +6,14 @@
 #include "vorn/_quodle/app/QuodleAppBase.h"
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
+#include "vorn/_quodle/widgets/Checkbox.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/_zeth/gui/GuiRes.h"
+#include "vorn/_zeth/gui/TypedValue.h"
+#include "vorn/_zeth/gui/WidgetFactory.h"
+#include "vorn/_zeth/serial/AppProps.h"
+#include "vorn/core/Debug.h"
+#include "vorn/sound/Device.h"
 #include "vorn/_zeth/sg/DrawNodeTree.h"
 #include "vorn/_zeth/sg/SGxFindVisitor.h"
 #include "vorn/_zeth/sg/SGxUserProps.h"
@@ -14,6 +21,27 @@
 #include <algorithm>
 
 namespace gamelib {
+
+namespace {
+
+// The developer window's switches and buttons.
+enum : int {
+    kDeveloperModeBox = 10,
+    kSilentSoundBox = 12,
+    kNoParallaxBox = 13,
+    kFrameRateBox = 14,
+    kStartButton = 21,
+    kUnsupportedButton = 22,
+    kQuitButton = 23,
+};
+
+void SetDeveloperMode(bool on)
+{
+    vorn::gDeveloperMode = on;
+    Quodle::QuodleAppBase::sDeveloperMode = on;
+}
+
+} // namespace
 
 struct TitleScreen::Splash {
     // Loads the next image of the folder that exists; false when none is left.
@@ -62,7 +90,87 @@ TitleScreen::TitleScreen()
     : mSplash(std::make_unique<Splash>())
 {
     mSplash->LoadNext();
+    if (!OpenDebugWindow())
+        LoadLogo();
+}
+
+bool TitleScreen::OpenDebugWindow()
+{
+    Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
+    if (!PropertyBool("StartDebugWidget") || !resources)
+        return false;
+    Quodle::ResourceManager::BaseRes* record = resources->LoadedResource("GUI_DEBUG_START", Zeth::Gui::Res::TypeId());
+    mDebugWindow = record ? Zeth::Gui::CreateWidget(Zeth::Gui::Res::GetProto(record)) : nullptr;
+    if (!mDebugWindow)
+        return false;
+    AddWidget(mDebugWindow.get());
+    const struct {
+        int id;
+        bool on;
+    } boxes[] = {
+        { kDeveloperModeBox, vorn::gDeveloperMode.load() },
+        { kFrameRateBox, vorn::gDrawFpsMode.load() != 0 },
+        { kSilentSoundBox, PropertyBool("NoSoundNeeded") },
+        { kNoParallaxBox, PropertyBool("NoParallaxNeeded") },
+    };
+    for (const auto& box : boxes) {
+        if (auto* check = dynamic_cast<Quodle::Checkbox*>(mDebugWindow->FindWidget(box.id)))
+            check->SetOn(box.on, false);
+    }
+    return true;
+}
+
+void TitleScreen::StartFromDebugWindow()
+{
+    auto isOn = [this](int id) {
+        auto* check = dynamic_cast<Quodle::Checkbox*>(mDebugWindow->FindWidget(id));
+        return check && check->IsOn();
+    };
+    if (isOn(kSilentSoundBox) && !PropertyBool("NoSoundNeeded")) {
+        vorn::sound::StopDevice();
+        vorn::sound::StartDevice(nullptr, nullptr);
+    }
+    const bool noParallax = isOn(kNoParallaxBox);
+    if (noParallax != PropertyBool("NoParallaxNeeded"))
+        SetPropertyBool("NoParallaxNeeded", noParallax);
+    RemoveWidget(mDebugWindow.get());
+    mDebugWindow = nullptr;
     LoadLogo();
+    if (Quodle::QuodleAppBase* app = Quodle::QuodleAppBase::Instance())
+        app->StartLoadingThread();
+}
+
+bool TitleScreen::OnCommand(const nstd::string& command, Quodle::Widget* sender)
+{
+    if (!mDebugWindow || !sender)
+        return SGxWidget::OnCommand(command, sender);
+    switch (sender->mWidgetId) {
+    case kStartButton:
+        StartFromDebugWindow();
+        return true;
+    case kUnsupportedButton:
+        VORN_RTNEVER();
+        [[fallthrough]];
+    case kQuitButton:
+        SetDeveloperMode(false);
+        if (Quodle::QuodleAppBase* app = Quodle::QuodleAppBase::Instance())
+            app->Shutdown();
+        return true;
+    default:
+        return SGxWidget::OnCommand(command, sender);
+    }
+}
+
+bool TitleScreen::OnValue(Quodle::Widget* sender, int operation, int index, vorn::TypedValue* value)
+{
+    const bool* on = value ? value->Payload() : nullptr;
+    if (!mDebugWindow || !sender || !on || operation != kSetValue)
+        return SGxWidget::OnValue(sender, operation, index, value);
+    if (sender->mWidgetId == kDeveloperModeBox)
+        SetDeveloperMode(*on);
+    else if (sender->mWidgetId == kFrameRateBox)
+        vorn::gDrawFpsMode = *on ? 1 : 0;
+    return true;
 }
 
 TitleScreen::~TitleScreen() = default;
@@ -104,14 +212,20 @@ void TitleScreen::AddedToManager(Quodle::WidgetManager* manager)
     mFadeInLevel = 0.0f;
     mLoadingDone = false;
     mFadeValue = 1.0f;
-    if (Quodle::QuodleAppBase* app = Quodle::QuodleAppBase::Instance())
+    if (mDebugWindow) {
+        if (manager->mSetCursor)
+            manager->mSetCursor(Quodle::Widget::kArrowCursor);
+    } else if (Quodle::QuodleAppBase* app = Quodle::QuodleAppBase::Instance()) {
         app->StartLoadingThread();
+    }
 }
 
 void TitleScreen::UpdateF(float step)
 {
     // The logo advances at its own rate, so the scene time is gathered here.
     Quodle::Widget::UpdateF(step);
+    if (mDebugWindow)
+        return;
     const float dt = step * 0.01f;
     if (mSplash->showing) {
         if (mManager && mManager->mSetCursor)
@@ -141,6 +255,11 @@ void TitleScreen::UpdateF(float step)
 
 void TitleScreen::Draw(Quodle::Graphics& g)
 {
+    if (mDebugWindow) {
+        g.SetColor(Zeth::Color(0, 0, 0, 255));
+        g.FillRect(0, 0, mWidth, mHeight);
+        return;
+    }
     if (mLogoShown && mLogo)
         Zeth::DrawNodeTree(*this, &g, mLogo.get());
     const int alpha = mSplash->alpha;
@@ -159,7 +278,7 @@ void TitleScreen::Draw(Quodle::Graphics& g)
 
 void TitleScreen::MouseUpPoint(int, int)
 {
-    if (mSplash->LoadNext())
+    if (mDebugWindow || mSplash->LoadNext())
         return;
     if (mLogoShown && mLoadingDone) {
         mFadeValue = 0.0f;

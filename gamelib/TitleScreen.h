@@ -5,6 +5,10 @@
 // logo, while the framework's loading thread loads the start-up resources. Once loading has
 // finished and the logo has played out it fades away and hands over to the application
 // (StartAfterLoading).
+//
+// With the property "StartDebugWidget" a developer window ("GUI_DEBUG_START") comes first, with
+// switches for developer mode (check box 10), the frame-rate overlay (14), the silent sound device
+// (12) and the parallax scenes (13), and the buttons start (21) and quit (22, 23).
 
 #include "vorn/_quodle/widgets/Widget.h"
 #include "vorn/_zeth/sg/SGxNode.h"
@@ -40,18 +44,26 @@ public:
     void UpdateF(float step) override;
     void Draw(Quodle::Graphics& g) override;
     void MouseUpPoint(int x, int y) override;
+    bool OnCommand(const nstd::string& command, Quodle::Widget* sender) override;
+    bool OnValue(Quodle::Widget* sender, int operation, int index, vorn::TypedValue* value) override;
 
     bool IsSplashShowing() const;
     int SplashAlpha() const;
     bool IsLogoShown() const { return mLogoShown; }
     bool HasLogo() const { return mLogo != nullptr; }
+    bool HasDebugWindow() const { return mDebugWindow != nullptr; }
     float FadeValue() const { return mFadeValue; }
 
 private:
     struct Splash;
 
     void LoadLogo();
+    // Builds the developer window and sets its switches; false when there is none.
+    bool OpenDebugWindow();
+    // The developer window's start button: the logo and the start-up loading follow.
+    void StartFromDebugWindow();
 
+    boost::intrusive_ptr<Quodle::Widget> mDebugWindow;
     Zeth::SGxNodePtr mLogo;
     std::unique_ptr<Splash> mSplash;
     float mPlayRate = 1.0f;

@@ -15,10 +15,12 @@
 #include "vorn/core/AppCommand.h"
 #include "vorn/core/Debug.h"
 #include "vorn/core/GameCPU.h"
+#include "vorn/core/Generator.h"
 #include "vorn/core/Subscriber.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -265,4 +267,28 @@ TEST_F(GameAppTest, DeveloperCommandsNeedDeveloperMode)
     post("cm:location.start 3");
     EXPECT_EQ(State().Mode, 2);
     EXPECT_NE(OnScreen<ParallaxBoard>(), nullptr);
+}
+
+TEST_F(GameAppTest, AParallaxActionPlaysOverTheLocationThatThenGoesOn)
+{
+    StartForest();
+    ASSERT_NE(mApp.mGameBoard, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        Zeth::RaiseEvent(GameEvent_MM { "PX_mm", "Cellar", 0 });
+        EXPECT_NE(OnScreen<ParallaxBoard>(), nullptr);
+        EXPECT_EQ(OnScreen<Game_Board>(), nullptr);
+        Frames(25, 100.0f);
+        EXPECT_EQ(OnScreen<ParallaxBoard>(), nullptr);
+        EXPECT_EQ(OnScreen<Game_Board>(), mApp.mGameBoard.get());
+    }
+    // Shown twice, recorded once, in the profile too.
+    EXPECT_EQ(std::count(mApp.mPlayedParallaxes.begin(), mApp.mPlayedParallaxes.end(), "PX_mm"), 1);
+    EXPECT_EQ(State().PlayedParallaxes.size(), mApp.mPlayedParallaxes.size());
+
+    // One that completes the location moves the game on: here past the broken entry to the menu.
+    Zeth::RaiseEvent(GameEvent_MM { "PX_end", "", 1 });
+    Frames(25, 100.0f);
+    EXPECT_EQ(State().StandartScene, 2);
+    EXPECT_EQ(mApp.mGameBoard, nullptr);
+    EXPECT_NE(OnScreen<MainScreen>(), nullptr);
 }

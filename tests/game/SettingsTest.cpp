@@ -1,10 +1,9 @@
 #include "game/GameData.h"
+#include "game/RecordingApp.h"
 #include "support/MessageBoxRecorder.h"
 
 #include "Settings/GameTunables.h"
 #include "Settings/Settings.h"
-
-#include "vorn/_quodle/app/QuodleAppBase.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +11,6 @@
 #include <vector>
 
 namespace {
-
-// Records what the settings reader asks of the application.
-class RecordingApp : public Quodle::QuodleAppBase {
-public:
-    void StartAfterLoading() override { }
-    void ShowError(const nstd::string& text) override { errors.push_back(text.c_str()); }
-    void RequestQuit() override { ++quits; }
-    void LoadingThreadProc() override { }
-    bool BeginStartup(int, char**) override { return true; }
-
-    std::vector<std::string> errors;
-    int quits = 0;
-};
 
 class SettingsTest : public testing::Test {
 protected:
@@ -39,7 +25,7 @@ protected:
     }
 
     game_testing::GameData mData;
-    RecordingApp mApp;
+    game_testing::RecordingApp mApp;
     // After the application, which puts its own box in place.
     testing_support::MessageBoxRecorder mBoxes;
     Settings mSettings;

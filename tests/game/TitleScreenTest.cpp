@@ -1,0 +1,96 @@
+#include "game/GameData.h"
+#include "game/RecordingApp.h"
+#include "support/GoldenImage.h"
+#include "support/MessageBoxRecorder.h"
+
+#include "gamelib/TitleScreen.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TitleScreenTest : public testing::Test {
+protected:
+    // A plain picture file of the publisher's folder.
+    void WriteSplash(const char* name)
+    {
+        testing_support::Picture picture { 4, 4, std::vector<std::uint32_t>(16, 0xFF336699u) };
+        ASSERT_TRUE(testing_support::WritePng((mData.Dir() / name).string(), picture));
+    }
+    // Advances the screen by whole hundredths of seconds.
+    static void Run(gamelib::TitleScreen& title, int hundredths)
+    {
+        for (int i = 0; i < hundredths; ++i)
+            title.UpdateF(1.0f);
+    }
+
+    game_testing::GameData mData;
+    game_testing::RecordingApp mApp;
+    testing_support::MessageBoxRecorder mBoxes;
+};
+
+} // namespace
+
+TEST_F(TitleScreenTest, WithoutSplashImagesTheSplashEndsAfterASecond)
+{
+    mData.Mount();
+    gamelib::TitleScreen title;
+    Run(title, 99);
+    EXPECT_TRUE(title.IsSplashShowing());
+    EXPECT_FALSE(title.IsLogoShown());
+    Run(title, 2);
+    EXPECT_FALSE(title.IsSplashShowing());
+    EXPECT_TRUE(title.IsLogoShown());
+}
+
+TEST_F(TitleScreenTest, SplashImagesFadeInHoldAndFadeOutAndMissingNumbersAreSkipped)
+{
+    mData.Dir().write("publisher/readme.txt", "");
+    WriteSplash("publisher/logo2.png");
+    WriteSplash("publisher/logo5.png");
+    mData.Mount();
+    gamelib::TitleScreen title;
+    Run(title, 50);
+    EXPECT_NEAR(title.SplashAlpha(), 127, 2);
+    Run(title, 100);
+    EXPECT_EQ(title.SplashAlpha(), 255);
+    Run(title, 300);
+    EXPECT_NEAR(title.SplashAlpha(), 127, 2);
+    // The second image follows the first, and a click skips it.
+    Run(title, 60);
+    EXPECT_TRUE(title.IsSplashShowing());
+    EXPECT_LT(title.SplashAlpha(), 255);
+    title.MouseUpPoint(1, 1);
+    EXPECT_TRUE(title.IsLogoShown()) << "no third image: the click asks for the logo";
+    Run(title, 101);
+    EXPECT_FALSE(title.IsSplashShowing());
+}
+
+TEST_F(TitleScreenTest, TheHandOverWaitsForTheLoadingAndThenForTheFades)
+{
+    mData.Mount();
+    gamelib::TitleScreen title;
+    EXPECT_FALSE(title.HasLogo());
+    Run(title, 1000);
+    EXPECT_EQ(mApp.handovers, 0);
+
+    title.SetLoadingDone();
+    // The fade-in level falls from 1 in 2/3 s, then the fade value from 1 in 1.25 s.
+    Run(title, 150);
+    EXPECT_EQ(mApp.handovers, 0);
+    Run(title, 100);
+    EXPECT_EQ(mApp.handovers, 1);
+    Run(title, 100);
+    EXPECT_EQ(mApp.handovers, 1);
+}
+
+TEST_F(TitleScreenTest, AClickEndsTheLogoOnceLoadingIsDone)
+{
+    mData.Mount();
+    gamelib::TitleScreen title;
+    Run(title, 101);
+    title.SetLoadingDone();
+    title.MouseUpPoint(1, 1);
+    Run(title, 1);
+    EXPECT_EQ(mApp.handovers, 1);
+}
