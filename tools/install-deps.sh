@@ -22,7 +22,7 @@ develop=(
   # peers of the benchmarks
   lua5.4 liblua5.4-dev unzip
   # end-to-end tests of the real window
-  xvfb xauth xdotool imagemagick xfonts-base
+  xvfb xauth xdotool imagemagick xfonts-base x11-utils
 )
 
 # "--play" installs only what playing needs.
