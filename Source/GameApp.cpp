@@ -12,6 +12,7 @@
 
 #include "compat/win32/WinShell.h"
 #include "gamelib/AppProperty.h"
+#include "gamelib/CursorPan.h"
 #include "gamelib/GameUpdate.h"
 #include "gamelib/TitleScreen.h"
 #include "vorn/_quodle/app/Graphics.h"
@@ -22,6 +23,7 @@
 #include "vorn/core/Debug.h"
 #include "vorn/core/Generator.h"
 #include "vorn/misc/AppProps.h"
+#include "vorn/sound/AmbientTracks.h"
 #include "vorn/sound/Device.h"
 #include "vorn/sound/MasterVolume.h"
 #include "vorn/sound/Sound.h"
@@ -90,6 +92,7 @@ GameApp::GameApp()
     SetGameScreen(kScreen);
     mAspectCorrected = false;
     Zeth::Generator<GameEvent_MM>::Connect(this);
+    gamelib::SetCursorPanSource([] { return gGameApp ? gGameApp->GetCursorPan() : 0.0f; });
 }
 
 GameApp::~GameApp()
@@ -109,8 +112,11 @@ GameApp::~GameApp()
     mCrossfadeGroup = nullptr;
     mShared.reset();
     mSettings.reset();
-    if (gGameApp == this)
+    Zeth::AmbientTracks::Destroy();
+    if (gGameApp == this) {
+        gamelib::SetCursorPanSource(nullptr);
         gGameApp = nullptr;
+    }
 }
 
 GameApp* GameApp::Instance()
@@ -162,6 +168,8 @@ bool GameApp::BeginStartup(int, char**)
                 + resources->GetString("STR_COMMON", "NO_MUSIC_MSG"),
             mTitle.c_str(), 0);
     }
+    Zeth::AmbientTracks::Destroy();
+    Zeth::AmbientTracks::Create();
     boost::intrusive_ptr<gamelib::TitleScreen> title(new gamelib::TitleScreen);
     mTitleScreen = title.get();
     title->ResizeRect(kScreen);
@@ -299,6 +307,10 @@ void GameApp::UpdateFrames(float step)
     else if (mLoadingScreen->IsDone())
         SwapLoadingScreen();
     const float dt = step * 0.01f;
+    if (!mPaused) {
+        if (Zeth::AmbientTracks* ambient = Zeth::AmbientTracks::Instance())
+            ambient->Update(dt);
+    }
     if (!IsLoading() && mGameBoard && mGameBoard->mManager && mGameBoard->mVisible && mGameBoard->IsInputFree()
         && mGameBoard->mLocationBoard && mGameBoard->mLocationBoard->IsFirstLevel()) {
         gamelib::event::GameUpdate update;
@@ -324,7 +336,6 @@ void GameApp::PreDraw(Quodle::Graphics* g)
     visitor.SortItems();
     g->Apply();
     visitor.DrawItems(g->GetRender());
-    g->Unapply();
     visitor.Reset();
 }
 

@@ -1,0 +1,196 @@
+// The game program on a real X display (Xvfb), driven by xdotool: it starts on the minimal
+// fixture, shows the title, plays the intro scene, reaches the menu, starts a location behind its
+// loading screen and quits with exit code 1; with a broken manifest it shows the error and ends
+// with exit code 3. The test runs itself a second time under xvfb-run; that run is the probe.
+
+#include "compat/XvfbProbe.h"
+#include "game/GameData.h"
+#include "support/GoldenImage.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace compat_test;
+using Clock = std::chrono::steady_clock;
+
+// The colours the fixture's boards fill the screen with.
+constexpr std::uint32_t kMenuColour = 0xFF202040u;
+constexpr std::uint32_t kLocationColour = 0xFF204020u;
+constexpr std::uint32_t kBlack = 0xFF000000u;
+
+class Game {
+public:
+    explicit Game(const std::filesystem::path& dataFolder)
+    {
+        std::vector<std::string> variables;
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            if (v.rfind("XDG_DATA_HOME=", 0) != 0)
+                variables.push_back(v);
+        }
+        variables.push_back("XDG_DATA_HOME=" + mUserData.path().string());
+        std::vector<char*> env;
+        for (std::string& v : variables)
+            env.push_back(v.data());
+        env.push_back(nullptr);
+        mPid = Spawn({ KORVANE_PROGRAM, "-ard=" + dataFolder.string() }, (mUserData / "output.txt").string(),
+            env.data());
+    }
+    ~Game()
+    {
+        if (mPid > 0)
+            WaitFor(mPid, std::chrono::seconds(1));
+    }
+
+    pid_t Pid() const { return mPid; }
+    int Wait()
+    {
+        const int code = WaitFor(mPid, std::chrono::seconds(30));
+        mPid = -1;
+        return code;
+    }
+    std::string Output() const { return testing_support::TempDir::read(mUserData / "output.txt"); }
+
+private:
+    testing_support::TempDir mUserData;
+    pid_t mPid = -1;
+};
+
+void Run(const std::vector<std::string>& words)
+{
+    pid_t tool = Spawn(words, "/dev/null");
+    ASSERT_GT(tool, 0) << words[0];
+    WaitFor(tool, std::chrono::seconds(30));
+}
+
+// The colour in the middle of the game's window (it opens in the screen's top left corner).
+std::uint32_t CentreColour(const testing_support::TempDir& dir)
+{
+    const std::string shot = (dir / "shot.png").string();
+    pid_t tool = Spawn({ "import", "-window", "root", shot }, "/dev/null");
+    if (tool <= 0 || WaitFor(tool, std::chrono::seconds(10)) != 0)
+        return 0;
+    testing_support::Picture picture;
+    if (!testing_support::ReadPng(shot, picture) || picture.width < 1024 || picture.height < 768)
+        return 0;
+    return picture.At(512, 384) | 0xFF000000u;
+}
+
+// Watches the screen until the colour shows (at most 30 s); the colours seen before it, each once.
+std::vector<std::uint32_t> WatchUntil(std::uint32_t colour, const testing_support::TempDir& dir)
+{
+    std::vector<std::uint32_t> seen;
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < end) {
+        const std::uint32_t now = CentreColour(dir);
+        if (now == colour)
+            return seen;
+        if (now != 0 && (seen.empty() || seen.back() != now))
+            seen.push_back(now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << "the colour " << std::hex << colour << " never showed";
+    return seen;
+}
+
+void PlayThrough()
+{
+    testing_support::TempDir shots;
+    Game game(game_testing::FixturePath("minimal"));
+    ASSERT_GT(game.Pid(), 0);
+
+    // The title's white fade, then the intro scene's black, then the menu.
+    const std::vector<std::uint32_t> beforeMenu = WatchUntil(kMenuColour, shots);
+    ASSERT_FALSE(beforeMenu.empty()) << game.Output();
+    EXPECT_NE(std::find_if(beforeMenu.begin(), beforeMenu.end(), [](std::uint32_t c) { return c != kBlack; }),
+        beforeMenu.end())
+        << "the title";
+    EXPECT_EQ(beforeMenu.back(), kBlack) << "the intro scene";
+
+    // A click on the menu starts the location: its scene shows while it loads, then the board.
+    Run({ "xdotool", "mousemove", "512", "384", "click", "1" });
+    const std::vector<std::uint32_t> beforeLocation = WatchUntil(kLocationColour, shots);
+    EXPECT_FALSE(beforeLocation.empty());
+
+    Run({ "xdotool", "key", "ctrl+q" });
+    EXPECT_EQ(game.Wait(), 1) << game.Output();
+}
+
+// The centre of the top-level window of that name, from the X server's window tree (xdotool does
+// not match the UTF-8 names that SDL's message boxes carry); false when there is none yet.
+bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, int& x, int& y)
+{
+    const std::string tree = (dir / "tree.txt").string();
+    pid_t tool = Spawn({ "xwininfo", "-root", "-tree" }, tree);
+    if (tool <= 0 || WaitFor(tool, std::chrono::seconds(10)) != 0)
+        return false;
+    const std::string text = testing_support::TempDir::read(tree);
+    const std::size_t at = text.find("\"" + name + "\"");
+    if (at == std::string::npos)
+        return false;
+    int width = 0;
+    int height = 0;
+    int left = 0;
+    int top = 0;
+    const std::size_t geometry = text.find(")", at);
+    if (geometry == std::string::npos
+        || std::sscanf(text.c_str() + geometry + 1, " %dx%d+%d+%d", &width, &height, &left, &top) != 4)
+        return false;
+    x = left + width / 2;
+    y = top + height / 2;
+    return true;
+}
+
+void BrokenManifest()
+{
+    testing_support::TempDir data;
+    data.write("_datadirs/properties/properties.xml", "<App.Properties/>");
+    data.write("_datadirs/properties/resources.xml", "<Manifest/>");
+    Game game(data.path());
+    ASSERT_GT(game.Pid(), 0);
+    int x = 0;
+    int y = 0;
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (!WindowCentre("Popup", data, x, y) && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_GT(x, 0) << "no error box\n" << game.Output();
+    // Without a window manager the keyboard follows the pointer.
+    Run({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "Return" });
+    EXPECT_EQ(game.Wait(), 3) << game.Output();
+}
+
+void RunUnderXvfb(const char* testName, const std::function<void()>& probe)
+{
+    if (IsProbe()) {
+        probe();
+        return;
+    }
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("xwininfo"))
+        GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick is not installed";
+    std::string log;
+    EXPECT_EQ(RunProbeUnderXvfb(testName, log), 0) << log;
+}
+
+} // namespace
+
+TEST(GameEndToEnd, FromTheTitleThroughTheMenuIntoALocationAndOut)
+{
+    RunUnderXvfb("GameEndToEnd.FromTheTitleThroughTheMenuIntoALocationAndOut", PlayThrough);
+}
+
+TEST(GameEndToEnd, ABrokenManifestIsShownAndEndsTheGameWithThree)
+{
+    RunUnderXvfb("GameEndToEnd.ABrokenManifestIsShownAndEndsTheGameWithThree", BrokenManifest);
+}
