@@ -621,7 +621,13 @@ HRESULT IDirect3DDevice8::Rasterize(D3DPRIMITIVETYPE type)
     PixelPipeline pipeline(mPipeline, *mRenderTarget.Get());
     if (pipeline.DrawsNothing())
         return D3D_OK;
-    mRenderTarget->BeforeWrite(false);
+    // A target that the draw also reads as a texture must keep its memory while the draw runs.
+    const bool readsTarget = std::any_of(mPipeline.stages.begin(), mPipeline.stages.end(),
+        [&](const StageState& stage) { return stage.texture == mRenderTarget.Get(); });
+    if (readsTarget)
+        mRenderTarget->BeforeWrite(false);
+    else
+        mRenderTarget->BeforeDraw();
     const RECT clip { static_cast<LONG>(mViewport.X), static_cast<LONG>(mViewport.Y),
         static_cast<LONG>(mViewport.X + mViewport.Width), static_cast<LONG>(mViewport.Y + mViewport.Height) };
     Rasterizer rasterizer(pipeline, clip);

@@ -17,6 +17,8 @@ IDirect3DSurface8::~IDirect3DSurface8()
     // The kept frame outlives the device that presented it.
     if (mPresented.load(std::memory_order_acquire))
         HandOverPresented(false);
+    else if (mStaleRows)
+        PresentedSurface::RestoreRows(*this, true);
 }
 
 void IDirect3DSurface8::HandOverPresented(bool overwritesAll)
@@ -24,8 +26,31 @@ void IDirect3DSurface8::HandOverPresented(bool overwritesAll)
     PresentedSurface::Release(*this, overwritesAll);
 }
 
+void IDirect3DSurface8::BeforeDraw()
+{
+    if (mPresented.load(std::memory_order_acquire))
+        PresentedSurface::HandOverForDraw(*this);
+    mBlock.uniform = false;
+    mOpacity = Opacity::Unknown;
+}
+
+void IDirect3DSurface8::ForgetOrRestoreStaleRows(bool overwritesAll)
+{
+    PresentedSurface::RestoreRows(*this, overwritesAll);
+}
+
+void IDirect3DSurface8::ReachStaleRow(int y, bool replacesRow)
+{
+    // A row about to be replaced needs nothing from the kept frame, so no lock either.
+    if (!replacesRow)
+        PresentedSurface::RestoreRow(*this, y);
+    else if (mStaleRows[static_cast<std::size_t>(y)].exchange(0, std::memory_order_acq_rel))
+        mStaleCount.fetch_sub(1, std::memory_order_acq_rel);
+}
+
 bool IDirect3DSurface8::Opaque() const
 {
+    BeforeRead();
     if (mOpacity == Opacity::Unknown) {
         std::uint32_t alpha = 0xff000000u;
         for (std::uint32_t pixel : mBlock.pixels)
@@ -55,7 +80,7 @@ HRESULT IDirect3DSurface8::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DW
             return D3DERR_INVALIDCALL;
         area = *rect;
     }
-    // Whoever holds the lock may write anywhere in the area.
+    // Whoever holds the lock may read and write anywhere in the area.
     BeforeWrite(false);
     locked->Pitch = static_cast<INT>(mShape.width * 4);
     locked->pBits = Row(area.top) + area.left;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace compat::d3d8 {
@@ -57,9 +58,28 @@ public:
     {
         if (mPresented.load(std::memory_order_acquire))
             HandOverPresented(overwritesAll);
+        else if (HasStaleRows())
+            ForgetOrRestoreStaleRows(overwritesAll);
         if (!overwritesAll)
             mBlock.uniform = false;
         mOpacity = Opacity::Unknown;
+    }
+    // Before a draw: the kept frame takes this memory at once, and the rows come back one by one
+    // as the draw reaches them (BeforeSpan), so a frame that redraws every row copies nothing.
+    void BeforeDraw();
+    // Rows that still wait for the pixels of the frame presented last.
+    bool HasStaleRows() const { return mStaleCount.load(std::memory_order_acquire) != 0; }
+    // A draw is about to write into row y; replacesRow: it overwrites the whole row, reading nothing.
+    void BeforeSpan(int y, bool replacesRow)
+    {
+        if (HasStaleRows() && mStaleRows[static_cast<std::size_t>(y)].load(std::memory_order_relaxed))
+            ReachStaleRow(y, replacesRow);
+    }
+    // Brings every row up to date before the pixels are read as a whole (as a texture, on screen).
+    void BeforeRead() const
+    {
+        if (HasStaleRows())
+            const_cast<IDirect3DSurface8*>(this)->ForgetOrRestoreStaleRows(false);
     }
     // Every pixel has alpha 255: drawn with alpha blending, the texture covers what lies below as
     // a plain copy would. Found out on first asking after a write.
@@ -77,6 +97,8 @@ private:
     friend class PresentedSurface;
 
     void HandOverPresented(bool overwritesAll);
+    void ForgetOrRestoreStaleRows(bool overwritesAll);
+    void ReachStaleRow(int y, bool replacesRow);
 
     enum class Opacity { Unknown, Opaque, Translucent };
 
@@ -86,6 +108,10 @@ private:
     bool mLocked = false;
     // The kept frame still is this surface's memory.
     std::atomic<bool> mPresented { false };
+    // After BeforeDraw, the rows whose pixels still are in the kept frame only. A row is taken off
+    // by whoever exchanges its flag to 0; copying it back happens under the kept frame's lock.
+    std::unique_ptr<std::atomic<std::uint8_t>[]> mStaleRows;
+    std::atomic<int> mStaleCount { 0 };
 };
 
 } // namespace compat::d3d8

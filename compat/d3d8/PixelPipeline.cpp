@@ -134,6 +134,7 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
         unit.magLinear = stage.magFilter == D3DTEXF_LINEAR;
         unit.minLinear = stage.minFilter == D3DTEXF_LINEAR;
         if (stage.texture) {
+            stage.texture->BeforeRead();
             unit.sampled = true;
             unit.sampler = TextureSampler(*stage.texture, unit.magLinear);
             mCoordSets |= 1u << unit.coordSet;
@@ -226,6 +227,7 @@ PrimitiveSetup PixelPipeline::AffineRun(int x, int y, int n) const
 
 void PixelPipeline::Span(int x, int y, int n)
 {
+    mTarget.BeforeSpan(y, x == 0 && n == mTarget.Width() && mWriter->Replaces());
     std::uint32_t* dst = mTarget.Row(y) + x;
     const int runLength = mProjective.projective ? kProjectiveRun : kChunk;
     while (n > 0) {

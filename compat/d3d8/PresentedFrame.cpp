@@ -22,6 +22,8 @@ struct PresentedSurface::Kept {
     // While set, the frame is this surface's area source, not the block.
     IDirect3DSurface8* surface = nullptr;
     RECT source {};
+    // A surface whose stale rows are still only in the block.
+    IDirect3DSurface8* dependent = nullptr;
 };
 
 PresentedSurface::Kept& PresentedSurface::Stored()
@@ -30,8 +32,81 @@ PresentedSurface::Kept& PresentedSurface::Stored()
     return kept;
 }
 
+void PresentedSurface::RestoreRowLocked(Kept& kept, IDirect3DSurface8& surface, int y)
+{
+    if (!surface.mStaleRows[static_cast<std::size_t>(y)].exchange(0, std::memory_order_acq_rel))
+        return;
+    const std::size_t width = static_cast<std::size_t>(surface.Width());
+    std::memcpy(surface.Row(y), kept.block.pixels.data() + static_cast<std::size_t>(y) * width,
+        width * sizeof(std::uint32_t));
+    surface.mStaleCount.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void PresentedSurface::SettleDependent(Kept& kept)
+{
+    IDirect3DSurface8* surface = kept.dependent;
+    if (!surface)
+        return;
+    for (int y = 0; y < surface->Height() && surface->HasStaleRows(); ++y)
+        RestoreRowLocked(kept, *surface, y);
+    kept.dependent = nullptr;
+}
+
+void PresentedSurface::HandOverForDraw(IDirect3DSurface8& surface)
+{
+    std::lock_guard lock(gLock);
+    Kept& kept = Stored();
+    if (kept.surface != &surface) {
+        surface.mPresented.store(false, std::memory_order_release);
+        return;
+    }
+    const bool whole = kept.source.left == 0 && kept.source.top == 0 && kept.width == surface.Width()
+        && kept.height == surface.Height();
+    if (!whole) {
+        CopyOut(kept);
+        return;
+    }
+    SettleDependent(kept);
+    std::swap(kept.block, surface.mBlock);
+    const std::size_t height = static_cast<std::size_t>(surface.Height());
+    const std::size_t size = static_cast<std::size_t>(surface.Width()) * height;
+    if (surface.mBlock.pixels.size() != size)
+        surface.mBlock.pixels.assign(size, 0);
+    if (!surface.mStaleRows)
+        surface.mStaleRows = std::make_unique<std::atomic<std::uint8_t>[]>(height);
+    for (std::size_t y = 0; y < height; ++y)
+        surface.mStaleRows[y].store(1, std::memory_order_relaxed);
+    surface.mStaleCount.store(surface.Height(), std::memory_order_release);
+    kept.dependent = &surface;
+    kept.surface = nullptr;
+    surface.mPresented.store(false, std::memory_order_release);
+}
+
+void PresentedSurface::RestoreRow(IDirect3DSurface8& surface, int y)
+{
+    std::lock_guard lock(gLock);
+    RestoreRowLocked(Stored(), surface, y);
+}
+
+void PresentedSurface::RestoreRows(IDirect3DSurface8& surface, bool forget)
+{
+    std::lock_guard lock(gLock);
+    Kept& kept = Stored();
+    if (kept.dependent != &surface)
+        return;
+    if (forget) {
+        for (int y = 0; y < surface.Height(); ++y)
+            surface.mStaleRows[static_cast<std::size_t>(y)].store(0, std::memory_order_relaxed);
+        surface.mStaleCount.store(0, std::memory_order_release);
+        kept.dependent = nullptr;
+        return;
+    }
+    SettleDependent(kept);
+}
+
 void PresentedSurface::CopyOut(Kept& kept)
 {
+    SettleDependent(kept);
     IDirect3DSurface8& surface = *kept.surface;
     const std::size_t width = static_cast<std::size_t>(kept.width);
     kept.block.pixels.resize(width * static_cast<std::size_t>(kept.height));
@@ -49,6 +124,9 @@ void PresentedSurface::Present(IDirect3DSurface8& surface, const RECT& source)
 {
     std::lock_guard lock(gLock);
     Kept& kept = Stored();
+    // Rows the last frame did not redraw still hold the frame before it: the picture needs them,
+    // and a frame kept from another surface next would take the block they live in.
+    SettleDependent(kept);
     if (kept.surface && kept.surface != &surface)
         CopyOut(kept);
     kept.surface = &surface;
@@ -74,6 +152,7 @@ void PresentedSurface::Release(IDirect3DSurface8& surface, bool overwritesAll)
         CopyOut(kept);
         return;
     }
+    SettleDependent(kept);
     std::swap(kept.block, surface.mBlock);
     const std::size_t size = static_cast<std::size_t>(surface.Width()) * surface.Height();
     if (surface.mBlock.pixels.size() != size) {
@@ -110,6 +189,7 @@ void ForgetPresentedFrame()
     PresentedSurface::Kept& kept = PresentedSurface::Stored();
     if (kept.surface)
         PresentedSurface::CopyOut(kept); // only to let go of the surface
+    PresentedSurface::SettleDependent(kept);
     kept = PresentedSurface::Kept();
 }
 

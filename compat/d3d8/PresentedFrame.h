@@ -33,6 +33,14 @@ public:
     // The surface, still the kept frame, is about to be written or destroyed: the frame takes
     // its memory when every pixel is about to be overwritten anyway, else a copy of the area.
     static void Release(IDirect3DSurface8& surface, bool overwritesAll);
+    // A draw is about to begin on the surface, still the kept frame: the frame takes its memory as
+    // it is, and the surface's rows turn stale until the draw reaches them (RestoreRow).
+    static void HandOverForDraw(IDirect3DSurface8& surface);
+    // Row y of a surface with stale rows is about to be drawn: its pixels come back from the kept
+    // frame.
+    static void RestoreRow(IDirect3DSurface8& surface, int y);
+    // Every stale row comes back from the kept frame (or, with forget, is given up).
+    static void RestoreRows(IDirect3DSurface8& surface, bool forget);
 
 private:
     friend PresentedFrame ReadPresentedFrame();
@@ -42,6 +50,10 @@ private:
     static Kept& Stored();
     // The frame gets its own copy of the surface's area; the surface is no longer the frame.
     static void CopyOut(Kept& kept);
+    // Before the kept frame's memory changes: the surface whose stale rows it still holds gets them.
+    static void SettleDependent(Kept& kept);
+    // Copies row y back when it is still stale.
+    static void RestoreRowLocked(Kept& kept, IDirect3DSurface8& surface, int y);
 };
 
 } // namespace compat::d3d8

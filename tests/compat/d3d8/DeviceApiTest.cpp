@@ -361,6 +361,58 @@ TEST_F(DeviceApiTest, KeptFrameAndBackBufferStayApartAcrossPresents)
     EXPECT_EQ(pixel(last.pixels, 5, 5), 0xff000000u);
 }
 
+// A draw after a present, with no clear between, hands the back buffer's memory to the kept frame;
+// the rows the draw reaches come back first unless it replaces them whole, and the rest come back
+// before anything reads the surface or presents it.
+TEST_F(DeviceApiTest, DrawingOverAPresentedFrameKeepsBothPictures)
+{
+    const D3DCOLOR blue = 0xff0000ffu;
+    const D3DCOLOR green = 0xff00ff00u;
+    const auto present = [&] {
+        ASSERT_EQ(mDevice->EndScene(), D3D_OK);
+        ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
+    };
+    const auto pixel
+        = [](const std::vector<std::uint32_t>& pixels, int x, int y) { return pixels[y * 32 + x] | 0xff000000u; };
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(mDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    mDevice->SetTexture(0, nullptr);
+
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, blue, 1.0f, 0);
+    DrawQuad(0, 20, 32, 30, Flat(green));
+    present(); // frame 1: a green band on blue
+
+    mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    DrawQuad(0, 0, 32, 10, Flat(0xffff0000u)); // whole rows replaced
+    UseSpriteStates();
+    DrawQuad(0, 22, 8, 24, Flat(0x80ff0000u)); // blended over the band
+    EXPECT_EQ(pixel(compat::d3d8::ReadPresentedFrame().pixels, 4, 5), blue) << "frame 1 still kept";
+    EXPECT_EQ(pixel(compat::d3d8::ReadPresentedFrame().pixels, 4, 25), green);
+    const Picture during = ReadSurface(back);
+    EXPECT_EQ(pixel(during.pixels, 4, 5), 0xffff0000u);
+    EXPECT_EQ(pixel(during.pixels, 20, 22), green) << "a reached row came back whole";
+    EXPECT_EQ(pixel(during.pixels, 4, 15), blue) << "an untouched row came back";
+
+    present(); // frame 2
+    const compat::d3d8::PresentedFrame second = compat::d3d8::ReadPresentedFrame();
+    EXPECT_EQ(pixel(second.pixels, 4, 5), 0xffff0000u);
+    EXPECT_EQ(pixel(second.pixels, 4, 15), blue);
+    EXPECT_EQ(pixel(second.pixels, 4, 25), green);
+    const std::uint32_t blended = pixel(second.pixels, 4, 23);
+    EXPECT_NE(blended, green);
+    EXPECT_NE(blended, 0xffff0000u);
+
+    // Presented without a read in between, the untouched rows are there too.
+    DrawQuad(0, 0, 4, 2, Flat(0x80ffffffu));
+    present(); // frame 3
+    const compat::d3d8::PresentedFrame third = compat::d3d8::ReadPresentedFrame();
+    EXPECT_EQ(pixel(third.pixels, 4, 15), blue);
+    EXPECT_EQ(pixel(third.pixels, 4, 23), blended);
+    EXPECT_EQ(pixel(third.pixels, 4, 5), 0xffff0000u);
+    back->Release();
+}
+
 TEST_F(DeviceApiTest, PresentWaitsForTheNextStepWhileVerticalSyncIsOn)
 {
     Adapter().waitForVSync = true;
