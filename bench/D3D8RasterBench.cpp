@@ -6,11 +6,13 @@
 //   SdlSoftwareRenderer: SDL2's software renderer on a surface with the same images, sizes, blend
 //                        modes and linear filtering;
 //   PlainLoops:          the frame's pixel work written as plain loops over the same images: the
-//                        background copied row by row with memcpy, each sprite pixel sampled
+//                        frame filled, the background copied row by row with memcpy, each sprite pixel sampled
 //                        bilinearly and blended, each particle pixel added.
-// The argument picks layers: 1 background, 2 sprites, 4 particles, 7 the whole frame. Goals: the
-// background within 1.2 times the plain loops' memcpy, the particles at most 0.8 times SDL2, the
-// whole frame within 2 times the plain loops.
+// Each side clears the frame first, as the engine's BeginScene does, unless the argument has bit 8.
+// The argument picks layers: 1 background, 2 sprites, 4 particles, 7 the whole frame; 9 is the
+// background over the last frame, uncleared, which the device must not copy out after presenting
+// it. Goals: the background within 1.2 times the plain loops (9: a plain memcpy), the particles at
+// most 0.8 times SDL2, the whole frame within 2 times the plain loops.
 
 #include "compat/d3d8/AdapterSettings.h"
 #include "compat/d3d8/D3D8.h"
@@ -32,6 +34,7 @@ constexpr int kHeight = 768;
 constexpr int kSpriteCount = 200;
 constexpr int kSpriteImages = 8;
 constexpr int kParticleCount = 2000;
+constexpr int kUncleared = 8;
 
 struct Image {
     int width;
@@ -182,6 +185,8 @@ public:
     {
         const Scene& scene = TheScene();
         mDevice->BeginScene();
+        if (!(layers & kUncleared))
+            mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000u, 1.0f, 0);
         mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
         mDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -337,6 +342,9 @@ public:
     void Draw(int layers)
     {
         const Scene& scene = TheScene();
+        SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+        if (!(layers & kUncleared))
+            SDL_RenderClear(mRenderer);
         if (layers & 1)
             SDL_RenderCopy(mRenderer, mBackground, nullptr, nullptr);
         if (layers & 2)
@@ -386,6 +394,8 @@ public:
     void Draw(int layers)
     {
         const Scene& scene = TheScene();
+        if (!(layers & kUncleared))
+            std::fill(mTarget.begin(), mTarget.end(), 0xff000000u);
         if (layers & 1)
             for (int y = 0; y < kHeight; ++y)
                 std::memcpy(Row(y), scene.background.pixels.data() + y * kWidth, kWidth * 4);
@@ -532,8 +542,8 @@ void BM_PlainLoops(benchmark::State& state)
         frame.Draw(static_cast<int>(state.range(0)));
 }
 
-BENCHMARK(BM_D3D8Device)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SdlSoftwareRenderer)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainLoops)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3D8Device)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlSoftwareRenderer)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoops)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Arg(9)->Unit(benchmark::kMillisecond);
 
 } // namespace
