@@ -34,13 +34,16 @@ class Game {
 public:
     explicit Game(const std::filesystem::path& dataFolder)
     {
+        // A user folder of its own, and a runtime folder of its own so that games of other tests
+        // running at the same time are not taken for a first instance of this one.
         std::vector<std::string> variables;
         for (char** e = environ; *e; ++e) {
             const std::string v = *e;
-            if (v.rfind("XDG_DATA_HOME=", 0) != 0)
+            if (v.rfind("XDG_DATA_HOME=", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0)
                 variables.push_back(v);
         }
         variables.push_back("XDG_DATA_HOME=" + mUserData.path().string());
+        variables.push_back("XDG_RUNTIME_DIR=" + mUserData.path().string());
         std::vector<char*> env;
         for (std::string& v : variables)
             env.push_back(v.data());
