@@ -150,6 +150,22 @@ std::string Format(const char* format, double a, double b = 0.0)
     return text;
 }
 
+TEST_F(AppFrameDrawTest, APictureOfTheScreenIsDrawnIntoAnImageAndNotPresented)
+{
+    const auto image = render_test::MakeImage(16, 8, [](int, int) { return kBlue; });
+    boost::intrusive_ptr<Quodle::Widget> painter(new PaintingWidget(image.get()));
+    Quodle::WidgetManager::Instance()->AddWidget(painter.get());
+    const auto picture = render_test::MakeImage(1024, 768, [](int, int) { return 0u; });
+    const std::uint32_t presented = compat::d3d8::ReadPresentedFrame().serial;
+
+    ASSERT_TRUE(app.DrawScreen(true, picture.get()));
+    const auto* bits = static_cast<const std::uint32_t*>(picture->GetBits(true));
+    EXPECT_TRUE(SameColor(bits[21 * 1024 + 11], kRed));
+    EXPECT_TRUE(SameColor(bits[21 * 1024 + 61], kBlue));
+    EXPECT_TRUE(SameColor(bits[300 * 1024 + 300], kBlack));
+    EXPECT_EQ(compat::d3d8::ReadPresentedFrame().serial, presented);
+}
+
 TEST_F(AppFrameDrawTest, StatisticsOverlayShowsWhatTheFramesCost)
 {
     const auto font = gui_testing::MakeStubFont();

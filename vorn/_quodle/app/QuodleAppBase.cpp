@@ -621,9 +621,9 @@ bool QuodleAppBase::DrawFrame()
     return true;
 }
 
-bool QuodleAppBase::DrawScreen(bool skipOverlay)
+bool QuodleAppBase::DrawScreen(bool skipOverlay, Image* target)
 {
-    sDrawing = mRender->BeginScene(nullptr, 0xFF000000u);
+    sDrawing = mRender->BeginScene(target, 0xFF000000u);
     bool began = sDrawing;
     if (began) {
         {
@@ -639,7 +639,7 @@ bool QuodleAppBase::DrawScreen(bool skipOverlay)
             if (!skipOverlay && vorn::gDrawFpsMode != 0)
                 DrawFpsOverlay();
         }
-        mRender->EndScene(CurrentCursor());
+        mRender->EndScene(target ? nullptr : CurrentCursor());
     }
     sDrawing = false;
     return began;

@@ -28,6 +28,7 @@ namespace Quodle {
 
 class Font;
 class Graphics;
+class Image;
 class AppPlatform;
 struct DeferredMessage;
 
@@ -95,7 +96,9 @@ public:
     // One frame: fixed steps, the variable update, the draw and the pacing.
     void Process();
     bool DrawFrame();
-    bool DrawScreen(bool skipOverlay);
+    // Draws the widget tree into a scene on the screen, or into the target image (a picture of the
+    // screen: no cursor, nothing presented); false when the scene could not begin.
+    bool DrawScreen(bool skipOverlay, Image* target = nullptr);
     // Forgets the time that passed, so that a modal pause is not caught up in fixed steps.
     void ResetFrameClock();
 
