@@ -11,6 +11,7 @@
 #include "Profile/ProfileManager.h"
 
 #include "gamelib/AppProperty.h"
+#include "vorn/_quodle/image/MemoryImage.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/sound/Device.h"
 
@@ -215,6 +216,13 @@ void GameApp::OnEvent(GameEvent_MM& event)
     if (!mParallax)
         mParallax = new ParallaxBoard(event.path, event.complete_current_location != 0, 0);
     mParallax->ResizeRect(kScreen);
+    // The scene fades in over a picture of the location as it stands.
+    if (mRender) {
+        boost::intrusive_ptr<Quodle::MemoryImage> snapshot(new Quodle::MemoryImage);
+        snapshot->SetSize(kScreen.mWidth, kScreen.mHeight, Quodle::Image::PFxRGBA);
+        if (DrawScreen(true, snapshot.get()))
+            mParallax->SetSnapshot(snapshot.get());
+    }
     if (!Manager().HasWidget(mParallax.get()))
         Manager().AddWidget(mParallax.get());
     if (mGameBoard) {
