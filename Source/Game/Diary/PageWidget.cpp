@@ -1,0 +1,75 @@
+#include "Game/Diary/PageWidget.h"
+
+#include "Game/DeveloperView.h"
+#include "Game/Diary/DiaryInterface.h"
+
+#include "vorn/_quodle/app/Graphics.h"
+#include "vorn/_quodle/font/Font.h"
+#include "vorn/_quodle/res/QuodleResourceManager.h"
+
+PageWidget::PageWidget(int side, DiaryInterface& diary)
+    : SGxWidget(-1)
+    , mSide(side)
+    , mDiary(diary)
+{
+}
+
+void PageWidget::SetPage(const PagePtr& page)
+{
+    if (mPage)
+        mPage->ClearMarks();
+    mPage = page;
+}
+
+void PageWidget::Draw(Quodle::Graphics& g)
+{
+    if (!DeveloperOverlaysShown())
+        return;
+    g.SetColor({ 0, 0, 255, 20 });
+    g.FillRect(0, 0, mWidth, mHeight);
+    g.SetColor({ 0, 0, 255, 40 });
+    g.DrawRect(0, 0, mWidth - 1, mHeight - 1);
+    g.SetColor({ 0, 0, 255, 33 });
+    g.DrawRect(1, 1, mWidth - 3, mHeight - 3);
+    if (!mPage)
+        return;
+    const boost::intrusive_ptr<Quodle::Font> font
+        = Quodle::ResourceManager::Instance()->GetFont("FONT_DEVELOP_TEXT_12");
+    g.SetFont(font.get());
+    for (const Page::HotSpot& spot : mPage->HotSpots()) {
+        const int x = spot.rect.mX + mOffset;
+        const int y = spot.rect.mY;
+        if (spot.hover) {
+            g.SetColor({ 255, 0, 0, 100 });
+            g.FillRect(x, y, spot.rect.mWidth, spot.rect.mHeight);
+        }
+        g.SetColor({ 255, 0, 0, 190 });
+        g.DrawRect(x, y, spot.rect.mWidth, spot.rect.mHeight);
+        if (font) {
+            const int width = font->StringWidth(spot.id.c_str(), static_cast<int>(spot.id.size()));
+            g.DrawString(spot.id, static_cast<float>(x + (spot.rect.mWidth - width) / 2),
+                static_cast<float>(y + (spot.rect.mHeight + font->mAscent) / 2));
+        }
+    }
+}
+
+void PageWidget::MouseLeave()
+{
+    if (mPage)
+        mPage->ClearMarks();
+}
+
+void PageWidget::MouseMove(int x, int y)
+{
+    if (mPage)
+        mPage->MarkHotSpots(x - mOffset, y);
+}
+
+void PageWidget::MouseDown(int x, int y, int, int)
+{
+    if (!mPage)
+        return;
+    const Page::BigImage hit = mPage->HitObject(x - mOffset, y);
+    if (!hit.path.empty())
+        mDiary.ShowBigImage(hit, hit.doOffset ? mSide : 0);
+}
