@@ -106,10 +106,13 @@ constexpr ObjectType kObjectTypes[] = {
 void ReadLevelFile(LevelFileTarget& level)
 {
     nstd::string file = level.GetLevelFolder() + "gameobjects.xml";
-    std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(vorn::Path(file));
-    if (!input)
-        return;
-    VFS::LoaderXml loader(*input, file.c_str());
+    if (std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(vorn::Path(file)))
+        ReadLevelFile(level, *input, file);
+}
+
+void ReadLevelFile(LevelFileTarget& level, std::istream& input, const nstd::string& file)
+{
+    VFS::LoaderXml loader(input, file.c_str());
     if (loader.HasError()) {
         char place[48];
         std::snprintf(place, sizeof place, ": Row[%d] Col[%d]", loader.GetErrorRow(), loader.GetErrorColumn());

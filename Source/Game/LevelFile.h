@@ -12,6 +12,7 @@
 #include "vorn/core/TVector2.h"
 #include "vorn/core/Vector.h"
 
+#include <istream>
 #include <memory>
 
 namespace VFS {
@@ -43,6 +44,8 @@ protected:
 
 // Reads the level folder's "gameobjects.xml" into the level.
 void ReadLevelFile(LevelFileTarget& level);
+// Reads a level description from a stream; file names it in messages.
+void ReadLevelFile(LevelFileTarget& level, std::istream& input, const nstd::string& file);
 
 // The object factory: reads the archive's current "GameObject" element into a new object of its
 // type and appends it to the level's objects. A type it does not know is reported and skipped.
