@@ -25,13 +25,16 @@
 #include "vorn/core/Vector.h"
 
 #include <cstdint>
+#include <set>
 
 namespace VFS {
 class IOArchive;
 }
 
+class GameObject;
 class GameObjectCloseUp;
 class GameObjectLevel;
+using GameObjectPtr = boost::intrusive_ptr<GameObject>;
 
 class GameObject : public Zeth::GCRefable,
                    public Selectable,
@@ -185,6 +188,12 @@ public:
     bool CanTakeItem(const nstd::string& itemName) override;
     void SetPos(const Vector3& position) override;
     SelectMode GetSelectMode() const override { return kPlainObject; }
+
+    // Hints. Where the object shows on the screen, through the close-ups it lies in: false while it
+    // cannot be seen. The open close-ups on the way are added to closeUps.
+    bool GetScreenRect(Quodle::TRect<int>& rect, std::set<nstd::string>& closeUps) const;
+    // No hint may point at an object outside the hint area or covered by a nearer object.
+    bool IsHintHidden(const Quodle::TRect<int>& rect, const vorn::vector<GameObjectPtr>& levelObjects) const;
 
     // What the level, the interface and the scripts read.
     void SetName(const nstd::string& name);
@@ -340,4 +349,3 @@ protected:
     Zeth::Color mOutlineColor;
 };
 
-using GameObjectPtr = boost::intrusive_ptr<GameObject>;

@@ -1,6 +1,8 @@
 #include "GameEventRecorder.h"
 #include "TestLevel.h"
 
+#include "GameObjects/GameObjectCloseUp.h"
+
 #include "support/MessageBoxRecorder.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +290,66 @@ TEST_F(GameObjectTest, ReadsItsParametersWithTheirDefaults)
     EXPECT_EQ(dialog->GetStateCount(), 1);
     EXPECT_EQ(dialog->GetDepth(), -1.0f);
     EXPECT_EQ(dialog->GetRect(), (Quodle::TRect<int> { 300, 300, 10, 10 }));
+}
+
+} // namespace
+
+namespace {
+
+class TestCloseUp : public GameObjectCloseUp {
+public:
+    TestCloseUp(const char* name, Quodle::TRect<int> rect, TestCloseUp* parent = nullptr)
+        : mName(name)
+        , mRect(rect)
+        , mParent(parent)
+    {
+    }
+    const nstd::string& GetCloseUpName() const override { return mName; }
+    bool IsCloseUpOpen() const override { return open; }
+    Quodle::TRect<int> GetCloseUpRect() const override { return mRect; }
+    GameObjectCloseUp* GetParentCloseUp() const override { return mParent; }
+    void OnObjectDone(GameObject&) override { ++done; }
+
+    bool open = false;
+    int done = 0;
+
+private:
+    nstd::string mName;
+    Quodle::TRect<int> mRect;
+    TestCloseUp* mParent;
+};
+
+TEST_F(GameObjectTest, HintsFindObjectsThroughTheirCloseUpsAndNotBehindNearerOnes)
+{
+    GameObjectPtr coin = level.Add(R"(<GameObject name="Coin"><Collision z="1" rect="100 100 20 20">
+        <CollisionRect center="110 110" wh="20 20"/></Collision><State/></GameObject>)");
+    GameObjectPtr rug = level.Add(R"(<GameObject name="Rug"><Collision z="5" rect="90 90 50 50">
+        <CollisionRect center="115 115" wh="50 50"/></Collision><State/></GameObject>)");
+    GameObjectPtr edge = level.Add(R"(<GameObject name="Edge"><Collision rect="1 300 4 4">
+        <CollisionRect center="3 302" wh="4 4"/></Collision><State/></GameObject>)");
+    level.Start();
+
+    Quodle::TRect<int> rect;
+    std::set<nstd::string> closeUps;
+    ASSERT_TRUE(coin->GetScreenRect(rect, closeUps));
+    EXPECT_EQ(rect, (Quodle::TRect<int> { 100, 100, 20, 20 }));
+    EXPECT_TRUE(coin->IsHintHidden(rect, level.objects));
+    ASSERT_TRUE(rug->GetScreenRect(rect, closeUps));
+    EXPECT_FALSE(rug->IsHintHidden(rect, level.objects));
+    ASSERT_TRUE(edge->GetScreenRect(rect, closeUps));
+    EXPECT_TRUE(edge->IsHintHidden(rect, level.objects));
+
+    // In a close-up the object shows where the nearest open close-up around it is.
+    TestCloseUp room("Hall.Room", { 200, 100, 300, 300 });
+    TestCloseUp drawer("Hall.Drawer", { 50, 50, 100, 100 }, &room);
+    coin->SetCloseUp(&drawer);
+    EXPECT_FALSE(coin->GetScreenRect(rect, closeUps));
+    room.open = true;
+    ASSERT_TRUE(coin->GetScreenRect(rect, closeUps));
+    EXPECT_EQ(rect, (Quodle::TRect<int> { 300, 200, 20, 20 }));
+    EXPECT_EQ(closeUps, std::set<nstd::string> { "Hall.Room" });
+    coin->Finish();
+    EXPECT_EQ(drawer.done, 1);
 }
 
 } // namespace
