@@ -5,6 +5,7 @@
 // frame presented, the floor that every start-up pays. The process's own loading (dynamic linking,
 // static initialisers) comes before both and is not part of either.
 
+#include "shell/HeadlessApp.h"
 #include "support/TempDir.h"
 
 #include "AppMain.h"
@@ -55,27 +56,13 @@ StartupData& Data()
     return data;
 }
 
-class EmptyApp : public Quodle::QuodleAppBase {
-public:
-    ~EmptyApp() override { WaitForLoadingThread(); }
-    void StartAfterLoading() override { }
-    void ShowError(const nstd::string&) override { }
-    void RequestQuit() override { }
-    void LoadingThreadProc() override { }
-    bool BeginStartup(int, char**) override { return true; }
-    void BroadcastAndExit() override { }
-};
-
 void BM_Peer_FrameworkWindowAndOneFrame(benchmark::State& state)
 {
     Data();
     for (auto _ : state) {
         const auto start = Clock::now();
-        EmptyApp app;
-        Quodle::QuodleAppBase::SetGameScreen({ 0, 0, 1024, 768 });
-        char program[] = "bench";
-        char* argv[] = { program };
-        if (!app.Init(1, argv) || !app.mRender) {
+        shell_testing::HeadlessApp app;
+        if (!app.Open() || !app.mRender) {
             state.SkipWithError("no window or device");
             return;
         }

@@ -1,5 +1,6 @@
 #include "game/GameData.h"
-#include "game/RecordingApp.h"
+#include "game/ScopedProps.h"
+#include "game/TestGameApp.h"
 #include "support/MessageBoxRecorder.h"
 
 #include "LocationLoadingScreen.h"
@@ -31,7 +32,7 @@ protected:
     }
 
     game_testing::GameData mData;
-    game_testing::RecordingApp mApp;
+    game_testing::TestGameApp mApp;
     game_testing::ScopedProps mProps;
     testing_support::MessageBoxRecorder mBoxes;
     boost::intrusive_ptr<LocationLoadingThread> mThread { new LocationLoadingThread("Forest") };

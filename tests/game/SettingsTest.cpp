@@ -1,5 +1,5 @@
 #include "game/GameData.h"
-#include "game/RecordingApp.h"
+#include "game/TestGameApp.h"
 #include "support/MessageBoxRecorder.h"
 
 #include "Settings/GameTunables.h"
@@ -25,7 +25,7 @@ protected:
     }
 
     game_testing::GameData mData;
-    game_testing::RecordingApp mApp;
+    game_testing::TestGameApp mApp;
     // After the application, which puts its own box in place.
     testing_support::MessageBoxRecorder mBoxes;
     Settings mSettings;
@@ -148,7 +148,7 @@ TEST_F(SettingsTest, ANameUsedTwiceStopsTheReadingAndEndsTheGame)
 </GameStructure>)"));
     EXPECT_EQ(Paths(mSettings.Normal()), (std::vector<std::string> { "Forest", "px:PX_b" }));
     EXPECT_TRUE(mSettings.Extra().empty());
-    EXPECT_EQ(mApp.quits, 1);
+    EXPECT_EQ(mApp.quitRequests, 1);
     ASSERT_EQ(mBoxes.boxes().size(), 1u);
     EXPECT_EQ(mBoxes.boxes()[0].caption, "DBG_MSGBOX");
     EXPECT_NE(mBoxes.boxes()[0].text.find("GameStructure.xml -> 2 or more the same names"), std::string::npos);

@@ -1,5 +1,5 @@
 #include "game/GameData.h"
-#include "game/RecordingApp.h"
+#include "game/TestGameApp.h"
 #include "support/GoldenImage.h"
 #include "support/MessageBoxRecorder.h"
 
@@ -25,7 +25,7 @@ protected:
     }
 
     game_testing::GameData mData;
-    game_testing::RecordingApp mApp;
+    game_testing::TestGameApp mApp;
     testing_support::MessageBoxRecorder mBoxes;
 };
 
