@@ -794,6 +794,20 @@ L_NEWCLASS : {
     DISPATCH();
 }
 L_FOREACH : {
+    // Arrays, the usual case, step here, without the general step's copy of the container.
+    if (R[i.a]._type == OT_ARRAY) {
+        Value* slots = &R[i.a];
+        SQArray* a = slots[0]._unVal.pArray;
+        const SQInteger idx = slots[1]._type == OT_INTEGER ? slots[1]._unVal.nInteger : 0;
+        if (idx >= a->size()) {
+            ip += i.c;
+            NEXT();
+        }
+        slots[1].setInteger(idx + 1);
+        slots[2].setInteger(idx);
+        slots[3] = a->_values[size_t(idx)];
+        NEXT();
+    }
     bool done;
     PROTECT(foreachStep(ci->base + i.a, done));
     if (done)
