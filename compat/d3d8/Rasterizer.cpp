@@ -190,7 +190,9 @@ Rasterizer::Rasterizer(PixelPipeline& pipeline, const RECT& clip)
 void Rasterizer::TriangleStrip(const std::vector<const RasterVertex*>& v)
 {
     for (std::size_t k = 0; k + 2 < v.size();) {
-        if (k + 3 < v.size() && TryRectangle(*v[k], *v[k + 1], *v[k + 2], *v[k + 3])) {
+        if (k + 3 < v.size()
+            && (TryRectangle(*v[k], *v[k + 1], *v[k + 2], *v[k + 3])
+                || TryParallelogram(*v[k], *v[k + 1], *v[k + 2], *v[k + 3]))) {
             k += 2;
             continue;
         }
@@ -248,6 +250,84 @@ bool Rasterizer::TryRectangle(
     mPipeline.BeginPrimitive(PlanesOf(p, q, r, mPipeline.CoordSets()));
     for (int y = y0; y < y1; ++y)
         Emit(x0, x1, y);
+    return true;
+}
+
+bool Rasterizer::TryParallelogram(
+    const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s)
+{
+    if (!Usable(p) || !Usable(q) || !Usable(r) || !Usable(s))
+        return false;
+    // One plane serves both halves only where the fourth corner is where the other three put it.
+    constexpr double kSlack = 1.0 / 4096;
+    if (std::fabs(static_cast<double>(p.x) + s.x - q.x - r.x) > kSlack
+        || std::fabs(static_cast<double>(p.y) + s.y - q.y - r.y) > kSlack || !AttributesAgree(p, q, r, s))
+        return false;
+    // Around the outline: p, q, s, r. Convex, with p and s on either side of q-r and q and r on
+    // either side of p-s, the outline covers exactly the pixels of the two triangles.
+    const Snapped corner[4] = { Snap(p), Snap(q), Snap(s), Snap(r) };
+    const auto side = [](Snapped a, Snapped b, Snapped c) {
+        const std::int64_t cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        return (cross > 0) - (cross < 0);
+    };
+    const int ps = side(corner[1], corner[3], corner[0]) * side(corner[1], corner[3], corner[2]);
+    const int qr = side(corner[0], corner[2], corner[1]) * side(corner[0], corner[2], corner[3]);
+    if (ps >= 0 || qr >= 0)
+        return false;
+
+    int top = 0;
+    int bottom = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (corner[i].y < corner[top].y)
+            top = i;
+        if (corner[i].y > corner[bottom].y)
+            bottom = i;
+    }
+    const int yStart = std::max<int>(static_cast<int>(CeilDiv(corner[top].y, kSubpixel)), mClip.top);
+    const int yEnd = std::min<int>(static_cast<int>(CeilDiv(corner[bottom].y, kSubpixel)), mClip.bottom);
+    if (yStart >= yEnd)
+        return true;
+    mPipeline.BeginPrimitive(PlanesOf(p, q, r, mPipeline.CoordSets()));
+
+    // The two chains of edges from the top corner down to the bottom one, each walked edge by edge.
+    struct Chain {
+        int step;
+        int from;
+        EdgeWalker edge;
+        int next = 0;
+        int nextRow = 0;
+    };
+    const auto start = [&](Chain& chain, int y) {
+        while (true) {
+            chain.next = (chain.from + chain.step + 4) % 4;
+            chain.nextRow = static_cast<int>(CeilDiv(corner[chain.next].y, kSubpixel));
+            if (chain.nextRow > y || chain.next == bottom)
+                break;
+            chain.from = chain.next;
+        }
+        chain.edge.Start(corner[chain.from], corner[chain.next], y);
+    };
+    Chain forward { 1, top, {} };
+    Chain backward { -1, top, {} };
+    start(forward, yStart);
+    start(backward, yStart);
+    const Snapped a = corner[(top + 1) % 4];
+    const Snapped b = corner[(top + 3) % 4];
+    const std::int64_t turn
+        = (a.x - corner[top].x) * (b.y - corner[top].y) - (a.y - corner[top].y) * (b.x - corner[top].x);
+    Chain& left = turn < 0 ? forward : backward;
+    Chain& right = turn < 0 ? backward : forward;
+    for (int y = yStart; y < yEnd; ++y) {
+        for (Chain* chain : { &left, &right })
+            if (y >= chain->nextRow && chain->next != bottom) {
+                chain->from = chain->next;
+                start(*chain, y);
+            }
+        Emit(static_cast<int>(std::max<std::int64_t>(left.edge.Column(), mClip.left)),
+            static_cast<int>(std::min<std::int64_t>(right.edge.Column(), mClip.right)), y);
+        left.edge.Next();
+        right.edge.Next();
+    }
     return true;
 }
 

@@ -4,8 +4,9 @@
 // coordinates, the top-left fill rule (a pixel on a left or top edge belongs to the triangle, one
 // on a right or bottom edge does not), positions snapped to 1/256 pixel with exact edge stepping so
 // that triangles sharing an edge never both cover, or both miss, a pixel on it; lines leave out
-// their last pixel. Two triangles that together form an axis-aligned rectangle with consistent
-// attributes are drawn as that rectangle, which covers exactly the same pixels.
+// their last pixel. Two triangles that together form an axis-aligned rectangle, or any convex
+// parallelogram, with consistent attributes are drawn as that one shape, which covers exactly the
+// same pixels.
 
 #include "compat/d3d8/PrimitiveSetup.h"
 #include "compat/d3d8/RasterVertex.h"
@@ -32,6 +33,10 @@ public:
 private:
     // Triangles p-q-r and q-r-s, sharing the diagonal q-r.
     bool TryRectangle(
+        const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s);
+    // The same for any convex parallelogram (rotated sprites and particles): one set-up and one
+    // span a row instead of two.
+    bool TryParallelogram(
         const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s);
     void Emit(int x0, int x1, int y);
 

@@ -229,6 +229,41 @@ TEST_F(RasterRulesTest, SamplingDoesNotDependOnWhereSpansStart)
     }
 }
 
+// A rotated or sheared quad drawn as one strip covers exactly the pixels its two triangles cover
+// when drawn one by one, each once.
+TEST_F(RasterRulesTest, ParallelogramStripCoversWhatItsTrianglesCover)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int round = 0; round < 40; ++round) {
+        const float cx = 16.0f + 4.0f * unit(random);
+        const float cy = 16.0f + 4.0f * unit(random);
+        // Edge vectors a and b; the corners are centre -a -b, -a +b, +a +b, +a -b.
+        const float angle = 6.2831853f * unit(random);
+        const float ax = (3.0f + 8.0f * unit(random)) * std::cos(angle);
+        const float ay = (3.0f + 8.0f * unit(random)) * std::sin(angle);
+        const float shear = round % 3 == 0 ? 0.4f : 0.0f;
+        // Every other quad the other way round.
+        const float turn = round % 2 == 0 ? 0.8f : -0.8f;
+        const float bx = -ay * turn + shear * ax;
+        const float by = ax * turn + shear * ay;
+        const auto corner = [&](float i, float j) {
+            return TLVertex { cx + i * ax + j * bx, cy + i * ay + j * by, 0, 1, kOneStep, 0, 0, 0, 0 };
+        };
+        const TLVertex p = corner(-1, -1), q = corner(-1, 1), r = corner(1, -1), s = corner(1, 1);
+        UseCounting();
+        Draw(D3DPT_TRIANGLESTRIP, { p, q, r, s });
+        const Picture whole = PresentFrame();
+        UseCounting();
+        Draw(D3DPT_TRIANGLESTRIP, { p, q, r });
+        Draw(D3DPT_TRIANGLESTRIP, { q, r, s });
+        const Picture halves = PresentFrame();
+        for (int y = 0; y < mHeight; ++y)
+            for (int x = 0; x < mWidth; ++x)
+                ASSERT_EQ(Count(whole, x, y), Count(halves, x, y)) << "pixel " << x << "," << y << " round " << round;
+    }
+}
+
 // An opaque texture under alpha blending replaces what lies below exactly; once a texel turns
 // translucent, or the colour does, it blends again.
 TEST_F(RasterRulesTest, OpaqueTextureCoversAndTranslucentOnesBlend)
