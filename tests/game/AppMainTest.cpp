@@ -1,0 +1,119 @@
+// The program's start-up, loop and shutdown, headless, on a data folder given with "-ard=".
+
+#include "game/GameData.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TempDir.h"
+
+#include "AppMain.h"
+#include "GameApp.h"
+
+#include "gamelib/TitleScreen.h"
+#include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/core/FileSystem.h"
+#include "vorn/misc/AppProps.h"
+#include "vorn/sound/Device.h"
+#include "vorn/sound/DeviceNull.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The player's folders in a temporary folder for the test's lifetime.
+class UserFolders {
+public:
+    UserFolders()
+    {
+        Keep("XDG_DATA_HOME", mDataHome);
+        Keep("XDG_RUNTIME_DIR", mRuntime);
+        setenv("XDG_DATA_HOME", (mDir / "data").string().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", mDir.path().string().c_str(), 1);
+    }
+    ~UserFolders()
+    {
+        Restore("XDG_DATA_HOME", mDataHome);
+        Restore("XDG_RUNTIME_DIR", mRuntime);
+    }
+    const testing_support::TempDir& Dir() const { return mDir; }
+
+private:
+    struct Saved {
+        bool set = false;
+        std::string value;
+    };
+    static void Keep(const char* name, Saved& saved)
+    {
+        const char* value = std::getenv(name);
+        saved.set = value != nullptr;
+        saved.value = value ? value : "";
+    }
+    static void Restore(const char* name, const Saved& saved)
+    {
+        if (saved.set)
+            setenv(name, saved.value.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+    testing_support::TempDir mDir;
+    Saved mDataHome;
+    Saved mRuntime;
+};
+
+// Starts the program on the folder with these further words; its start-up result.
+int Start(const std::filesystem::path& data, std::vector<std::string> words)
+{
+    static std::vector<std::string> kept;
+    kept = { "korvane", "-ard=" + data.string() };
+    kept.insert(kept.end(), words.begin(), words.end());
+    static std::vector<char*> argv;
+    argv.clear();
+    for (std::string& word : kept)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return AppStartup(static_cast<int>(kept.size()), argv.data());
+}
+
+} // namespace
+
+TEST(AppMainTest, AStartOnTheFixtureRunsUntilAskedToQuit)
+{
+    UserFolders folders;
+    ASSERT_EQ(Start(game_testing::FixturePath("minimal"), { "-nosound" }), 0);
+    testing_support::MessageBoxRecorder boxes;
+
+    EXPECT_NE(dynamic_cast<vorn::sound::DeviceNull*>(vorn::sound::CurrentDevice()), nullptr)
+        << "with -nosound the silent device runs";
+    const vorn::AppInfo* info = vorn::AppInfo::Instance();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(vorn::fs::FromSystemPath((folders.Dir() / "data" / "korvane").string().c_str()),
+        info->UserDataFolder().Text());
+    EXPECT_TRUE(std::filesystem::is_directory(folders.Dir() / "data" / "korvane"));
+    EXPECT_EQ(std::string(GameApp::Instance()->mTitle.c_str()), "Korvane") << "the title of the string table";
+    Quodle::WidgetManager* manager = Quodle::WidgetManager::Instance();
+    EXPECT_NE(dynamic_cast<gamelib::TitleScreen*>(manager->FirstChild()), nullptr);
+
+    EXPECT_EQ(AppLoopStep(), 0);
+    GameApp::Instance()->RequestQuit();
+    EXPECT_EQ(AppLoopStep(), 1);
+    AppShutdown();
+    EXPECT_EQ(GameApp::Instance(), nullptr);
+    EXPECT_EQ(vorn::AppInfo::Instance(), nullptr);
+    EXPECT_EQ(vorn::sound::CurrentDevice(), nullptr);
+}
+
+TEST(AppMainTest, AManifestThatDoesNotLoadEndsTheStartWithThree)
+{
+    UserFolders folders;
+    testing_support::TempDir data;
+    data.write("_datadirs/properties/properties.xml", "<App.Properties/>");
+    for (const char* manifest : { "<Manifest/>",
+             R"(<ResourceManifest><Resources id="Init"><StringTable id="S" path="missing.xml"/></Resources></ResourceManifest>)" }) {
+        data.write("_datadirs/properties/resources.xml", manifest);
+        EXPECT_EQ(Start(data.path(), { "-nosound" }), 3) << manifest;
+        AppShutdown();
+        EXPECT_EQ(GameApp::Instance(), nullptr);
+    }
+}
