@@ -75,6 +75,25 @@ HSTREAM CreateStream(std::unique_ptr<ByteSource> source, DWORD flags, int error)
     return Succeed(handle);
 }
 
+// The output's callback holds SDL's device lock while it takes the state lock, so SDL is called
+// after the state lock is released; the lifecycle lock keeps the device open meanwhile.
+BOOL PauseOutput(bool stop)
+{
+    BassState& state = BassState::Get();
+    std::lock_guard<std::mutex> life(state.lifecycle);
+    SDL_AudioDeviceID output;
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (!state.initialised)
+            return Fail(BASS_ERROR_INIT);
+        state.outputStopped = stop;
+        output = state.device;
+    }
+    if (output)
+        SDL_PauseAudioDevice(output, stop ? 1 : 0);
+    return Succeed(TRUE);
+}
+
 } // namespace
 
 DWORD BASS_GetVersion()
@@ -133,26 +152,12 @@ BOOL BASS_Free()
 
 BOOL BASS_Start()
 {
-    BassState& state = BassState::Get();
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (!state.initialised)
-        return Fail(BASS_ERROR_INIT);
-    state.outputStopped = false;
-    if (state.device)
-        SDL_PauseAudioDevice(state.device, 0);
-    return Succeed(TRUE);
+    return PauseOutput(false);
 }
 
 BOOL BASS_Stop()
 {
-    BassState& state = BassState::Get();
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (!state.initialised)
-        return Fail(BASS_ERROR_INIT);
-    state.outputStopped = true;
-    if (state.device)
-        SDL_PauseAudioDevice(state.device, 1);
-    return Succeed(TRUE);
+    return PauseOutput(true);
 }
 
 BOOL BASS_SetConfig(DWORD option, DWORD value)
