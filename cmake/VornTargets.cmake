@@ -21,7 +21,21 @@ function(vorn_add_library name)
   endif()
 endfunction()
 
+# What every test needs around it, however ctest is started: the headless drivers and the
+# sanitizers' settings (their suppressions live with the tests).
+set(VORN_TEST_ENVIRONMENT SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy)
+if(VORN_SANITIZE)
+  list(APPEND VORN_TEST_ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+endif()
+if(VORN_TSAN)
+  list(APPEND VORN_TEST_ENVIRONMENT
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1)
+endif()
+
 # One GoogleTest executable per folder of tests/, every test carrying the folder's CTest label.
+# The environment goes in front of the program (through env), for its discovery and its tests.
 function(vorn_add_test_suite name)
   cmake_parse_arguments(ARG "" "LABEL" "DIRS;LINKS" ${ARGN})
   set(sources)
@@ -34,6 +48,7 @@ function(vorn_add_test_suite name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE test_support ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${VORN_TEST_ENVIRONMENT}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "VORN_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}"
