@@ -22,7 +22,7 @@ const bool gSetUp = [] {
     detail::gHeavyBarrier.store(
         syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0,
         std::memory_order_relaxed);
-    detail::tFastSide = true;
+    detail::tFastSide = detail::kBiased;
     return true;
 }();
 
@@ -33,7 +33,7 @@ void HeavyBarrier()
     if (detail::gHeavyBarrier.load(std::memory_order_relaxed))
         syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
     else
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        detail::FullFence();
 }
 
 } // namespace

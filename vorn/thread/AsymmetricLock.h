@@ -19,9 +19,31 @@
 #include <atomic>
 #include <cstdint>
 
+#if defined(__SANITIZE_THREAD__)
+#define VORN_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VORN_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace vorn::thread {
 
 namespace detail {
+
+// ThreadSanitizer sees neither fences nor the process-wide barrier that order the biased side, so
+// under it no thread takes that side: every lock is the shared spin lock, and what it reports is
+// about the data the lock guards. The fence is then never needed.
+#ifdef VORN_THREAD_SANITIZER
+inline constexpr bool kBiased = false;
+inline void FullFence() { }
+#else
+inline constexpr bool kBiased = true;
+inline void FullFence()
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+#endif
 
 // Set on the main thread by a static initialiser; until then every thread takes the slow side.
 extern constinit thread_local bool tFastSide;
@@ -112,7 +134,7 @@ private:
             if (detail::gHeavyBarrier.load(std::memory_order_relaxed))
                 std::atomic_signal_fence(std::memory_order_seq_cst);
             else
-                std::atomic_thread_fence(std::memory_order_seq_cst);
+                detail::FullFence();
             const std::uint8_t state = mState.load(std::memory_order_acquire);
             if (state == 0)
                 return false;
