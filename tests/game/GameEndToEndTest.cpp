@@ -78,17 +78,49 @@ void Run(const std::vector<std::string>& words)
     WaitFor(tool, std::chrono::seconds(30));
 }
 
-// The colour in the middle of the game's window (it opens in the screen's top left corner).
+// The centre of the top-level window of that name, from the X server's window tree (xdotool does
+// not match the UTF-8 names that SDL's message boxes carry); false when there is none yet.
+bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, int& x, int& y)
+{
+    const std::string tree = (dir / "tree.txt").string();
+    pid_t tool = Spawn({ "xwininfo", "-root", "-tree" }, tree);
+    if (tool <= 0 || WaitFor(tool, std::chrono::seconds(10)) != 0)
+        return false;
+    const std::string text = testing_support::TempDir::read(tree);
+    const std::size_t at = text.find("\"" + name + "\"");
+    if (at == std::string::npos)
+        return false;
+    int width = 0;
+    int height = 0;
+    int left = 0;
+    int top = 0;
+    const std::size_t geometry = text.find(")", at);
+    if (geometry == std::string::npos
+        || std::sscanf(text.c_str() + geometry + 1, " %dx%d+%d+%d", &width, &height, &left, &top) != 4)
+        return false;
+    x = left + width / 2;
+    y = top + height / 2;
+    return true;
+}
+
+// The fixture's window title.
+constexpr const char* kTitle = "Korvane";
+
+// The colour in the middle of the game's window; 0 while there is none.
 std::uint32_t CentreColour(const testing_support::TempDir& dir)
 {
+    int x = 0;
+    int y = 0;
+    if (!WindowCentre(kTitle, dir, x, y))
+        return 0;
     const std::string shot = (dir / "shot.png").string();
     pid_t tool = Spawn({ "import", "-window", "root", shot }, "/dev/null");
     if (tool <= 0 || WaitFor(tool, std::chrono::seconds(10)) != 0)
         return 0;
     testing_support::Picture picture;
-    if (!testing_support::ReadPng(shot, picture) || picture.width < 1024 || picture.height < 768)
+    if (!testing_support::ReadPng(shot, picture) || x >= picture.width || y >= picture.height)
         return 0;
-    return picture.At(512, 384) | 0xFF000000u;
+    return picture.At(x, y) | 0xFF000000u;
 }
 
 // Watches the screen until the colour shows (at most 30 s); the colours seen before it, each once.
@@ -123,37 +155,15 @@ void PlayThrough()
     EXPECT_EQ(beforeMenu.back(), kBlack) << "the intro scene";
 
     // A click on the menu starts the location: its scene shows while it loads, then the board.
-    Run({ "xdotool", "mousemove", "512", "384", "click", "1" });
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(WindowCentre(kTitle, shots, x, y));
+    Run({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1" });
     const std::vector<std::uint32_t> beforeLocation = WatchUntil(kLocationColour, shots);
     EXPECT_FALSE(beforeLocation.empty());
 
     Run({ "xdotool", "key", "ctrl+q" });
     EXPECT_EQ(game.Wait(), 1) << game.Output();
-}
-
-// The centre of the top-level window of that name, from the X server's window tree (xdotool does
-// not match the UTF-8 names that SDL's message boxes carry); false when there is none yet.
-bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, int& x, int& y)
-{
-    const std::string tree = (dir / "tree.txt").string();
-    pid_t tool = Spawn({ "xwininfo", "-root", "-tree" }, tree);
-    if (tool <= 0 || WaitFor(tool, std::chrono::seconds(10)) != 0)
-        return false;
-    const std::string text = testing_support::TempDir::read(tree);
-    const std::size_t at = text.find("\"" + name + "\"");
-    if (at == std::string::npos)
-        return false;
-    int width = 0;
-    int height = 0;
-    int left = 0;
-    int top = 0;
-    const std::size_t geometry = text.find(")", at);
-    if (geometry == std::string::npos
-        || std::sscanf(text.c_str() + geometry + 1, " %dx%d+%d+%d", &width, &height, &left, &top) != 4)
-        return false;
-    x = left + width / 2;
-    y = top + height / 2;
-    return true;
 }
 
 void BrokenManifest()
