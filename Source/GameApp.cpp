@@ -23,6 +23,7 @@
 #include "vorn/core/Debug.h"
 #include "vorn/core/Generator.h"
 #include "vorn/misc/AppProps.h"
+#include "vorn/render/RenderInterface.h"
 #include "vorn/sound/AmbientTracks.h"
 #include "vorn/sound/Device.h"
 #include "vorn/sound/MasterVolume.h"
@@ -36,9 +37,6 @@
 namespace {
 
 GameApp* gGameApp = nullptr;
-
-// The render failure that means the display's colour depth is not supported.
-constexpr int kRenderFailureColorDepth = 5;
 
 // The address the publisher's shortcut file names: its "URL=" line, or the whole text.
 nstd::string PublisherUrl()
@@ -279,7 +277,8 @@ void GameApp::OnShutdown()
 
 void GameApp::HandleRenderFailure(int result)
 {
-    if (result != kRenderFailureColorDepth) {
+    // The device reports a desktop of fewer than 32 bits as a failed display change.
+    if (result != vorn::Render::RESULT_DISPCHANGE_FAIL) {
         QuodleAppBase::HandleRenderFailure(result);
         return;
     }
