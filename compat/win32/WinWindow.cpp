@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -75,6 +76,11 @@ bool EnsureVideo()
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2", SDL_HINT_DEFAULT);
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
+    // With no display of either kind there is no window to open: the offscreen driver at once,
+    // rather than the system's libraries complaining on standard error while SDL tries each.
+    // SDL_VIDEODRIVER in the environment still wins.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
         return true;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
