@@ -23,13 +23,14 @@ IDirect3DSurface8::~IDirect3DSurface8()
 
 void IDirect3DSurface8::HandOverPresented(bool overwritesAll)
 {
-    PresentedSurface::Release(*this, overwritesAll);
+    PresentedSurface::Release(
+        *this, overwritesAll ? PresentedSurface::Handover::Overwrite : PresentedSurface::Handover::Copy);
 }
 
 void IDirect3DSurface8::BeforeDraw()
 {
     if (mPresented.load(std::memory_order_acquire))
-        PresentedSurface::HandOverForDraw(*this);
+        PresentedSurface::Release(*this, PresentedSurface::Handover::Draw);
     mBlock.uniform = false;
     mOpacity = Opacity::Unknown;
 }

@@ -52,36 +52,6 @@ void PresentedSurface::SettleDependent(Kept& kept)
     kept.dependent = nullptr;
 }
 
-void PresentedSurface::HandOverForDraw(IDirect3DSurface8& surface)
-{
-    std::lock_guard lock(gLock);
-    Kept& kept = Stored();
-    if (kept.surface != &surface) {
-        surface.mPresented.store(false, std::memory_order_release);
-        return;
-    }
-    const bool whole = kept.source.left == 0 && kept.source.top == 0 && kept.width == surface.Width()
-        && kept.height == surface.Height();
-    if (!whole) {
-        CopyOut(kept);
-        return;
-    }
-    SettleDependent(kept);
-    std::swap(kept.block, surface.mBlock);
-    const std::size_t height = static_cast<std::size_t>(surface.Height());
-    const std::size_t size = static_cast<std::size_t>(surface.Width()) * height;
-    if (surface.mBlock.pixels.size() != size)
-        surface.mBlock.pixels.assign(size, 0);
-    if (!surface.mStaleRows)
-        surface.mStaleRows = std::make_unique<std::atomic<std::uint8_t>[]>(height);
-    for (std::size_t y = 0; y < height; ++y)
-        surface.mStaleRows[y].store(1, std::memory_order_relaxed);
-    surface.mStaleCount.store(surface.Height(), std::memory_order_release);
-    kept.dependent = &surface;
-    kept.surface = nullptr;
-    surface.mPresented.store(false, std::memory_order_release);
-}
-
 void PresentedSurface::RestoreRow(IDirect3DSurface8& surface, int y)
 {
     std::lock_guard lock(gLock);
@@ -137,7 +107,7 @@ void PresentedSurface::Present(IDirect3DSurface8& surface, const RECT& source)
     surface.mPresented.store(true, std::memory_order_release);
 }
 
-void PresentedSurface::Release(IDirect3DSurface8& surface, bool overwritesAll)
+void PresentedSurface::Release(IDirect3DSurface8& surface, Handover how)
 {
     std::lock_guard lock(gLock);
     Kept& kept = Stored();
@@ -148,17 +118,26 @@ void PresentedSurface::Release(IDirect3DSurface8& surface, bool overwritesAll)
     }
     const bool whole = kept.source.left == 0 && kept.source.top == 0 && kept.width == surface.Width()
         && kept.height == surface.Height();
-    if (!overwritesAll || !whole) {
+    if (how == Handover::Copy || !whole) {
         CopyOut(kept);
         return;
     }
     SettleDependent(kept);
     std::swap(kept.block, surface.mBlock);
-    const std::size_t size = static_cast<std::size_t>(surface.Width()) * surface.Height();
+    const std::size_t height = static_cast<std::size_t>(surface.Height());
+    const std::size_t size = static_cast<std::size_t>(surface.Width()) * height;
     if (surface.mBlock.pixels.size() != size) {
         surface.mBlock.pixels.assign(size, 0);
         surface.mBlock.uniform = true;
         surface.mBlock.value = 0;
+    }
+    if (how == Handover::Draw) {
+        if (!surface.mStaleRows)
+            surface.mStaleRows = std::make_unique<std::atomic<std::uint8_t>[]>(height);
+        for (std::size_t y = 0; y < height; ++y)
+            surface.mStaleRows[y].store(1, std::memory_order_relaxed);
+        surface.mStaleCount.store(surface.Height(), std::memory_order_release);
+        kept.dependent = &surface;
     }
     kept.surface = nullptr;
     surface.mPresented.store(false, std::memory_order_release);

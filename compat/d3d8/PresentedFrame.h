@@ -30,12 +30,13 @@ class PresentedSurface {
 public:
     // The area source of the surface becomes the kept frame.
     static void Present(IDirect3DSurface8& surface, const RECT& source);
-    // The surface, still the kept frame, is about to be written or destroyed: the frame takes
-    // its memory when every pixel is about to be overwritten anyway, else a copy of the area.
-    static void Release(IDirect3DSurface8& surface, bool overwritesAll);
-    // A draw is about to begin on the surface, still the kept frame: the frame takes its memory as
-    // it is, and the surface's rows turn stale until the draw reaches them (RestoreRow).
-    static void HandOverForDraw(IDirect3DSurface8& surface);
+    // How a surface that still is the kept frame lets go of it before it is written or destroyed:
+    // Copy, the frame gets a copy of the area; Overwrite, every pixel is about to be overwritten, so
+    // the frame takes the surface's memory as it is and the surface gets the frame's old memory;
+    // Draw, the same exchange, with the surface's rows stale until the draw reaches them
+    // (RestoreRow). An area that is not the whole surface is always copied.
+    enum class Handover { Copy, Overwrite, Draw };
+    static void Release(IDirect3DSurface8& surface, Handover how);
     // Row y of a surface with stale rows is about to be drawn: its pixels come back from the kept
     // frame.
     static void RestoreRow(IDirect3DSurface8& surface, int y);
