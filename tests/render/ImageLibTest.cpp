@@ -330,4 +330,16 @@ TEST_F(ImageFiles, TheCacheSharesImagesByPathWhileTheyLive)
     EXPECT_EQ(Image::GetCached("pics/logo", &loaded, 1, ""), fourth);
 }
 
+// Files outside the game's data, such as a player's photos, load by their disk path.
+TEST_F(ImageFiles, ADiskPathLoadsAFileOutsideTheMountedData)
+{
+    testing_support::TempDir outside;
+    outside.write("photos/photo_1.png", render_test::EncodePng(Png(1, 1, PNG_COLOR_TYPE_GRAY, 8, { 1 })));
+    const nstd::string path = (outside.path() / "photos" / "photo_1.png").string().c_str();
+    EXPECT_EQ(Image::GetCached(path, nullptr, 0, ""), nullptr) << "not one of the game's files";
+    boost::intrusive_ptr<Image> photo = Image::GetCached(path, nullptr, 0, "", true);
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->mWidth, 1);
+}
+
 } // namespace

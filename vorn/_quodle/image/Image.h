@@ -131,9 +131,10 @@ public:
 
     // The image of a file, shared: a second call for the same path (compared as paths) returns the
     // same image while it lives. Null when the file cannot be loaded. loaded (when given) tells
-    // whether this call loaded it. Bit 0 of the flags asks for a separate alpha file.
+    // whether this call loaded it. Bit 0 of the flags asks for a separate alpha file. A disk path
+    // names a file of the real file system (a player's photos), not one of the game's data.
     static boost::intrusive_ptr<Image> GetCached(
-        const nstd::string& path, bool* loaded, unsigned flags, const nstd::string& alphaPath);
+        const nstd::string& path, bool* loaded, unsigned flags, const nstd::string& alphaPath, bool disk = false);
     static boost::intrusive_ptr<Image> Get(const nstd::string& path);
 
     // Listeners of every image. Attach and detach them through these, which take the image lock.

@@ -57,7 +57,7 @@ void ImageCache::Remove(Image* image)
 }
 
 boost::intrusive_ptr<Image> Image::GetCached(
-    const nstd::string& path, bool* loaded, unsigned flags, const nstd::string& alphaPath)
+    const nstd::string& path, bool* loaded, unsigned flags, const nstd::string& alphaPath, bool disk)
 {
     bool loadedHere = false;
     bool& wasLoaded = loaded != nullptr ? *loaded : loadedHere;
@@ -73,7 +73,7 @@ boost::intrusive_ptr<Image> Image::GetCached(
 
     boost::intrusive_ptr<Image> image(new Image);
     image->mFlags |= flags & ~1u;
-    if (!ImageLib::LoadImage(image.get(), vorn::Path(path), (flags & 1) != 0, alphaPath))
+    if (!ImageLib::LoadImage(image.get(), vorn::Path(path, disk), (flags & 1) != 0, alphaPath))
         return nullptr;
     wasLoaded = true;
     image->mPath = path;
