@@ -5,6 +5,7 @@
 
 #include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/core/Generator.h"
 
 Game_Board::Game_Board()
     : SGxWidget(-1)
@@ -26,6 +27,19 @@ int Game_Board::SaveProgress(bool)
 }
 
 void Game_Board::JumpToLevel(const nstd::string&) { }
+
+void Game_Board::ShowDiary(int code)
+{
+    if (!mDiary || !mLocationBoard)
+        return;
+    if (code == 1) {
+        Zeth::RaiseEvent(GameEvent_SetDeselect {});
+        if (!HasWidget(mDiary.get()))
+            AddWidget(mDiary.get());
+    } else if (code == 2 && HasWidget(mDiary.get())) {
+        RemoveWidget(mDiary.get());
+    }
+}
 
 void Game_Board::UpdateF(float step)
 {

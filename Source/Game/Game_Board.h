@@ -3,6 +3,7 @@
 // The widget that holds one location in play. It is built on the location loading thread and
 // then shown by the application in place of the loading screen.
 
+#include "Game/Diary/Diary.h"
 #include "Game/LocationBoard.h"
 
 #include "vorn/_quodle/widgets/Widget.h"
@@ -23,11 +24,14 @@ public:
     int SaveProgress(bool force);
     bool IsInputFree() const { return true; }
     void JumpToLevel(const nstd::string& name);
+    // 1 shows the diary over the board, 2 takes it away; nothing without a diary or a location.
+    void ShowDiary(int code);
 
     void UpdateF(float step) override;
     void Draw(Quodle::Graphics& g) override;
 
     boost::intrusive_ptr<LocationBoard> mLocationBoard;
+    boost::intrusive_ptr<Diary> mDiary;
     // The widget manager's mouse position, copied every update.
     float mMouseX = 0.0f;
     float mMouseY = 0.0f;

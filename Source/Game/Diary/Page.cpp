@@ -13,11 +13,6 @@
 
 namespace {
 
-bool Holds(const Quodle::TRect<int>& r, int x, int y)
-{
-    return x >= r.mX && x < r.mX + r.mWidth && y >= r.mY && y < r.mY + r.mHeight;
-}
-
 // A picture may be named anything, ".jpg" included; what makes a big object is its object file.
 bool IsObjectFile(const nstd::string& path)
 {

@@ -41,6 +41,7 @@ public:
         nstd::string path; // empty: nothing
         bool object = false; // a scene object file (path + ".xml"), else an image
         bool doOffset = false;
+        bool disk = false; // a file of the player's folder, not of the game's data
     };
 
     // The object file at path; its texts are filled from the table when there is one.
@@ -73,6 +74,12 @@ public:
 
 protected:
     Page(const nstd::string& name, const Zeth::SGxNodePtr& object);
+
+    // Left and top edges inside, right and bottom ones outside.
+    static bool Holds(const Quodle::TRect<int>& r, int x, int y)
+    {
+        return x >= r.mX && x < r.mX + r.mWidth && y >= r.mY && y < r.mY + r.mHeight;
+    }
 
 private:
     vorn::vector<HotSpot> mHotSpots;

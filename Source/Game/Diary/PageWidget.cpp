@@ -4,8 +4,6 @@
 #include "Game/Diary/DiaryInterface.h"
 
 #include "vorn/_quodle/app/Graphics.h"
-#include "vorn/_quodle/font/Font.h"
-#include "vorn/_quodle/res/QuodleResourceManager.h"
 
 PageWidget::PageWidget(int side, DiaryInterface& diary)
     : SGxWidget(-1)
@@ -33,23 +31,15 @@ void PageWidget::Draw(Quodle::Graphics& g)
     g.DrawRect(1, 1, mWidth - 3, mHeight - 3);
     if (!mPage)
         return;
-    const boost::intrusive_ptr<Quodle::Font> font
-        = Quodle::ResourceManager::Instance()->GetFont("FONT_DEVELOP_TEXT_12");
-    g.SetFont(font.get());
     for (const Page::HotSpot& spot : mPage->HotSpots()) {
-        const int x = spot.rect.mX + mOffset;
-        const int y = spot.rect.mY;
+        const Quodle::TRect<int> rect { spot.rect.mX + mOffset, spot.rect.mY, spot.rect.mWidth, spot.rect.mHeight };
         if (spot.hover) {
             g.SetColor({ 255, 0, 0, 100 });
-            g.FillRect(x, y, spot.rect.mWidth, spot.rect.mHeight);
+            g.FillRect(rect.mX, rect.mY, rect.mWidth, rect.mHeight);
         }
         g.SetColor({ 255, 0, 0, 190 });
-        g.DrawRect(x, y, spot.rect.mWidth, spot.rect.mHeight);
-        if (font) {
-            const int width = font->StringWidth(spot.id.c_str(), static_cast<int>(spot.id.size()));
-            g.DrawString(spot.id, static_cast<float>(x + (spot.rect.mWidth - width) / 2),
-                static_cast<float>(y + (spot.rect.mHeight + font->mAscent) / 2));
-        }
+        g.DrawRect(rect.mX, rect.mY, rect.mWidth, rect.mHeight);
+        DrawDeveloperLabel(g, spot.id, rect);
     }
 }
 

@@ -1,0 +1,339 @@
+#include "game/GameData.h"
+#include "game/GameEventRecorder.h"
+#include "game/levels/ScreenFixture.h"
+#include "render/ImageFixtures.h"
+
+#include "Game/BoardEvents.h"
+#include "Game/Diary/Diary.h"
+#include "Game/Diary/PhotoAlbumPage.h"
+#include "Game/NewTaskList.h"
+#include "Game/PhotoSettings.h"
+
+#include "vorn/core/Generator.h"
+#include "vorn/vfs/Vfs.h"
+
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ButtonRecorder = game_testing::EventRecorderOf<GameEvent_Button>;
+
+class DiaryTest : public levels_test::ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        MountFolder(game_testing::FixturePath("diary") / "_datadirs");
+        mDiary = new Diary(&mPhotos, &mTasks);
+    }
+    void TearDown() override
+    {
+        mManager.RemoveAllWidgets(false, true);
+        mDiary.reset();
+        vorn::vfs::DestroyMountTable();
+        ScreenTest::TearDown();
+    }
+
+    static void MountFolder(const std::filesystem::path& folder)
+    {
+        vorn::vfs::DestroyMountTable();
+        vorn::vfs::CreateMountTable();
+        ASSERT_TRUE(vorn::vfs::MountDirFolder(folder.string().c_str()));
+    }
+
+    static void Give(const char* page, const char* instead = "")
+    {
+        GameEvent_setDiaryState event;
+        event.page_name = page;
+        event.instead = instead;
+        Zeth::RaiseEvent(event);
+    }
+    void GivePages(int count)
+    {
+        for (int i = 1; i <= count; ++i)
+            Give(("page" + std::to_string(i)).c_str());
+    }
+    // Frames of 10 ms.
+    void Run(float seconds)
+    {
+        for (int i = 0; i < static_cast<int>(seconds * 100.0f + 0.5f); ++i)
+            mDiary->UpdateF(1.0f);
+    }
+    void Open()
+    {
+        mManager.AddWidget(mDiary.get());
+        Run(1.0f);
+    }
+    // The pages on the two page widgets, "-" for none.
+    std::string Shown()
+    {
+        const auto name = [](const PageWidget& widget) {
+            return widget.GetPage() ? std::string(widget.GetPage()->Name().c_str()) : std::string("-");
+        };
+        return name(mDiary->LeftPage()) + "|" + name(mDiary->RightPage());
+    }
+    std::vector<std::string> Obtained() const
+    {
+        std::vector<std::string> names;
+        for (const nstd::string& name : mDiary->ObtainedPages())
+            names.emplace_back(name.c_str());
+        return names;
+    }
+
+    PhotoSettings mPhotos;
+    NewTaskList mTasks;
+    boost::intrusive_ptr<Diary> mDiary;
+};
+
+TEST_F(DiaryTest, ReadsTheBookItsPagesAndBookmarks)
+{
+    ASSERT_EQ(mDiary->Bookmarks().size(), 4u) << "a bookmark without a name is not made";
+    const VirtualButton& diary = *mDiary->Bookmarks()[0];
+    EXPECT_EQ(Quodle::TRect<int>(diary.mX, diary.mY, diary.mWidth, diary.mHeight), Quodle::TRect<int>(20, 70, 40, 60));
+    EXPECT_EQ(mDiary->PageRect(), Quodle::TRect<int>(112, 84, 800, 600));
+    const PageWidget& left = mDiary->LeftPage();
+    const PageWidget& right = mDiary->RightPage();
+    EXPECT_EQ(Quodle::TRect<int>(left.mX, left.mY, left.mWidth, left.mHeight), Quodle::TRect<int>(112, 84, 400, 600));
+    EXPECT_EQ(Quodle::TRect<int>(right.mX, right.mY, right.mWidth, right.mHeight), Quodle::TRect<int>(512, 84, 400, 600));
+
+    mDiary->MarkPagesDirty();
+    Open();
+    EXPECT_EQ(Obtained(), (std::vector<std::string> { "page1", "page2", "page3", "page4", "page5", "page6", "page7",
+                              "_story.first", "_story.second" }))
+        << "every page that has an object, story pages after the diary's";
+    EXPECT_EQ(mDiary->Sheets().size(), 4u);
+}
+
+TEST_F(DiaryTest, NewPagesJoinInOrderOrTakeThePlaceOfAnother)
+{
+    ButtonRecorder buttons;
+    Give("page3");
+    Give("page1");
+    Give("page5", "page3");
+    Give("page2", "unknown");
+    EXPECT_EQ(Obtained(), (std::vector<std::string> { "page5", "page1", "page2" }));
+    EXPECT_EQ(buttons.Of<GameEvent_Button>().size(), 4u);
+    EXPECT_EQ(buttons.Of<GameEvent_Button>().back().state, "new_page");
+
+    buttons.Clear();
+    Give("page1");
+    EXPECT_EQ(Obtained(), (std::vector<std::string> { "page5", "page1", "page2" })) << "a page is gained once";
+    EXPECT_TRUE(buttons.Kinds().empty());
+}
+
+TEST_F(DiaryTest, CommandsTurnToTheirSpreads)
+{
+    GivePages(5);
+    ButtonRecorder buttons;
+    Open();
+    ASSERT_EQ(buttons.Of<GameEvent_Button>().size(), 2u);
+    EXPECT_EQ(buttons.Of<GameEvent_Button>()[0].state, "main_state");
+    EXPECT_EQ(buttons.Of<GameEvent_Button>()[1].state, "fade_out");
+    EXPECT_EQ(mDiary->CurrentSpread(), 2) << "the newest spread first";
+    EXPECT_EQ(Shown(), "page5|-");
+
+    struct Case {
+        const char* command;
+        int spread;
+        const char* shown;
+    };
+    for (const Case& c : { Case { "Next", 2, "page5|-" }, Case { "Begin", 0, "page1|page2" }, Case { "Prev", 0, "page1|page2" },
+             Case { "Next", 1, "page3|page4" }, Case { "5", 2, "page5|-" }, Case { "3", 1, "page3|page4" },
+             Case { "6", 1, "page3|page4" }, Case { "End", 2, "page5|-" }, Case { "nonsense", 2, "page5|-" } }) {
+        mDiary->OnCommand(c.command);
+        Run(1.0f);
+        EXPECT_EQ(mDiary->CurrentSpread(), c.spread) << c.command;
+        EXPECT_EQ(Shown(), c.shown) << c.command;
+    }
+}
+
+TEST_F(DiaryTest, LeavesOfOneTurnStartATenthOfASecondApart)
+{
+    GivePages(7);
+    Open();
+    ASSERT_EQ(mDiary->CurrentSpread(), 3);
+    mDiary->OnCommand("Begin");
+    EXPECT_TRUE(mDiary->IsTurning());
+    EXPECT_EQ(Shown(), "-|-") << "the page widgets are emptied while leaves move";
+    EXPECT_FALSE(mDiary->IsPointVisible(500, 300));
+    mDiary->OnCommand("End");
+    EXPECT_EQ(mDiary->CurrentSpread(), 0) << "only Next, Prev and Close are heard while turning";
+    Run(0.15f);
+    const auto& sheets = mDiary->Sheets();
+    EXPECT_NEAR(sheets[3]->Position(), -0.5f, 1e-3f);
+    EXPECT_NEAR(sheets[2]->Position(), -1.0f + 0.05f / 0.3f, 1e-3f);
+    EXPECT_EQ(sheets[1]->Position(), -1.0f);
+    Run(1.0f);
+    EXPECT_FALSE(mDiary->IsTurning());
+    EXPECT_EQ(Shown(), "page1|page2");
+}
+
+TEST_F(DiaryTest, ClosingFadesOutAndLeavesTheScreen)
+{
+    GivePages(2);
+    ButtonRecorder buttons;
+    mManager.AddWidget(mDiary.get());
+    mDiary->OnCommand("Close");
+    EXPECT_EQ(mDiary->FadeState(), 1) << "not while it opens";
+    EXPECT_FALSE(mDiary->IsPointVisible(500, 300));
+    Run(0.6f);
+    EXPECT_EQ(mDiary->FadeState(), 0);
+    EXPECT_TRUE(mDiary->IsPointVisible(500, 300));
+    mDiary->OnCommand("Close");
+    EXPECT_EQ(mDiary->FadeState(), -1);
+    EXPECT_EQ(buttons.Of<GameEvent_Button>().back().state, "fade_in");
+    Run(0.4f);
+    EXPECT_TRUE(mManager.HasWidget(mDiary.get()));
+    Run(0.2f);
+    EXPECT_FALSE(mManager.HasWidget(mDiary.get()));
+    EXPECT_TRUE(mDiary->Sheets().empty());
+}
+
+TEST_F(DiaryTest, ANewPageWhileClosedOpensOnTheNewestSpread)
+{
+    GivePages(5);
+    Open();
+    mDiary->OnCommand("Begin");
+    Run(1.0f);
+    mManager.RemoveWidget(mDiary.get());
+    mManager.AddWidget(mDiary.get());
+    Run(1.0f);
+    EXPECT_EQ(mDiary->CurrentSpread(), 0) << "the diary remembers where it was";
+    mManager.RemoveWidget(mDiary.get());
+    Give("page6");
+    Open();
+    EXPECT_EQ(mDiary->CurrentSpread(), 2);
+    EXPECT_EQ(Shown(), "page5|page6");
+}
+
+TEST_F(DiaryTest, SectionsAndTheirBookmarks)
+{
+    Give("page1");
+    Give("_story.second");
+    Open();
+    EXPECT_EQ(Shown(), "page1|-");
+    EXPECT_TRUE(mDiary->Bookmarks()[0]->mDisabled) << "the bookmark of the section shown";
+    mDiary->OnCommand("Story");
+    EXPECT_EQ(mDiary->CurrentSection(), Diary::kStorySection);
+    EXPECT_EQ(Shown(), "_story.second|-");
+    mDiary->OnCommand("Switch");
+    EXPECT_EQ(mDiary->CurrentSection(), Diary::kStorySection) << "switches only between the diary and the tasks";
+    mDiary->OnCommand("Diary");
+    mDiary->OnCommand("Switch");
+    EXPECT_EQ(mDiary->CurrentSection(), Diary::kTasksSection);
+    EXPECT_TRUE(mDiary->Bookmarks()[1]->mDisabled);
+    EXPECT_FALSE(mDiary->Bookmarks()[0]->mDisabled);
+    ASSERT_EQ(mDiary->Sheets().size(), 1u);
+    EXPECT_TRUE(mDiary->LeftPage().GetPage()) << "the task page";
+    mManager.RemoveWidget(mDiary.get());
+    EXPECT_EQ(mDiary->CurrentSection(), Diary::kDiarySection) << "it opens on the diary's pages again";
+}
+
+TEST_F(DiaryTest, AnAnimationEventSetsThePagesAnimationState)
+{
+    Give("page1");
+    GameEvent_setDiaryState event;
+    event.page_name = "page1";
+    event.animation = "ink";
+    event.animation_time = 2.5f;
+    Zeth::RaiseEvent(event);
+    Open();
+    const Page& page = *mDiary->LeftPage().GetPage();
+    ASSERT_EQ(page.AnimStates().size(), 1u);
+    EXPECT_EQ(page.AnimStates()[0].name, "ink");
+    EXPECT_EQ(page.AnimStates()[0].time, 2.5f);
+}
+
+// A picture named with a "j" is still a picture; a hot spot's object is known by its object file.
+TEST_F(DiaryTest, HotSpotsShowBigPicturesAndObjectsUntilTheNextClick)
+{
+    GivePages(2);
+    Open();
+    ASSERT_EQ(Shown(), "page1|page2");
+    PageWidget& left = mDiary->LeftPage();
+    left.MouseDown(60, 90, 0, 1);
+    EXPECT_TRUE(mDiary->HasBigImage()) << "the jug's picture";
+    EXPECT_TRUE(mDiary->IsPointVisible(500, 300));
+    mDiary->HideBigImage();
+    EXPECT_FALSE(mDiary->HasBigImage());
+
+    left.MouseDown(70, 210, 0, 1);
+    EXPECT_TRUE(mDiary->HasBigImage()) << "the letter object";
+    mDiary->HideBigImage();
+    left.MouseDown(70, 400, 0, 1);
+    EXPECT_FALSE(mDiary->HasBigImage()) << "no hot spot there";
+}
+
+class DiaryFilesTest : public DiaryTest {
+protected:
+    static std::string Png(int width, int height, std::uint8_t grey)
+    {
+        render_test::PngSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.colourType = PNG_COLOR_TYPE_GRAY;
+        spec.rows.assign(static_cast<std::size_t>(width * height), grey);
+        return render_test::EncodePng(spec);
+    }
+
+    testing_support::TempDir mUser;
+};
+
+// The album takes photos until the first number without a thumbnail, two to a page. The player's
+// folder may hold a "j" in its name: a photo is a picture all the same.
+TEST_F(DiaryFilesTest, TheAlbumIsBuiltFromThePhotoFiles)
+{
+    mPhotos.photoFolder = (mUser.path() / "projects" / "").string().c_str();
+    mPhotos.thumbFolder = (mUser.path() / "projects" / "thumbs" / "").string().c_str();
+    for (int n : { 1, 2, 3, 5 }) {
+        mUser.write("projects/photo_" + std::to_string(n) + ".png", Png(32, 24, 200));
+        mUser.write("projects/thumbs/photo_" + std::to_string(n) + ".png", Png(16, 12, 100));
+    }
+    Open();
+    mDiary->OnCommand("PhotoAlbum");
+    ASSERT_EQ(mDiary->Sheets().size(), 2u);
+    const auto* first = dynamic_cast<const PhotoAlbumPage*>(mDiary->LeftPage().GetPage().get());
+    const auto* second = dynamic_cast<const PhotoAlbumPage*>(mDiary->RightPage().GetPage().get());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->Photos().size(), 2u);
+    ASSERT_EQ(second->Photos().size(), 1u) << "photo 4 is missing, so photo 5 is not shown";
+    EXPECT_EQ(second->Photos()[0].rect, Quodle::TRect<int>(-140, -80, 80, 60));
+
+    // The first frame lies 100 left and 50 above the page's centre (200, 300).
+    mDiary->LeftPage().MouseDown(120 - 10, 250, 0, 1);
+    EXPECT_TRUE(mDiary->HasBigImage());
+    mDiary->HideBigImage();
+    mDiary->LeftPage().MouseDown(300, 500, 0, 1);
+    EXPECT_FALSE(mDiary->HasBigImage()) << "outside every photo";
+}
+
+TEST_F(DiaryFilesTest, AMissingDescriptionGivesAnEmptyDiary)
+{
+    mUser.write("strings/none.txt", "");
+    MountFolder(mUser.path());
+    mDiary = new Diary(&mPhotos, &mTasks);
+    EXPECT_TRUE(mDiary->Bookmarks().empty());
+    GivePages(3);
+    Open();
+    EXPECT_TRUE(mDiary->Sheets().empty()) << "no page is described";
+    EXPECT_EQ(Shown(), "-|-");
+}
+
+// A fade time below 0 opens the book at once, full size at the centre.
+TEST_F(DiaryFilesTest, WithoutAFadeTheBookOpensAtOnce)
+{
+    mUser.write("locations/!Diary/Diary.xml", R"(<Diary fade_time="-1" diary_open_start_pos="0 0" obj_path="book.obj"/>)");
+    mUser.write("locations/!Diary/book.obj.xml",
+        R"(<Object><SceneGraph><Resources/><Primitive rect="512 384 800 600" color="255 0 0 255"/></SceneGraph></Object>)");
+    MountFolder(mUser.path());
+    mDiary = new Diary(&mPhotos, &mTasks);
+    mManager.AddWidget(mDiary.get());
+    EXPECT_TRUE(mDiary->IsFadeComplete());
+    const testing_support::Picture frame = DrawFrame(0xFF000000u);
+    EXPECT_EQ(frame.At(120, 90), 0xFFFF0000u);
+    EXPECT_EQ(frame.At(100, 90), 0xFF000000u);
+}
+
+} // namespace
