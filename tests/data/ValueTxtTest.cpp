@@ -177,4 +177,19 @@ TEST(SerializeValueTest, LongStringsAreReadWhole)
     EXPECT_EQ(std::string(value.c_str(), value.size()), text);
 }
 
+TEST(SerializeValueTest, ByteListsReadNoMoreThanTheTextHolds)
+{
+    VFS::ValueInpTxt reader;
+    reader.SetText("3 1 0 1");
+    vorn::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(VFS::SerializeValue(reader, bytes));
+    ASSERT_EQ(bytes.size(), 3u);
+    EXPECT_EQ(bytes[1], 0);
+    // A count far beyond the text: what is there is read, nothing more is reserved.
+    reader.SetText("2000000000 1 1");
+    EXPECT_FALSE(VFS::SerializeValue(reader, bytes));
+    EXPECT_EQ(bytes.size(), 2u);
+    EXPECT_LT(bytes.capacity(), 1000u);
+}
+
 } // namespace

@@ -171,7 +171,22 @@ bool SerializeValue(ValueIOStream& stream, vorn::vector<std::uint8_t>& value)
 {
     int count = static_cast<int>(value.size());
     stream.Values(&count, 1);
-    value.resize(static_cast<std::size_t>(std::max(count, 0)));
+    if (stream.IsLoading()) {
+        // The vector grows with the bytes that come, so a count read from a file costs no more
+        // memory than the bytes behind it.
+        value.clear();
+        bool chunk[kByteChunk];
+        while (static_cast<int>(value.size()) < count) {
+            int length = std::min(kByteChunk, count - static_cast<int>(value.size()));
+            stream.Delimiter(DelimiterText { " " });
+            int got = std::max(stream.Values(chunk, length), 0);
+            for (int i = 0; i < got; ++i)
+                value.push_back(chunk[i] ? 1 : 0);
+            if (got < length)
+                return false;
+        }
+        return true;
+    }
     // The bytes travel through the boolean operation as they stand; the binary archives that carry
     // player records copy them without looking at them.
     bool done = true;
