@@ -1,32 +1,35 @@
 #pragma once
 
-// One player's record: settings and the position in the game.
+// Everything the game keeps about one player: name and settings, the time played and the whole
+// progress. One serializer reads Profile.xml, writes it and computes its signature.
 
+#include "Profile/CursorConfig.h"
+#include "Profile/GameState.h"
 #include "vorn/core/String.h"
-#include "vorn/core/Vector.h"
 
 #include <cstdint>
 
-class GameState {
+class UserProfile : public CursorConfig {
 public:
-    // 0 no game running, 1 normal play, 2 extra play.
-    std::int32_t Mode = 0;
-    // Index of the next entry of the normal and of the extra list.
-    std::int32_t StandartScene = 0;
-    std::int32_t ExtraScene = 0;
-    vorn::vector<nstd::string> PlayedParallaxes;
-    // 0 casual, 1 advanced.
-    std::int32_t Difficulty = 0;
+    // The version written into every profile; a file of any other version is not read.
+    static constexpr int kVersion = 53;
+
+    explicit UserProfile(const nstd::string& name = nstd::string());
+
+    // True when the version and every setting, the play time and the first-start flag were
+    // transferred.
+    bool Serialize(VFS::IOArchive& archive);
+    // The signature tag, then the profile; a reader also checks the signature against what it read.
+    bool SerializeSigned(VFS::IOArchive& archive, const nstd::string& salt);
+
+    GameState mGameState;
+    bool FirstStart = true;
+    unsigned InGameTime = 0; // seconds played
+    std::uint8_t Changed = 1; // not saved: the record differs from its file
+    std::uint8_t PhotoPending = 0; // not saved: photographs wait for the next location
 };
 
-class UserProfile {
-public:
-    nstd::string Name;
-    std::uint16_t SoundVolume = 100;
-    std::uint16_t MusicVolume = 50;
-    bool CustomCursors = true;
-    bool FullScreen = false;
-    bool AspectCorrected = false;
-    GameState mGameState;
-    std::uint8_t Changed = 1;
-};
+// 32 hexadecimal digits over the salt and every value a save of the profile would write.
+nstd::string ProfileSignature(UserProfile& profile, const nstd::string& salt);
+// A digest as the profile files write it: each byte low nibble first, as saved signatures have it.
+nstd::string SignatureText(const unsigned char (&digest)[16]);

@@ -1,0 +1,37 @@
+#include "Profile/ProfileDocument.h"
+
+#include "Profile/ProfileArchive.h"
+#include "vorn/_zeth/serial/LoaderXml.h"
+#include "vorn/_zeth/serial/SaverXml.h"
+
+#include <sstream>
+
+namespace {
+
+constexpr const char* kFileName = "Profile.xml";
+
+} // namespace
+
+std::string SaveProfileDocument(UserProfile& profile, const nstd::string& salt)
+{
+    std::ostringstream out;
+    {
+        VFS::SaverXml saver(out, kFileName, "ascii");
+        VFS::ArchiveSection root(saver, "Profile");
+        profile.SerializeSigned(saver, salt);
+    }
+    return out.str();
+}
+
+bool LoadProfileDocument(const std::string& text, UserProfile& profile, const nstd::string& salt, bool verify)
+{
+    std::istringstream in(text);
+    VFS::LoaderXml loader(in, kFileName);
+    VFS::ArchiveSection root(loader, "Profile");
+    if (loader.HasError() || !root)
+        return false;
+    if (verify)
+        return profile.SerializeSigned(loader, salt);
+    nstd::string signature;
+    return ProfileIO::RequiredTag(loader, "Signature", signature) && profile.Serialize(loader);
+}

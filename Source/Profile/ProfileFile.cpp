@@ -1,0 +1,140 @@
+#include "Profile/ProfileFile.h"
+
+#include "vorn/core/FileSystem.h"
+#include "vorn/core/Format.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ProfileFile {
+
+namespace {
+
+bool SystemPath(const vorn::Path& path, std::string& system)
+{
+    return !path.empty() && vorn::fs::ToSystemPath(path.c_str(), system);
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool SyncFolder(const std::string& file)
+{
+    std::string folder = file.substr(0, file.find_last_of('/') + 1);
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// The current file becomes the backup in one step: a hard link to it is renamed over the old
+// backup, so that a backup always exists once a file has been replaced twice.
+void KeepBackup(const std::string& file, const std::string& backup)
+{
+    std::string link = backup + ".new";
+    ::unlink(link.c_str());
+    if (::link(file.c_str(), link.c_str()) == 0 && ::rename(link.c_str(), backup.c_str()) != 0)
+        ::unlink(link.c_str());
+}
+
+} // namespace
+
+vorn::Path Backup(const vorn::Path& path)
+{
+    return path + ".bak";
+}
+
+ReadResult Read(const vorn::Path& path, std::string& bytes)
+{
+    bytes.clear();
+    std::string system;
+    if (!SystemPath(path, system))
+        return ReadResult::kMissing;
+    int fd = ::open(system.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kUnreadable;
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            bytes.clear();
+            return ReadResult::kUnreadable;
+        }
+        if (n == 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ReadResult::kOk;
+}
+
+bool Replace(const vorn::Path& path, const std::string& bytes)
+{
+    std::string system;
+    if (!SystemPath(path, system) || !vorn::CreateDirectories(path.Parent().Text()))
+        return false;
+    std::string temporary = system + ".tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    std::string backup;
+    if (Exists(path) && SystemPath(Backup(path), backup))
+        KeepBackup(system, backup);
+    if (::rename(temporary.c_str(), system.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    SyncFolder(system);
+    return true;
+}
+
+bool Remove(const vorn::Path& path)
+{
+    bool removed = vorn::DeleteTree(path.Text());
+    return vorn::DeleteTree(Backup(path).Text()) && removed;
+}
+
+bool Exists(const vorn::Path& path)
+{
+    return vorn::fs::GetKind(path.c_str()) != vorn::fs::kMissing;
+}
+
+bool MoveAside(const vorn::Path& path)
+{
+    std::string from;
+    if (!SystemPath(path, from))
+        return false;
+    for (int n = 1; n < 1000; ++n) {
+        vorn::Path target = path + (n == 1 ? nstd::string(".corrupt") : vorn::Format(".corrupt%d", n));
+        std::string to;
+        if (Exists(target) || !SystemPath(target, to))
+            continue;
+        return ::rename(from.c_str(), to.c_str()) == 0;
+    }
+    return false;
+}
+
+} // namespace ProfileFile

@@ -1,0 +1,29 @@
+#pragma once
+
+// The player's files on disk. A file is replaced atomically: the new contents go to a temporary
+// file that is flushed to disk and renamed over the old one, whose last contents stay beside it
+// as a ".bak". A crash or a full disk therefore leaves either the old file or the new one.
+
+#include "vorn/core/Path.h"
+
+#include <string>
+
+namespace ProfileFile {
+
+enum class ReadResult {
+    kOk,
+    kMissing,
+    kUnreadable, // there, but the system would not hand it over: not a sign of a bad file
+};
+
+ReadResult Read(const vorn::Path& path, std::string& bytes);
+// Creates the folders above the file as needed.
+bool Replace(const vorn::Path& path, const std::string& bytes);
+// The file and its ".bak".
+bool Remove(const vorn::Path& path);
+vorn::Path Backup(const vorn::Path& path);
+bool Exists(const vorn::Path& path);
+// Renames a file or folder to the first free name of its name + ".corrupt", ".corrupt2", ...
+bool MoveAside(const vorn::Path& path);
+
+} // namespace ProfileFile

@@ -1,0 +1,298 @@
+#include "ProfileTestEnv.h"
+#include "SampleProfile.h"
+
+#include "Profile/ProfileManager.h"
+#include "support/TestClock.h"
+#include "vorn/_zeth/serial/AppProps.h"
+#include "vorn/core/Format.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace profile_samples;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProfileManagerTest : public ::testing::Test {
+protected:
+    ProfileManager& Start() { return *ProfileManager::Create("Profiles.xml"); }
+
+    // Creates the named profiles, each saved the way the profile screen saves them.
+    ProfileManager& StartWith(std::initializer_list<const char*> names)
+    {
+        ProfileManager& manager = Start();
+        for (const char* name : names) {
+            EXPECT_TRUE(manager.CreateProfile(name, true)) << name;
+            EXPECT_TRUE(manager.SaveAll(true));
+        }
+        return manager;
+    }
+
+    std::vector<std::string> Names(const ProfileManager& manager) const
+    {
+        std::vector<std::string> names;
+        for (const UserProfile& profile : manager.GetProfiles())
+            names.push_back(profile.Name.c_str());
+        return names;
+    }
+
+    std::string Slot(ProfileManager& manager, const char* name) const
+    {
+        std::string folder = manager.GetSlotFolder(name).c_str();
+        return folder.substr(folder.find_last_of('\\') + 1);
+    }
+
+    void Corrupt(const std::string& file, const std::string& from, const std::string& to)
+    {
+        std::string text = testing_support::TempDir::read(mEnv.Path(file));
+        std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << file;
+        text.replace(at, from.size(), to);
+        std::ofstream(mEnv.Path(file), std::ios::binary | std::ios::trunc) << text;
+    }
+
+    ProfileTestEnv mEnv;
+};
+
+} // namespace
+
+TEST_F(ProfileManagerTest, CreateSelectAndDeleteKeepSlotsAndTheCurrentProfile)
+{
+    ProfileManager& manager = StartWith({ "ANNA", "BOB", "CLARA" });
+    EXPECT_EQ(Slot(manager, "BOB"), "1");
+    EXPECT_EQ(manager.GetCurrentProfileName(), "CLARA");
+
+    manager.DeleteProfile("BOB");
+    EXPECT_TRUE(manager.SaveAll(true));
+    EXPECT_FALSE(fs::exists(mEnv.Path("1")));
+    // The current profile was at index 2 of 3: it is now at index 1.
+    EXPECT_EQ(manager.GetCurrentIndex(), 1);
+    EXPECT_EQ(manager.GetCurrentProfileName(), "CLARA");
+    // With slots 0 and 2 in use, a new profile takes slot 1.
+    ASSERT_TRUE(manager.CreateProfile("DORA", true));
+    EXPECT_TRUE(manager.SaveAll(true));
+    EXPECT_EQ(Slot(manager, "DORA"), "1");
+
+    ProfileManager& again = Start();
+    EXPECT_EQ(Names(again), (std::vector<std::string> { "ANNA", "CLARA", "DORA" }));
+    EXPECT_EQ(again.GetCurrentProfileName(), "DORA");
+    // Deleting the current profile at index 2 of 3 selects index 1.
+    again.DeleteProfile("DORA");
+    EXPECT_EQ(again.GetCurrentIndex(), 1);
+    EXPECT_TRUE(mEnv.Messages().empty());
+}
+
+TEST_F(ProfileManagerTest, DeletingTheLastProfileLeavesNoListAndNoComplaint)
+{
+    ProfileManager& manager = StartWith({ "ANNA" });
+    manager.DeleteProfile("ANNA");
+    EXPECT_EQ(manager.GetCurrentIndex(), -1);
+    EXPECT_EQ(manager.GetCurrentProfileName(), ProfileManager::kBuiltInName);
+    EXPECT_TRUE(manager.SaveAll(true));
+    EXPECT_FALSE(fs::exists(mEnv.Path("Profiles.xml")));
+    EXPECT_FALSE(fs::exists(mEnv.Path("0")));
+
+    ProfileManager& again = Start();
+    EXPECT_TRUE(again.GetProfiles().empty());
+    EXPECT_TRUE(mEnv.Messages().empty());
+}
+
+TEST_F(ProfileManagerTest, RefusesReservedEmptyTakenNamesAndAnEleventhProfile)
+{
+    ProfileManager& manager = Start();
+    for (const char* name : { "\\KORVANE", "", "   " })
+        EXPECT_FALSE(manager.CreateProfile(name, true)) << name;
+    for (int i = 0; i < ProfileManager::kSlots; ++i)
+        ASSERT_TRUE(manager.CreateProfile(vorn::Format("P%d", i), true));
+    EXPECT_FALSE(manager.CreateProfile("P3", true));
+    EXPECT_FALSE(manager.CreateProfile("ELEVEN", true));
+    EXPECT_TRUE(manager.SaveAll(true));
+    EXPECT_EQ(manager.GetProfiles().size(), 10u);
+    for (int slot = 0; slot < ProfileManager::kSlots; ++slot)
+        EXPECT_TRUE(fs::exists(mEnv.Path(std::to_string(slot))));
+}
+
+// A profile whose file and backup both fail their checks is moved aside with its folder (photos
+// and all), named to the player, and dropped from the list.
+TEST_F(ProfileManagerTest, TamperedProfilesAreMovedAsideAndNamed)
+{
+    StartWith({ "ANNA", "BOB", "CLARA" });
+    for (const char* file : { "0/Profile.xml", "1/Profile.xml" })
+        Corrupt(file, "<MusicVolume>50", "<MusicVolume>51");
+    fs::remove(mEnv.Path("0/Profile.xml.bak"));
+    fs::remove(mEnv.Path("1/Profile.xml.bak"));
+    std::ofstream(mEnv.Path("0/photo_1.png")) << "photo";
+
+    ProfileManager& manager = Start();
+    EXPECT_EQ(Names(manager), (std::vector<std::string> { "CLARA" }));
+    EXPECT_EQ(mEnv.Messages(),
+        (std::vector<std::string> { "The profile(s) 'ANNA', 'BOB', are corrupted, and must be "
+                                    "deleted.\nPlease create a new profile." }));
+    EXPECT_TRUE(fs::exists(mEnv.Path("0.corrupt/photo_1.png")));
+    EXPECT_TRUE(fs::exists(mEnv.Path("1.corrupt/Profile.xml")));
+
+    // The list was rewritten without them; the next start is quiet.
+    Start();
+    EXPECT_EQ(mEnv.Messages().size(), 1u);
+}
+
+TEST_F(ProfileManagerTest, ACutOffProfileComesBackFromItsBackup)
+{
+    ProfileManager& manager = StartWith({ "ANNA" });
+    manager.EditCurrentProfile().InGameTime = 100;
+    ASSERT_TRUE(manager.SaveAll(false));
+    manager.EditCurrentProfile().InGameTime = 200;
+    ASSERT_TRUE(manager.SaveAll(false));
+    fs::resize_file(mEnv.Path("0/Profile.xml"), 60);
+
+    ProfileManager& again = Start();
+    ASSERT_EQ(Names(again), (std::vector<std::string> { "ANNA" }));
+    EXPECT_EQ(again.GetCurrentProfile().InGameTime, 100u);
+    EXPECT_TRUE(mEnv.Messages().empty());
+}
+
+// A lost or broken list is rebuilt from the slot folders; nothing is deleted.
+TEST_F(ProfileManagerTest, ListIsRebuiltFromTheSlotFolders)
+{
+    StartWith({ "ANNA", "BOB" });
+    std::ofstream(mEnv.Path("Profiles.xml"), std::ios::trunc) << "<Profiles>broken";
+    fs::remove(mEnv.Path("Profiles.xml.bak"));
+    ProfileManager& manager = Start();
+    EXPECT_EQ(Names(manager), (std::vector<std::string> { "ANNA", "BOB" }));
+    EXPECT_TRUE(fs::exists(mEnv.Path("Profiles.xml.corrupt")));
+    EXPECT_TRUE(mEnv.Messages().empty());
+
+    fs::remove(mEnv.Path("Profiles.xml"));
+    fs::remove(mEnv.Path("Profiles.xml.bak"));
+    EXPECT_EQ(Names(Start()), (std::vector<std::string> { "ANNA", "BOB" }));
+    EXPECT_TRUE(fs::exists(mEnv.Path("Profiles.xml")));
+}
+
+TEST_F(ProfileManagerTest, AListThatNothingCanRestoreIsReportedWithTheTitle)
+{
+    StartWith({ "ANNA" });
+    fs::remove_all(mEnv.Path("0"));
+    std::ofstream(mEnv.Path("Profiles.xml"), std::ios::trunc) << "short";
+    fs::remove(mEnv.Path("Profiles.xml.bak"));
+    EXPECT_TRUE(Start().GetProfiles().empty());
+    EXPECT_EQ(mEnv.Messages(),
+        (std::vector<std::string> { "Korvane: The Main profile is corrupted, and must be deleted." }));
+}
+
+// A file the system will not hand over is not a bad file: it is kept, and so are its slot and name.
+TEST_F(ProfileManagerTest, AnUnreadableProfileIsKeptAsItIs)
+{
+    StartWith({ "ANNA", "BOB" });
+    fs::remove(mEnv.Path("1/Profile.xml"));
+    fs::remove(mEnv.Path("1/Profile.xml.bak"));
+    fs::create_directory(mEnv.Path("1/Profile.xml"));
+
+    ProfileManager& manager = Start();
+    EXPECT_EQ(Names(manager), (std::vector<std::string> { "ANNA" }));
+    EXPECT_TRUE(mEnv.Messages().empty());
+    EXPECT_FALSE(manager.CreateProfile("BOB", true));
+    ASSERT_TRUE(manager.CreateProfile("CLARA", true));
+    ASSERT_TRUE(manager.SaveAll(true));
+    EXPECT_EQ(Slot(manager, "CLARA"), "2");
+    EXPECT_TRUE(fs::is_directory(mEnv.Path("1/Profile.xml")));
+    EXPECT_NE(
+        testing_support::TempDir::read(mEnv.Path("Profiles.xml")).find("Name=\"BOB\""), std::string::npos);
+}
+
+// A list of another version is forgotten, but its folders are never taken over.
+TEST_F(ProfileManagerTest, AnotherVersionsFilesAreNotOverwritten)
+{
+    StartWith({ "ANNA" });
+    Corrupt("Profiles.xml", "<Version>53", "<Version>60");
+    ProfileManager& manager = Start();
+    EXPECT_TRUE(manager.GetProfiles().empty());
+    EXPECT_TRUE(mEnv.Messages().empty());
+    ASSERT_TRUE(manager.CreateProfile("BOB", true));
+    ASSERT_TRUE(manager.SaveAll(true));
+    EXPECT_EQ(Slot(manager, "BOB"), "1");
+    EXPECT_NE(testing_support::TempDir::read(mEnv.Path("0/Profile.xml")).find("ANNA"), std::string::npos);
+}
+
+TEST_F(ProfileManagerTest, SettingsMarkTheProfileOnlyWhenTheyChange)
+{
+    ProfileManager& manager = StartWith({ "ANNA" });
+    ASSERT_TRUE(manager.SaveIfChanged());
+    fs::remove(mEnv.Path("0/Profile.xml"));
+    manager.SetSoundVolume(manager.GetSoundVolume());
+    manager.SetFullScreen(manager.GetFullScreen());
+    EXPECT_FALSE(manager.GetCurrentProfile().Changed);
+    EXPECT_TRUE(manager.SaveIfChanged());
+    EXPECT_FALSE(fs::exists(mEnv.Path("0/Profile.xml")));
+
+    manager.SetMusicVolume(0.257f);
+    EXPECT_EQ(manager.GetCurrentProfile().MusicVolume, 25);
+    EXPECT_TRUE(manager.GetCurrentProfile().Changed);
+}
+
+TEST_F(ProfileManagerTest, NothingIsSavedWhileSavingIsOffAndTheMarkStays)
+{
+    ProfileManager& manager = StartWith({ "ANNA" });
+    manager.SetSaveEnabled(false);
+    manager.EditCurrentProfile().InGameTime = 50;
+    EXPECT_FALSE(manager.SaveIfChanged());
+    EXPECT_TRUE(manager.GetCurrentProfile().Changed);
+    manager.SetSaveEnabled(true);
+    EXPECT_TRUE(manager.SaveIfChanged());
+    EXPECT_FALSE(manager.GetCurrentProfile().Changed);
+    EXPECT_EQ(Start().GetCurrentProfile().InGameTime, 50u);
+}
+
+// A failed write keeps the mark, says so once, and is retried at the next save point.
+TEST_F(ProfileManagerTest, AFailedSaveIsReportedOnceAndRetried)
+{
+    ProfileManager& manager = StartWith({ "ANNA" });
+    fs::remove_all(mEnv.Path("0"));
+    std::ofstream(mEnv.Path("0")) << "a file where the folder should be";
+    manager.EditCurrentProfile().InGameTime = 7;
+    EXPECT_FALSE(manager.SaveIfChanged());
+    EXPECT_FALSE(manager.SaveIfChanged());
+    EXPECT_TRUE(manager.GetCurrentProfile().Changed);
+    EXPECT_EQ(mEnv.Messages().size(), 1u);
+    fs::remove(mEnv.Path("0"));
+    EXPECT_TRUE(manager.SaveIfChanged());
+    EXPECT_FALSE(manager.GetCurrentProfile().Changed);
+}
+
+// Switching saves what the outgoing player did; play time counts whole seconds of a monotonic
+// clock and starts afresh with each profile.
+TEST_F(ProfileManagerTest, SwitchingSavesTheOutgoingProfileAndRestartsThePlayClock)
+{
+    testing_support::TestClock clock(1000);
+    ProfileManager& manager = StartWith({ "ANNA", "BOB" });
+    manager.AccumulatePlayTime();
+    clock.Advance(2500);
+    manager.EditCurrentProfile().mGameState.Difficulty = 2;
+    manager.SelectProfile(0);
+    EXPECT_EQ(manager.GetCurrentProfileName(), "ANNA");
+
+    ProfileManager& again = Start();
+    again.SelectProfile(1);
+    EXPECT_EQ(again.GetCurrentProfile().mGameState.Difficulty, 2);
+    EXPECT_EQ(again.GetCurrentProfile().InGameTime, 2u);
+
+    again.AccumulatePlayTime();
+    clock.Advance(1700);
+    again.AccumulatePlayTime();
+    clock.Advance(400);
+    again.AccumulatePlayTime();
+    EXPECT_EQ(again.GetCurrentProfile().InGameTime, 4u);
+}
+
+TEST_F(ProfileManagerTest, WithoutTheSaltNothingOnDiskIsTouched)
+{
+    StartWith({ "ANNA" });
+    vorn::AppProps::Instance()->Props()[ProfileManager::kSaltProperty] = nstd::string();
+    ProfileManager& manager = Start();
+    EXPECT_TRUE(manager.GetProfiles().empty());
+    ASSERT_TRUE(manager.CreateProfile("BOB", true));
+    EXPECT_FALSE(manager.SaveAll(true));
+    EXPECT_NE(testing_support::TempDir::read(mEnv.Path("Profiles.xml")).find("ANNA"), std::string::npos);
+}
