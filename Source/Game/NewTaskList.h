@@ -15,8 +15,8 @@ public:
 
     // Rebuilds the page's text from the tasks shown now.
     void RefreshText() { }
-    // The page's text: one task a line, the newest first.
-    const nstd::string& TaskText() const { return mText; }
+    // The page's text as it stands: one task a line, the newest first.
+    nstd::string PageText() const { return mText; }
 
 private:
     nstd::string mText;

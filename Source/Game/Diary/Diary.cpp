@@ -7,7 +7,7 @@
 #include "Game/Game_Board.h"
 #include "Game/LoadTextedObject.h"
 #include "Game/NewTaskList.h"
-#include "Game/PhotoSettings.h"
+#include "Game/Photo.h"
 #include "Game/BoardEvents.h"
 #include "GameApp.h"
 #include "GameObjects/ContentErrors.h"
@@ -253,7 +253,7 @@ vorn::vector<PagePtr> Diary::SectionPages()
     case kTasksSection:
         if (mTaskList) {
             mTaskList->RefreshText();
-            pages.push_back(new TaskListPage(mTaskList->TaskText(), mStrings.get()));
+            pages.push_back(new TaskListPage(mTaskList->PageText(), mStrings.get()));
         }
         break;
     case kAlbumSection:
@@ -283,7 +283,7 @@ void Diary::AddAlbumPages(vorn::vector<PagePtr>& pages)
     };
     for (int number = 1;; ++number) {
         const nstd::string name = vorn::Format("photo_%d.png", number);
-        const nstd::string thumbnail = mPhoto->thumbFolder + name;
+        const nstd::string thumbnail = (mPhoto->thumbFolder / name).Text();
         boost::intrusive_ptr<Quodle::Image> image = Quodle::Image::GetCached(thumbnail, nullptr, 0, nstd::string(), true);
         if (!image)
             break;
@@ -291,7 +291,7 @@ void Diary::AddAlbumPages(vorn::vector<PagePtr>& pages)
         group->AddChild(new Zeth::SGxPosition(Vector3 { static_cast<float>(frame.mX + frame.mWidth / 2),
                                                   static_cast<float>(frame.mY + frame.mHeight / 2), -99.0f },
             new Zeth::SGxSprite(image)));
-        photos.push_back({ thumbnail, mPhoto->photoFolder + name, frame });
+        photos.push_back({ thumbnail, (mPhoto->photoFolder / name).Text(), frame });
         if (photos.size() == mThumbnails.size())
             finish();
     }
@@ -503,7 +503,7 @@ void Diary::DrawAll(Quodle::ModalFlags& flags, Quodle::Graphics& g)
     PlaceBook(progress);
     SGxWidget::DrawAll(flags, g);
     if (mBigImage && mPhoto)
-        mPhoto->DrawPhoto(g, *mBigImage, mBigImageMode, 0.0f, mBigImagePosition);
+        Photo::DrawPhoto(*mPhoto, g, mBigImage.get(), mBigImageMode, 0.0f, mBigImagePosition);
     else if (mBigObject)
         Zeth::DrawNodeTree(*this, &g, mBigObject.get());
     g.SetColor({ 255, 255, 255, 255 });

@@ -30,7 +30,7 @@
 #include <cstdint>
 
 class NewTaskList;
-class PhotoSettings;
+struct PhotoSettings;
 
 namespace VFS {
 class IOArchive;

@@ -285,8 +285,8 @@ protected:
 // folder may hold a "j" in its name: a photo is a picture all the same.
 TEST_F(DiaryFilesTest, TheAlbumIsBuiltFromThePhotoFiles)
 {
-    mPhotos.photoFolder = (mUser.path() / "projects" / "").string().c_str();
-    mPhotos.thumbFolder = (mUser.path() / "projects" / "thumbs" / "").string().c_str();
+    mPhotos.photoFolder = vorn::Path((mUser.path() / "projects").string().c_str(), true);
+    mPhotos.thumbFolder = mPhotos.photoFolder / "thumbs";
     for (int n : { 1, 2, 3, 5 }) {
         mUser.write("projects/photo_" + std::to_string(n) + ".png", Png(32, 24, 200));
         mUser.write("projects/thumbs/photo_" + std::to_string(n) + ".png", Png(16, 12, 100));
