@@ -223,7 +223,9 @@ void GameObject::SetSceneObject(const Object_ContainerPtr& sceneObject)
     if (mSceneObject->HasOwnColoring()) {
         mGroup->AddChild(mSceneObject->GetNode());
     } else {
-        mColorNode = new Zeth::SGxColor(mSceneObject->GetNode(), Zeth::Color(0xFFFFFFFFu));
+        // A saved colour waits for the picture.
+        Zeth::Color color = mProgress.SavePos ? mProgress.Color : Zeth::Color(0xFFFFFFFFu);
+        mColorNode = new Zeth::SGxColor(mSceneObject->GetNode(), color);
         mGroup->AddChild(mColorNode);
     }
     if (mCollision && !mCollision->depthGiven)

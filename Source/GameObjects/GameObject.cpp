@@ -481,6 +481,7 @@ void GameObject::AttachAnimas(Zeth::SGxNode& root)
     GameAnimaList animas = mAnimas;
     for (const GameAnimaPtr& anima : animas)
         anima->Attach(root, mAnimas);
+    RestoreAnimaStates();
 }
 
 GameObject::Reaction& GameObject::EnsureReaction(const nstd::string& name)

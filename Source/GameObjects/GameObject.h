@@ -14,6 +14,8 @@
 #include "GameObjects/Selectable.h"
 #include "GameObjects/SoundList.h"
 
+#include "Profile/SceneObjectState.h"
+
 #include "gamelib/GameUpdate.h"
 #include "vorn/_zeth/sg/SGxColor.h"
 #include "vorn/_zeth/sg/SGxSprite.h"
@@ -90,6 +92,11 @@ public:
     };
 
     using Reaction = GameObjects_Settings::Reaction;
+    // What the player's saved game keeps of the object.
+    using Progress = SceneObjectState;
+    // The saved state beside the state indices.
+    static constexpr std::int32_t kFinished = -1;
+    static constexpr std::int32_t kWaitingForLinks = -2;
 
     GameObject();
     ~GameObject() override;
@@ -113,6 +120,9 @@ public:
     virtual void SetSceneObject(const Object_ContainerPtr& sceneObject);
     virtual void InitInLevel(GameObjectLevel& level);
     virtual void Update(float dt);
+    virtual void SaveProgress(Progress& progress) const;
+    // Takes back a saved state; restoring a state runs none of its reactions.
+    virtual void LoadProgress(const Progress& progress);
     // The attributes of the object's own element.
     virtual void ReadParams(VFS::IOArchive& archive);
     virtual void SetDone();
@@ -248,6 +258,8 @@ protected:
     void RaiseDefApplyWrongClick();
     void UpdateHoverDelay(float dt);
     void UpdateGlow(float dt);
+    // The saved animation states, once the animations have a picture to play on.
+    void RestoreAnimaStates();
     // Loads the sounds of every reaction and pans them after the object's place on the screen.
     void PrepareSounds();
     // The reaction of that name, made empty when missing.
@@ -347,5 +359,7 @@ protected:
     GameObjects_Settings::SoundList mSounds;
     GameAnimaList mAnimas;
     Zeth::Color mOutlineColor;
+    // The last saved state taken back.
+    Progress mProgress;
 };
 

@@ -1,0 +1,122 @@
+// What a game object keeps in the player's saved game, and how it takes it back.
+
+#include "GameObjects/GameObject.h"
+
+#include <algorithm>
+
+namespace {
+
+// Marks the entries whose names the saved list holds; names no longer in the object are ignored.
+void MarkApplied(vorn::vector<GameObject::ItemInfo>& items, const vorn::vector<nstd::string>& names)
+{
+    for (const nstd::string& name : names) {
+        for (GameObject::ItemInfo& item : items) {
+            if (item.name == name)
+                item.applied = true;
+        }
+    }
+}
+
+void AppliedNames(const vorn::vector<GameObject::ItemInfo>& items, vorn::vector<nstd::string>& names)
+{
+    for (const GameObject::ItemInfo& item : items) {
+        if (item.applied)
+            names.push_back(item.name);
+    }
+}
+
+template <class T> void Append(vorn::vector<T>& to, const vorn::vector<T>& from)
+{
+    for (const T& entry : from)
+        to.push_back(entry);
+}
+
+} // namespace
+
+void GameObject::SaveProgress(Progress& progress) const
+{
+    progress = Progress();
+    progress.Id = GetShortName();
+    if (mLinksActive) {
+        progress.State = kWaitingForLinks;
+        if (mLinks.empty())
+            progress.LinkDelay = mLinksDelay;
+        for (const LinkInfo& link : mLinks)
+            progress.Links.push_back(ObjectLink { link.name, link.right });
+    } else {
+        progress.State = mFinished ? kFinished : mCurrent;
+    }
+    for (const GameAnimaPtr& anima : mAnimas) {
+        GameAnima::State state;
+        if (anima->SaveState(state))
+            progress.Animas.push_back(state);
+    }
+    AppliedNames(mApplied, progress.AppliedObjs);
+    AppliedNames(mHover, progress.ME_AppliedObjs);
+    progress.GE_ChangeStates = mPendingStates;
+    progress.GE_SetDones = mPendingDones;
+    progress.GE_Animas = mPendingAnimations;
+    progress.DelayedSounds = mSounds.GetDelayed();
+    progress.LoopedSounds = mSounds.GetLooped();
+    progress.SavePos = mTransformTaken;
+    progress.X = mPosition.x;
+    progress.Y = mPosition.y;
+    progress.Z = mPosition.z;
+    progress.Angle = mAngle;
+    progress.ScaleX = mScale.x;
+    progress.ScaleY = mScale.y;
+    progress.Color = GetColor();
+}
+
+void GameObject::LoadProgress(const Progress& progress)
+{
+    mProgress = progress;
+    mSounds.SetDelayed(progress.DelayedSounds);
+    mSounds.SetLooped(progress.LoopedSounds);
+    if (progress.State == kWaitingForLinks) {
+        mLinksActive = true;
+        if (progress.LinkDelay > 0.0f) {
+            static_cast<Zeth::Subscriber<GameEvent_setRight>*>(this)->DisconnectAll();
+            mLinks.clear();
+            mLinksDelay = progress.LinkDelay;
+        } else {
+            for (const ObjectLink& saved : progress.Links) {
+                for (LinkInfo& link : mLinks) {
+                    if (link.name == saved.Name)
+                        link.right = saved.Right;
+                }
+            }
+        }
+    } else {
+        mLinks.clear();
+        mLinksActive = false;
+        static_cast<Zeth::Subscriber<GameEvent_setRight>*>(this)->DisconnectAll();
+        // Restoring a state is no entry into it: no reaction runs.
+        mFirstStateExecute = false;
+        if (progress.State == kFinished)
+            Finish();
+        else
+            ChangeStateByIndex(progress.State);
+    }
+    MarkApplied(mApplied, progress.AppliedObjs);
+    MarkApplied(mHover, progress.ME_AppliedObjs);
+    Append(mPendingStates, progress.GE_ChangeStates);
+    Append(mPendingDones, progress.GE_SetDones);
+    Append(mPendingAnimations, progress.GE_Animas);
+    RestoreAnimaStates();
+    if (progress.SavePos) {
+        SetPos({ progress.X, progress.Y, progress.Z });
+        SetAngleDegrees(progress.Angle);
+        SetScale({ progress.ScaleX, progress.ScaleY });
+        SetColor(progress.Color);
+        mTransformTaken = true;
+    }
+}
+
+void GameObject::RestoreAnimaStates()
+{
+    for (const GameAnima::State& state : mProgress.Animas) {
+        if (GameAnima* anima = FindAnima(state.id))
+            anima->RestoreState(state);
+    }
+}

@@ -1,0 +1,134 @@
+#include "GameEventRecorder.h"
+#include "TestLevel.h"
+
+#include "vorn/_zeth/serial/LoaderXml.h"
+#include "vorn/_zeth/serial/SaverXml.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using game_testing::TestLevel;
+
+namespace {
+
+const char* const kObjects[] = {
+    R"(<GameObject name="Left"><State/><State right="true"/></GameObject>)",
+    R"(<GameObject name="Right"><State/><State right="true"/></GameObject>)",
+    R"(<GameObject name="Gate"><Links delay="0.5"><Link obj_name="Left"/><Link obj_name="Right"/></Links>
+        <State name="shut"/><State name="open"/></GameObject>)",
+    R"(<GameObject name="Chest"><State name="shut"/><State name="open"><TaskList id="opened"/></State>
+        <Done><TaskList id="emptied"/></Done>
+        <Objects><Object name="Key"/><Object name="Crowbar"/></Objects></GameObject>)",
+};
+
+// A level of the objects above, started.
+std::unique_ptr<TestLevel> MakeLevel()
+{
+    auto level = std::make_unique<TestLevel>("Hall");
+    for (const char* object : kObjects)
+        level->Add(object);
+    level->Start();
+    return level;
+}
+
+// The record as the player's profile keeps it: written and read back.
+GameObject::Progress ThroughProfile(GameObject::Progress progress)
+{
+    std::ostringstream written;
+    {
+        VFS::SaverXml saver(written, "Profile.xml");
+        saver.EnterSection("Obj");
+        progress.Serialize(saver);
+        saver.LeaveSection();
+    }
+    std::istringstream input(written.str());
+    VFS::LoaderXml loader(input, "Profile.xml");
+    GameObject::Progress read;
+    loader.EnterSection("Obj");
+    read.Serialize(loader);
+    loader.LeaveSection();
+    return read;
+}
+
+// Saves every object of the level and restores the records into a fresh level.
+std::unique_ptr<TestLevel> SaveAndRestore(const TestLevel& saved)
+{
+    std::unique_ptr<TestLevel> restored = MakeLevel();
+    for (std::size_t i = 0; i < saved.objects.size(); ++i) {
+        GameObject::Progress progress;
+        saved.objects[i]->SaveProgress(progress);
+        restored->objects[i]->ResetForRestore();
+        restored->objects[i]->LoadProgress(ThroughProfile(progress));
+    }
+    return restored;
+}
+
+TEST(GameObjectProgressTest, StatesFinishedObjectsAndQueuedChangesSurviveASave)
+{
+    std::unique_ptr<TestLevel> level = MakeLevel();
+    GameObject& chest = *level->objects[3];
+    chest.ChangeStateByIndex(1);
+    chest.TryApply("Hall.Key", true, true);
+    Zeth::RaiseEvent(GameEvent_ChangeState { "Hall.Chest", "shut", 0, 0.5f });
+    level->Update(0.2f);
+
+    game_testing::GameEventRecorder recorder;
+    std::unique_ptr<TestLevel> restored = SaveAndRestore(*level);
+    GameObject& again = *restored->objects[3];
+    EXPECT_EQ(again.GetStateName(), "open");
+    EXPECT_TRUE(recorder.Of<GameEvent_TaskList>().empty()) << "restoring a state runs no reaction";
+    EXPECT_TRUE(again.GetAppliedItems()[0].applied);
+    EXPECT_FALSE(again.GetAppliedItems()[1].applied);
+    restored->Update(0.25f);
+    EXPECT_EQ(again.GetStateName(), "open");
+    restored->Update(0.1f);
+    EXPECT_EQ(again.GetStateName(), "shut") << "the change keeps its remaining delay";
+
+    again.Finish();
+    std::unique_ptr<TestLevel> third = SaveAndRestore(*restored);
+    EXPECT_TRUE(third->objects[3]->IsFinished());
+    GameObject::Progress progress;
+    third->objects[3]->SaveProgress(progress);
+    EXPECT_EQ(progress.State, GameObject::kFinished);
+    EXPECT_EQ(progress.Id, "Chest");
+}
+
+TEST(GameObjectProgressTest, AWaitForLinkedObjectsGoesOnWhereItStood)
+{
+    std::unique_ptr<TestLevel> level = MakeLevel();
+    level->objects[0]->ChangeStateByIndex(1);
+
+    GameObject::Progress progress;
+    level->objects[2]->SaveProgress(progress);
+    EXPECT_EQ(progress.State, GameObject::kWaitingForLinks);
+    ASSERT_EQ(progress.Links.size(), 2u);
+    EXPECT_TRUE(progress.Links[0].Right);
+    EXPECT_FALSE(progress.Links[1].Right);
+
+    std::unique_ptr<TestLevel> restored = SaveAndRestore(*level);
+    GameObject& gate = *restored->objects[2];
+    EXPECT_TRUE(gate.IsWaitingForLinks());
+    restored->objects[1]->ChangeStateByIndex(1);
+    restored->Update(0.5f);
+    restored->Update(0.1f);
+    EXPECT_FALSE(gate.IsWaitingForLinks()) << "only the other object was still to come";
+
+    // Both right and the links delay running: saved with what is left of the delay.
+    std::unique_ptr<TestLevel> delayed = MakeLevel();
+    delayed->objects[0]->ChangeStateByIndex(1);
+    delayed->objects[1]->ChangeStateByIndex(1);
+    delayed->Update(0.3f);
+    delayed->objects[2]->SaveProgress(progress);
+    EXPECT_EQ(progress.State, GameObject::kWaitingForLinks);
+    EXPECT_TRUE(progress.Links.empty());
+    EXPECT_NEAR(progress.LinkDelay, 0.2f, 1e-6f);
+    std::unique_ptr<TestLevel> resumed = SaveAndRestore(*delayed);
+    resumed->Update(0.2f);
+    EXPECT_TRUE(resumed->objects[2]->IsWaitingForLinks());
+    resumed->Update(0.05f);
+    EXPECT_FALSE(resumed->objects[2]->IsWaitingForLinks());
+    EXPECT_EQ(resumed->objects[2]->GetStateName(), "shut");
+}
+
+} // namespace
