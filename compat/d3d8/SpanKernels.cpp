@@ -189,16 +189,18 @@ void ModulateSpan(std::uint32_t* out, const std::uint32_t* a, const std::uint32_
 
 void ModulateSpanByColour(std::uint32_t* out, const std::uint32_t* a, std::uint32_t colour, int n)
 {
-    int i = 0;
 #if defined(__SSE2__)
     const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
     const auto half = [](__m128i x, __m128i y) { return Div255(_mm_mullo_epi16(x, y)); };
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-            ByHalves(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), c, half));
-#endif
-    for (; i < n; ++i)
+    // What out held before does not matter: the kernel reads only a.
+    ForGroups(out, a, n, [&](__m128i texels, __m128i, __m128i& result) {
+        result = ByHalves(texels, c, half);
+        return true;
+    });
+#else
+    for (int i = 0; i < n; ++i)
         out[i] = Modulate(a[i], colour);
+#endif
 }
 
 } // namespace compat::d3d8
