@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -40,6 +41,12 @@ public:
     }
 };
 
+// Its crash hook faults: the report's later steps never come, the first write must stand alone.
+class FaultingHookApplication : public FakeApplication {
+public:
+    void SEHOccured() override { vorn::CrashReport::Provoke(); }
+};
+
 // Goes deeper until the stack runs out; the flag keeps the compiler from seeing an endless recursion.
 volatile bool gKeepRecursing = true;
 [[gnu::noinline]] int Recurse(int depth)
@@ -61,7 +68,12 @@ volatile bool gKeepRecursing = true;
         CrashThroughSwitch();
     if (kind == "app") {
         static FakeApplication application;
-        vorn::AppInfo::Create()->SetTitle("Crash Test Title");
+        vorn::AppInfo::Instance()->SetTitle("Crash Test Title");
+        vorn::CrashReport::SetApplication(&application);
+        CrashThroughSwitch();
+    }
+    if (kind == "hookfault") {
+        static FaultingHookApplication application;
         vorn::CrashReport::SetApplication(&application);
         CrashThroughSwitch();
     }
@@ -98,6 +110,8 @@ volatile bool gKeepRecursing = true;
 // The child side: the test program runs again with the variable set and crashes before any test.
 [[maybe_unused]] const bool gChild = [] {
     if (const char* kind = std::getenv(kChildVariable)) {
+        // The user's folder is "user" in the folder the child runs in.
+        vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path("user"));
         vorn::CrashReport::Install();
         CrashAs(kind);
     }
@@ -108,11 +122,13 @@ struct ChildResult {
     int signal = 0;
     std::string report;
     bool hookRan = false;
+    bool inWorkingFolder = false;
 };
 
 ChildResult RunCrashingChild(const char* kind, const std::string& mapFile = "")
 {
     testing_support::TempDir dir;
+    std::filesystem::create_directory(dir / "user");
     if (!mapFile.empty())
         dir.write("game.map", mapFile);
     pid_t pid = fork();
@@ -133,7 +149,8 @@ ChildResult RunCrashingChild(const char* kind, const std::string& mapFile = "")
     waitpid(pid, &status, 0);
     if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
-    result.report = testing_support::TempDir::read(dir / "crash.txt");
+    result.report = testing_support::TempDir::read(dir / "user" / "crash.txt");
+    result.inWorkingFolder = std::filesystem::exists(dir / "crash.txt");
     result.hookRan = std::filesystem::exists(dir / "hook-ran");
     return result;
 }
@@ -168,6 +185,20 @@ TEST(CrashReport, AccessViolationNamesTheFaultAndTheFunctions)
     // Without an application object there is no application block.
     EXPECT_EQ(child.report.find("Product: "), std::string::npos);
     EXPECT_FALSE(child.hookRan);
+    EXPECT_FALSE(child.inWorkingFolder) << "the report goes into the user's folder only";
+}
+
+TEST(CrashReport, TheFirstWriteStandsWhenTheRestOfTheReportFails)
+{
+    ChildResult child = RunCrashingChild("hookfault");
+    EXPECT_EQ(child.signal, SIGSEGV);
+    EXPECT_EQ(FirstLine(child.report).rfind("Exception: Access Violation (code 0xc0000005) at address ", 0), 0u)
+        << child.report;
+    // The raw stack and the registers, without the names that the later steps add.
+    EXPECT_NE(child.report.find("\r\nRIP:"), std::string::npos);
+    EXPECT_NE(child.report.find("\r\nFlags:"), std::string::npos);
+    EXPECT_EQ(child.report.find("\r\nModule: "), std::string::npos);
+    EXPECT_EQ(child.report.find("CrashThroughSwitch"), std::string::npos);
 }
 
 TEST(CrashReport, AMapFileInTheFolderNamesTheLogicalAddress)

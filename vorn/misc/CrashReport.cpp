@@ -28,6 +28,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 #include <unwind.h>
+#include <utility>
 
 namespace vorn {
 
@@ -120,6 +121,32 @@ std::uint32_t gPrimaryThreadId = 0;
 constexpr std::size_t kReportCapacity = 64 * 1024;
 char gReport[kReportCapacity];
 std::size_t gReportLength = 0;
+
+// Where "crash.txt" goes: the user's folder, else the program's folder; made when the first report
+// is written.
+char gReportPath[4096];
+
+// Appends without the heap, stdio or the locale, so that it is safe inside a signal handler.
+void Put(const char* text)
+{
+    while (*text && gReportLength < kReportCapacity - 1)
+        gReport[gReportLength++] = *text++;
+    gReport[gReportLength] = 0;
+}
+
+// Hexadecimal, zero-padded to at least `digits` digits.
+void PutHex(std::uint64_t value, int digits, bool upper = true)
+{
+    const char* symbols = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char text[17];
+    int length = 0;
+    do {
+        text[16 - ++length] = symbols[value & 0xF];
+        value >>= 4;
+    } while ((value != 0 || length < digits) && length < 16);
+    text[16] = 0;
+    Put(text + 16 - length);
+}
 
 void Append(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Append(const char* format, ...)
@@ -384,17 +411,48 @@ void AppendApplication(CrashApplication& application)
     Append("Primary ThreadId: %X\r\n", gPrimaryThreadId);
 }
 
+void PutExceptionLine(const FaultState& state)
+{
+    if (const char* name = CrashReport::ExceptionName(state.code)) {
+        Put("Exception: ");
+        Put(name);
+        Put(" (code 0x");
+    } else {
+        Put("Unknown exception: (code 0x");
+    }
+    PutHex(state.code, 1, false);
+    Put(") at address ");
+    PutHex(state.address, 16);
+    Put(" in thread ");
+    PutHex(thread::CurrentThreadId(), 1);
+    Put("\r\n");
+}
+
+void PutRegisters(const FaultState& state)
+{
+    const std::pair<const char*, std::uint64_t> general[] = { { "RAX:", state.rax }, { " RBX:", state.rbx },
+        { " RCX:", state.rcx }, { " RDX:", state.rdx }, { " RSI:", state.rsi }, { " RDI:", state.rdi },
+        { "\r\nRIP:", state.rip }, { " RSP:", state.rsp }, { "  RBP:", state.rbp } };
+    for (const auto& [label, value] : general) {
+        Put(label);
+        PutHex(value, 16);
+    }
+    const std::pair<const char*, std::uint16_t> segments[] = { { "\r\nCS:", state.cs }, { " SS:", state.ss },
+        { " DS:", state.ds }, { " ES:", state.es }, { " FS:", state.fs }, { " GS:", state.gs } };
+    for (const auto& [label, value] : segments) {
+        Put(label);
+        PutHex(value, 4);
+    }
+    Put("\r\nFlags:");
+    PutHex(state.flags, 8);
+    Put("\r\n\r\n");
+}
+
 void ComposeReport(
     const FaultState& state, const Frame* frames, int frameCount, CrashApplication* application)
 {
     gReportLength = 0;
-    std::uint32_t thread = thread::CurrentThreadId();
-    if (const char* name = CrashReport::ExceptionName(state.code))
-        Append("Exception: %s (code 0x%x) at address %016" PRIX64 " in thread %X\r\n", name, state.code,
-            state.address, thread);
-    else
-        Append("Unknown exception: (code 0x%x) at address %016" PRIX64 " in thread %X\r\n", state.code,
-            state.address, thread);
+    PutExceptionLine(state);
 
     ModuleSpot spot = LocateAddress(state.address);
     Append("Module: %s\r\n", BaseName(spot.path));
@@ -404,22 +462,58 @@ void ComposeReport(
         AppendFramePointerWalk(state);
     Append("\r\n");
 
-    Append("RAX:%016" PRIX64 " RBX:%016" PRIX64 " RCX:%016" PRIX64 " RDX:%016" PRIX64 " RSI:%016" PRIX64
-           " RDI:%016" PRIX64 "\r\n",
-        state.rax, state.rbx, state.rcx, state.rdx, state.rsi, state.rdi);
-    Append("RIP:%016" PRIX64 " RSP:%016" PRIX64 "  RBP:%016" PRIX64 "\r\n", state.rip, state.rsp, state.rbp);
-    Append("CS:%04X SS:%04X DS:%04X ES:%04X FS:%04X GS:%04X\r\n", state.cs, state.ss, state.ds, state.es,
-        state.fs, state.gs);
-    Append("Flags:%08" PRIX64 "\r\n\r\n", state.flags);
+    PutRegisters(state);
 
     AppendSystem();
     if (application)
         AppendApplication(*application);
 }
 
+// Copies the text into the report path at `at`, with '/' for every path separator; false when it
+// does not fit.
+bool PutPath(std::size_t& at, const char* text)
+{
+    for (; *text; ++text) {
+        if (at + 1 >= sizeof gReportPath)
+            return false;
+        gReportPath[at++] = *text == '\\' ? '/' : *text;
+    }
+    gReportPath[at] = 0;
+    return true;
+}
+
+// Opens the report path, making it first: the user's folder when the application record names
+// one and "crash.txt" can be made there, else the program's own folder. Never the current folder,
+// wherever the program was started from. Only async-signal-safe calls.
+int OpenReportFile()
+{
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    if (gReportPath[0])
+        return open(gReportPath, kFlags, 0644);
+    std::size_t at = 0;
+    const AppInfo* info = AppInfo::Instance();
+    if (info && !info->UserDataFolder().empty() && PutPath(at, info->UserDataFolder().c_str())
+        && PutPath(at, "/crash.txt")) {
+        const int fd = open(gReportPath, kFlags, 0644);
+        if (fd >= 0)
+            return fd;
+    }
+    char program[sizeof gReportPath];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0)
+        return -1;
+    program[length] = 0;
+    if (char* slash = std::strrchr(program, '/'))
+        slash[1] = 0;
+    at = 0;
+    if (!PutPath(at, program) || !PutPath(at, "crash.txt"))
+        return -1;
+    return open(gReportPath, kFlags, 0644);
+}
+
 void WriteReportFile()
 {
-    int fd = open("crash.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = OpenReportFile();
     if (fd < 0)
         return;
     const char* text = gReport;
@@ -451,10 +545,40 @@ void AnnotateFromMapFile()
     WriteReportFile();
 }
 
-// The whole path of one report. The file comes first: the application's own steps and the
-// clipboard talk to other parts of a program that has just failed, and may never return.
+// The first form of the report, made and written with async-signal-safe steps alone: the fault, the
+// chain of saved frame pointers and the registers. Whatever the rest of the report's path meets in
+// a program that has just failed (a broken heap, a held lock), a report is on disk.
+void WriteFirstReport(const FaultState& state)
+{
+    gReportLength = 0;
+    PutExceptionLine(state);
+    Put("\r\n");
+    std::uint64_t frame = state.rbp;
+    std::uint64_t previous = 0;
+    std::uint64_t ip = state.rip;
+    std::uint64_t words[2];
+    for (int depth = 0; depth < kMaxFrames; ++depth) {
+        PutHex(ip, 16);
+        Put("  ");
+        PutHex(frame, 16);
+        Put("\r\n");
+        if (frame % 8 != 0 || frame <= previous || !ReadMemory(frame, words, sizeof(words)))
+            break;
+        previous = frame;
+        ip = words[1];
+        frame = words[0];
+    }
+    Put("\r\n");
+    PutRegisters(state);
+    WriteReportFile();
+}
+
+// The whole path of one report. The file comes first, written again with the names once they are
+// known: the application's own steps and the clipboard talk to other parts of a program that has
+// just failed, and may never return.
 void Report(FaultState& state)
 {
+    WriteFirstReport(state);
     FrameList list;
     list.count = CollectFrames(list.frames, kMaxFrames);
     CrashApplication* application = gApplication.load();
