@@ -14,6 +14,24 @@ constexpr UINT kIndexCapacity = 2080;
 
 } // namespace
 
+void Stage(
+    IDirect3DDevice8* d, DWORD stage, DWORD colourOp, DWORD c1, DWORD c2, DWORD alphaOp, DWORD a1, DWORD a2)
+{
+    d->SetTextureStageState(stage, D3DTSS_COLOROP, colourOp);
+    d->SetTextureStageState(stage, D3DTSS_COLORARG1, c1);
+    d->SetTextureStageState(stage, D3DTSS_COLORARG2, c2);
+    d->SetTextureStageState(stage, D3DTSS_ALPHAOP, alphaOp);
+    d->SetTextureStageState(stage, D3DTSS_ALPHAARG1, a1);
+    d->SetTextureStageState(stage, D3DTSS_ALPHAARG2, a2);
+}
+
+IDirect3DSurface8* DeviceFixture::MakeTarget()
+{
+    IDirect3DSurface8* target = nullptr;
+    EXPECT_EQ(mDevice->CreateRenderTarget(32, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
+    return target;
+}
+
 void DeviceFixture::SetUp()
 {
     compat::d3d8::ResetAdapter();

@@ -34,6 +34,10 @@ inline QuadColours Flat(std::uint32_t c)
     return { c, c, c, c };
 }
 
+// Sets one stage's colour and alpha operations with their two arguments.
+void Stage(
+    IDirect3DDevice8* d, DWORD stage, DWORD colourOp, DWORD c1, DWORD c2, DWORD alphaOp, DWORD a1, DWORD a2);
+
 class DeviceFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -43,6 +47,8 @@ protected:
     void CreateDevice(int width, int height);
     void ReleaseDevice();
 
+    // A 32 by 32 A8R8G8B8 render target, read back with ReadSurface.
+    IDirect3DSurface8* MakeTarget();
     IDirect3DTexture8* MakeTexture(
         int width, int height, const std::function<std::uint32_t(int, int)>& texel);
 

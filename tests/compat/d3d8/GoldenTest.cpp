@@ -30,13 +30,6 @@ std::uint32_t BlockTexel(int x, int y)
 
 class GoldenTest : public DeviceFixture {
 protected:
-    IDirect3DSurface8* MakeTarget()
-    {
-        IDirect3DSurface8* target = nullptr;
-        EXPECT_EQ(
-            mDevice->CreateRenderTarget(32, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
-        return target;
-    }
     void RestoreBackBuffer()
     {
         IDirect3DSurface8* back = nullptr;
@@ -85,17 +78,6 @@ struct StageCase {
     const char* name;
     std::function<void(IDirect3DDevice8*, IDirect3DTexture8*)> setUp;
 };
-
-void Stage(
-    IDirect3DDevice8* d, DWORD stage, DWORD colourOp, DWORD c1, DWORD c2, DWORD alphaOp, DWORD a1, DWORD a2)
-{
-    d->SetTextureStageState(stage, D3DTSS_COLOROP, colourOp);
-    d->SetTextureStageState(stage, D3DTSS_COLORARG1, c1);
-    d->SetTextureStageState(stage, D3DTSS_COLORARG2, c2);
-    d->SetTextureStageState(stage, D3DTSS_ALPHAOP, alphaOp);
-    d->SetTextureStageState(stage, D3DTSS_ALPHAARG1, a1);
-    d->SetTextureStageState(stage, D3DTSS_ALPHAARG2, a2);
-}
 
 class StageGoldenTest : public GoldenTest, public ::testing::WithParamInterface<StageCase> { };
 
