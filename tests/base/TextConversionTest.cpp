@@ -1,4 +1,5 @@
 #include "support/MessageBoxRecorder.h"
+#include "support/TempDir.h"
 #include "vorn/core/Format.h"
 #include "vorn/core/NumberText.h"
 #include "vorn/core/StringOps.h"
@@ -7,8 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
+
+extern char** environ;
 
 using nstd::string;
 
@@ -51,17 +58,34 @@ TEST(NumberText, Floats)
     EXPECT_FLOAT_EQ(list[1], -2.25f);
 }
 
+// Compiles the German locale (decimal comma) into the folder with the system's localedef; true
+// when the process can then select it through LOCPATH.
+bool MakeGermanLocale(const std::filesystem::path& folder)
+{
+    const std::string output = (folder / "de_DE.UTF-8").string();
+    const char* argv[] = { "localedef", "-i", "de_DE", "-f", "UTF-8", output.c_str(), nullptr };
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0
+        && setenv("LOCPATH", folder.c_str(), 1) == 0;
+}
+
 TEST(NumberText, NumbersIgnoreAProcessLocaleWithADecimalComma)
 {
+    testing_support::TempDir folder;
+    ASSERT_TRUE(MakeGermanLocale(folder.path())) << "localedef and the locale sources (package locales) are needed";
     std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    ASSERT_TRUE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"));
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     float value = -1.0f;
     EXPECT_TRUE(vorn::StringToFloat("2.5", value));
     float list[2] = {};
     EXPECT_EQ(vorn::ParseFloatList("1.5,2", list, 2), 2);
     string formatted = vorn::Format("%.2f", 3.14159);
     std::setlocale(LC_NUMERIC, saved.c_str());
+    unsetenv("LOCPATH");
     EXPECT_FLOAT_EQ(value, 2.5f);
     EXPECT_FLOAT_EQ(list[0], 1.5f);
     EXPECT_EQ(formatted, "3.14");
