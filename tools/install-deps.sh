@@ -23,6 +23,8 @@ develop=(
   lua5.4 liblua5.4-dev unzip
   # end-to-end tests of the real window
   xvfb xauth xdotool imagemagick xfonts-base x11-utils
+  # the sources from which a test compiles a locale with a decimal comma
+  locales
 )
 
 # "--play" installs only what playing needs.
