@@ -1,12 +1,12 @@
 #include "Game/InfoWindow.h"
 
+#include "Game/DeveloperView.h"
 #include "GameApp.h"
 #include "GameObjects/ContentErrors.h"
 
 #include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
-#include "vorn/core/Debug.h"
 #include "vorn/core/Format.h"
 
 namespace {
@@ -16,12 +16,6 @@ using Quodle::TRect;
 int CeilDiv(int length, int cell)
 {
     return length <= 0 ? 0 : (length + cell - 1) / cell;
-}
-
-bool DeveloperOverlays()
-{
-    const GameApp* app = GameApp::Instance();
-    return vorn::gDeveloperMode && app && app->mDebugView == 1;
 }
 
 } // namespace
@@ -139,7 +133,7 @@ void InfoWindow::Draw(Quodle::Graphics& g, const TRect<int>& rect)
     g.DrawImageRect(image, x, y + h - b, { 0, H - b, l, b }, false);
     g.DrawImageRect(image, x + w - r, y + h - b, { W - r, H - b, r, b }, false);
 
-    if (DeveloperOverlays()) {
+    if (DeveloperOverlaysShown()) {
         g.SetColor(Zeth::Color(255, 0, 0, 60));
         g.FillRect(x, y, l, t);
         g.FillRect(x + w - r, y, r, t);

@@ -1,5 +1,5 @@
-#include "game/FrameTest.h"
-#include "game/TestFont.h"
+#include "game/interface/FrameTest.h"
+#include "game/interface/TestFont.h"
 
 #include "Game/ColoredText.h"
 
