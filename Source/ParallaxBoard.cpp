@@ -1,12 +1,11 @@
 #include "ParallaxBoard.h"
 
+#include "Game/GuiObject.h"
 #include "GameApp.h"
 #include "Gui/MainScreen.h"
 #include "Profile/ProfileManager.h"
 
 #include "gamelib/AppProperty.h"
-#include "gamelib/LoadXmlObjectOnce.h"
-#include "gamelib/SGxTextSTVisitor.h"
 #include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
@@ -26,22 +25,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Loads an object file and fills its texts from the parallax string table.
-Zeth::SGxNodePtr LoadSceneObject(const nstd::string& path, const StringTable* texts)
-{
-    Zeth::SGxNodePtr node;
-    VFS::LoadXmlObjectOnce(node, path, Quodle::ResourceManager::Instance());
-    if (node && texts) {
-        Zeth::SGxTextSTVisitor fill(*texts);
-        node->accept(fill);
-    }
-    return node;
-}
-
-} // namespace
-
 ParallaxBoard::ParallaxBoard(const nstd::string& sceneName, bool advanceOnEnd, int)
     : mSceneName(sceneName)
     , mAdvanceOnEnd(advanceOnEnd)
@@ -59,14 +42,14 @@ ParallaxBoard::ParallaxBoard(const nstd::string& sceneName, bool advanceOnEnd, i
         mMusic = vorn::sound::Music::Get(("music/" + musicName).c_str());
 
     boost::intrusive_ptr<Zeth::SGxVecGroup> group(new Zeth::SGxVecGroup);
-    if (Zeth::SGxNodePtr scene = LoadSceneObject(scenePath, texts.get())) {
+    if (Zeth::SGxNodePtr scene = LoadTextedObject(scenePath, texts.get())) {
         group->AddChild(scene);
         Zeth::SGxFindVisitorT<Zeth::SGxUserProps> props;
         scene->accept(props);
         if (props.found)
             mDuration = props.found->properties.GetFloat("Anima.PlayTime", mDuration);
     }
-    if (Zeth::SGxNodePtr skip = LoadSceneObject(gamelib::PropertyString("ParalaxClickToSkipObj"), texts.get())) {
+    if (Zeth::SGxNodePtr skip = LoadTextedObject(gamelib::PropertyString("ParalaxClickToSkipObj"), texts.get())) {
         Zeth::SGxNodePtr placed(new Zeth::SGxPosition(Vector3 { 0.0f, 0.0f, 0.0f }, skip));
         mSkipVisibility = new Zeth::SGxVisibility(placed, 0.0f);
         group->AddChild(mSkipVisibility);

@@ -1,0 +1,137 @@
+#include "game/interface/InterfaceFixture.h"
+
+#include "Game/NewTaskList.h"
+#include "Game/SavedLocation.h"
+
+#include "vorn/core/Generator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NewTaskListTest : public game_testing::InterfaceTest {
+protected:
+    void SetUp() override
+    {
+        InterfaceTest::SetUp();
+        Write("locations/Forest/TaskList.xml", R"(<TaskList>
+  <Task text="T_KEY" born="b1" die="d1"/>
+  <Task text="T_LAMP" born="b2" die="d2" advanced_mode="false"/>
+  <Task text="T_DOOR" born="b3" die="b3"/>
+  <Task text="T_TEMP" born="b4" die="d4" NeedSave="false"/>
+  <Other text="T_NOT"/>
+</TaskList>)");
+        Write("strings/Forest.str.xml", R"(<StringTable>
+  <String id="T_KEY" text="Find the key"/>
+  <String id="T_LAMP" text="Light the lamp"/>
+  <String id="T_DOOR" text="Open the door"/>
+  <String id="T_TEMP" text="Wait"/>
+</StringTable>)");
+        Write("locations/!TaskList/page.obj.xml", R"(<Object><SceneGraph><Resources/>
+  <Group><Group name="Taskas"><Text name="TaskText" text="TITLE" font.id="FONT_TEST" pos="0 0 0"/></Group></Group>
+</SceneGraph></Object>)");
+        StartGame();
+    }
+
+    static void Task(const char* key, float delay = 0.0f) { Zeth::RaiseEvent(GameEvent_TaskList { delay, key }); }
+    // Widget updates count in hundredths of a second.
+    static std::string Page(NewTaskList& list)
+    {
+        list.RefreshText();
+        return list.TaskText().c_str();
+    }
+    static void Seconds(NewTaskList& list, float seconds) { list.UpdateF(seconds * 100.0f); }
+    std::vector<int> States(const NewTaskList& list) const
+    {
+        std::vector<int> states;
+        for (const auto& entry : list.Tasks())
+            states.push_back(entry.state);
+        return states;
+    }
+};
+
+TEST_F(NewTaskListTest, TasksAreBornAndDieNewestFirstFilteredByDifficulty)
+{
+    NewTaskList list;
+    list.LoadTaskList("./locations", "Forest");
+    ASSERT_EQ(list.Tasks().size(), 4u);
+    State().Difficulty = 0;
+    Task("b1");
+    Task("b2");
+    Task("b3");
+    Task("b1");
+    EXPECT_EQ(Page(list), "Open the door\nLight the lamp\nFind the key\n");
+    State().Difficulty = 1;
+    EXPECT_EQ(Page(list), "Open the door\nFind the key\n");
+
+    // One key born and ended; an end before any birth; an end of a shown task.
+    Task("b3");
+    Task("d4");
+    Task("b4");
+    Task("d1");
+    EXPECT_EQ(Page(list), "");
+    State().Difficulty = 0;
+    EXPECT_EQ(Page(list), "Light the lamp\n");
+    EXPECT_EQ(States(list), (std::vector<int> { 4, 4, 2, 4 }));
+}
+
+TEST_F(NewTaskListTest, DelayedEventsFireOnceAndAreSavedWithTheirRest)
+{
+    NewTaskList list;
+    list.LoadTaskList("./locations", "Forest");
+    Task("b1", 2.5f);
+    Seconds(list, 2.0f);
+    EXPECT_EQ(Page(list), "");
+    list.SaveState();
+    const LocationState* saved = EditSavedLocation("Forest");
+    ASSERT_EQ(saved->GE_TaskLists.size(), 1u);
+    EXPECT_NEAR(saved->GE_TaskLists[0].delay, 0.5f, 1e-5f);
+    Seconds(list, 0.5f);
+    EXPECT_EQ(Page(list), "Find the key\n");
+    Seconds(list, 3.0f);
+    EXPECT_EQ(States(list), (std::vector<int> { 0, 0, 0, 2 }));
+
+    // A list restored from the save takes the waiting event along.
+    NewTaskList restored;
+    restored.LoadTaskList("./locations", "Forest");
+    Seconds(restored, 0.5f);
+    EXPECT_EQ(Page(restored), "Find the key\n");
+}
+
+TEST_F(NewTaskListTest, AReloadKeepsTheOrderAndTheDoneTasks)
+{
+    {
+        NewTaskList list;
+        list.LoadTaskList("./locations", "Forest");
+        Task("b3");
+        Task("b2");
+        Task("b1");
+        Task("d2");
+        Task("b4");
+        list.SaveState();
+        list.SaveState();
+    }
+    const LocationState* saved = EditSavedLocation("Forest");
+    ASSERT_EQ(saved->Tasks.size(), 4u);
+    NewTaskList list;
+    list.LoadTaskList("./locations", "Forest");
+    State().Difficulty = 0;
+    EXPECT_EQ(Page(list), "Find the key\nOpen the door\n");
+    // Born again later, the unsaved task comes at the top.
+    Task("b4");
+    EXPECT_EQ(Page(list), "Wait\nFind the key\nOpen the door\n");
+}
+
+TEST_F(NewTaskListTest, TheOpenPageTakesEveryClickAndShowsTheTasks)
+{
+    NewTaskList list;
+    list.LoadTaskList("./locations", "Forest");
+    Task("b1");
+    EXPECT_FALSE(list.IsPointVisible(10, 10));
+    list.SetShown(true);
+    EXPECT_TRUE(list.IsPointVisible(10, 10));
+    list.MouseUpPoint(10, 10);
+    EXPECT_FALSE(list.IsShown());
+}
+
+} // namespace
