@@ -44,7 +44,7 @@ void StripCodes(const char* text, std::size_t size, std::string& plain)
 
 int MeasureRange(Quodle::Font& font, const char* text, std::size_t size)
 {
-    std::string plain;
+    thread_local std::string plain;
     StripCodes(text, size, plain);
     return font.StringWidth(plain.data(), static_cast<int>(plain.size()));
 }
@@ -71,12 +71,12 @@ public:
                 mLine += ' ';
                 ++mLineWidth;
             }
-            mLine += word;
+            mLine.append(word.data(), word.size());
             mLineWidth += ww;
             mFresh = false;
         } else {
             Flush();
-            mLine = word;
+            mLine.assign(word.data(), word.size());
             mLine += ' ';
             mLineWidth = ww + 1;
         }
@@ -96,15 +96,15 @@ public:
         if (mLine.empty())
             return;
         mWidest = std::max(mWidest, mLineWidth);
-        if (!(mLine == "\n"))
+        if (mLine != "\n")
             mLine += '\n';
-        mLines.push_back(mLine);
+        mLines.push_back(std::move(mLine));
         mLine.clear();
         mLineWidth = 0;
         mFresh = true;
     }
 
-    ColoredLines& Lines() { return mLines; }
+    std::vector<std::string>& Lines() { return mLines; }
     int Widest() const { return mWidest; }
 
 private:
@@ -160,38 +160,36 @@ private:
 
     Quodle::Font& mFont;
     const int mWidth;
-    nstd::string mLine;
+    std::string mLine;
     int mLineWidth = 0;
     int mWidest = 0;
     bool mFresh = true;
-    ColoredLines mLines;
+    std::vector<std::string> mLines;
 };
 
 // Widens the line to the target by doubling its spaces in turn. Doubling a space always adds the
 // advance of a space after a space, so the width is kept without measuring again; a font whose
 // space takes no room leaves the line as it is.
-void JustifyLine(Quodle::Font& font, nstd::string& line, int target)
+void JustifyLine(Quodle::Font& font, std::string& line, int target)
 {
-    const bool newline = !line.empty() && line[line.size() - 1] == '\n';
-    std::string text(line.data(), line.size() - (newline ? 1 : 0));
-    if (text.find(' ') == std::string::npos)
-        return;
+    const bool newline = !line.empty() && line.back() == '\n';
+    if (newline)
+        line.pop_back();
     const int step = font.CharWidthKern(' ', ' ');
-    if (step <= 0)
-        return;
-    int width = MeasureRange(font, text.data(), text.size());
-    std::size_t search = 0;
-    while (width < target) {
-        std::size_t space = text.find(' ', search);
-        if (space == std::string::npos)
-            space = text.find(' ');
-        text.insert(space, 1, ' ');
-        search = space + 2;
-        width += step;
+    if (line.find(' ') != std::string::npos && step > 0) {
+        int width = MeasureRange(font, line.data(), line.size());
+        std::size_t search = 0;
+        while (width < target) {
+            std::size_t space = line.find(' ', search);
+            if (space == std::string::npos)
+                space = line.find(' ');
+            line.insert(space, 1, ' ');
+            search = space + 2;
+            width += step;
+        }
     }
     if (newline)
-        text.push_back('\n');
-    line = nstd::string(text.data(), text.size());
+        line.push_back('\n');
 }
 
 nstd::string Wrap(const nstd::string& text, Quodle::Font& font, int width, bool justify)
@@ -205,19 +203,18 @@ nstd::string Wrap(const nstd::string& text, Quodle::Font& font, int width, bool 
             wrapper.AddWord(word);
         wrapper.Flush();
     }
-    ColoredLines& lines = wrapper.Lines();
+    std::vector<std::string>& lines = wrapper.Lines();
     if (lines.empty())
         return {};
-    nstd::string& last = lines.back();
-    if (!last.empty() && last[last.size() - 1] == '\n')
-        last.erase(last.size() - 1);
-    nstd::string joined;
+    if (!lines.back().empty() && lines.back().back() == '\n')
+        lines.back().pop_back();
+    std::string joined;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (justify && i + 1 < lines.size() && !(lines[i] == "\n"))
+        if (justify && i + 1 < lines.size() && lines[i] != "\n")
             JustifyLine(font, lines[i], wrapper.Widest());
         joined += lines[i];
     }
-    return joined;
+    return nstd::string(joined.data(), joined.size());
 }
 
 } // namespace
@@ -229,20 +226,26 @@ ColoredLines SplitColoredText(
     const char* data = text.data();
     const std::size_t size = text.size();
     const std::size_t sepSize = separator.size();
-    nstd::string piece;
+    // The colour in force, and the one in force where the current piece began.
     nstd::string colour;
     nstd::string pieceColour;
-    const auto close = [&] {
-        pieces.push_back(pieceColour + piece);
-        piece.clear();
+    std::size_t pieceStart = 0;
+    const auto close = [&](std::size_t end) {
+        nstd::string piece;
+        piece.reserve(pieceColour.size() + end - pieceStart);
+        piece.append(pieceColour);
+        piece.append(data + pieceStart, end - pieceStart);
+        pieces.push_back(piece);
     };
     for (std::size_t i = 0; i < size;) {
-        if (piece.empty())
+        if (i == pieceStart)
             pieceColour = colour;
-        if (sepSize != 0 && i + sepSize <= size && std::memcmp(data + i, separator.data(), sepSize) == 0) {
-            if (!(skipEmpty && piece.empty()))
-                close();
+        if (sepSize != 0 && data[i] == separator[0] && i + sepSize <= size
+            && std::memcmp(data + i, separator.data(), sepSize) == 0) {
+            if (!(skipEmpty && i == pieceStart))
+                close(i);
             i += sepSize;
+            pieceStart = i;
             if (i == size && !skipEmpty)
                 pieces.push_back(nstd::string());
             continue;
@@ -250,10 +253,9 @@ ColoredLines SplitColoredText(
         const std::size_t step = carryColour ? MarkupLength(data, size, i) : 1;
         if (step == kCodeLength)
             colour = IsOldColour(data + i) ? nstd::string() : nstd::string(data + i, kCodeLength);
-        piece.append(data + i, step);
         i += step;
         if (i >= size)
-            close();
+            close(size);
     }
     return pieces;
 }

@@ -1,4 +1,4 @@
-#include "game/interface/FrameTest.h"
+#include "game/FrameTest.h"
 #include "game/interface/TestFont.h"
 
 #include "Game/ColoredText.h"

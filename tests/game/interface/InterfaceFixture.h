@@ -6,7 +6,7 @@
 // properties, a user data folder of the test's own, and the profile manager's record in normal play.
 // Tests write their own files first, then call StartGame.
 
-#include "game/interface/FrameTest.h"
+#include "game/FrameTest.h"
 
 #include "GameApp.h"
 #include "Profile/GameState.h"

@@ -1,4 +1,4 @@
-#include "game/interface/FrameTest.h"
+#include "game/FrameTest.h"
 
 #include "compat/d3d8/AdapterSettings.h"
 #include "compat/d3d8/PresentedFrame.h"

@@ -1,0 +1,217 @@
+// The in-game interface's costly steps, each against a peer in the same run:
+//   JustifiedLayout: 2 KB of coloured text wrapped to 400 pixels and justified (the dialog bar's
+//     choices and the information windows lay their text out so), against EngineWordWrap, the
+//     graphics context's own word wrapper measuring the same text to the same width.
+//     "us_per_layout" should stay under 200.
+//   PhotoCapture: the camera's frame that takes a photo of a location-sized scene (the photo and
+//     its thumbnail composed on the software device and both written as PNG files), against
+//     SceneFrame, the same scene drawn into the screen. "ms_per_capture" should stay under 30.
+
+#include "support/TempDir.h"
+
+#include "Game/ColoredText.h"
+#include "Game/Photo.h"
+#include "GameApp.h"
+
+#include "compat/d3d8/AdapterSettings.h"
+#include "vorn/_platform/win32dx8/D3DInterface.h"
+#include "vorn/_quodle/app/Graphics.h"
+#include "vorn/_quodle/font/Font.h"
+#include "vorn/_quodle/image/MemoryImage.h"
+#include "vorn/_zeth/sg/DrawNodeTree.h"
+#include "vorn/_zeth/sg/SGxPosition.h"
+#include "vorn/_zeth/sg/SGxSprite.h"
+#include "vorn/_zeth/sg/SGxVecGroup.h"
+#include "vorn/_zeth/sg/SGxWidgetBase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A font of table advances with a few kerning pairs, as a bitmap font measures.
+class TableFont : public Quodle::Font {
+public:
+    TableFont()
+    {
+        for (int c = 0; c < 256; ++c)
+            mAdvance[c] = 5 + c % 5;
+        mAdvance[' '] = 4;
+        mHeight = 16;
+        mAscent = 12;
+    }
+    boost::intrusive_ptr<Quodle::Font> Duplicate() const override { return new TableFont(*this); }
+    int CharWidthKern(int c, int previous) override
+    {
+        const int kern = (previous == 'A' && c == 'V') || (previous == 'T' && c == 'o') ? -1 : 0;
+        return mAdvance[static_cast<unsigned char>(c)] + kern;
+    }
+    void DrawString(vorn::Render&, const char*, int, const Quodle::TPoint<int>&) override { }
+
+private:
+    std::array<int, 256> mAdvance {};
+};
+
+std::string TwoKilobytes()
+{
+    const char* words[] = { "The", "AVENUE", "lantern", "moss", "^FF8040^burns", "low^oldclr^", "over", "Tomas's",
+        "door;", "a", "key", "turns", "twice", "in", "the", "^^", "lock" };
+    std::string text;
+    for (int i = 0; text.size() < 2048; ++i) {
+        text += words[i % 17];
+        text += (i % 97 == 96) ? "\\n" : " ";
+    }
+    return text;
+}
+
+double gEngineWrapNanoseconds = 0.0;
+
+double Nanoseconds(std::chrono::steady_clock::duration elapsed, benchmark::State& state)
+{
+    return std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(state.iterations());
+}
+
+void EngineWordWrap(benchmark::State& state)
+{
+    TableFont font;
+    const std::string text = TwoKilobytes();
+    Quodle::Graphics g;
+    g.SetFont(&font);
+    Quodle::TRect<int> out;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        g.DrawStringWithTransform(out, text.c_str(), static_cast<int>(text.size()), { 0, 0 },
+            Zeth::Color(255, 255, 255, 255), Quodle::Graphics::kMeasureOnly | Quodle::Graphics::kLineTop | 1, 400,
+            Transform2D(), -1);
+        benchmark::DoNotOptimize(out);
+    }
+    gEngineWrapNanoseconds = Nanoseconds(std::chrono::steady_clock::now() - start, state);
+}
+
+void JustifiedLayout(benchmark::State& state)
+{
+    TableFont font;
+    const nstd::string text = TwoKilobytes().c_str();
+    Quodle::TRect<int> box;
+    ColoredLines lines;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        LayoutColoredText(text, &font, 400.0f, kAlignJustified, box, lines);
+        benchmark::DoNotOptimize(lines);
+    }
+    const double ours = Nanoseconds(std::chrono::steady_clock::now() - start, state);
+    state.counters["us_per_layout"] = ours / 1000.0;
+    if (gEngineWrapNanoseconds > 0.0)
+        state.counters["x_of_engine_wrap"] = ours / gEngineWrapNanoseconds;
+}
+
+// A location: a full-screen backdrop and 200 sprites over it.
+struct Location {
+    std::vector<boost::intrusive_ptr<Quodle::MemoryImage>> images;
+    boost::intrusive_ptr<Zeth::SGxVecGroup> scene { new Zeth::SGxVecGroup };
+
+    static boost::intrusive_ptr<Quodle::MemoryImage> Picture(int width, int height, std::uint32_t seed)
+    {
+        boost::intrusive_ptr<Quodle::MemoryImage> image(new Quodle::MemoryImage);
+        image->SetSize(width, height, Quodle::Image::PFxRGBA);
+        auto* bits = static_cast<std::uint32_t*>(image->GetBits(false));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                bits[y * width + x] = 0xFF000000u | ((x * 7 + seed) & 0xFF) << 16 | ((y * 5 + seed) & 0xFF) << 8
+                    | ((x ^ y) & 0xFF);
+        return image;
+    }
+
+    Location()
+    {
+        images.push_back(Picture(1024, 768, 0));
+        scene->AddChild(new Zeth::SGxPosition(Vector3 { 512.0f, 384.0f, 100.0f },
+            Zeth::SGxNodePtr(new Zeth::SGxSprite(boost::intrusive_ptr<Quodle::Image>(images[0])))));
+        for (int i = 0; i < 4; ++i)
+            images.push_back(Picture(48, 48, static_cast<std::uint32_t>(40 * i)));
+        for (int i = 0; i < 200; ++i) {
+            const Vector3 at { static_cast<float>(i * 37 % 1000 + 12), static_cast<float>(i * 53 % 740 + 14),
+                static_cast<float>(i % 50) };
+            scene->AddChild(new Zeth::SGxPosition(at,
+                Zeth::SGxNodePtr(new Zeth::SGxSprite(boost::intrusive_ptr<Quodle::Image>(images[1 + i % 4])))));
+        }
+    }
+};
+
+struct Holder : Zeth::SGxWidgetBase { };
+
+// The application object that the camera draws through, on a headless software device.
+struct Camera {
+    GameApp app;
+    Quodle::D3DInterface render { nullptr };
+    testing_support::TempDir folder;
+    std::unique_ptr<Photo> photo;
+
+    Camera()
+    {
+        compat::d3d8::ResetAdapter();
+        compat::d3d8::Adapter().waitForVSync = false;
+        compat::d3d8::Adapter().desktop = { 1024, 768, 60, D3DFMT_X8R8G8B8 };
+        render.Init(nullptr, 1024, 768, true, nullptr);
+        app.mRender = &render;
+        auto settings = std::make_shared<PhotoSettings>();
+        settings->photoFolder = vorn::Path(folder.path().string().c_str(), true);
+        settings->thumbFolder = settings->photoFolder / "thumbs";
+        photo = std::make_unique<Photo>(settings);
+    }
+    ~Camera()
+    {
+        photo.reset();
+        app.mRender = nullptr;
+    }
+};
+
+double gSceneFrameNanoseconds = 0.0;
+
+void SceneFrame(benchmark::State& state)
+{
+    Camera camera;
+    Location location;
+    Holder holder;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        camera.render.BeginScene(nullptr, 0xFF000000u);
+        Quodle::Graphics graphics(&camera.render);
+        Zeth::DrawNodeTree(holder, &graphics, location.scene.get());
+        camera.render.EndScene(nullptr);
+    }
+    gSceneFrameNanoseconds = Nanoseconds(std::chrono::steady_clock::now() - start, state);
+}
+
+void PhotoCapture(benchmark::State& state)
+{
+    Camera camera;
+    Location location;
+    double capturing = 0.0;
+    for (auto _ : state) {
+        camera.photo->TakeScenePhoto(location.scene, nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        camera.photo->Update(0.1f);
+        capturing += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        camera.photo->Update(0.3f);
+        camera.photo->FinishShowing();
+        camera.photo->Update(0.6f);
+        state.ResumeTiming();
+    }
+    const double ours = capturing / static_cast<double>(state.iterations());
+    state.counters["ms_per_capture"] = ours / 1e6;
+    if (gSceneFrameNanoseconds > 0.0)
+        state.counters["x_of_scene_frame"] = ours / gSceneFrameNanoseconds;
+}
+
+} // namespace
+
+BENCHMARK(EngineWordWrap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(JustifiedLayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SceneFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(PhotoCapture)->Unit(benchmark::kMillisecond);
