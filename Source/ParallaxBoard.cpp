@@ -1,6 +1,6 @@
 #include "ParallaxBoard.h"
 
-#include "Game/GuiObject.h"
+#include "Game/LoadTextedObject.h"
 #include "GameApp.h"
 #include "Gui/MainScreen.h"
 #include "Profile/ProfileManager.h"
