@@ -159,8 +159,8 @@ struct Camera {
         render.Init(nullptr, 1024, 768, true, nullptr);
         app.mRender = &render;
         auto settings = std::make_shared<PhotoSettings>();
-        settings->photoFolder = (folder.path() / "").string().c_str();
-        settings->thumbFolder = (folder.path() / "thumbs" / "").string().c_str();
+        settings->photoFolder = vorn::Path(folder.path().string().c_str(), true);
+        settings->thumbFolder = settings->photoFolder / "thumbs";
         photo = std::make_unique<Photo>(settings);
     }
     ~Camera()

@@ -80,7 +80,7 @@ void NewTaskList::LoadPage()
     mOpenAnima = Zeth::FindNodeAs<Zeth::SGxAnimaControl>(*page, "animas/anima_open");
     if (mOpenAnima && mOpenAnima->control)
         mOpenAnima->control->UpdateAnimas();
-    mTextNode = Zeth::FindNodeAs<Zeth::SGxText>(*page, "Taskas/TaskText");
+    mText = Zeth::FindNodeAs<Zeth::SGxText>(*page, "Taskas/TaskText");
     mPage = new Zeth::SGxPosition(Vector3 { 512.0f, 384.0f, 0.0f }, page);
     mResident->mGroup->AddChild(mPage);
 }
@@ -176,7 +176,7 @@ void NewTaskList::SetShown(bool shown)
     }
 }
 
-void NewTaskList::RefreshText()
+nstd::string NewTaskList::PageText() const
 {
     nstd::string text;
     const bool casual = CurrentDifficultyIsCasual();
@@ -188,9 +188,13 @@ void NewTaskList::RefreshText()
             text += "\n";
         }
     }
-    mPageText = text;
-    if (mTextNode)
-        mTextNode->text = text;
+    return text;
+}
+
+void NewTaskList::RefreshText()
+{
+    if (mText)
+        mText->text = PageText();
 }
 
 void NewTaskList::SaveState()

@@ -60,8 +60,8 @@ public:
 
     bool IsShown() const { return mShown; }
     const vorn::vector<TaskEntry>& Tasks() const { return mTasks; }
-    // The page's text as last refreshed: one task a line, the newest first.
-    const nstd::string& TaskText() const { return mPageText; }
+    // The page's text as it stands.
+    nstd::string PageText() const;
 
     void OnEvent(GameEvent_TaskList& event) override;
     void AddedToManager(Quodle::WidgetManager* manager) override;
@@ -75,8 +75,7 @@ private:
 
     boost::intrusive_ptr<TaskList_DrawResident> mResident;
     boost::intrusive_ptr<Zeth::SGxAnimaControl> mOpenAnima;
-    boost::intrusive_ptr<Zeth::SGxText> mTextNode;
-    nstd::string mPageText;
+    boost::intrusive_ptr<Zeth::SGxText> mText;
     boost::intrusive_ptr<Zeth::SGxPosition> mPage;
     bool mShown = false;
     vorn::vector<TaskEntry> mTasks;

@@ -19,6 +19,7 @@
 #include "vorn/render/RenderInterface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -52,7 +53,7 @@ boost::intrusive_ptr<Quodle::MemoryImage> RenderToImage(
     return image;
 }
 
-bool Readable(const nstd::string& file)
+bool Readable(const vorn::Path& file)
 {
     std::string systemPath;
     return vorn::fs::ToSystemPath(file.c_str(), systemPath) && std::ifstream(systemPath, std::ios::binary).good();
@@ -95,17 +96,16 @@ bool Photo::FolderUsable() const
 {
     // The player's folder is always a full path; anything else would land photos in the working
     // folder or wherever a relative path happens to point.
-    const nstd::string& folder = mSettings->photoFolder;
-    const bool absolute
-        = !folder.empty() && (folder[0] == '\\' || folder[0] == '/' || (folder.size() > 1 && folder[1] == ':'));
+    const nstd::string& folder = mSettings->photoFolder.Text();
+    const bool absolute = !folder.empty() && (folder[0] == '\\' || (folder.size() > 1 && folder[1] == ':'));
     if (!absolute)
         VORN_LOG("Photo: no player folder to keep photos in (\"" << folder.c_str() << "\"): nothing written");
     return absolute;
 }
 
-nstd::string Photo::PhotoFile(const nstd::string& folder, std::int32_t number)
+vorn::Path Photo::PhotoFile(const vorn::Path& folder, std::int32_t number) const
 {
-    return folder + vorn::Format("photo_%d.png", number);
+    return folder / vorn::Format("photo_%d.png", number);
 }
 
 std::int32_t Photo::TakeNumber()
@@ -128,7 +128,7 @@ void Photo::Store(Zeth::SGxNode& scene)
 {
     const std::int32_t number = TakeNumber();
     const Zeth::SGxNodePtr photo(new Zeth::SGxColor(
-        new Zeth::SGx2dScreenScale(&scene, { kPhotoWidth / 1024.0f, kPhotoHeight / 768.0f }), mSettings->color));
+        new Zeth::SGx2dScreenScale(&scene, { kPhotoWidth / 1024.0f, kPhotoHeight / 768.0f }), mSettings->colour));
     mPhotoImage = RenderToImage(*photo, kPhotoWidth, kPhotoHeight, 0xFF000000u);
     if (!mPhotoImage)
         return;
@@ -136,16 +136,16 @@ void Photo::Store(Zeth::SGxNode& scene)
     const Zeth::SGxNodePtr thumb(new Zeth::SGxColor(
         new Zeth::SGx2dScreenScale(new Zeth::SGxPosition(Vector3 { kPhotoWidth / 2.0f, kPhotoHeight / 2.0f, 0.0f }, sprite),
             { static_cast<float>(kThumbWidth) / kPhotoWidth, static_cast<float>(kThumbHeight) / kPhotoHeight }),
-        mSettings->color));
+        mSettings->colour));
     const boost::intrusive_ptr<Quodle::MemoryImage> thumbImage
         = RenderToImage(*thumb, kThumbWidth, kThumbHeight, 0xFF000000u);
     if (!thumbImage || !FolderUsable())
         return;
-    const nstd::string& folder = mSettings->photoFolder;
-    const nstd::string& thumbs = mSettings->thumbFolder;
-    if (!vorn::CreateDirectories(folder) || !vorn::CreateDirectories(thumbs)
-        || !ImageLib::SavePNG(PhotoFile(folder, number), mPhotoImage.get())
-        || !ImageLib::SavePNG(PhotoFile(thumbs, number), thumbImage.get()))
+    const vorn::Path& folder = mSettings->photoFolder;
+    const vorn::Path& thumbs = mSettings->thumbFolder;
+    if (!vorn::CreateDirectories(folder.Text()) || !vorn::CreateDirectories(thumbs.Text())
+        || !ImageLib::SavePNG(PhotoFile(folder, number).Text(), mPhotoImage.get())
+        || !ImageLib::SavePNG(PhotoFile(thumbs, number).Text(), thumbImage.get()))
         VORN_LOG("Photo: photo " << number << " could not be written into " << folder.c_str());
 }
 
@@ -268,7 +268,7 @@ void Photo::Draw(Quodle::Graphics& g)
     };
     Quodle::Image* prepared = mPremade ? mPremadeImage.get() : nullptr;
     Quodle::Image* picture = prepared ? prepared : mPhotoImage.get();
-    const int mode = prepared ? PhotoSettings::kPrepared : PhotoSettings::kComposed;
+    const int mode = prepared ? kPrepared : kComposed;
     switch (mPhase) {
     case kFlashIn:
         flash(static_cast<int>(mElapsed / kFlashInTime * 255.0f));
@@ -277,11 +277,44 @@ void Photo::Draw(Quodle::Graphics& g)
         flash(static_cast<int>(255.0f - mElapsed / kFlashOutTime * 255.0f));
         break;
     case kShown:
+        DrawPhoto(*mSettings, g, picture, mode, 0.0f, {});
+        break;
     case kFlying:
-        if (picture)
-            mSettings->DrawPhoto(g, *picture, mode, mPhase == kShown ? 0.0f : mElapsed / kFlightTime, {});
+        DrawPhoto(*mSettings, g, picture, mode, mElapsed / kFlightTime, {});
         break;
     default:
         break;
     }
+}
+
+void Photo::DrawPhoto(const PhotoSettings& settings, Quodle::Graphics& g, Quodle::Image* image, int mode,
+    float t, const TVector2<float>& offset)
+{
+    if (!image || image->mWidth < 1 || image->mHeight < 1)
+        return;
+    const TVector2<float> start { settings.position.x + offset.x, settings.position.y + offset.y };
+    const TVector2<float>& destination = settings.albumDestination;
+    const TVector2<float> base = mode == kPlain
+        ? TVector2<float> { 1.0f, 1.0f }
+        : TVector2<float> { settings.scale.x * settings.imageSize.x / static_cast<float>(image->mWidth),
+              settings.scale.y * settings.imageSize.y / static_cast<float>(image->mHeight) };
+    const float angle = (settings.destinationAngle * t + static_cast<float>(settings.angle)) * kDegrees;
+    const float alpha = settings.alpha + (settings.destinationAlpha - settings.alpha) * t;
+    const auto place = [&](Quodle::Image* picture, const TVector2<float>& from, const TVector2<float>& scale) {
+        const Vector3 at { from.x - (from.x - destination.x) * t, from.y - (from.y - destination.y) * t, 0.0f };
+        Transform2D transform = Transform2D::Rotation(at, std::cos(angle), std::sin(angle));
+        transform.ScaleLinear(scale.x - (scale.x - settings.destinationScale.x) * t,
+            scale.y - (scale.y - settings.destinationScale.y) * t);
+        transform.mKind |= Transform2D::kScale;
+        g.DrawImageTransformed(picture, transform, true);
+    };
+    const Zeth::Color colour = g.GetColor();
+    g.SetColor(Zeth::Color(255, 255, 255, static_cast<int>(alpha)));
+    place(image, start, base);
+    if (mode != kPlain) {
+        for (const boost::intrusive_ptr<ImageCont>& effect : settings.effects)
+            if (effect->image)
+                place(effect->image.get(), { effect->x + offset.x, effect->y + offset.y }, settings.scale);
+    }
+    g.SetColor(colour);
 }

@@ -34,6 +34,8 @@ private:
 class Photo {
 public:
     enum Phase : std::int32_t { kIdle = 0, kFlashIn = 1, kFlashOut = 2, kShown = 3, kFlying = 4 };
+    // How a photo is drawn: the composed photo, a prepared picture, or unscaled without decorations.
+    enum Mode : int { kComposed = 0, kPrepared = 1, kPlain = 2 };
 
     static constexpr int kPhotoWidth = 512;
     static constexpr int kPhotoHeight = 384;
@@ -56,6 +58,9 @@ public:
     void Draw(Quodle::Graphics& g);
     void FinishShowing();
 
+    static void DrawPhoto(const PhotoSettings& settings, Quodle::Graphics& g, Quodle::Image* image, int mode,
+        float progress, const TVector2<float>& offset);
+
     std::int32_t GetPhase() const { return mPhase; }
     const std::set<std::int32_t>& NumbersInUse() const { return mNumbers; }
     const vorn::vector<nstd::string>& Names() const { return mNames; }
@@ -66,7 +71,7 @@ private:
     std::int32_t TakeNumber();
     // Composes the scene into a photo and its thumbnail and writes both files.
     void Store(Zeth::SGxNode& scene);
-    static nstd::string PhotoFile(const nstd::string& folder, std::int32_t number);
+    vorn::Path PhotoFile(const vorn::Path& folder, std::int32_t number) const;
     bool FolderUsable() const;
 
     std::set<std::int32_t> mNumbers;

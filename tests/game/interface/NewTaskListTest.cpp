@@ -35,11 +35,6 @@ protected:
 
     static void Task(const char* key, float delay = 0.0f) { Zeth::RaiseEvent(GameEvent_TaskList { delay, key }); }
     // Widget updates count in hundredths of a second.
-    static std::string Page(NewTaskList& list)
-    {
-        list.RefreshText();
-        return list.TaskText().c_str();
-    }
     static void Seconds(NewTaskList& list, float seconds) { list.UpdateF(seconds * 100.0f); }
     std::vector<int> States(const NewTaskList& list) const
     {
@@ -60,18 +55,18 @@ TEST_F(NewTaskListTest, TasksAreBornAndDieNewestFirstFilteredByDifficulty)
     Task("b2");
     Task("b3");
     Task("b1");
-    EXPECT_EQ(Page(list), "Open the door\nLight the lamp\nFind the key\n");
+    EXPECT_EQ(list.PageText(), "Open the door\nLight the lamp\nFind the key\n");
     State().Difficulty = 1;
-    EXPECT_EQ(Page(list), "Open the door\nFind the key\n");
+    EXPECT_EQ(list.PageText(), "Open the door\nFind the key\n");
 
     // One key born and ended; an end before any birth; an end of a shown task.
     Task("b3");
     Task("d4");
     Task("b4");
     Task("d1");
-    EXPECT_EQ(Page(list), "");
+    EXPECT_EQ(list.PageText(), "");
     State().Difficulty = 0;
-    EXPECT_EQ(Page(list), "Light the lamp\n");
+    EXPECT_EQ(list.PageText(), "Light the lamp\n");
     EXPECT_EQ(States(list), (std::vector<int> { 4, 4, 2, 4 }));
 }
 
@@ -81,13 +76,13 @@ TEST_F(NewTaskListTest, DelayedEventsFireOnceAndAreSavedWithTheirRest)
     list.LoadTaskList("./locations", "Forest");
     Task("b1", 2.5f);
     Seconds(list, 2.0f);
-    EXPECT_EQ(Page(list), "");
+    EXPECT_EQ(list.PageText(), "");
     list.SaveState();
     const LocationState* saved = EditSavedLocation("Forest");
     ASSERT_EQ(saved->GE_TaskLists.size(), 1u);
     EXPECT_NEAR(saved->GE_TaskLists[0].delay, 0.5f, 1e-5f);
     Seconds(list, 0.5f);
-    EXPECT_EQ(Page(list), "Find the key\n");
+    EXPECT_EQ(list.PageText(), "Find the key\n");
     Seconds(list, 3.0f);
     EXPECT_EQ(States(list), (std::vector<int> { 0, 0, 0, 2 }));
 
@@ -95,7 +90,7 @@ TEST_F(NewTaskListTest, DelayedEventsFireOnceAndAreSavedWithTheirRest)
     NewTaskList restored;
     restored.LoadTaskList("./locations", "Forest");
     Seconds(restored, 0.5f);
-    EXPECT_EQ(Page(restored), "Find the key\n");
+    EXPECT_EQ(restored.PageText(), "Find the key\n");
 }
 
 TEST_F(NewTaskListTest, AReloadKeepsTheOrderAndTheDoneTasks)
@@ -116,10 +111,10 @@ TEST_F(NewTaskListTest, AReloadKeepsTheOrderAndTheDoneTasks)
     NewTaskList list;
     list.LoadTaskList("./locations", "Forest");
     State().Difficulty = 0;
-    EXPECT_EQ(Page(list), "Find the key\nOpen the door\n");
+    EXPECT_EQ(list.PageText(), "Find the key\nOpen the door\n");
     // Born again later, the unsaved task comes at the top.
     Task("b4");
-    EXPECT_EQ(Page(list), "Wait\nFind the key\nOpen the door\n");
+    EXPECT_EQ(list.PageText(), "Wait\nFind the key\nOpen the door\n");
 }
 
 TEST_F(NewTaskListTest, TheOpenPageTakesEveryClickAndShowsTheTasks)

@@ -78,7 +78,7 @@ protected:
         State().Mode = GameState::kNormalPlay;
         return settings;
     }
-    static fs::path SystemPath(const nstd::string& path)
+    static fs::path SystemPath(const vorn::Path& path)
     {
         std::string system;
         vorn::fs::ToSystemPath(path.c_str(), system);
@@ -117,14 +117,13 @@ TEST_F(PhotoTest, ASceneCaptureWritesThePhotoAndItsThumbnail)
     EXPECT_TRUE(overlay->HasChild(cursor));
 
     Picture picture;
-    const fs::path folder = SystemPath(settings->photoFolder);
-    ASSERT_TRUE(folder.is_absolute());
-    ASSERT_TRUE(testing_support::ReadPng(folder / "photo_1.png", picture));
+    const vorn::Path folder = settings->photoFolder;
+    ASSERT_TRUE(testing_support::ReadPng(SystemPath(folder / "photo_1.png"), picture));
     EXPECT_EQ(picture.width, 512);
     EXPECT_EQ(picture.height, 384);
     EXPECT_EQ(picture.At(256, 192) & 0xFFFFFFu, 0xDC1E1Eu);
     EXPECT_EQ(picture.At(10, 10) & 0xFFFFFFu, 0u);
-    ASSERT_TRUE(testing_support::ReadPng(folder / "thumbs" / "photo_1.png", picture));
+    ASSERT_TRUE(testing_support::ReadPng(SystemPath(folder / "thumbs" / "photo_1.png"), picture));
     EXPECT_EQ(picture.width, 230);
     EXPECT_EQ(picture.height, 174);
     EXPECT_EQ(picture.At(115, 87) & 0xFFFFFFu, 0xDC1E1Eu);
@@ -143,7 +142,7 @@ TEST_F(PhotoTest, ASceneCaptureWritesThePhotoAndItsThumbnail)
     // A second photo takes the next number; a restart finds both.
     photo.TakeScenePhoto(Scene(), nullptr);
     photo.Update(0.1f);
-    EXPECT_TRUE(fs::exists(folder / "thumbs" / "photo_2.png"));
+    EXPECT_TRUE(fs::exists(SystemPath(folder / "thumbs" / "photo_2.png")));
     Photo again(settings);
     again.RestorePhotos(nullptr, "Forest");
     EXPECT_EQ(again.NumbersInUse(), (std::set<std::int32_t> { 1, 2 }));
@@ -154,10 +153,10 @@ TEST_F(PhotoTest, NumbersFillTheGapsAndAFullAlbumGivesUpItsOldest)
     Start(R"(<Photo max_photos="3"><Effects color="10,20" pos="100,200" scale="0.5,0.25" angle="7"/></Photo>)");
     const auto settings = Settings();
     EXPECT_EQ(settings->maxPhotos, 3);
-    EXPECT_EQ(settings->color, Zeth::Color(255, 255, 255, 255));
-    EXPECT_EQ(settings->startPosition, (TVector2<float> { 100.0f, 200.0f }));
-    EXPECT_EQ(settings->startScale, (TVector2<float> { 0.5f, 0.25f }));
-    EXPECT_EQ(settings->angle, 7.0f);
+    EXPECT_EQ(settings->colour, Zeth::Color(255, 255, 255, 255));
+    EXPECT_EQ(settings->position, (TVector2<float> { 100.0f, 200.0f }));
+    EXPECT_EQ(settings->scale, (TVector2<float> { 0.5f, 0.25f }));
+    EXPECT_EQ(settings->angle, 7);
     const fs::path folder = SystemPath(settings->photoFolder);
     ASSERT_TRUE(folder.is_absolute());
     fs::create_directories(folder / "thumbs");
@@ -184,7 +183,7 @@ TEST_F(PhotoTest, PreparedPicturesAndTheirNames)
 {
     Start(R"(<Photo><Effects color="10,20,30"/></Photo>)");
     const auto settings = Settings();
-    EXPECT_EQ(settings->color, Zeth::Color(10, 20, 30, 255));
+    EXPECT_EQ(settings->colour, Zeth::Color(10, 20, 30, 255));
     {
         Photo photo(settings);
         photo.TakeObjectPhoto("Missing");
