@@ -33,6 +33,13 @@ public:
     const nstd::string& TargetLevel() const { return mTargetLevel; }
     // While the game menu is open the bar ignores the mouse.
     void SetInputBlocked(bool blocked) { mInputBlocked = blocked; }
+    // The game board's cursor follows a hovering bar once it stands still; the bar never hovers by
+    // itself, so these stay at rest.
+    bool HoverTargetReached() const { return hoverPosition == hoverTarget; }
+
+    bool hover = false;
+    TVector2<float> hoverPosition {};
+    TVector2<float> hoverTarget {};
 
     void UpdateF(float step) override;
     void Draw(Quodle::Graphics& g) override;
