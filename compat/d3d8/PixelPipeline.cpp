@@ -3,6 +3,7 @@
 #include "compat/d3d8/ColorMath.h"
 #include "compat/d3d8/FixedPoint.h"
 #include "compat/d3d8/IDirect3DSurface8.h"
+#include "compat/d3d8/SpanGroups.h"
 #include "compat/d3d8/SpanKernels.h"
 
 #include <algorithm>
@@ -178,6 +179,10 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup& setup)
     // blending then gives exactly the source.
     const bool opaque = mOpaqueTexture && setup.flatColour && (setup.colour >> 24) == 0xff;
     mWriter = opaque ? &mCopier : &mBlender;
+#if defined(__SSE2__)
+    mFused = mShader == Shader::TextureModulate && mUnits[0].sampled && setup.flatColour
+        && (mWriter->BlendsByAlpha() || mWriter->BlendsAdditively());
+#endif
     mProjective.projective = setup.projective;
     if (setup.projective)
         mProjective = setup;
@@ -228,6 +233,8 @@ PrimitiveSetup PixelPipeline::AffineRun(int x, int y, int n) const
 void PixelPipeline::Span(int x, int y, int n)
 {
     mTarget.BeforeSpan(y, x == 0 && n == mTarget.Width() && mWriter->Replaces());
+    if (mFused && FusedSpan(x, y, n))
+        return;
     std::uint32_t* dst = mTarget.Row(y) + x;
     const int runLength = mProjective.projective ? kProjectiveRun : kChunk;
     while (n > 0) {
@@ -239,6 +246,35 @@ void PixelPipeline::Span(int x, int y, int n)
         dst += count;
         n -= count;
     }
+}
+
+bool PixelPipeline::FusedSpan([[maybe_unused]] int x, [[maybe_unused]] int y, [[maybe_unused]] int n)
+{
+#if defined(__SSE2__)
+    const StageUnit& unit = mUnits[0];
+    if (!unit.sampler.WalksLinearly(unit.du, unit.dv))
+        return false;
+    TextureSampler::LinearGroups groups;
+    if (!groups.Start(unit.sampler, FixedAt(unit.u, unit.du, x, y), FixedAt(unit.v, unit.dv, x, y), unit.du,
+            unit.dv, n))
+        return false;
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(mSetup.colour));
+    const bool white = mSetup.colour == 0xffffffffu;
+    const auto source = [&](int, int) {
+        const __m128i texels = groups.Next();
+        return white ? texels : ModulateGroup(texels, colour);
+    };
+    const std::uint32_t keep = mWriter->Keep();
+    std::uint32_t* dst = mTarget.Row(y) + x;
+    if (mWriter->BlendsByAlpha())
+        ForGroups(dst, n, source,
+            [keep](__m128i s, __m128i d, __m128i& result) { return AlphaOverGroup(s, d, keep, result); });
+    else
+        ForGroups(dst, n, source, [keep](__m128i s, __m128i d, __m128i& result) { return AddGroup(s, d, keep, result); });
+    return true;
+#else
+    return false;
+#endif
 }
 
 const std::uint32_t* PixelPipeline::Shade(int x, int y, int n)

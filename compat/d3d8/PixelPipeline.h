@@ -59,6 +59,9 @@ private:
     // Any argument but the texture: diffuse, current or texture factor.
     const std::uint32_t* Argument(DWORD arg, const std::uint32_t* current, int x, int y, int n);
     const std::uint32_t* RunStages(int x, int y, int n);
+    // A texture times one colour, blended, walked bilinearly: sampled, coloured and blended four
+    // pixels at a time with no pass over a buffer. False where the span takes the general way.
+    bool FusedSpan(int x, int y, int n);
 
     PipelineState mState;
     IDirect3DSurface8& mTarget;
@@ -67,6 +70,7 @@ private:
     SpanBlender mCopier;
     const SpanBlender* mWriter = &mBlender;
     bool mOpaqueTexture = false;
+    bool mFused = false; // the primitive's spans may take FusedSpan
     Shader mShader;
     std::array<StageUnit, kStageCount> mUnits;
     int mStageCount = 0;

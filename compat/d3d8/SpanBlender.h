@@ -19,6 +19,9 @@ public:
     bool WritesNothing() const { return mKind == Kind::Nothing; }
     // Source alpha over inverse source alpha: an opaque source then simply replaces the target.
     bool BlendsByAlpha() const { return mKind == Kind::Alpha; }
+    bool BlendsAdditively() const { return mKind == Kind::Additive; }
+    // Bits of the target that the write mask protects.
+    std::uint32_t Keep() const { return mKeep; }
     // The written pixels depend on the source alone: nothing of the target is read or kept.
     bool Replaces() const { return mKind == Kind::Copy && mKeep == 0; }
     void Blend(std::uint32_t* dst, const std::uint32_t* src, int n) const;

@@ -1,10 +1,7 @@
 #include "compat/d3d8/SpanKernels.h"
 
 #include "compat/d3d8/ColorMath.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "compat/d3d8/SpanGroups.h"
 
 namespace compat::d3d8 {
 
@@ -49,100 +46,14 @@ void BlendAdditivePixel(std::uint32_t& d, std::uint32_t s, std::uint32_t keep)
 }
 #endif
 
-#if defined(__SSE2__)
-
-// (x + 128 + ((x + 128) >> 8)) >> 8 on 16-bit lanes: x / 255 rounded, for x up to 255 * 255.
-inline __m128i Div255(__m128i x)
-{
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-}
-
-// Each pixel's alpha in all four of its 16-bit lanes.
-inline __m128i SpreadAlpha(__m128i lanes)
-{
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xff), 0xff);
-}
-
-inline __m128i MergeVec(__m128i written, __m128i old, __m128i keep)
-{
-    return _mm_or_si128(_mm_andnot_si128(keep, written), _mm_and_si128(old, keep));
-}
-
-inline __m128i AlphaOverHalf(__m128i s, __m128i d)
-{
-    const __m128i a = SpreadAlpha(s);
-    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
-    return Div255(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)));
-}
-
-inline __m128i AddScaledHalf(__m128i s, __m128i d)
-{
-    return _mm_add_epi16(d, Div255(_mm_mullo_epi16(s, SpreadAlpha(s))));
-}
-
-template <class Half> inline __m128i ByHalves(__m128i s, __m128i d, Half half)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-    const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-    return _mm_packus_epi16(lo, hi);
-}
-
-#endif
-
 } // namespace
 
-#if defined(__SSE2__)
-namespace {
-
-// Runs a four-pixel kernel over a span; a last group of fewer than four pixels goes through a
-// scratch block, as short spans (small particles) would otherwise spend most of their time in
-// the one-pixel form. The kernel returns false when it leaves the group's pixels as they were.
-template <class Kernel> void ForGroups(std::uint32_t* dst, const std::uint32_t* src, int n, Kernel kernel)
-{
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
-        __m128i result;
-        if (kernel(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), _mm_loadu_si128(out), result))
-            _mm_storeu_si128(out, result);
-    }
-    if (i == n)
-        return;
-    alignas(16) std::uint32_t s[4] = {};
-    alignas(16) std::uint32_t d[4] = {};
-    for (int k = 0; k < n - i; ++k) {
-        s[k] = src[i + k];
-        d[k] = dst[i + k];
-    }
-    __m128i result;
-    if (kernel(_mm_load_si128(reinterpret_cast<const __m128i*>(s)), _mm_load_si128(reinterpret_cast<const __m128i*>(d)),
-            result)) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(d), result);
-        for (int k = 0; k < n - i; ++k)
-            dst[i + k] = d[k];
-    }
-}
-
-} // namespace
-#endif
 
 void BlendAlphaSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep)
 {
 #if defined(__SSE2__)
-    const __m128i keepVec = _mm_set1_epi32(static_cast<int>(keep));
-    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    ForGroups(dst, src, n, [&](__m128i s, __m128i d, __m128i& result) {
-        const __m128i alpha = _mm_and_si128(s, alphaMask);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xffff)
-            return false;
-        result = s;
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) != 0xffff)
-            result = ByHalves(s, d, AlphaOverHalf);
-        if (keep)
-            result = MergeVec(result, d, keepVec);
-        return true;
+    ForGroups(dst, n, SpanSource(src), [keep](__m128i s, __m128i d, __m128i& result) {
+        return AlphaOverGroup(s, d, keep, result);
     });
 #else
     for (int i = 0; i < n; ++i)
@@ -153,13 +64,8 @@ void BlendAlphaSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::ui
 void BlendAdditiveSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep)
 {
 #if defined(__SSE2__)
-    const __m128i keepVec = _mm_set1_epi32(static_cast<int>(keep));
-    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    ForGroups(dst, src, n, [&](__m128i s, __m128i d, __m128i& result) {
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), _mm_setzero_si128())) == 0xffff)
-            return false;
-        result = MergeVec(ByHalves(s, d, AddScaledHalf), d, keepVec);
-        return true;
+    ForGroups(dst, n, SpanSource(src), [keep](__m128i s, __m128i d, __m128i& result) {
+        return AddGroup(s, d, keep, result);
     });
 #else
     for (int i = 0; i < n; ++i)
@@ -177,11 +83,10 @@ void ModulateSpan(std::uint32_t* out, const std::uint32_t* a, const std::uint32_
 {
     int i = 0;
 #if defined(__SSE2__)
-    const auto half = [](__m128i x, __m128i y) { return Div255(_mm_mullo_epi16(x, y)); };
     for (; i + 4 <= n; i += 4)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-            ByHalves(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), half));
+            ModulateGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
 #endif
     for (; i < n; ++i)
         out[i] = Modulate(a[i], b[i]);
@@ -191,10 +96,9 @@ void ModulateSpanByColour(std::uint32_t* out, const std::uint32_t* a, std::uint3
 {
 #if defined(__SSE2__)
     const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
-    const auto half = [](__m128i x, __m128i y) { return Div255(_mm_mullo_epi16(x, y)); };
     // What out held before does not matter: the kernel reads only a.
-    ForGroups(out, a, n, [&](__m128i texels, __m128i, __m128i& result) {
-        result = ByHalves(texels, c, half);
+    ForGroups(out, n, SpanSource(a), [c](__m128i texels, __m128i, __m128i& result) {
+        result = ModulateGroup(texels, c);
         return true;
     });
 #else

@@ -182,91 +182,102 @@ void TextureSampler::SampleShiftedRow(std::int64_t u, std::int64_t v, int n, std
     }
 }
 
-void TextureSampler::SampleLinear(
-    std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n, std::uint32_t* out) const
-{
-    u -= kOne / 2;
-    v -= kOne / 2;
-    int i = 0;
 #if defined(__SSE2__)
+bool TextureSampler::LinearGroups::Start(
+    const TextureSampler& sampler, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n)
+{
     // Four samples at a time, their coordinates in 32-bit lanes (which hold anything near the
     // texture). Clamping reads the last two texels of a row or column with all weight on one.
-    // A last group of fewer than four samples runs as a whole group into a scratch block: short
-    // spans (small particles) would otherwise spend most of their time in the one-sample loop.
+    // A last group of fewer than four samples runs whole as well.
     constexpr std::int64_t kLaneLimit = std::int64_t { 1 } << 30;
+    u -= kOne / 2;
+    v -= kOne / 2;
     const int groups = (n + 3) / 4;
     const std::int64_t uEnd = u + du * (4 * groups - 1);
     const std::int64_t vEnd = v + dv * (4 * groups - 1);
-    if (mWidth >= 2 && mHeight >= 2 && std::max({ u, uEnd, v, vEnd }) < kLaneLimit
-        && std::min({ u, uEnd, v, vEnd }) > -kLaneLimit) {
-        const auto lane = [](std::int64_t x) { return static_cast<int>(x); };
-        __m128i us = _mm_set_epi32(lane(u + 3 * du), lane(u + 2 * du), lane(u + du), lane(u));
-        __m128i vs = _mm_set_epi32(lane(v + 3 * dv), lane(v + 2 * dv), lane(v + dv), lane(v));
-        const __m128i ustep = _mm_set1_epi32(lane(4 * du));
-        const __m128i vstep = _mm_set1_epi32(lane(4 * dv));
-        const __m128i lastX = _mm_set1_epi32(mWidth - 2);
-        const __m128i lastY = _mm_set1_epi32(mHeight - 2);
-        const __m128i full = _mm_set1_epi32(0x01000100);
-        const auto weights = [&](__m128i coords, __m128i lastIndex) {
-            const __m128i index = _mm_srai_epi32(coords, kFractionBits);
-            const __m128i before = _mm_cmpgt_epi32(_mm_setzero_si128(), index);
-            const __m128i beyond = _mm_cmpgt_epi32(index, lastIndex);
-            const __m128i f = _mm_andnot_si128(before, Fractions(coords));
-            return _mm_or_si128(_mm_andnot_si128(beyond, f), _mm_and_si128(beyond, full));
-        };
-        const std::ptrdiff_t w = mWidth;
-        // Texel indices fit 16 bits here: clamped on 16-bit lanes, and y * width + x in one multiply-add.
-        const __m128i stride = _mm_set1_epi32((mWidth << 16) | 1);
-        const auto clampIndex = [](__m128i coords, __m128i lastIndex) {
-            return _mm_min_epi16(
-                _mm_max_epi16(_mm_srai_epi32(coords, kFractionBits), _mm_setzero_si128()), lastIndex);
-        };
-        alignas(16) std::int32_t offsets[4];
-        alignas(16) std::uint32_t last[4];
-        for (; i < n; i += 4) {
-            const __m128i x = clampIndex(us, lastX);
-            const __m128i y = clampIndex(vs, lastY);
-            _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
-                _mm_madd_epi16(_mm_or_si128(x, _mm_slli_epi32(y, 16)), stride));
-            const std::uint32_t* a = mTexels + offsets[0];
-            const std::uint32_t* b = mTexels + offsets[1];
-            const std::uint32_t* c = mTexels + offsets[2];
-            const std::uint32_t* d = mTexels + offsets[3];
-            const __m128i fy = weights(vs, lastY);
-            const __m128i fyAb = _mm_unpacklo_epi32(fy, fy);
-            const __m128i fyCd = _mm_unpackhi_epi32(fy, fy);
-            const __m128i topAb = Pairs(a, b);
-            const __m128i topCd = Pairs(c, d);
-            const __m128i bottomAb = Pairs(a + w, b + w);
-            const __m128i bottomCd = Pairs(c + w, d + w);
-            // Down the columns: the lanes hold the left and right column of each sample in turn.
-            const __m128 rbAb = _mm_castsi128_ps(LerpLanes(RedBlue(topAb), RedBlue(bottomAb), fyAb));
-            const __m128 rbCd = _mm_castsi128_ps(LerpLanes(RedBlue(topCd), RedBlue(bottomCd), fyCd));
-            const __m128 agAb = _mm_castsi128_ps(LerpLanes(AlphaGreen(topAb), AlphaGreen(bottomAb), fyAb));
-            const __m128 agCd = _mm_castsi128_ps(LerpLanes(AlphaGreen(topCd), AlphaGreen(bottomCd), fyCd));
-            const auto left = [](__m128 x, __m128 y) {
-                return _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
-            };
-            const auto right = [](__m128 x, __m128 y) {
-                return _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
-            };
-            // Then across.
-            const __m128i fx = weights(us, lastX);
-            const __m128i result = _mm_or_si128(LerpLanes(left(rbAb, rbCd), right(rbAb, rbCd), fx),
-                _mm_slli_epi32(LerpLanes(left(agAb, agCd), right(agAb, agCd), fx), 8));
-            if (i + 4 <= n) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
-            } else {
-                _mm_store_si128(reinterpret_cast<__m128i*>(last), result);
-                for (int k = 0; k < n - i; ++k)
-                    out[i + k] = last[k];
-            }
-            us = _mm_add_epi32(us, ustep);
-            vs = _mm_add_epi32(vs, vstep);
+    if (sampler.mWidth < 2 || sampler.mHeight < 2 || std::max({ u, uEnd, v, vEnd }) >= kLaneLimit
+        || std::min({ u, uEnd, v, vEnd }) <= -kLaneLimit)
+        return false;
+    const auto lane = [](std::int64_t x) { return static_cast<int>(x); };
+    mTexels = sampler.mTexels;
+    mWidth = sampler.mWidth;
+    mU = _mm_set_epi32(lane(u + 3 * du), lane(u + 2 * du), lane(u + du), lane(u));
+    mV = _mm_set_epi32(lane(v + 3 * dv), lane(v + 2 * dv), lane(v + dv), lane(v));
+    mUStep = _mm_set1_epi32(lane(4 * du));
+    mVStep = _mm_set1_epi32(lane(4 * dv));
+    mLastX = _mm_set1_epi32(sampler.mWidth - 2);
+    mLastY = _mm_set1_epi32(sampler.mHeight - 2);
+    // Texel indices fit 16 bits here: clamped on 16-bit lanes, and y * width + x in one multiply-add.
+    mStride = _mm_set1_epi32((sampler.mWidth << 16) | 1);
+    return true;
+}
+
+__m128i TextureSampler::LinearGroups::Next()
+{
+    const __m128i full = _mm_set1_epi32(0x01000100);
+    const auto weights = [&](__m128i coords, __m128i lastIndex) {
+        const __m128i index = _mm_srai_epi32(coords, kFractionBits);
+        const __m128i before = _mm_cmpgt_epi32(_mm_setzero_si128(), index);
+        const __m128i beyond = _mm_cmpgt_epi32(index, lastIndex);
+        const __m128i f = _mm_andnot_si128(before, Fractions(coords));
+        return _mm_or_si128(_mm_andnot_si128(beyond, f), _mm_and_si128(beyond, full));
+    };
+    const auto clampIndex = [](__m128i coords, __m128i lastIndex) {
+        return _mm_min_epi16(_mm_max_epi16(_mm_srai_epi32(coords, kFractionBits), _mm_setzero_si128()), lastIndex);
+    };
+    alignas(16) std::int32_t offsets[4];
+    const __m128i x = clampIndex(mU, mLastX);
+    const __m128i y = clampIndex(mV, mLastY);
+    _mm_store_si128(reinterpret_cast<__m128i*>(offsets), _mm_madd_epi16(_mm_or_si128(x, _mm_slli_epi32(y, 16)), mStride));
+    const std::uint32_t* a = mTexels + offsets[0];
+    const std::uint32_t* b = mTexels + offsets[1];
+    const std::uint32_t* c = mTexels + offsets[2];
+    const std::uint32_t* d = mTexels + offsets[3];
+    const std::ptrdiff_t w = mWidth;
+    const __m128i fy = weights(mV, mLastY);
+    const __m128i fyAb = _mm_unpacklo_epi32(fy, fy);
+    const __m128i fyCd = _mm_unpackhi_epi32(fy, fy);
+    const __m128i topAb = Pairs(a, b);
+    const __m128i topCd = Pairs(c, d);
+    const __m128i bottomAb = Pairs(a + w, b + w);
+    const __m128i bottomCd = Pairs(c + w, d + w);
+    // Down the columns: the lanes hold the left and right column of each sample in turn.
+    const __m128 rbAb = _mm_castsi128_ps(LerpLanes(RedBlue(topAb), RedBlue(bottomAb), fyAb));
+    const __m128 rbCd = _mm_castsi128_ps(LerpLanes(RedBlue(topCd), RedBlue(bottomCd), fyCd));
+    const __m128 agAb = _mm_castsi128_ps(LerpLanes(AlphaGreen(topAb), AlphaGreen(bottomAb), fyAb));
+    const __m128 agCd = _mm_castsi128_ps(LerpLanes(AlphaGreen(topCd), AlphaGreen(bottomCd), fyCd));
+    const auto left = [](__m128 p, __m128 q) { return _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0))); };
+    const auto right = [](__m128 p, __m128 q) { return _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1))); };
+    // Then across.
+    const __m128i fx = weights(mU, mLastX);
+    mU = _mm_add_epi32(mU, mUStep);
+    mV = _mm_add_epi32(mV, mVStep);
+    return _mm_or_si128(LerpLanes(left(rbAb, rbCd), right(rbAb, rbCd), fx),
+        _mm_slli_epi32(LerpLanes(left(agAb, agCd), right(agAb, agCd), fx), 8));
+}
+#endif
+
+void TextureSampler::SampleLinear(
+    std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n, std::uint32_t* out) const
+{
+#if defined(__SSE2__)
+    LinearGroups groups;
+    if (groups.Start(*this, u, v, du, dv, n)) {
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), groups.Next());
+        if (i < n) {
+            alignas(16) std::uint32_t last[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(last), groups.Next());
+            for (int k = 0; k < n - i; ++k)
+                out[i + k] = last[k];
         }
+        return;
     }
 #endif
-    for (; i < n; ++i, u += du, v += dv) {
+    u -= kOne / 2;
+    v -= kOne / 2;
+    for (int i = 0; i < n; ++i, u += du, v += dv) {
         const std::int64_t xi = u >> kFractionBits;
         const std::int64_t yi = v >> kFractionBits;
         out[i] = Bilerp({ mTexels + static_cast<std::ptrdiff_t>(ClampIndex(yi, mHeight)) * mWidth,

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace compat::d3d8 {
 
 class IDirect3DSurface8;
@@ -25,6 +29,26 @@ public:
     // one texel per pixel along a row at texel centres, a pointer straight into the texture.
     const std::uint32_t* Sample(
         std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n, std::uint32_t* out) const;
+    // Whether Sample takes the general bilinear walk for such a span (anything but one texel per
+    // pixel along a row).
+    bool WalksLinearly(std::int64_t du, std::int64_t dv) const { return mLinear && (du != kOne || dv != 0); }
+
+#if defined(__SSE2__)
+    // The general bilinear walk four samples at a time, for callers that use each group at once.
+    class LinearGroups {
+    public:
+        // False where the span cannot be walked in 32-bit lanes; Sample then goes one by one.
+        bool Start(const TextureSampler& sampler, std::int64_t u, std::int64_t v, std::int64_t du,
+            std::int64_t dv, int n);
+        // The next four samples (past the span's end, clamped ones).
+        __m128i Next();
+
+    private:
+        const std::uint32_t* mTexels = nullptr;
+        std::ptrdiff_t mWidth = 0;
+        __m128i mU, mV, mUStep, mVStep, mLastX, mLastY, mStride;
+    };
+#endif
 
 private:
     const std::uint32_t* RowRun(
