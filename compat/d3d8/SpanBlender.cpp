@@ -64,6 +64,8 @@ SpanBlender::SpanBlender(
         mKind = Kind::Additive;
     else if (srcFactor == D3DBLEND_ZERO && destFactor == D3DBLEND_ONE)
         mKind = Kind::Nothing;
+    else if (srcFactor == D3DBLEND_DESTCOLOR && destFactor == D3DBLEND_ZERO)
+        mKind = Kind::Multiply;
     else
         mKind = Kind::General;
     if ((requested | (targetKeepsAlpha ? 0 : 0xff000000u)) == 0xffffffffu)
@@ -87,6 +89,11 @@ void SpanBlender::Blend(std::uint32_t* dst, const std::uint32_t* src, int n) con
         return BlendAlphaSpan(dst, src, n, mKeep);
     case Kind::Additive:
         return BlendAdditiveSpan(dst, src, n, mKeep);
+    case Kind::Multiply:
+        // Source times target, channel by channel: the modulate kernel, in place.
+        if (!masked)
+            return ModulateSpan(dst, src, dst, n);
+        return BlendGeneral(dst, src, n);
     case Kind::General:
         return BlendGeneral(dst, src, n);
     }

@@ -27,7 +27,7 @@ public:
     void Blend(std::uint32_t* dst, const std::uint32_t* src, int n) const;
 
 private:
-    enum class Kind { Nothing, Copy, Alpha, Additive, General };
+    enum class Kind { Nothing, Copy, Alpha, Additive, Multiply, General };
 
     void BlendGeneral(std::uint32_t* dst, const std::uint32_t* src, int n) const;
 
