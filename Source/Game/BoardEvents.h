@@ -49,3 +49,14 @@ struct GameEvent_Button {
     nstd::string name;
     nstd::string state;
 };
+
+// A command for an object or level of the location, raised towards the location board: kind 0 a
+// level, kind 1 a pop-up level or a jump to the named level.
+struct ObjectActionEvent {
+    nstd::string name;
+    std::uint8_t kind = 0;
+    std::uint8_t flag = 1;
+    float unused[2] = { 0.0f, 0.0f };
+    std::int32_t parameter = 0;
+    float values[2] = { 0.0f, 0.0f };
+};
