@@ -11,6 +11,7 @@
 #include "Game/BoardEvents.h"
 #include "GameApp.h"
 #include "GameObjects/ContentErrors.h"
+#include "Profile/ProfileManager.h"
 
 #include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/res/XMLParser.h"
@@ -76,6 +77,7 @@ Diary::Diary(const PhotoSettings* photo, NewTaskList* taskList)
         new Zeth::SGxPosition(Vector3 { -kCentreX, -kCentreY, 0.0f }, mSheetsGroup), { 1.0f, 1.0f });
     mSheetsTranslation = new Zeth::SGxPosition(Vector3 { kCentreX, kCentreY, 0.0f }, mSheetsScale);
     ReadDiaryXml();
+    RestoreState();
 }
 
 Diary::~Diary()
@@ -189,6 +191,52 @@ void Diary::ReadBookMark(VFS::IOArchive& archive)
     bookmark->LoadFromXml(archive);
     bookmark->Move(bookmark->mX - mX, bookmark->mY - mY);
     mBookmarks.push_back(bookmark);
+}
+
+namespace {
+
+// The main story's pages, or the bonus chapter's.
+template <class State> auto& PagesOfMode(State& state)
+{
+    return state.Mode == GameState::kNormalPlay ? state.DiaryPages : state.DiaryPages_CE;
+}
+
+} // namespace
+
+void Diary::RestoreState()
+{
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (!profiles)
+        return;
+    const GameState& state = profiles->GetCurrentProfile().mGameState;
+    mObtained.clear();
+    for (const DiaryPageRecord& record : PagesOfMode(state)) {
+        mObtained.push_back(record.Id);
+        vorn::vector<Page::AnimState> states;
+        for (const DiaryAnimaRecord& anima : record.Animas)
+            states.push_back({ anima.Id, anima.Time });
+        for (const PagePtr& page : mPageLists[0])
+            if (page->Name() == record.Id)
+                page->SetAnimStates(states);
+    }
+}
+
+void Diary::SaveState()
+{
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (!profiles)
+        return;
+    vorn::vector<DiaryPageRecord>& records = PagesOfMode(profiles->EditCurrentProfile().mGameState);
+    records.clear();
+    for (const nstd::string& name : mObtained) {
+        DiaryPageRecord record;
+        record.Id = name;
+        for (const PagePtr& page : mPageLists[0])
+            if (page->Name() == name)
+                for (const Page::AnimState& anima : page->AnimStates())
+                    record.Animas.push_back({ anima.name, anima.time });
+        records.push_back(record);
+    }
 }
 
 Page* Diary::FindPage(int list, const nstd::string& name) const

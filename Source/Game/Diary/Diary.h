@@ -4,7 +4,8 @@
 // share the book: the diary pages the player has gained ("Diary"), the story pages ("Story"),
 // the current tasks ("Tasks") and the photo album ("PhotoAlbum"). Pages lie on leaves that turn
 // with an animation; bookmarks switch sections and turn leaves; a click on a page's hot spot shows
-// a big picture or object over the book. Game objects add pages through GameEvent_setDiaryState.
+// a big picture or object over the book. Game objects add pages through GameEvent_setDiaryState,
+// and the player's profile keeps which pages the player has and how their animations stand.
 
 #include "Game/Diary/DiaryInterface.h"
 #include "Game/Diary/DiarySheet.h"
@@ -53,6 +54,8 @@ public:
 
     // The next opening gives the player every page (a developer command).
     void MarkPagesDirty() { mPagesDirty = true; }
+    // Writes the gained pages and their animation states into the current profile.
+    void SaveState();
     // Shows the diary through the game board, at the spread that holds the page.
     void OpenAtPage(const nstd::string& name);
     // Turns the leaves one after another until the spread shows.
@@ -96,6 +99,7 @@ private:
 
     void ReadDiaryXml();
     void ReadPagesElement(VFS::IOArchive& archive);
+    void RestoreState();
     void ReadThumbnails(VFS::IOArchive& archive);
     void ReadBookMark(VFS::IOArchive& archive);
     void SwitchSection(int section);

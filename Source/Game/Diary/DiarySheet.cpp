@@ -110,9 +110,14 @@ void DiarySheet::DrawLeaf(vorn::Render& render, const Page& page) const
     const float right = spineLeft ? outer : spine;
     const float leftLift = spineLeft ? 0.0f : lift;
     const float rightLift = spineLeft ? lift : 0.0f;
-    const Transform2D leaf = Transform2D::Scale({ 0.0f, 0.0f, 0.0f }, 1.0f / mPageWidth, 1.0f / mPageHeight)
-                                 .Multiply(Transform2D::Quad({ left, top - leftLift }, { left, bottom - leftLift },
-                                     { right, bottom - rightLift }, { right, top - rightLift }));
+    // Both edges of the lifted leaf stand upright and are as tall as the page, so the page's
+    // rectangle goes onto a parallelogram: the placement is affine, and exactly so.
+    Transform2D leaf(Vector3 { left, top - leftLift, 0.0f });
+    leaf.mKind = Transform2D::kAffine;
+    leaf.mA = (right - left) / mPageWidth;
+    leaf.mB = 0.0f;
+    leaf.mC = (leftLift - rightLift) / mPageWidth;
+    leaf.mD = 1.0f;
 
     // The leaf's bounds keep the parts of the page's objects that reach over its edges out.
     const int x0 = static_cast<int>(std::floor(std::min(spine, outer)));

@@ -1,6 +1,7 @@
 #include "game/GameData.h"
 #include "game/GameEventRecorder.h"
 #include "game/levels/ScreenFixture.h"
+#include "game/profile/ProfileTestEnv.h"
 #include "render/ImageFixtures.h"
 
 #include "Game/BoardEvents.h"
@@ -8,6 +9,7 @@
 #include "Game/Diary/PhotoAlbumPage.h"
 #include "Game/NewTaskList.h"
 #include "Game/PhotoSettings.h"
+#include "Profile/ProfileManager.h"
 
 #include "vorn/core/Generator.h"
 #include "vorn/vfs/Vfs.h"
@@ -264,6 +266,42 @@ TEST_F(DiaryTest, HotSpotsShowBigPicturesAndObjectsUntilTheNextClick)
     mDiary->HideBigImage();
     left.MouseDown(70, 400, 0, 1);
     EXPECT_FALSE(mDiary->HasBigImage()) << "no hot spot there";
+}
+
+// The pages gained and how their animations stand go into the profile, a list for each mode.
+TEST_F(DiaryTest, SavedPagesComeBackWithTheirAnimations)
+{
+    profile_samples::ProfileTestEnv env;
+    ProfileManager& profiles = *ProfileManager::Create("Profiles.xml");
+    ASSERT_TRUE(profiles.CreateProfile("Ada", true));
+    GameState& state = profiles.EditCurrentProfile().mGameState;
+    state.Mode = GameState::kNormalPlay;
+    Give("page2");
+    Give("page1");
+    GameEvent_setDiaryState ink;
+    ink.page_name = "page1";
+    ink.animation = "ink";
+    ink.animation_time = 1.5f;
+    Zeth::RaiseEvent(ink);
+    mDiary->SaveState();
+    ASSERT_EQ(state.DiaryPages.size(), 2u);
+    EXPECT_EQ(state.DiaryPages[1].Id, "page1");
+    ASSERT_EQ(state.DiaryPages[1].Animas.size(), 1u);
+    EXPECT_EQ(state.DiaryPages[1].Animas[0].Id, "ink");
+    EXPECT_TRUE(state.DiaryPages_CE.empty());
+
+    mDiary = new Diary(&mPhotos, &mTasks);
+    EXPECT_EQ(Obtained(), (std::vector<std::string> { "page2", "page1" }));
+    Open();
+    EXPECT_EQ(Shown(), "page2|page1");
+    ASSERT_EQ(mDiary->RightPage().GetPage()->AnimStates().size(), 1u);
+    EXPECT_EQ(mDiary->RightPage().GetPage()->AnimStates()[0].time, 1.5f);
+
+    state.Mode = GameState::kExtraPlay;
+    mManager.RemoveWidget(mDiary.get());
+    mDiary = new Diary(&mPhotos, &mTasks);
+    EXPECT_TRUE(Obtained().empty()) << "the bonus chapter keeps a diary of its own";
+    ProfileManager::Destroy();
 }
 
 class DiaryFilesTest : public DiaryTest {
