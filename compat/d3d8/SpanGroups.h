@@ -82,6 +82,38 @@ inline bool AddGroup(__m128i s, __m128i d, std::uint32_t keep, __m128i& result)
     return true;
 }
 
+// The lanes of texture sampling: bilinear weights of 0 to 256 in 16-bit lanes.
+// a + (b - a) * f as Bilerp's lerp, on the 16-bit lanes of two channels per 32-bit lane; f holds
+// a weight of 0 to 256 in both halves of each lane.
+inline __m128i LerpLanes(__m128i a, __m128i b, __m128i f)
+{
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), f)), _mm_mullo_epi16(b, f)), 8);
+}
+
+inline __m128i RedBlue(__m128i x)
+{
+    return _mm_and_si128(x, _mm_set1_epi32(0x00ff00ff));
+}
+inline __m128i AlphaGreen(__m128i x)
+{
+    return _mm_and_si128(_mm_srli_epi32(x, 8), _mm_set1_epi32(0x00ff00ff));
+}
+
+// Two neighbouring texels of a row for each of two samples.
+inline __m128i Pairs(const std::uint32_t* a, const std::uint32_t* b)
+{
+    const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)));
+    return _mm_castps_si128(_mm_loadh_pi(low, reinterpret_cast<const __m64*>(b)));
+}
+
+// The 8-bit fraction below the texel index of each 32-bit lane, in both 16-bit halves.
+inline __m128i Fractions(__m128i coords)
+{
+    const __m128i f = _mm_and_si128(_mm_srli_epi32(coords, 8), _mm_set1_epi32(0xff));
+    return _mm_or_si128(f, _mm_slli_epi32(f, 16));
+}
+
 // Source pixels read from a buffer; a last group of fewer than four goes through a scratch block,
 // so that nothing past the span is read.
 class SpanSource {

@@ -4,9 +4,6 @@
 
 #include <algorithm>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace compat::d3d8 {
 
@@ -40,38 +37,6 @@ std::uint32_t Bilerp(const Tap& t)
     return lerp(lerp(t.row0[t.x0], t.row1[t.x0], t.fy), lerp(t.row0[t.x1], t.row1[t.x1], t.fy), t.fx);
 }
 
-#if defined(__SSE2__)
-// a + (b - a) * f as Bilerp's lerp, on the 16-bit lanes of two channels per 32-bit lane; f holds
-// a weight of 0 to 256 in both halves of each lane.
-inline __m128i LerpLanes(__m128i a, __m128i b, __m128i f)
-{
-    return _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), f)), _mm_mullo_epi16(b, f)), 8);
-}
-
-inline __m128i RedBlue(__m128i x)
-{
-    return _mm_and_si128(x, _mm_set1_epi32(0x00ff00ff));
-}
-inline __m128i AlphaGreen(__m128i x)
-{
-    return _mm_and_si128(_mm_srli_epi32(x, 8), _mm_set1_epi32(0x00ff00ff));
-}
-
-// Two neighbouring texels of a row for each of two samples.
-inline __m128i Pairs(const std::uint32_t* a, const std::uint32_t* b)
-{
-    const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)));
-    return _mm_castps_si128(_mm_loadh_pi(low, reinterpret_cast<const __m64*>(b)));
-}
-
-// The 8-bit fraction below the texel index of each 32-bit lane, in both 16-bit halves.
-inline __m128i Fractions(__m128i coords)
-{
-    const __m128i f = _mm_and_si128(_mm_srli_epi32(coords, 8), _mm_set1_epi32(0xff));
-    return _mm_or_si128(f, _mm_slli_epi32(f, 16));
-}
-#endif
 
 } // namespace
 
@@ -212,49 +177,6 @@ bool TextureSampler::LinearGroups::Start(
     return true;
 }
 
-__m128i TextureSampler::LinearGroups::Next()
-{
-    const __m128i full = _mm_set1_epi32(0x01000100);
-    const auto weights = [&](__m128i coords, __m128i lastIndex) {
-        const __m128i index = _mm_srai_epi32(coords, kFractionBits);
-        const __m128i before = _mm_cmpgt_epi32(_mm_setzero_si128(), index);
-        const __m128i beyond = _mm_cmpgt_epi32(index, lastIndex);
-        const __m128i f = _mm_andnot_si128(before, Fractions(coords));
-        return _mm_or_si128(_mm_andnot_si128(beyond, f), _mm_and_si128(beyond, full));
-    };
-    const auto clampIndex = [](__m128i coords, __m128i lastIndex) {
-        return _mm_min_epi16(_mm_max_epi16(_mm_srai_epi32(coords, kFractionBits), _mm_setzero_si128()), lastIndex);
-    };
-    alignas(16) std::int32_t offsets[4];
-    const __m128i x = clampIndex(mU, mLastX);
-    const __m128i y = clampIndex(mV, mLastY);
-    _mm_store_si128(reinterpret_cast<__m128i*>(offsets), _mm_madd_epi16(_mm_or_si128(x, _mm_slli_epi32(y, 16)), mStride));
-    const std::uint32_t* a = mTexels + offsets[0];
-    const std::uint32_t* b = mTexels + offsets[1];
-    const std::uint32_t* c = mTexels + offsets[2];
-    const std::uint32_t* d = mTexels + offsets[3];
-    const std::ptrdiff_t w = mWidth;
-    const __m128i fy = weights(mV, mLastY);
-    const __m128i fyAb = _mm_unpacklo_epi32(fy, fy);
-    const __m128i fyCd = _mm_unpackhi_epi32(fy, fy);
-    const __m128i topAb = Pairs(a, b);
-    const __m128i topCd = Pairs(c, d);
-    const __m128i bottomAb = Pairs(a + w, b + w);
-    const __m128i bottomCd = Pairs(c + w, d + w);
-    // Down the columns: the lanes hold the left and right column of each sample in turn.
-    const __m128 rbAb = _mm_castsi128_ps(LerpLanes(RedBlue(topAb), RedBlue(bottomAb), fyAb));
-    const __m128 rbCd = _mm_castsi128_ps(LerpLanes(RedBlue(topCd), RedBlue(bottomCd), fyCd));
-    const __m128 agAb = _mm_castsi128_ps(LerpLanes(AlphaGreen(topAb), AlphaGreen(bottomAb), fyAb));
-    const __m128 agCd = _mm_castsi128_ps(LerpLanes(AlphaGreen(topCd), AlphaGreen(bottomCd), fyCd));
-    const auto left = [](__m128 p, __m128 q) { return _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0))); };
-    const auto right = [](__m128 p, __m128 q) { return _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1))); };
-    // Then across.
-    const __m128i fx = weights(mU, mLastX);
-    mU = _mm_add_epi32(mU, mUStep);
-    mV = _mm_add_epi32(mV, mVStep);
-    return _mm_or_si128(LerpLanes(left(rbAb, rbCd), right(rbAb, rbCd), fx),
-        _mm_slli_epi32(LerpLanes(left(agAb, agCd), right(agAb, agCd), fx), 8));
-}
 #endif
 
 void TextureSampler::SampleLinear(
