@@ -10,10 +10,6 @@
 
 #include "Game/NewBeltPackWidget.h"
 
-#include "compat/d3d8/AdapterSettings.h"
-#include "vorn/_platform/win32dx8/D3DInterface.h"
-#include "vorn/_quodle/app/Graphics.h"
-#include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/core/Generator.h"
 
 #include <benchmark/benchmark.h>
@@ -23,8 +19,6 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
 constexpr int kItems = 30;
 const char* const kParts[] = { "part_a", "part_b", "part_c" };
 
@@ -67,16 +61,13 @@ void Send(std::int32_t kind, const std::string& id)
 
 void BeltPackFrame(benchmark::State& state, bool merging)
 {
-    compat::d3d8::ResetAdapter();
-    compat::d3d8::Adapter().waitForVSync = false;
-    compat::d3d8::Adapter().desktop = { kWidth, kHeight, 60, D3DFMT_X8R8G8B8 };
     bench::BenchData data;
     if (!WriteBeltPack(data) || !data.Mount()) {
         state.SkipWithError("the belt pack's data could not be written");
         return;
     }
-    auto render = std::make_unique<Quodle::D3DInterface>(nullptr);
-    if (render->Init(nullptr, kWidth, kHeight, true, nullptr) != vorn::Render::RESULT_OK) {
+    const std::unique_ptr<Quodle::D3DInterface> render = bench::ScreenDevice();
+    if (!render) {
         state.SkipWithError("no device");
         return;
     }
@@ -98,10 +89,7 @@ void BeltPackFrame(benchmark::State& state, bool merging)
             }
         }
         bar->UpdateF(1.0f);
-        render->BeginScene(nullptr, 0xFF000000u);
-        Quodle::Graphics graphics(render.get());
-        manager.DrawScreen(graphics);
-        render->EndScene(nullptr);
+        bench::DrawScreen(*render, manager);
     };
     for (int i = 0; i < 200; ++i)
         frame();

@@ -4,6 +4,10 @@
 // virtual file system's loose files: pictures drawn by a pixel function and saved as PNG files.
 
 #include "support/TempDir.h"
+#include "compat/d3d8/AdapterSettings.h"
+#include "vorn/_platform/win32dx8/D3DInterface.h"
+#include "vorn/_quodle/app/Graphics.h"
+#include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_quodle/image/ImageLib.h"
 #include "vorn/_quodle/image/MemoryImage.h"
 #include "vorn/vfs/Vfs.h"
@@ -12,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace bench {
@@ -41,5 +46,27 @@ public:
 private:
     testing_support::TempDir mDir;
 };
+
+// A 1024 x 768 software device presenting into memory without waiting for vertical sync; null
+// when it cannot be made.
+inline std::unique_ptr<Quodle::D3DInterface> ScreenDevice()
+{
+    compat::d3d8::ResetAdapter();
+    compat::d3d8::Adapter().waitForVSync = false;
+    compat::d3d8::Adapter().desktop = { 1024, 768, 60, D3DFMT_X8R8G8B8 };
+    auto render = std::make_unique<Quodle::D3DInterface>(nullptr);
+    if (render->Init(nullptr, 1024, 768, true, nullptr) != vorn::Render::RESULT_OK)
+        return nullptr;
+    return render;
+}
+
+// One frame of the manager's widgets, cleared to black and presented.
+inline void DrawScreen(Quodle::D3DInterface& render, Quodle::WidgetManager& manager)
+{
+    render.BeginScene(nullptr, 0xFF000000u);
+    Quodle::Graphics graphics(&render);
+    manager.DrawScreen(graphics);
+    render.EndScene(nullptr);
+}
 
 } // namespace bench

@@ -10,11 +10,7 @@
 
 #include "Game/Diary/Diary.h"
 
-#include "compat/d3d8/AdapterSettings.h"
 #include "compat/d3d8/PresentedFrame.h"
-#include "vorn/_platform/win32dx8/D3DInterface.h"
-#include "vorn/_quodle/app/Graphics.h"
-#include "vorn/_quodle/widgets/WidgetManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +19,7 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
+constexpr int kWidth = 1024; // the screen
 constexpr int kHeight = 768;
 constexpr int kPages = 7;
 
@@ -63,16 +59,13 @@ bool WriteDiary(bench::BenchData& data)
 
 void DiaryFrame(benchmark::State& state, const char* forth, const char* back)
 {
-    compat::d3d8::ResetAdapter();
-    compat::d3d8::Adapter().waitForVSync = false;
-    compat::d3d8::Adapter().desktop = { kWidth, kHeight, 60, D3DFMT_X8R8G8B8 };
     bench::BenchData data;
     if (!WriteDiary(data) || !data.Mount()) {
         state.SkipWithError("the diary's data could not be written");
         return;
     }
-    auto render = std::make_unique<Quodle::D3DInterface>(nullptr);
-    if (render->Init(nullptr, kWidth, kHeight, true, nullptr) != vorn::Render::RESULT_OK) {
+    const std::unique_ptr<Quodle::D3DInterface> render = bench::ScreenDevice();
+    if (!render) {
         state.SkipWithError("no device");
         return;
     }
@@ -84,10 +77,7 @@ void DiaryFrame(benchmark::State& state, const char* forth, const char* back)
         diary->UpdateF(1.0f);
         if (forth && !diary->IsTurning())
             diary->OnCommand(diary->CurrentSpread() == 0 ? forth : back);
-        render->BeginScene(nullptr, 0xFF000000u);
-        Quodle::Graphics graphics(render.get());
-        manager.DrawScreen(graphics);
-        render->EndScene(nullptr);
+        bench::DrawScreen(*render, manager);
     };
     // The opening fade first, and the textures made.
     for (int i = 0; i < 100; ++i)

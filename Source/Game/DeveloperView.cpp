@@ -24,3 +24,16 @@ void DrawDeveloperLabel(Quodle::Graphics& g, const nstd::string& text, const Quo
     g.DrawString(text, static_cast<float>(rect.mX + (rect.mWidth - width) / 2),
         static_cast<float>(rect.mY + (rect.mHeight + font->mAscent) / 2));
 }
+
+void DrawDeveloperFrame(
+    Quodle::Graphics& g, int width, int height, int red, int green, int blue, const int (&alphas)[3])
+{
+    const Zeth::Color colour = g.GetColor();
+    g.SetColor({ red, green, blue, alphas[0] });
+    g.FillRect(0, 0, width, height);
+    g.SetColor({ red, green, blue, alphas[1] });
+    g.DrawRect(0, 0, width - 1, height - 1);
+    g.SetColor({ red, green, blue, alphas[2] });
+    g.DrawRect(1, 1, width - 3, height - 3);
+    g.SetColor(colour);
+}

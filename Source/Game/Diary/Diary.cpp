@@ -559,16 +559,8 @@ void Diary::DrawAll(Quodle::ModalFlags& flags, Quodle::Graphics& g)
 
 void Diary::Draw(Quodle::Graphics& g)
 {
-    if (DeveloperOverlaysShown()) {
-        const Zeth::Color colour = g.GetColor();
-        g.SetColor({ 255, 0, 0, 40 });
-        g.FillRect(0, 0, mWidth, mHeight);
-        g.SetColor({ 255, 0, 0, 80 });
-        g.DrawRect(0, 0, mWidth - 1, mHeight - 1);
-        g.SetColor({ 255, 0, 0, 66 });
-        g.DrawRect(1, 1, mWidth - 3, mHeight - 3);
-        g.SetColor(colour);
-    }
+    if (DeveloperOverlaysShown())
+        DrawDeveloperFrame(g, mWidth, mHeight, 255, 0, 0, { 40, 80, 66 });
     // Both trees advance by the frame's time.
     const float gathered = pending;
     if (mBookTranslation)

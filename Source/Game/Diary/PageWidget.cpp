@@ -23,12 +23,7 @@ void PageWidget::Draw(Quodle::Graphics& g)
 {
     if (!DeveloperOverlaysShown())
         return;
-    g.SetColor({ 0, 0, 255, 20 });
-    g.FillRect(0, 0, mWidth, mHeight);
-    g.SetColor({ 0, 0, 255, 40 });
-    g.DrawRect(0, 0, mWidth - 1, mHeight - 1);
-    g.SetColor({ 0, 0, 255, 33 });
-    g.DrawRect(1, 1, mWidth - 3, mHeight - 3);
+    DrawDeveloperFrame(g, mWidth, mHeight, 0, 0, 255, { 20, 40, 33 });
     if (!mPage)
         return;
     for (const Page::HotSpot& spot : mPage->HotSpots()) {

@@ -52,6 +52,14 @@ protected:
         event.instead = instead;
         Zeth::RaiseEvent(event);
     }
+    static void Animate(const char* page, const char* animation, float time)
+    {
+        GameEvent_setDiaryState event;
+        event.page_name = page;
+        event.animation = animation;
+        event.animation_time = time;
+        Zeth::RaiseEvent(event);
+    }
     void GivePages(int count)
     {
         for (int i = 1; i <= count; ++i)
@@ -236,11 +244,7 @@ TEST_F(DiaryTest, SectionsAndTheirBookmarks)
 TEST_F(DiaryTest, AnAnimationEventSetsThePagesAnimationState)
 {
     Give("page1");
-    GameEvent_setDiaryState event;
-    event.page_name = "page1";
-    event.animation = "ink";
-    event.animation_time = 2.5f;
-    Zeth::RaiseEvent(event);
+    Animate("page1", "ink", 2.5f);
     Open();
     const Page& page = *mDiary->LeftPage().GetPage();
     ASSERT_EQ(page.AnimStates().size(), 1u);
@@ -278,11 +282,7 @@ TEST_F(DiaryTest, SavedPagesComeBackWithTheirAnimations)
     state.Mode = GameState::kNormalPlay;
     Give("page2");
     Give("page1");
-    GameEvent_setDiaryState ink;
-    ink.page_name = "page1";
-    ink.animation = "ink";
-    ink.animation_time = 1.5f;
-    Zeth::RaiseEvent(ink);
+    Animate("page1", "ink", 1.5f);
     mDiary->SaveState();
     ASSERT_EQ(state.DiaryPages.size(), 2u);
     EXPECT_EQ(state.DiaryPages[1].Id, "page1");
