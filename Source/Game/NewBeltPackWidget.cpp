@@ -9,6 +9,7 @@
 #include "Gui/GuiWidgetVisitor.h"
 #include "Gui/LockButton.h"
 
+#include "GameApp.h"
 #include "Profile/ProfileManager.h"
 
 #include "gamelib/AppProperty.h"
@@ -662,7 +663,7 @@ void NewBeltPackWidget::UpdateF(float step)
     SGxWidget::UpdateF(step);
     const float dt = step * 0.01f;
     UpdateSounds(dt);
-    if (paused)
+    if (const GameApp* app = GameApp::Instance(); app && app->IsPaused())
         return;
     if (mAction && !mAction->Update(dt)) {
         mAction = nullptr;

@@ -86,6 +86,8 @@ public:
     void ExecuteAction(const GameEvent_BeltPack& action);
     const vorn::vector<GameEvent_BeltPack>& ActionQueue() const { return mQueue; }
     bool IsActionRunning() const { return mAction != nullptr; }
+    // Nothing waits, runs or scrolls in the bar: the game board then shows the hand's cursors.
+    bool IsIdle() const { return mQueue.empty() && !mAction && !IsScrolling(); }
     bool IsScrolling() const { return mScroll != TargetScroll(); }
     int FirstVisibleSlot() const { return mFirst; }
     float ScrollOffset() const { return mScroll; }
@@ -126,9 +128,6 @@ public:
     void MouseMove(int x, int y) override;
     void MouseDown(int x, int y, int button, int clicks) override;
     void MouseUp(int x, int y, int button, int clicks) override;
-
-    // Paused with the in-game menu: the bar then only keeps its time.
-    bool paused = false;
 
 private:
     // The name of an item born into the bar, under it, fading in and out.

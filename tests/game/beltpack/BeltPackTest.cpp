@@ -236,7 +236,9 @@ TEST_F(BeltPackTest, TheLockSwitchesHidingAndADisabledJumpItemHoldsItOff)
 TEST_F(BeltPackTest, BirthFreezeAndFlightIntoTheSlot)
 {
     game_testing::EventRecorderOf<GameEvent_ChangeState> states;
+    EXPECT_TRUE(mBar->IsIdle());
     Send(GameEvent_BeltPack::kBorn, "map");
+    EXPECT_FALSE(mBar->IsIdle()) << "queued";
     mBar->UpdateF(1.0f);
     ASSERT_TRUE(mBar->IsActionRunning());
     mBar->UpdateF(1.0f);
@@ -251,7 +253,7 @@ TEST_F(BeltPackTest, BirthFreezeAndFlightIntoTheSlot)
     EXPECT_EQ(map->shown, 0) << "flying";
     Settle();
     EXPECT_EQ(map->shown, 1);
-    EXPECT_FALSE(mBar->IsActionRunning());
+    EXPECT_TRUE(mBar->IsIdle());
 
     // Born again while held: one more piece, shown once it has landed.
     Send(GameEvent_BeltPack::kBorn, "map");
