@@ -9,7 +9,8 @@
 namespace {
 
 // Reads the items of the list into a vector holding no more than were read.
-template <class Item, class Read> void ReadList(VFS::IOArchive& archive, const char* name, std::vector<Item>& items, Read read)
+template <class Item, class Read>
+void ReadList(VFS::IOArchive& archive, const char* name, std::vector<Item>& items, Read read)
 {
     items.assign(static_cast<std::size_t>(VFS::CountSections(archive, name)), Item());
     int done = VFS::ReadSections(archive, name, static_cast<int>(items.size()), [&](int i) {
@@ -59,7 +60,8 @@ bool BaseAnimaSoundable::AnimaSoundEntry::Read(VFS::IOArchive& archive)
     }
     for (SoundItem& item : sounds) {
         if (!item.info.path.empty())
-            item.sound = vorn::sound::GetSound(("./sounds/" + item.info.path).c_str(), vorn::sound::Sound::kEffects);
+            item.sound
+                = vorn::sound::GetSound(("./sounds/" + item.info.path).c_str(), vorn::sound::Sound::kEffects);
     }
     return true;
 }
@@ -83,9 +85,23 @@ void BaseAnimaSoundable::BindAnimation(const nstd::string& id, Zeth::SGxNode& no
         mAnimations[id] = link->control;
 }
 
+void BaseAnimaSoundable::BindAnimations(Zeth::SGxNode& node)
+{
+    for (const auto& entry : mEntries) {
+        for (const AnimationItem& item : entry.second.animations)
+            BindAnimation(item.id, node);
+    }
+}
+
 void BaseAnimaSoundable::SetEntry(const nstd::string& name, const AnimaSoundEntry& entry)
 {
     mEntries[name] = entry;
+}
+
+const BaseAnimaSoundable::AnimaSoundEntry* BaseAnimaSoundable::FindEntry(const nstd::string& name) const
+{
+    auto found = mEntries.find(name);
+    return found == mEntries.end() ? nullptr : &found->second;
 }
 
 void BaseAnimaSoundable::CopyEntries(const BaseAnimaSoundable& other)

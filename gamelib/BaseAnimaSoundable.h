@@ -63,7 +63,11 @@ public:
     void LoadAnimaSounds(VFS::IOArchive& archive);
     // Binds the animation control of that name below the node, unless the id is bound already.
     void BindAnimation(const nstd::string& id, Zeth::SGxNode& node);
+    // Binds the animations that any entry names, found below the node.
+    void BindAnimations(Zeth::SGxNode& node);
     void SetEntry(const nstd::string& name, const AnimaSoundEntry& entry);
+    // Null when there is no entry of that name.
+    const AnimaSoundEntry* FindEntry(const nstd::string& name) const;
     void CopyEntries(const BaseAnimaSoundable& other);
     void ClearAnimaSounds();
 
