@@ -4,6 +4,7 @@
 
 #include "Game/Game_Board.h"
 #include "Gui/MainScreen.h"
+#include "Gui/SG_Widget.h"
 #include "LocationLoadingScreen.h"
 #include "LocationLoadingThread.h"
 #include "ParallaxBoard.h"
@@ -106,6 +107,7 @@ GameApp::~GameApp()
     mParallax = nullptr;
     mGameBoard = nullptr;
     mMainScreen = nullptr;
+    mStrategyGuide = nullptr;
     mMenuMusic = nullptr;
     mCrossfadeGroup = nullptr;
     mShared.reset();
@@ -236,6 +238,7 @@ void GameApp::StartAfterLoading()
         mMenuMusic = vorn::sound::Music::Get("music/menu");
     if (ProfileManager* profiles = ProfileManager::Instance())
         mPlayedParallaxes = profiles->GetCurrentProfile().mGameState.PlayedParallaxes;
+    mStrategyGuide = new SG_Widget;
     ShowParallax("PX_intro", true, 0);
 }
 

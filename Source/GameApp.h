@@ -48,6 +48,7 @@ class LocationLoadingThread;
 class MainScreen;
 class ParallaxBoard;
 class ProfileManagerHolder;
+class SG_Widget;
 
 // What the application shares with its parts: the error report, the screen cross-fade and the
 // profile manager's holder.
@@ -114,6 +115,7 @@ public:
     void PlaySoundByName(vorn::sound::SoundInstancePtr& instance, const nstd::string& name, float pan,
         bool loop, bool usePan);
     void SetCustomCursors(bool on);
+    bool GetCustomCursors() const { return mCustomCursors == 1; }
     void ApplyProfileSettings();
 
     // The walk through the game structure.
@@ -149,6 +151,8 @@ public:
     // Read by the parts of the game.
     boost::intrusive_ptr<Game_Board> mGameBoard;
     boost::intrusive_ptr<MainScreen> mMainScreen;
+    // The strategy guide's viewer, made once the start-up loading is done.
+    boost::intrusive_ptr<SG_Widget> mStrategyGuide;
     vorn::vector<nstd::string> mPlayedParallaxes;
     // Developer views: 0 none, 1 and 2 the developer overlays; and the display toggle.
     std::int32_t mDebugView = 0;

@@ -1,10 +1,13 @@
 #pragma once
 
-// Sets states of buttons by their names from outside: an empty target name means every button.
+// Sets sliders, check boxes and locks of a window by button name from outside: a button accepts
+// the visitor when the visitor names no button or names this one.
 
 #include "vorn/core/String.h"
 
+class CheckBoxButton;
 class LockButton;
+class SliderButton;
 
 class GuiWidgetVisitor {
 public:
@@ -14,13 +17,27 @@ public:
     }
     virtual ~GuiWidgetVisitor() = default;
 
+    virtual void Visit(SliderButton&) { }
+    virtual void Visit(CheckBoxButton&) { }
     virtual void Visit(LockButton&) { }
 
-protected:
     bool Targets(const nstd::string& name) const { return mTarget.empty() || mTarget == name; }
 
 private:
     nstd::string mTarget;
+};
+
+class SliderVisitor : public GuiWidgetVisitor {
+public:
+    SliderVisitor(const nstd::string& target, float value)
+        : GuiWidgetVisitor(target)
+        , mValue(value)
+    {
+    }
+    void Visit(SliderButton& slider) override;
+
+private:
+    float mValue;
 };
 
 class LockButtonVisitor : public GuiWidgetVisitor {
@@ -30,9 +47,21 @@ public:
         , mLocked(locked)
     {
     }
-
     void Visit(LockButton& button) override;
 
 private:
     bool mLocked;
+};
+
+class CheckBoxVisitor : public GuiWidgetVisitor {
+public:
+    CheckBoxVisitor(const nstd::string& target, bool checked)
+        : GuiWidgetVisitor(target)
+        , mChecked(checked)
+    {
+    }
+    void Visit(CheckBoxButton& box) override;
+
+private:
+    bool mChecked;
 };

@@ -1,0 +1,151 @@
+#include "Gui/GuiNewProfile.h"
+
+#include "GameApp.h"
+#include "Gui/GuiSceneFiles.h"
+#include "Profile/ProfileManager.h"
+#include "vorn/_quodle/app/Graphics.h"
+#include "vorn/_quodle/res/QuodleResourceManager.h"
+#include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/_zeth/serial/IOArchive.h"
+#include "vorn/core/StringOps.h"
+
+namespace {
+
+bool HasProfiles()
+{
+    ProfileManager* profiles = ProfileManager::Instance();
+    return profiles && !profiles->GetProfiles().empty();
+}
+
+void SetButtonDisabled(GuiWidget& window, const char* name, bool disabled)
+{
+    if (GuiNodeButton* button = window.FindButton(name))
+        button->SetDisabled(disabled);
+}
+
+} // namespace
+
+GuiNewProfile::GuiNewProfile(Gui_MenuParent* owner)
+    : GuiWidget(owner)
+{
+    if (boost::intrusive_ptr<StringTable> strings = CommonStrings())
+        mRefusalText = strings->Get("BAN_NAME_TEXT");
+    if (Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance())
+        mRefusalFont = resources->GetFont("FONT_PARALLAX_SKIP_TEXT");
+    LoadFromXml("guis/profile/new_profile.xml");
+}
+
+bool GuiNewProfile::LoadSection(VFS::IOArchive& archive)
+{
+    if (!archive.IsSection("Edit"))
+        return false;
+    if (!mEdit) {
+        mEdit = new GuiEditWidget(0, this);
+        AddWidget(mEdit.get());
+    }
+    mEdit->Load(archive);
+    return true;
+}
+
+void GuiNewProfile::AddedToManager(Quodle::WidgetManager* manager)
+{
+    GuiWidget::AddedToManager(manager);
+    if (mEdit && manager)
+        manager->SetFocus(mEdit.get());
+    SetButtonDisabled(*this, "ok", true);
+    SetButtonDisabled(*this, "cancel", !HasProfiles());
+}
+
+bool GuiNewProfile::AcceptChar(int, char c)
+{
+    if (!mEdit || !mEdit->mTextFont)
+        return true;
+    Quodle::Font& font = *mEdit->mTextFont;
+    const nstd::string& text = mEdit->mText;
+    int caret = std::clamp(mEdit->mCaret, 0, static_cast<int>(text.size()));
+    // A character the font cannot draw.
+    if (c != ' ' && font.CharWidthKern(static_cast<unsigned char>(c), 0) <= 0)
+        return false;
+    // Never two blanks in a row.
+    if (c == ' '
+        && ((caret < static_cast<int>(text.size()) && text[static_cast<std::size_t>(caret)] == ' ')
+            || (caret > 0 && text[static_cast<std::size_t>(caret - 1)] == ' ')))
+        return false;
+    nstd::string longer = text;
+    longer.insert(static_cast<std::size_t>(caret), &c, 1);
+    return font.StringWidth(longer.c_str(), static_cast<int>(longer.size())) < kMaxNameWidth;
+}
+
+bool GuiNewProfile::AcceptText(int, const nstd::string& text)
+{
+    CheckName(text);
+    return true;
+}
+
+void GuiNewProfile::CheckName(const nstd::string& text)
+{
+    nstd::string candidate = vorn::ToUpper(vorn::Trim(text));
+    mRefused = candidate.empty() || candidate == ProfileManager::kBuiltInName;
+    if (ProfileManager* profiles = ProfileManager::Instance()) {
+        for (const UserProfile& profile : profiles->GetProfiles())
+            mRefused = mRefused || candidate == vorn::ToUpper(vorn::Trim(profile.Name));
+    }
+    mShowRefusal = mRefused && !candidate.empty();
+    EnableButtons();
+}
+
+void GuiNewProfile::EnableButtons()
+{
+    SetButtonDisabled(*this, "ok", mRefused);
+    SetButtonDisabled(*this, "cancel", !HasProfiles());
+}
+
+void GuiNewProfile::TextEntered(int, const nstd::string&)
+{
+    GuiNodeButton* ok = FindButton("ok");
+    if (ok && !ok->mDisabled)
+        mEnterPressed = true;
+}
+
+void GuiNewProfile::UpdateF(float step)
+{
+    GuiWidget::UpdateF(step);
+    if (mEnterPressed) {
+        mEnterPressed = false;
+        OnButton("ok");
+    }
+}
+
+void GuiNewProfile::OnButton(const nstd::string& name)
+{
+    if (name == "cancel") {
+        if (mOwner)
+            mOwner->OnMenu("back");
+        return;
+    }
+    if (name != "ok" || !mEdit)
+        return;
+    CheckName(mEdit->mText);
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (mRefused || !profiles || !profiles->CreateOrSelectProfile(vorn::Trim(mEdit->mText)))
+        return;
+    // The list is read back only when it was written: a failed save keeps what is in memory.
+    if (profiles->SaveAll(true))
+        profiles->LoadAll();
+    if (GameApp* app = GameApp::Instance())
+        app->mPlayedParallaxes = profiles->GetCurrentProfile().mGameState.PlayedParallaxes;
+    if (mOwner)
+        mOwner->OnMenu("back_ok");
+}
+
+void GuiNewProfile::Draw(Quodle::Graphics& g)
+{
+    GuiWidget::Draw(g);
+    if (!mShowRefusal || !mRefusalFont || mRefusalText.empty())
+        return;
+    g.SetFont(mRefusalFont.get());
+    g.SetColor(Zeth::Color { 255, 30, 30, 255 });
+    int width = mRefusalFont->StringWidth(mRefusalText.c_str(), static_cast<int>(mRefusalText.size()));
+    g.DrawStringRaw(mRefusalText, Quodle::TPoint<int> { (mWidth - width) / 2, 100 });
+    g.SetColor(Zeth::Color { 255, 255, 255, 255 });
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// The new-player window: a name field with "ok" and "cancel". A name is refused when it is blank,
+// reserved, or (ignoring blanks around it and case) the name of a player already there.
+
+#include "Gui/GuiEditWidget.h"
+#include "Gui/GuiWidget.h"
+#include "vorn/_quodle/font/Font.h"
+
+class GuiNewProfile : public GuiWidget, public Quodle::EditListener {
+public:
+    // The window answers "back_ok" when a profile was made current, "back" when cancelled.
+    explicit GuiNewProfile(Gui_MenuParent* owner);
+
+    bool LoadSection(VFS::IOArchive& archive) override;
+    void OnButton(const nstd::string& name) override;
+    void AddedToManager(Quodle::WidgetManager* manager) override;
+    void UpdateF(float step) override;
+    void Draw(Quodle::Graphics& g) override;
+
+    bool AcceptChar(int id, char c) override;
+    bool AcceptText(int id, const nstd::string& text) override;
+    void TextEntered(int id, const nstd::string& text) override;
+
+    GuiEditWidget* Edit() const { return mEdit.get(); }
+    bool NameRefused() const { return mRefused; }
+
+    // Wider names do not fit the places the name is shown.
+    static constexpr int kMaxNameWidth = 290;
+
+private:
+    void CheckName(const nstd::string& text);
+    void EnableButtons();
+
+    boost::intrusive_ptr<GuiEditWidget> mEdit;
+    nstd::string mRefusalText;
+    Quodle::FontPtr mRefusalFont;
+    bool mRefused = true;
+    bool mShowRefusal = false;
+    bool mEnterPressed = false;
+};

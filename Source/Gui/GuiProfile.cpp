@@ -1,0 +1,126 @@
+#include "Gui/GuiProfile.h"
+
+#include "GameApp.h"
+#include "Gui/GuiDeleteProfile.h"
+#include "Gui/GuiNewProfile.h"
+#include "Profile/ProfileManager.h"
+#include "vorn/_zeth/serial/IOArchive.h"
+#include "vorn/_zeth/serial/SerializeValue.h"
+
+GuiProfile::GuiProfile(Gui_MenuParent* owner)
+    : GuiWidget(owner)
+{
+    LoadFromXml("guis/profile/profile.xml");
+}
+
+bool GuiProfile::LoadSection(VFS::IOArchive& archive)
+{
+    if (archive.IsSection("max_profiles")) {
+        // Inside an element without children, a tag hands over the element's own text.
+        if (archive.Tag())
+            VFS::SerializeValue(archive.GetValueStream(), mMaxProfiles);
+        return true;
+    }
+    if (!archive.IsSection("List"))
+        return false;
+    if (!mList) {
+        mList = new GuiList(this, static_cast<int>(mMaxProfiles));
+        AddWidget(mList.get());
+    }
+    mList->Load(archive);
+    return true;
+}
+
+void GuiProfile::AddedToManager(Quodle::WidgetManager* manager)
+{
+    GuiWidget::AddedToManager(manager);
+    Refresh();
+    if (mList && mList->Size() == 0 && !mSubWindow) {
+        mFirstProfile = true;
+        SetSubWindow(new GuiNewProfile(this));
+    }
+}
+
+void GuiProfile::Refresh()
+{
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (!mList || !profiles)
+        return;
+    mList->Clear();
+    for (const UserProfile& profile : profiles->GetProfiles()) {
+        if (profile.Name != ProfileManager::kBuiltInName)
+            mList->Add(profile.Name);
+    }
+    mList->Select(profiles->GetCurrentProfileName());
+    mSelected = mList->GetSelected();
+    if (GuiNodeButton* button = FindButton("new_player"))
+        button->SetDisabled(mList->Size() >= mMaxProfiles);
+    for (const char* name : { "ok", "delete" }) {
+        if (GuiNodeButton* button = FindButton(name))
+            button->SetDisabled(mSelected.empty());
+    }
+}
+
+void GuiProfile::HideButtons()
+{
+    GuiWidget::HideButtons();
+    if (mList && HasWidget(mList.get()))
+        RemoveWidget(mList.get());
+}
+
+void GuiProfile::ShowButtons()
+{
+    GuiWidget::ShowButtons();
+    if (mList && !HasWidget(mList.get()))
+        AddWidget(mList.get());
+}
+
+void GuiProfile::OnList(const nstd::string& selected)
+{
+    mSelected = selected;
+}
+
+void GuiProfile::OnButton(const nstd::string& name)
+{
+    if (name == "new_player")
+        SetSubWindow(new GuiNewProfile(this));
+    else if (name == "delete")
+        SetSubWindow(new GuiDeleteProfile(this, mSelected));
+    else if (name == "ok")
+        AcceptSelection();
+    else
+        GuiWidget::OnButton(name);
+}
+
+void GuiProfile::AcceptSelection()
+{
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (!profiles || mSelected.empty())
+        return;
+    profiles->CreateOrSelectProfile(mSelected);
+    // The profiles are read back only when they were written, so a failed save loses nothing.
+    if (profiles->SaveAll(true))
+        profiles->LoadAll();
+    if (GameApp* app = GameApp::Instance())
+        app->mPlayedParallaxes = profiles->GetCurrentProfile().mGameState.PlayedParallaxes;
+    if (mOwner)
+        mOwner->OnMenu("back");
+}
+
+void GuiProfile::OnMenu(const nstd::string& name)
+{
+    GuiWidget::OnMenu(name);
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (name == "delete_ok" && profiles) {
+        profiles->DeleteProfile(mSelected);
+        profiles->SaveAll(true);
+    }
+    if (name == "delete_ok" || name == "delete_cancel" || name == "back" || name == "back_ok")
+        Refresh();
+    if (mFirstProfile) {
+        mFirstProfile = false;
+        AcceptSelection();
+    } else if (name == "back_ok" && mList && mList->Size() > 0) {
+        AcceptSelection();
+    }
+}

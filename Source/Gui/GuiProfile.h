@@ -1,0 +1,35 @@
+#pragma once
+
+// The profile window: the list of players with "new_player", "ok" and "delete". With no player
+// yet it opens the new-player window at once, and the first profile made closes it again.
+
+#include "Gui/GuiList.h"
+#include "Gui/GuiWidget.h"
+
+class GuiProfile : public GuiWidget, public Gui_ListParent {
+public:
+    // Answers its owner "back" once a player was chosen.
+    explicit GuiProfile(Gui_MenuParent* owner);
+
+    bool LoadSection(VFS::IOArchive& archive) override;
+    void AddedToManager(Quodle::WidgetManager* manager) override;
+    void HideButtons() override;
+    void ShowButtons() override;
+    void OnButton(const nstd::string& name) override;
+    void OnMenu(const nstd::string& name) override;
+    void OnList(const nstd::string& selected) override;
+
+    GuiList* List() const { return mList.get(); }
+    const nstd::string& Selected() const { return mSelected; }
+
+private:
+    // The list from the profiles, the current one selected, the buttons enabled to match.
+    void Refresh();
+    // The selected player becomes current and the window answers "back".
+    void AcceptSelection();
+
+    boost::intrusive_ptr<GuiList> mList;
+    unsigned mMaxProfiles = 0;
+    nstd::string mSelected;
+    bool mFirstProfile = false;
+};

@@ -1,0 +1,106 @@
+#include "MenuFixture.h"
+#include "game/TestFont.h"
+
+#include "Gui/GuiDeleteProfile.h"
+#include "Gui/GuiNewProfile.h"
+#include "Gui/GuiProfile.h"
+
+#include <filesystem>
+
+using game_testing::MenuTest;
+
+namespace {
+
+class ProfileScreenTest : public MenuTest {
+protected:
+    boost::intrusive_ptr<GuiProfile> Open()
+    {
+        boost::intrusive_ptr<GuiProfile> screen(new GuiProfile(&mOwner));
+        Quodle::WidgetManager::Instance()->AddWidget(screen.get());
+        return screen;
+    }
+    static bool Disabled(GuiWidget& window, const char* name) { return window.FindButton(name)->mDisabled; }
+    static void Type(GuiNewProfile& window, const char* text)
+    {
+        window.Edit()->mText = text;
+        window.AcceptText(0, text);
+    }
+};
+
+} // namespace
+
+// The first start: no player yet, so the new-player window opens at once and cannot be left without
+// making one; then the player is chosen and the window answers "back".
+TEST_F(ProfileScreenTest, AFirstRunMakesAProfileRefusesItsTwinAndDeletesIt)
+{
+    boost::intrusive_ptr<GuiProfile> screen = Open();
+    auto* fresh = dynamic_cast<GuiNewProfile*>(screen->SubWindow());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(Disabled(*fresh, "ok"));
+    EXPECT_TRUE(Disabled(*fresh, "cancel"));
+    EXPECT_FALSE(screen->HasWidget(screen->List())) << "the list leaves with the buttons";
+    Type(*fresh, "  anna ");
+    EXPECT_FALSE(Disabled(*fresh, "ok"));
+    Click(*fresh, "ok");
+    EXPECT_EQ(mOwner.received, std::vector<std::string> { "back" });
+    EXPECT_EQ(Profiles().GetCurrentProfileName(), "anna");
+    EXPECT_TRUE(std::filesystem::exists(mEnv.Path("0/Profile.xml")));
+
+    Quodle::WidgetManager::Instance()->RemoveWidget(screen.get());
+    mOwner.received.clear();
+    screen = Open();
+    EXPECT_EQ(screen->SubWindow(), nullptr);
+    EXPECT_EQ(screen->Selected(), "anna");
+    Click(*screen, "new_player");
+    auto* twin = dynamic_cast<GuiNewProfile*>(screen->SubWindow());
+    ASSERT_NE(twin, nullptr);
+    EXPECT_FALSE(Disabled(*twin, "cancel"));
+    Type(*twin, " ANNA ");
+    EXPECT_TRUE(twin->NameRefused());
+    EXPECT_TRUE(Disabled(*twin, "ok"));
+    Type(*twin, "   ");
+    EXPECT_TRUE(Disabled(*twin, "ok"));
+    Click(*twin, "cancel");
+    EXPECT_EQ(screen->SubWindow(), nullptr);
+    EXPECT_TRUE(mOwner.received.empty());
+
+    Click(*screen, "delete");
+    auto* question = dynamic_cast<GuiDeleteProfile*>(screen->SubWindow());
+    ASSERT_NE(question, nullptr);
+    Click(*question, "delete_ok");
+    EXPECT_TRUE(Profiles().GetProfiles().empty());
+    EXPECT_EQ(screen->List()->Size(), 0u);
+    EXPECT_TRUE(Disabled(*screen, "ok"));
+    EXPECT_TRUE(Disabled(*screen, "delete"));
+    EXPECT_FALSE(std::filesystem::exists(mEnv.Path("Profiles.xml")));
+    EXPECT_TRUE(mEnv.Messages().empty());
+}
+
+TEST_F(ProfileScreenTest, NewPlayerIsDisabledWhenTheListIsFull)
+{
+    for (const char* name : { "A", "B", "C" })
+        ASSERT_TRUE(Profiles().CreateProfile(name, true));
+    boost::intrusive_ptr<GuiProfile> screen = Open();
+    EXPECT_TRUE(Disabled(*screen, "new_player")) << "\"max_profiles\" is 3";
+    EXPECT_EQ(screen->Selected(), "C");
+    screen->List()->OnCheck("0", true);
+    EXPECT_EQ(screen->Selected(), "A");
+    Click(*screen, "ok");
+    EXPECT_EQ(Profiles().GetCurrentProfileName(), "A");
+}
+
+// Two blanks in a row are refused, and so is a character that would make the name 290 pixels wide.
+TEST_F(ProfileScreenTest, TheNameFieldRefusesDoubleBlanksAndOverlongNames)
+{
+    boost::intrusive_ptr<GuiNewProfile> window(new GuiNewProfile(&mOwner));
+    window->Edit()->SetTextFont(new game_testing::TestFont);
+    window->Edit()->mText = "AB ";
+    window->Edit()->mCaret = 3;
+    EXPECT_FALSE(window->AcceptChar(0, ' '));
+    EXPECT_TRUE(window->AcceptChar(0, 'C'));
+    window->Edit()->mText = nstd::string(std::string(48, 'A').c_str());
+    window->Edit()->mCaret = 48;
+    EXPECT_FALSE(window->AcceptChar(0, 'A')) << "6 pixels a letter: 49 letters are 294 pixels";
+    window->Edit()->mText = nstd::string(std::string(47, 'A').c_str());
+    EXPECT_TRUE(window->AcceptChar(0, 'A'));
+}
