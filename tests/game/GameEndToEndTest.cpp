@@ -8,6 +8,10 @@
 #include "support/GoldenImage.h"
 #include "support/TempDir.h"
 
+#include "Profile/ProfileManager.h"
+#include "vorn/_zeth/serial/AppProps.h"
+#include "vorn/misc/AppProps.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,10 +34,27 @@ constexpr std::uint32_t kMenuColour = 0xFF202040u;
 constexpr std::uint32_t kLocationColour = 0xFF204020u;
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
+// A player who has chosen a difficulty, saved where the game finds its profiles, so that the menu
+// starts the story at once.
+void SavePlayer(const std::filesystem::path& userFolder, const char* salt)
+{
+    vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path((userFolder / "korvane").c_str(), true));
+    vorn::AppProps::Create()->Props()[ProfileManager::kSaltProperty] = nstd::string(salt);
+    ProfileManager* profiles = ProfileManager::Create("Profiles.xml");
+    profiles->CreateProfile("PLAYER", true);
+    profiles->EditCurrentProfile().mGameState.Difficulty = 0;
+    profiles->SaveAll(true);
+    ProfileManager::Destroy();
+    vorn::AppProps::Destroy();
+    vorn::AppInfo::Destroy();
+}
+
 class Game {
 public:
-    explicit Game(const std::filesystem::path& dataFolder)
+    explicit Game(const std::filesystem::path& dataFolder, const char* salt = nullptr)
     {
+        if (salt)
+            SavePlayer(mUserData.path(), salt);
         // A user folder of its own, and a runtime folder of its own so that games of other tests
         // running at the same time are not taken for a first instance of this one.
         std::vector<std::string> variables;
@@ -143,7 +164,7 @@ std::vector<std::uint32_t> WatchUntil(std::uint32_t colour, const testing_suppor
 void PlayThrough()
 {
     testing_support::TempDir shots;
-    Game game(game_testing::FixturePath("minimal"));
+    Game game(game_testing::FixturePath("minimal"), "fixture-salt");
     ASSERT_GT(game.Pid(), 0);
 
     // The title's white fade, then the intro scene's black, then the menu.
@@ -154,7 +175,8 @@ void PlayThrough()
         << "the title";
     EXPECT_EQ(beforeMenu.back(), kBlack) << "the intro scene";
 
-    // A click on the menu starts the location: its scene shows while it loads, then the board.
+    // "Play" covers the menu: the player's story starts, the location's scene shows while it loads,
+    // then the board.
     int x = 0;
     int y = 0;
     ASSERT_TRUE(WindowCentre(kTitle, shots, x, y));
