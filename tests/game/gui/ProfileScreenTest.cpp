@@ -1,5 +1,5 @@
 #include "MenuFixture.h"
-#include "game/TestFont.h"
+#include "game/interface/TestFont.h"
 
 #include "Gui/GuiDeleteProfile.h"
 #include "Gui/GuiNewProfile.h"
