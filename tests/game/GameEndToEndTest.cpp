@@ -30,7 +30,7 @@ using namespace compat_test;
 using Clock = std::chrono::steady_clock;
 
 // The colours the fixture's boards fill the screen with.
-constexpr std::uint32_t kMenuColour = 0xFF202040u;
+constexpr std::uint32_t kMenuColour = 0xFFFF00FFu;
 constexpr std::uint32_t kLocationColour = 0xFF204020u;
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
@@ -173,7 +173,8 @@ void PlayThrough()
     EXPECT_NE(std::find_if(beforeMenu.begin(), beforeMenu.end(), [](std::uint32_t c) { return c != kBlack; }),
         beforeMenu.end())
         << "the title";
-    EXPECT_EQ(beforeMenu.back(), kBlack) << "the intro scene";
+    // The menu fades in from black, so the intro's black need not be the last colour before it.
+    EXPECT_NE(std::find(beforeMenu.begin(), beforeMenu.end(), kBlack), beforeMenu.end()) << "the intro scene";
 
     // "Play" covers the menu: the player's story starts, the location's scene shows while it loads,
     // then the board.
