@@ -15,8 +15,9 @@ void CheckBoxButton::MouseUp(int x, int y, int button, int clicks)
     if (mRadio && mChecked)
         return;
     SetChecked(!mChecked);
+    boost::intrusive_ptr<CheckBoxButton> self(this);
     if (mListener)
-        mListener->OnCheck(mName, mChecked);
+        mListener->OnCheck(nstd::string(mName), mChecked);
     GuiNodeButton::MouseUp(x, y, button, clicks);
 }
 

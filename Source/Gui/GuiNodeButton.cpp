@@ -180,8 +180,13 @@ void GuiNodeButton::MouseUp(int x, int y, int button, int clicks)
     if (!mHovered || !ClickAllowed(x, y, button, clicks, false))
         return;
     PlayByName("MouseUp");
-    if (mOwner)
-        mOwner->OnButton(mName);
+    if (!mOwner)
+        return;
+    // The answer may close the window that holds this button: the button and the name it reports
+    // outlive the call.
+    boost::intrusive_ptr<GuiNodeButton> self(this);
+    nstd::string name = mName;
+    mOwner->OnButton(name);
 }
 
 bool GuiNodeButton::IsPointVisible(int x, int y)
