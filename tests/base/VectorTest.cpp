@@ -87,7 +87,8 @@ TEST(Vector, CopyAndAssignmentCapacities)
     ASSERT_EQ(shortOne.size(), 3u);
     EXPECT_EQ(shortOne[1], "b");
 
-    shortOne = shortOne;
+    const vorn::vector<string>& itself = shortOne;
+    shortOne = itself;
     EXPECT_EQ(shortOne.size(), 3u);
 
     vorn::vector<string> empty;

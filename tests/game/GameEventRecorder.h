@@ -37,6 +37,7 @@ public:
 private:
     template <class E> class Recording : public Zeth::Subscriber<E> {
     public:
+        using Zeth::Subscriber<E>::Connect;
         void Connect(std::vector<std::string>& kinds)
         {
             mKinds = &kinds;

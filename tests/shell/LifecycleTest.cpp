@@ -35,7 +35,7 @@ TEST_F(LifecycleTest, MessageBoxLeavesNoKeyOrButtonHeld)
 {
     Quodle::WidgetManager& wm = *Quodle::WidgetManager::Instance();
     app.KeyDown(17);
-    wm.mKeysHeld['X'] = true;
+    wm.mKeysHeld[static_cast<unsigned char>('X')] = true;
     Quodle::QuodleAppBase::sElapsed = 150;
     Quodle::QuodleAppBase::sCarried = 15;
 

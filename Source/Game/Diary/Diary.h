@@ -66,6 +66,7 @@ public:
     // A bookmark's command: "Next", "Prev", "Close", "Begin", "End", "Switch", a section's name or
     // a page number counted from 1.
     void OnCommand(const nstd::string& command) override;
+    using Zeth::SGxWidget<Quodle::Widget>::OnCommand;
     void ShowBigImage(const Page::BigImage& image, int side) override;
     void HideBigImage() override;
     void OnEvent(GameEvent_setDiaryState& event) override;

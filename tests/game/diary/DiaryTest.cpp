@@ -101,12 +101,12 @@ TEST_F(DiaryTest, ReadsTheBookItsPagesAndBookmarks)
 {
     ASSERT_EQ(mDiary->Bookmarks().size(), 4u) << "a bookmark without a name is not made";
     const VirtualButton& diary = *mDiary->Bookmarks()[0];
-    EXPECT_EQ(Quodle::TRect<int>(diary.mX, diary.mY, diary.mWidth, diary.mHeight), Quodle::TRect<int>(20, 70, 40, 60));
-    EXPECT_EQ(mDiary->PageRect(), Quodle::TRect<int>(112, 84, 800, 600));
+    EXPECT_EQ((Quodle::TRect<int> { diary.mX, diary.mY, diary.mWidth, diary.mHeight }), (Quodle::TRect<int> { 20, 70, 40, 60 }));
+    EXPECT_EQ(mDiary->PageRect(), (Quodle::TRect<int> { 112, 84, 800, 600 }));
     const PageWidget& left = mDiary->LeftPage();
     const PageWidget& right = mDiary->RightPage();
-    EXPECT_EQ(Quodle::TRect<int>(left.mX, left.mY, left.mWidth, left.mHeight), Quodle::TRect<int>(112, 84, 400, 600));
-    EXPECT_EQ(Quodle::TRect<int>(right.mX, right.mY, right.mWidth, right.mHeight), Quodle::TRect<int>(512, 84, 400, 600));
+    EXPECT_EQ((Quodle::TRect<int> { left.mX, left.mY, left.mWidth, left.mHeight }), (Quodle::TRect<int> { 112, 84, 400, 600 }));
+    EXPECT_EQ((Quodle::TRect<int> { right.mX, right.mY, right.mWidth, right.mHeight }), (Quodle::TRect<int> { 512, 84, 400, 600 }));
 
     mDiary->MarkPagesDirty();
     Open();
@@ -337,7 +337,7 @@ TEST_F(DiaryFilesTest, TheAlbumIsBuiltFromThePhotoFiles)
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->Photos().size(), 2u);
     ASSERT_EQ(second->Photos().size(), 1u) << "photo 4 is missing, so photo 5 is not shown";
-    EXPECT_EQ(second->Photos()[0].rect, Quodle::TRect<int>(-140, -80, 80, 60));
+    EXPECT_EQ(second->Photos()[0].rect, (Quodle::TRect<int> { -140, -80, 80, 60 }));
 
     // The first frame lies 100 left and 50 above the page's centre (200, 300).
     mDiary->LeftPage().MouseDown(120 - 10, 250, 0, 1);

@@ -26,9 +26,9 @@ Quodle::TRect<int> Placed(const std::string& element)
 
 TEST(VirtualButton, RectIsCentreAndSize)
 {
-    EXPECT_EQ(Placed(R"(<BookMark rect="200 300 40 20"/>)"), Quodle::TRect<int>(180, 290, 40, 20));
-    EXPECT_EQ(Placed("<BookMark/>"), Quodle::TRect<int>(50, 50, 100, 100));
-    EXPECT_EQ(Placed(R"(<BookMark rect="1 2"/>)"), Quodle::TRect<int>(50, 50, 100, 100)) << "unreadable";
+    EXPECT_EQ(Placed(R"(<BookMark rect="200 300 40 20"/>)"), (Quodle::TRect<int> { 180, 290, 40, 20 }));
+    EXPECT_EQ(Placed("<BookMark/>"), (Quodle::TRect<int> { 50, 50, 100, 100 }));
+    EXPECT_EQ(Placed(R"(<BookMark rect="1 2"/>)"), (Quodle::TRect<int> { 50, 50, 100, 100 })) << "unreadable";
 }
 
 TEST(VirtualButton, ReleaseHandsTheCommandToTheParent)
