@@ -80,6 +80,9 @@ NewBeltPackWidget::NewBeltPackWidget(const nstd::string& locationName)
     }
     for (const GuiNodeButtonPtr& button : mButtons)
         AddWidget(button.get());
+    // The bar's own entries animate its background.
+    if (mBack)
+        BindAnimations(*mBack);
     RestoreState();
 }
 

@@ -85,6 +85,21 @@ TEST_F(BaseAnimaSoundableTest, AnimationItemsSetRateTimeAndPlayState)
     EXPECT_TRUE(control->playing);
 }
 
+TEST_F(BaseAnimaSoundableTest, EveryEntryBindsTheAnimationsItNames)
+{
+    BaseAnimaSoundable unbound;
+    {
+        audio_test::XmlFile file("guis/anima_sounds.xml");
+        VFS::ArchiveSection root(*file.reader, "ItemEffects");
+        unbound.LoadAnimaSounds(*file.reader);
+    }
+    unbound.PlayByName("MouseEnter");
+    EXPECT_FALSE(control->playing) << "nothing bound yet";
+    unbound.BindAnimations(*scene);
+    unbound.PlayByName("MouseEnter");
+    EXPECT_TRUE(control->playing);
+}
+
 TEST_F(BaseAnimaSoundableTest, StretchedPlayPositionsTheAnimationByProgressWithoutSound)
 {
     owner->PlayByNameStretched("MouseEnter", 1.0f, 4.0f);

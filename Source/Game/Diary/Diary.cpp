@@ -132,8 +132,12 @@ void Diary::ReadDiaryXml()
     }
     AddWidget(mLeftPage.get());
     AddWidget(mRightPage.get());
-    for (const auto& bookmark : mBookmarks)
+    for (const auto& bookmark : mBookmarks) {
+        // Bookmarks animate the book they lie on.
+        if (mBookTranslation)
+            bookmark->BindAnimations(*mBookTranslation);
         AddWidget(bookmark.get());
+    }
 }
 
 void Diary::ReadPagesElement(VFS::IOArchive& archive)
