@@ -1,5 +1,7 @@
 #include "AppMain.h"
 
+#include "Game/RegisterGameObjectScriptClass.h"
+#include "Game/RegisterScriptMath.h"
 #include "GameApp.h"
 
 #include "sqwrap/VM.h"
@@ -58,6 +60,8 @@ void InitFolders(vorn::AppInfo& info, int wordCount, char** words)
 void StartScripts(Sqwrap::VM& host)
 {
     host.RegisterEngineBindings();
+    RegisterGameObjectScriptClass(host);
+    RegisterScriptMath(host);
     Zeth::Gui::SetScriptHost(&host);
 }
 
