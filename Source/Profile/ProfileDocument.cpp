@@ -35,3 +35,12 @@ bool LoadProfileDocument(const std::string& text, UserProfile& profile, const ns
     nstd::string signature;
     return ProfileIO::RequiredTag(loader, "Signature", signature) && profile.Serialize(loader);
 }
+
+bool ResignProfileDocument(std::string& text, const nstd::string& salt)
+{
+    UserProfile profile;
+    if (!LoadProfileDocument(text, profile, salt, false))
+        return false;
+    text = SaveProfileDocument(profile, salt);
+    return true;
+}

@@ -13,3 +13,7 @@ std::string SaveProfileDocument(UserProfile& profile, const nstd::string& salt);
 // what was read succeeds; without it (for developers' tools) the signature is read and not checked.
 bool LoadProfileDocument(
     const std::string& text, UserProfile& profile, const nstd::string& salt, bool verify = true);
+
+// A document edited by hand, signed again: false (text unchanged) when it does not hold a profile of
+// this version.
+bool ResignProfileDocument(std::string& text, const nstd::string& salt);

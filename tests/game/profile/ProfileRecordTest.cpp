@@ -228,3 +228,21 @@ TEST(GameStateTest, ResetLocationStateForgetsTheLocationOfTheMode)
     ASSERT_EQ(location.Tasks.size(), 1u);
     EXPECT_EQ(location.Tasks[0].Done, 0);
 }
+
+// What the developers' signing tool does: a hand-edited document is read without its signature and
+// written signed; anything else is left as it is.
+TEST_F(ProfileRecordTest, AHandEditedDocumentIsSignedAgain)
+{
+    UserProfile profile = Rich();
+    std::string edited = Replace(SaveProfileDocument(profile, kSalt), "<InGameTime>3600</InGameTime>",
+        "<InGameTime>7200</InGameTime>");
+    UserProfile loaded;
+    ASSERT_FALSE(LoadProfileDocument(edited, loaded, kSalt));
+    ASSERT_TRUE(ResignProfileDocument(edited, kSalt));
+    ASSERT_TRUE(LoadProfileDocument(edited, loaded, kSalt));
+    EXPECT_EQ(loaded.InGameTime, 7200u);
+
+    std::string other = "<Profiles><Version>53</Version></Profiles>";
+    EXPECT_FALSE(ResignProfileDocument(other, kSalt));
+    EXPECT_EQ(other, "<Profiles><Version>53</Version></Profiles>");
+}
