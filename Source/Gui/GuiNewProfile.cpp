@@ -1,6 +1,6 @@
 #include "Gui/GuiNewProfile.h"
 
-#include "GameApp.h"
+#include "Gui/GuiProfile.h"
 #include "Gui/GuiSceneFiles.h"
 #include "Profile/ProfileManager.h"
 #include "vorn/_quodle/app/Graphics.h"
@@ -126,14 +126,8 @@ void GuiNewProfile::OnButton(const nstd::string& name)
     if (name != "ok" || !mEdit)
         return;
     CheckName(mEdit->mText);
-    ProfileManager* profiles = ProfileManager::Instance();
-    if (mRefused || !profiles || !profiles->CreateOrSelectProfile(vorn::Trim(mEdit->mText)))
+    if (mRefused || !MakeProfileCurrent(vorn::Trim(mEdit->mText)))
         return;
-    // The list is read back only when it was written: a failed save keeps what is in memory.
-    if (profiles->SaveAll(true))
-        profiles->LoadAll();
-    if (GameApp* app = GameApp::Instance())
-        app->mPlayedParallaxes = profiles->GetCurrentProfile().mGameState.PlayedParallaxes;
     if (mOwner)
         mOwner->OnMenu("back_ok");
 }

@@ -94,15 +94,8 @@ void GuiProfile::OnButton(const nstd::string& name)
 
 void GuiProfile::AcceptSelection()
 {
-    ProfileManager* profiles = ProfileManager::Instance();
-    if (!profiles || mSelected.empty())
+    if (mSelected.empty() || !MakeProfileCurrent(mSelected))
         return;
-    profiles->CreateOrSelectProfile(mSelected);
-    // The profiles are read back only when they were written, so a failed save loses nothing.
-    if (profiles->SaveAll(true))
-        profiles->LoadAll();
-    if (GameApp* app = GameApp::Instance())
-        app->mPlayedParallaxes = profiles->GetCurrentProfile().mGameState.PlayedParallaxes;
     if (mOwner)
         mOwner->OnMenu("back");
 }
@@ -123,4 +116,16 @@ void GuiProfile::OnMenu(const nstd::string& name)
     } else if (name == "back_ok" && mList && mList->Size() > 0) {
         AcceptSelection();
     }
+}
+
+bool MakeProfileCurrent(const nstd::string& name)
+{
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (!profiles || !profiles->CreateOrSelectProfile(name))
+        return false;
+    if (profiles->SaveAll(true))
+        profiles->LoadAll();
+    if (GameApp* app = GameApp::Instance())
+        app->mPlayedParallaxes = profiles->GetCurrentProfile().mGameState.PlayedParallaxes;
+    return true;
 }

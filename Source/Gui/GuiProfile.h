@@ -33,3 +33,8 @@ private:
     nstd::string mSelected;
     bool mFirstProfile = false;
 };
+
+// The player of that name (made when there is none) becomes current, as the profile screens choose
+// one: the profiles are saved, read back only when they were written (so a failed save loses
+// nothing), and the application takes the player's seen videos. False when no profile could be made.
+bool MakeProfileCurrent(const nstd::string& name);
