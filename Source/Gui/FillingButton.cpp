@@ -31,7 +31,7 @@ void FillingButton::UpdateF(float step)
     GuiNodeButton::UpdateF(step);
     if (IsPaused() || mDisabled)
         return;
-    float t = step * 0.01f;
+    float t = step * mSpeed * 0.01f;
     if (!mFull) {
         mFill = std::clamp(mFill + t, 0.0f, mFillTotal);
         if (mFill >= mFillTotal)

@@ -17,6 +17,9 @@ public:
     float GetFillPercent();
     // Shows the fill and becomes full when it is.
     void RefreshFill();
+    // The rate its time runs at: the heads-up display fills the hint button faster on
+    // hidden-object levels.
+    void SetSpeed(float speed) { mSpeed = speed; }
     bool IsFull() const { return mFull; }
     bool IsReady() const { return mReady; }
 
@@ -35,6 +38,7 @@ private:
     bool mReady = false;
     float mFill = 0.0f; // seconds
     float mFillTotal = 0.1f;
+    float mSpeed = 1.0f;
     float mReadyElapsed = 0.0f;
     float mEnableTime = 0.2f; // between full and pressable
     bool mClosing = false; // after emptying, "Filling" plays when the close time has passed
