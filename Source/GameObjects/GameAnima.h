@@ -79,6 +79,7 @@ public:
 
     const nstd::string& GetName() const { return mDesc.id; }
     const Desc& GetDesc() const { return mDesc; }
+    const Zeth::AnimaContainerPtr& GetContainer() const { return mContainer; }
     bool IsPlaying() const { return mControl && mControl->playing; }
 
 private:
