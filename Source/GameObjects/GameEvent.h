@@ -9,6 +9,7 @@
 #include "vorn/core/String.h"
 #include "vorn/core/TPoint.h"
 #include "vorn/core/TVector2.h"
+#include "vorn/core/Vector.h"
 
 #include <cstdint>
 
@@ -100,6 +101,11 @@ struct GameEvent_TaskList {
 
 struct GameEvent_HintState {
     nstd::string name;
+};
+
+// What the hint search found, one text per point (a developer's report).
+struct GameEvent_Success_Hint {
+    vorn::vector<nstd::string> texts;
 };
 
 struct GameEvent_SkipPoint {

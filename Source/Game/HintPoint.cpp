@@ -1,0 +1,106 @@
+#include "Game/HintPoint.h"
+
+#include <algorithm>
+
+namespace {
+
+void AppendMissing(const vorn::vector<nstd::string>& from, vorn::vector<nstd::string>& names)
+{
+    for (const nstd::string& name : from) {
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+}
+
+// Removes by moving the last element into the slot.
+void RemoveAt(HintPointList& points, std::size_t index)
+{
+    points[index] = points.back();
+    points.truncate(points.size() - 1);
+}
+
+template <class List> auto FindNamed(List& points, const nstd::string& name)
+{
+    return std::find_if(points.begin(), points.end(), [&name](const HintPointPtr& p) { return p->name == name; });
+}
+
+} // namespace
+
+HintPoint::HintPoint(const nstd::string& name, const Quodle::TRect<int>& rect, std::uint32_t jumpCursor, std::uint8_t flag)
+    : name(name)
+    , x(static_cast<float>(rect.mX))
+    , y(static_cast<float>(rect.mY))
+    , w(static_cast<float>(rect.mWidth))
+    , h(static_cast<float>(rect.mHeight))
+    , flag(flag)
+    , jumpCursor(jumpCursor)
+{
+}
+
+void HintPoint::ResolveSource(const HintPointList&) { }
+
+HintPoint::SourceAnswer HintPoint::GetSource(HintPointPtr&) const
+{
+    return kNoSource;
+}
+
+void HintPoint::CollectNames(vorn::vector<nstd::string>& names) const
+{
+    AppendMissing(relatedNames, names);
+}
+
+std::int32_t TwoHintPoints::GetPriority() const
+{
+    return source ? std::max(priority, source->GetPriority()) : priority;
+}
+
+void TwoHintPoints::ResolveSource(const HintPointList& points)
+{
+    auto found = FindNamed(points, sourceName);
+    if (found != points.end())
+        source = *found;
+}
+
+HintPoint::SourceAnswer TwoHintPoints::GetSource(HintPointPtr& out) const
+{
+    out = source;
+    return kHasSource;
+}
+
+void TwoHintPoints::CollectNames(vorn::vector<nstd::string>& names) const
+{
+    HintPoint::CollectNames(names);
+    if (source)
+        source->CollectNames(names);
+}
+
+void KeepTopPriorityHints(HintPointList& points)
+{
+    if (points.empty())
+        return;
+    std::int32_t top = points.front()->GetPriority();
+    for (const HintPointPtr& point : points)
+        top = std::max(top, point->GetPriority());
+    points.erase(std::remove_if(points.begin(), points.end(),
+                     [top](const HintPointPtr& point) { return point->GetPriority() != top; }),
+        points.end());
+}
+
+void MergeHintPoints(const HintPointList& newer, HintPointList& kept)
+{
+    for (std::size_t i = 0; i < kept.size();) {
+        if (FindNamed(newer, kept[i]->name) == newer.end())
+            RemoveAt(kept, i);
+        else
+            ++i;
+    }
+    for (const HintPointPtr& point : newer) {
+        auto same = FindNamed(kept, point->name);
+        if (same != kept.end()) {
+            *same = point;
+            continue;
+        }
+        auto before = std::find_if(kept.begin(), kept.end(), [&point](const HintPointPtr& p) { return p->kind <= point->kind; });
+        kept.insert(before, point);
+    }
+}
