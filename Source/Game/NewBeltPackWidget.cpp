@@ -10,6 +10,7 @@
 #include "Gui/LockButton.h"
 
 #include "GameApp.h"
+#include "GameObjects/ContentErrors.h"
 #include "Profile/ProfileManager.h"
 
 #include "gamelib/AppProperty.h"
@@ -74,6 +75,8 @@ NewBeltPackWidget::NewBeltPackWidget(const nstd::string& locationName)
     std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(path.c_str());
     if (input) {
         VFS::LoaderXml archive(*input, path.c_str());
+        if (archive.HasError())
+            ReportUnreadableXml(archive, path);
         VFS::ArchiveSection root(archive, "BeltPack");
         if (!archive.HasError() && root)
             ReadDescription(archive);

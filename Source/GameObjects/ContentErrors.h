@@ -9,6 +9,13 @@
 // The application's error report; nothing when there is no application (tools, tests).
 void ShowContentError(const nstd::string& text);
 
+namespace VFS {
+class LoaderXml;
+}
+
+// A description file that does not parse: its name, the parser's reason and where it stopped.
+void ReportUnreadableXml(const VFS::LoaderXml& loader, const nstd::string& file);
+
 // Content that the game cannot run without: ends the game through the application's quit request.
 void RequestGameQuit();
 

@@ -97,6 +97,8 @@ void Diary::ReadDiaryXml()
     std::unique_ptr<VFS::LoaderXml> archive;
     if (input)
         archive = std::make_unique<VFS::LoaderXml>(*input, path.c_str());
+    if (archive && archive->HasError())
+        ReportUnreadableXml(*archive, path);
     if (archive && !archive->HasError()) {
         VFS::ArchiveSection root(*archive, "Diary");
         if (root) {

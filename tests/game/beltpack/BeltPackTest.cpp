@@ -1,5 +1,6 @@
 #include "game/GameData.h"
 #include "game/GameEventRecorder.h"
+#include "game/TestGameApp.h"
 #include "game/profile/ProfileTestEnv.h"
 
 #include "Game/BeltPackAnimations.h"
@@ -363,7 +364,7 @@ TEST_F(BeltPackTest, ASaveDuringAMergeKeepsWhatTheMergeWillLeave)
     ProfileManager::Destroy();
 }
 
-TEST_F(BeltPackTest, AMissingDescriptionGivesAnEmptyBar)
+TEST_F(BeltPackTest, AMissingOrBrokenDescriptionGivesAnEmptyBar)
 {
     GameData empty;
     empty.Write("strings/none.txt", "");
@@ -372,6 +373,14 @@ TEST_F(BeltPackTest, AMissingDescriptionGivesAnEmptyBar)
     EXPECT_TRUE(bar->Catalogue().empty());
     EXPECT_TRUE(bar->Buttons().empty());
     bar->UpdateF(1.0f);
+
+    game_testing::TestGameApp app;
+    empty.Write("locations/!BeltPack/BeltPack.xml", "<BeltPack><BeltPackItems><Item location=\"Forest\" id=\"x\"");
+    empty.Mount();
+    bar = new NewBeltPackWidget("Forest");
+    EXPECT_TRUE(bar->Catalogue().empty());
+    ASSERT_EQ(app.errors.size(), 1u);
+    EXPECT_NE(app.errors[0].find("BeltPack.xml"), std::string::npos);
 }
 
 } // namespace

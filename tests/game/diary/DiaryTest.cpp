@@ -1,5 +1,6 @@
 #include "game/GameData.h"
 #include "game/GameEventRecorder.h"
+#include "game/TestGameApp.h"
 #include "game/levels/ScreenFixture.h"
 #include "game/profile/ProfileTestEnv.h"
 #include "render/ImageFixtures.h"
@@ -347,12 +348,19 @@ TEST_F(DiaryFilesTest, TheAlbumIsBuiltFromThePhotoFiles)
     EXPECT_FALSE(mDiary->HasBigImage()) << "outside every photo";
 }
 
-TEST_F(DiaryFilesTest, AMissingDescriptionGivesAnEmptyDiary)
+TEST_F(DiaryFilesTest, AMissingOrBrokenDescriptionGivesAnEmptyDiary)
 {
     mUser.write("strings/none.txt", "");
     MountFolder(mUser.path());
     mDiary = new Diary(&mPhotos, &mTasks);
     EXPECT_TRUE(mDiary->Bookmarks().empty());
+
+    game_testing::TestGameApp app;
+    mUser.write("locations/!Diary/Diary.xml", "<Diary fade_time=\"0\"><Pages>");
+    MountFolder(mUser.path());
+    mDiary = new Diary(&mPhotos, &mTasks);
+    ASSERT_EQ(app.errors.size(), 1u) << "a file that does not parse is reported";
+    EXPECT_NE(app.errors[0].find("Diary.xml"), std::string::npos);
     GivePages(3);
     Open();
     EXPECT_TRUE(mDiary->Sheets().empty()) << "no page is described";
