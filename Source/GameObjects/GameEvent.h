@@ -149,6 +149,12 @@ struct GameEvent_SetDeselect {
     nstd::string obj_name;
 };
 
+// An object was taken in hand (selected) or put down.
+struct GameEvent_isSelected {
+    nstd::string name;
+    std::uint8_t selected = 0;
+};
+
 struct GameEvent_VisualMode {
     enum Command : std::int32_t { kNone = 0, kShowFlags = 1, kAnimation = 2, kGroup = 3, kChangeImage = 4 };
     // Flags of kShowFlags.

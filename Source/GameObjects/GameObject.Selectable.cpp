@@ -36,7 +36,7 @@ int GameObject::CurrentDifficulty()
     return profiles ? profiles->GetCurrentProfile().mGameState.Difficulty : 0;
 }
 
-void GameObject::GetTooltip(nstd::string& text, int) const
+void GameObject::GetTooltip(nstd::string& text, const TVector2<float>*) const
 {
     if (!mTooltipAdvanced && CurrentDifficulty() != 0)
         return;
@@ -208,7 +208,7 @@ void GameObject::OnDeselect()
     RunReaction("Deselected");
 }
 
-bool GameObject::CanTakeItem(const nstd::string& itemName)
+bool GameObject::CanTakeItem(const nstd::string& itemName, const TVector2<float>&)
 {
     return TryApply(itemName, false, true);
 }

@@ -181,7 +181,7 @@ public:
 
     // Selectable.
     const nstd::string& GetName() const override { return mName; }
-    void GetTooltip(nstd::string& text, int flags) const override;
+    void GetTooltip(nstd::string& text, const TVector2<float>* point) const override;
     int GetCursorId() const override;
     bool OnMouseUp(GameObj_SelectionManager& manager, int button) override;
     bool IsClickable(const TVector2<float>& point) const override;
@@ -195,7 +195,7 @@ public:
     void OnMouseEnter(GameObj_SelectionManager& manager) override;
     void OnMouseLeave(GameObj_SelectionManager& manager, bool keep) override;
     void OnDeselect() override;
-    bool CanTakeItem(const nstd::string& itemName) override;
+    bool CanTakeItem(const nstd::string& itemName, const TVector2<float>& point) override;
     void SetPos(const Vector3& position) override;
     SelectMode GetSelectMode() const override { return kPlainObject; }
 

@@ -2,7 +2,7 @@
 
 #include "vorn/_zeth/sg/SGxNode.h"
 
-void Selectable::GetTooltip(nstd::string&, int) const { }
+void Selectable::GetTooltip(nstd::string&, const TVector2<float>*) const { }
 
 int Selectable::GetCursorId() const
 {
@@ -57,7 +57,7 @@ bool Selectable::Select()
 
 void Selectable::OnDeselect() { }
 
-bool Selectable::CanTakeItem(const nstd::string&)
+bool Selectable::CanTakeItem(const nstd::string&, const TVector2<float>&)
 {
     return false;
 }

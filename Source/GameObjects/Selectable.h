@@ -38,8 +38,8 @@ public:
     virtual ~Selectable() = default;
 
     virtual const nstd::string& GetName() const = 0;
-    // Leaves the text when the thing has no tooltip to show.
-    virtual void GetTooltip(nstd::string& text, int flags) const;
+    // Leaves the text when the thing has no tooltip to show; point, when given, is the pointer.
+    virtual void GetTooltip(nstd::string& text, const TVector2<float>* point) const;
     virtual int GetCursorId() const;
     // A release of the button over the thing; true when it took the click.
     virtual bool OnMouseUp(GameObj_SelectionManager& manager, int button);
@@ -60,7 +60,8 @@ public:
     // Whether the thing may be taken in hand.
     virtual bool Select();
     virtual void OnDeselect();
-    virtual bool CanTakeItem(const nstd::string& itemName);
+    // Whether the held item may be used on the thing with the pointer at the point.
+    virtual bool CanTakeItem(const nstd::string& itemName, const TVector2<float>& point);
     // The thing in hand is used on a target (null: on nothing).
     virtual void UseOn(GameObj_SelectionManager& manager, Selectable* target);
     virtual void SetPos(const Vector3& position);

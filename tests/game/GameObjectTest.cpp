@@ -197,9 +197,9 @@ TEST_F(GameObjectTest, ItemsRunTheirOwnReactionsAndOtherItemsTheWrongOnes)
     </GameObject>)");
     level.Start();
 
-    EXPECT_TRUE(lock->CanTakeItem("Hall.Key"));
-    EXPECT_TRUE(lock->CanTakeItem("Hall.Magnet"));
-    EXPECT_FALSE(lock->CanTakeItem("Hall.Stick"));
+    EXPECT_TRUE(lock->CanTakeItem("Hall.Key", {}));
+    EXPECT_TRUE(lock->CanTakeItem("Hall.Magnet", {}));
+    EXPECT_FALSE(lock->CanTakeItem("Hall.Stick", {}));
     EXPECT_TRUE(Entered(recorder).empty());
     EXPECT_EQ(lock->GetAppliedItems()[0].tooltip, "text:KEY");
     EXPECT_EQ(lock->GetAppliedItems()[0].path, "Key");
