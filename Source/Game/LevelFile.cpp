@@ -2,7 +2,10 @@
 
 #include "Game/LevelEvents.h"
 #include "Game/ZoomFade.h"
+#include "GameObjects/CISpyObj.h"
+#include "GameObjects/Collect_Obj.h"
 #include "GameObjects/ContentErrors.h"
+#include "GameObjects/Key_Obj.h"
 
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/ArchiveSection.h"
@@ -144,6 +147,27 @@ void ReadLevelFile(LevelFileTarget& level, std::istream& input, const nstd::stri
     }
 }
 
+GameObjectPtr MakeGameObject(GameObject::Kind kind)
+{
+    GameObjectPtr object;
+    switch (kind) {
+    case GameObject::kSpyObj:
+        object = new CISpyObj;
+        break;
+    case GameObject::kCollectedObj:
+        object = new Collect_Obj;
+        break;
+    case GameObject::kKeyObj:
+        object = new Key_Obj;
+        break;
+    default:
+        object = new GameObject;
+        break;
+    }
+    object->SetKind(kind);
+    return object;
+}
+
 void CreateGameObject(VFS::IOArchive& archive, LevelFileTarget& level)
 {
     nstd::string type;
@@ -162,8 +186,7 @@ void CreateGameObject(VFS::IOArchive& archive, LevelFileTarget& level)
         return;
     }
     LevelEvents& events = level.GetLevelEvents();
-    GameObjectPtr object(new GameObject);
-    object->SetKind(known->kind);
+    GameObjectPtr object = MakeGameObject(known->kind);
     GameObject::StateInfo& defaults = object->GetDefaults();
     if (known->kind == GameObject::kAnimaObj)
         defaults.enable = false;

@@ -47,6 +47,9 @@ void ReadLevelFile(LevelFileTarget& level);
 // Reads a level description from a stream; file names it in messages.
 void ReadLevelFile(LevelFileTarget& level, std::istream& input, const nstd::string& file);
 
+// A new object of the class of its kind.
+GameObjectPtr MakeGameObject(GameObject::Kind kind);
+
 // The object factory: reads the archive's current "GameObject" element into a new object of its
 // type and appends it to the level's objects. A type it does not know is reported and skipped.
 void CreateGameObject(VFS::IOArchive& archive, LevelFileTarget& level);

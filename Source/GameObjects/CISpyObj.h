@@ -1,19 +1,38 @@
 #pragma once
 
-// The hidden objects of a location (game objects of kind kSpyObj), as the hidden-object list
-// puts them into play.
+// A hidden object: one the player has to find from the hidden-object list. It never shows a cursor
+// of its own, takes part in play only while the list names it, tells the list once when it is
+// found, and then plays its done particles from the shape of a mask picture.
 
-#include "vorn/core/String.h"
-
-class GameObject;
+#include "GameObjects/GameObject.h"
+#include "GameObjects/OwnDoneParticle.h"
 
 // Raised when a hidden object is found (finished); carries the object's name.
 struct GameEvent_CISpyObj_isDone {
     nstd::string name;
 };
 
-class CISpyObj {
+class CISpyObj : public GameObject {
 public:
-    // The list takes the object: with runReaction its "InSpyList" reaction runs.
+    CISpyObj();
+
+    bool IsEnabled() const override;
+    void InitInLevel(GameObjectLevel& level) override;
+    void ReadParams(VFS::IOArchive& archive) override;
+    void Finish() override;
+    void SetSourcePath(nstd::string path) override;
+
+    // The hidden-object list takes the object; with runReaction its "InSpyList" reaction runs.
+    void RunInSpyList(bool runReaction);
+    // The same for any object the list names: one that is no hidden object only runs the reaction.
     static void RunInSpyList(GameObject& object, bool runReaction);
+
+    bool IsInList() const { return mInList; }
+    const OwnDoneParticlePtr& GetOwnDoneParticle() const { return mOwnParticle; }
+
+private:
+    void PlayDoneParticle();
+
+    OwnDoneParticlePtr mOwnParticle;
+    bool mInList = false;
 };

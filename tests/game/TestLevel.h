@@ -61,8 +61,7 @@ public:
     GameObjectPtr Add(const std::string& xml, GameObject::Kind kind = GameObject::kClickObj)
     {
         XmlArchive archive(xml);
-        GameObjectPtr object(new GameObject);
-        object->SetKind(kind);
+        GameObjectPtr object = MakeGameObject(kind);
         object->ReadParams(*archive);
         object->SetName(QualifyName(object->GetName(), mName));
         VFS::ArchiveSection child(*archive);

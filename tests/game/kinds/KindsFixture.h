@@ -1,0 +1,42 @@
+#pragma once
+
+// A level for the object kinds: the test's folder as the data with the ring pictures of key
+// objects and a particle system under the manifest's ids, the resources loaded, an application
+// object and its properties, and a level that reads objects of any kind.
+
+#include "game/FrameTest.h"
+#include "game/GameEventRecorder.h"
+#include "game/ScopedProps.h"
+#include "game/TestGameApp.h"
+#include "game/TestLevel.h"
+
+#include <memory>
+#include <string>
+
+namespace game_testing {
+
+// A PNG of one colour.
+std::string SolidPicture(int width, int height, std::uint32_t argb);
+
+class KindsTest : public FrameTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Reads, joins and loads an object of that kind.
+    template <class T> boost::intrusive_ptr<T> Add(const std::string& xml, GameObject::Kind kind)
+    {
+        GameObjectPtr object = level.Add(xml, kind);
+        object->LoadResources();
+        return boost::intrusive_ptr<T>(dynamic_cast<T*>(object.get()));
+    }
+
+    ScopedProps props;
+    // Makes the resource manager and answers cursor names.
+    std::unique_ptr<TestGameApp> app;
+    // Connected before the level, the recorder sees each event before the level passes it on.
+    GameEventRecorder recorder;
+    TestLevel level;
+};
+
+} // namespace game_testing
