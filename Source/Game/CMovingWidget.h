@@ -27,6 +27,8 @@ public:
     bool IsPointVisible(int x, int y) override;
 
     std::int32_t GetMotion() const { return mMotion; }
+    // Seconds of sliding between the widget and its shown position: 0 while it is out.
+    float SlideClock() const { return mSlide; }
     bool HideRequested() const { return mHideRequested; }
     // Set by the heads-up display while it is hidden: the widget then stays where it is.
     bool mLocked = false;

@@ -471,6 +471,8 @@ void NewBeltPackWidget::VisitLocks(bool locked)
 void NewBeltPackWidget::OnEvent(GameEvent_BeltPack& event)
 {
     mQueue.push_back(event);
+    // The raiser learns how long the bar needs to come out (the hint waits that long).
+    event.delay = mAutoHide ? SlideClock() : 0.0f;
 }
 
 void NewBeltPackWidget::OnButton(const nstd::string& name)

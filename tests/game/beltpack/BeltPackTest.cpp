@@ -217,6 +217,20 @@ TEST_F(BeltPackTest, ALockedJumpItemIgnoresClicks)
     EXPECT_EQ(mBar->GetSelectedItem(), nullptr);
 }
 
+// A hidden bar tells whoever asks it to come out how long that takes: the hint waits for it.
+TEST_F(BeltPackTest, AskedToShowItselfTheBarTellsHowLongItTakes)
+{
+    GameEvent_BeltPack show;
+    show.action = 0;
+    EXPECT_EQ(Zeth::RaiseEvent(show).delay, 0.0f) << "it does not hide";
+    mBar->SetAutoHide(true);
+    Run(2.0f);
+    ASSERT_FLOAT_EQ(mBar->SlideClock(), 0.4f) << "hidden";
+    EXPECT_FLOAT_EQ(Zeth::RaiseEvent(show).delay, 0.4f) << "the whole slide";
+    Run(0.05f);
+    EXPECT_LT(mBar->SlideClock(), 0.4f) << "coming out";
+}
+
 TEST_F(BeltPackTest, TheLockSwitchesHidingAndADisabledJumpItemHoldsItOff)
 {
     mBar->SetAutoHide(true);
