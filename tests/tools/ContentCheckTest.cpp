@@ -94,6 +94,36 @@ TEST(ContentCheck, EveryFaultIsListedUnderItsFile)
     }
 }
 
+// Aliases may point into interchangeable sets of weak records (standard and large cursors): they
+// are checked with each set in place, and a set that lacks a target is named.
+TEST(ContentCheck, AliasesIntoInterchangeableSetsAreCheckedWithEachSet)
+{
+    const auto manifest = [](const char* bigCursor) {
+        return std::string(R"(<ResourceManifest>
+  <Resources id="Cursors"><Ref id="CURSOR_HAND" path="CUR_HAND"/></Resources>
+  <Resources id="Cursors-Std"><SetDefaults weak="1"/>
+    <Image id="IMG_HAND" path="cursors\hand"/><Cursor id="CUR_HAND" path="IMG_HAND"/></Resources>
+  <Resources id="Cursors-Big"><SetDefaults weak="1"/>
+    <Image id="IMG_HAND" path="cursors\hand"/><Cursor id=")")
+            + bigCursor + R"(" path="IMG_HAND"/></Resources>
+</ResourceManifest>)";
+    };
+    TempDir good;
+    testing_support::WritePak(good / "_datapaks/base.pak",
+        { { "properties/resources.xml", manifest("CUR_HAND") }, { "cursors/hand.png", Png() } });
+    EXPECT_EQ(Check(good), (std::map<std::string, std::string> {}));
+
+    TempDir lacking;
+    testing_support::WritePak(lacking / "_datapaks/base.pak",
+        { { "properties/resources.xml", manifest("CUR_POINT") }, { "cursors/hand.png", Png() } });
+    const auto found = Check(lacking);
+    ASSERT_EQ(found.size(), 1u);
+    const std::string& messages = found.begin()->second;
+    EXPECT_NE(messages.find("group Cursors (with Cursors-Big): Ref resource not found: CUR_HAND"), std::string::npos)
+        << messages;
+    EXPECT_EQ(messages.find("Cursors-Std)"), std::string::npos) << messages;
+}
+
 TEST(ContentCheck, AFolderWithoutPaksIsAFault)
 {
     TempDir dir;

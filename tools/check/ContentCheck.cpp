@@ -130,26 +130,67 @@ std::vector<std::string> GroupsOf(const std::string& manifest)
     return groups;
 }
 
+// Whether a group holds weak records: an interchangeable set (standard or large cursors, say) that
+// the game indexes only while it is the one in use.
+bool IsWeakSet(const Quodle::ResourceManager::Group& group)
+{
+    for (const auto& record : group.mResources) {
+        if (record->mWeak)
+            return true;
+    }
+    return false;
+}
+
+// Loads a group, reporting its first failure; "with" names the interchangeable set in place.
+bool LoadGroupOf(Quodle::ResourceManager& manager, const std::string& file, const std::string& group,
+    const std::string& with, bool report)
+{
+    Quodle::ResourceManager::LoadingCursor cursor;
+    if (manager.LoadGroup(group.c_str(), cursor))
+        return true;
+    if (report)
+        Report(file, "group " + group + (with.empty() ? "" : " (with " + with + ")") + ": " + cursor.mError.c_str());
+    return false;
+}
+
 void CheckManifest(const std::string& file)
 {
     Quodle::ResourceManager* manager = Quodle::ResourceManager::Create();
     Quodle::ResourceManager::ParseContext context;
     if (!manager->ParseResourceFile(file.c_str(), context)) {
         Report(file, context.mError.c_str());
-    } else {
-        for (const std::string& group : GroupsOf(file)) {
-            Quodle::ResourceManager::LoadingCursor cursor;
-            if (!manager->LoadGroup(group.c_str(), cursor))
-                Report(file, "group " + group + ": " + cursor.mError.c_str());
-            // A sound record loads without its file (the device reads it when it plays), so the
-            // file is looked for here.
-            for (const auto& record : manager->FindGroup(group.c_str())->mResources) {
-                const std::string path = record->mPath.c_str();
-                if (record->mType == Quodle::ResourceManager::kSoundType && path.rfind('!', 0) != 0
-                    && !vorn::vfs::Locate((path + ".ogg").c_str(), 20, nullptr)
-                    && !vorn::vfs::Locate((path + ".wav").c_str(), 20, nullptr))
-                    Report(file, "sound " + std::string(record->mId.c_str()) + ": no file " + path + ".ogg or .wav");
-            }
+        Quodle::ResourceManager::Destroy();
+        return;
+    }
+    std::vector<std::string> plain;
+    std::vector<std::string> sets;
+    for (const std::string& group : GroupsOf(file))
+        (IsWeakSet(*manager->FindGroup(group.c_str())) ? sets : plain).push_back(group);
+    // A group that fails alone may name records of an interchangeable set: it must then load with
+    // each set in place, as the game loads it.
+    std::vector<std::string> failed;
+    for (const std::string& group : plain) {
+        if (!LoadGroupOf(*manager, file, group, "", sets.empty()))
+            failed.push_back(group);
+    }
+    for (const std::string& set : sets) {
+        Quodle::ResourceManager::Group& records = *manager->FindGroup(set.c_str());
+        manager->IndexResources(records);
+        LoadGroupOf(*manager, file, set, "", true);
+        for (const std::string& group : failed)
+            LoadGroupOf(*manager, file, group, set, true);
+        manager->UnloadGroup(set.c_str());
+        manager->UnindexResources(records);
+    }
+    // A sound record loads without its file (the device reads it when it plays), so the file is
+    // looked for here.
+    for (const std::string& group : GroupsOf(file)) {
+        for (const auto& record : manager->FindGroup(group.c_str())->mResources) {
+            const std::string path = record->mPath.c_str();
+            if (record->mType == Quodle::ResourceManager::kSoundType && path.rfind('!', 0) != 0
+                && !vorn::vfs::Locate((path + ".ogg").c_str(), 20, nullptr)
+                && !vorn::vfs::Locate((path + ".wav").c_str(), 20, nullptr))
+                Report(file, "sound " + std::string(record->mId.c_str()) + ": no file " + path + ".ogg or .wav");
         }
     }
     Quodle::ResourceManager::Destroy();
