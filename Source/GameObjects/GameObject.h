@@ -208,6 +208,8 @@ public:
     // What the level, the interface and the scripts read.
     void SetName(const nstd::string& name);
     Kind GetKind() const { return mKind; }
+    // A cursor the level chooses for the object (an apply object's, when the difficulty changes).
+    void SetCursorId(int cursorId) { mCursorId = cursorId; }
     void SetKind(Kind kind) { mKind = kind; }
     StateInfo& GetDefaults() { return mDefaults; }
     bool IsFinished() const { return mFinished; }
