@@ -3,6 +3,9 @@
 #include "GameObjects/GameObject.h"
 
 #include "GameObjects/GameObjectCloseUp.h"
+#include "GameObjects/GameObjectLevel.h"
+
+#include "Game/HintPoint.h"
 
 #include "vorn/_zeth/serial/AppProps.h"
 
@@ -62,4 +65,46 @@ bool GameObject::IsHintHidden(const Quodle::TRect<int>& rect, const vorn::vector
             return true;
     }
     return false;
+}
+
+void GameObject::CollectHints(const HintOptions& options, HintPointList& points) const
+{
+    Quodle::TRect<int> screen;
+    std::set<nstd::string> closeUps;
+    if (!GetScreenRect(screen, closeUps) || (mLevel && IsHintHidden(screen, mLevel->GetObjects())))
+        return;
+    // The points sit at the centre of the object.
+    Quodle::TRect<int> at { screen.mX + screen.mWidth / 2, screen.mY + screen.mHeight / 2, screen.mWidth,
+        screen.mHeight };
+    std::uint8_t dontWaste = (mHintFlags & StateInfo::kDontWasteHint) ? 1 : 0;
+    auto cursor = static_cast<std::uint32_t>(mCursorId);
+    auto addPoint = [&](std::int32_t kind) {
+        HintPointPtr point(new HintPoint(mName, at, cursor, dontWaste));
+        point->kind = kind;
+        points.push_back(point);
+    };
+    if (options.applyHints) {
+        for (const vorn::vector<ItemInfo>* items : { &mApplied, &mHover }) {
+            if (options.combined && !items->empty())
+                addPoint(HintPoint::kKey);
+            for (const ItemInfo& item : *items) {
+                boost::intrusive_ptr<TwoHintPoints> two(new TwoHintPoints(mName, at, cursor, dontWaste));
+                two->kind = HintPoint::kTwoPoints;
+                two->sourceName = item.name;
+                points.push_back(two);
+            }
+        }
+    }
+    bool key = (mHintFlags & StateInfo::kEnableToHint) || (options.combined && mKind == kApplyObj);
+    addPoint(key ? HintPoint::kKey : HintPoint::kNone);
+    if (options.jumpHints && !options.levelNames.empty()) {
+        if (const Reaction* mouseUp = GameObjects_Settings::FindState(mReactions, "MouseUp")) {
+            for (const GameEvent_JumpLevel& jump : mouseUp->body.events.jumps) {
+                if (options.levelNames.count(jump.level_name))
+                    addPoint(HintPoint::kJump);
+            }
+        }
+    }
+    if (options.selfHint && options.objectNames.count(mName))
+        addPoint(HintPoint::kCharacter);
 }

@@ -193,6 +193,8 @@ bool GameObject::LoadFromXml(VFS::IOArchive& archive, GameObjectLevel& level)
         }
     } else if (archive.IsSection("MouseEnter")) {
         readReaction("MouseEnter");
+        // The reaction's reading walked past every child.
+        archive.ResetSection();
         VFS::ArchiveSection object(archive, "Object");
         if (object)
             readItem(mHover, "MouseEnterObject_");

@@ -35,6 +35,7 @@ class IOArchive;
 
 class GameObject;
 class GameObjectCloseUp;
+class HintPoint;
 class GameObjectLevel;
 using GameObjectPtr = boost::intrusive_ptr<GameObject>;
 
@@ -204,6 +205,18 @@ public:
     bool GetScreenRect(Quodle::TRect<int>& rect, std::set<nstd::string>& closeUps) const;
     // No hint may point at an object outside the hint area or covered by a nearer object.
     bool IsHintHidden(const Quodle::TRect<int>& rect, const vorn::vector<GameObjectPtr>& levelObjects) const;
+    // What the hint search asks for.
+    struct HintOptions {
+        std::set<nstd::string> objectNames;
+        std::set<nstd::string> levelNames;
+        bool applyHints = false;
+        bool selfHint = false;
+        bool jumpHints = false;
+        bool combined = false;
+    };
+    // Appends the object's hint points: the items that may be applied to it, the object itself,
+    // its jumps into the levels asked for and itself as a character.
+    void CollectHints(const HintOptions& options, vorn::vector<boost::intrusive_ptr<HintPoint>>& points) const;
 
     // What the level, the interface and the scripts read.
     void SetName(const nstd::string& name);

@@ -1,6 +1,8 @@
 #include "GameEventRecorder.h"
 #include "TestLevel.h"
 
+#include "Game/GameObj_SelectionManager.h"
+#include "Game/HintPoint.h"
 #include "GameObjects/GameObjectCloseUp.h"
 
 #include "support/MessageBoxRecorder.h"
@@ -350,6 +352,76 @@ TEST_F(GameObjectTest, HintsFindObjectsThroughTheirCloseUpsAndNotBehindNearerOne
     EXPECT_EQ(closeUps, std::set<nstd::string> { "Hall.Room" });
     coin->Finish();
     EXPECT_EQ(drawer.done, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameObjectTest, OffersTheHintPointsTheSearchAsksFor)
+{
+    GameObjectPtr lock = level.Add(R"(<GameObject name="Lock" enable_to_hint="true" dont_waste_hint="true">
+        <Collision rect="100 100 40 20"><CollisionRect center="120 110" wh="40 20"/></Collision><State/>
+        <Objects><Object name="Key"/><Object name="Crowbar"/></Objects>
+        <MouseEnter><Object name="Lamp"/></MouseEnter>
+        <MouseUp><Jump level_name="Attic"/><Jump level_name="Cellar"/></MouseUp>
+    </GameObject>)");
+    level.Start();
+
+    GameObject::HintOptions options;
+    options.levelNames = { "Attic" };
+    options.objectNames = { "Hall.Lock" };
+    options.applyHints = options.jumpHints = options.selfHint = options.combined = true;
+    HintPointList points;
+    lock->CollectHints(options, points);
+
+    std::vector<int> kinds;
+    for (const HintPointPtr& point : points)
+        kinds.push_back(point->kind);
+    EXPECT_EQ(kinds, (std::vector<int> { 3, 4, 4, 3, 4, 3, 1, 2 }));
+    EXPECT_EQ(static_cast<TwoHintPoints&>(*points[2]).sourceName, "Hall.Crowbar");
+    EXPECT_EQ(points[0]->name, "Hall.Lock");
+    EXPECT_EQ(points[0]->x, 120.0f);
+    EXPECT_EQ(points[0]->y, 110.0f);
+    EXPECT_EQ(points[0]->flag, 1);
+
+    // Only what is asked for: no items, no jumps, not itself.
+    HintPointList plain;
+    lock->CollectHints(GameObject::HintOptions {}, plain);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0]->kind, HintPoint::kKey);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameObjectTest, HoversRunTheReactionOfTheItemInHandAfterTheirDelay)
+{
+    GameObjectPtr lamp = level.Add(R"(<GameObject name="Lamp" mouse_enter="0.5"><State/>
+        <MouseEnter><TaskList id="enter"/><Object name="Match"><TaskList id="enter with match"/></Object></MouseEnter>
+        <MouseLeave><TaskList id="leave"/></MouseLeave>
+    </GameObject>)");
+    level.Start();
+
+    lamp->RunMouseEnter("Hall.Match");
+    lamp->RunMouseEnter("Hall.Stone");
+    EXPECT_EQ(Entered(recorder), (std::vector<std::string> { "enter with match", "enter" }));
+
+    // Nothing in hand: the plain hover, once the delay has passed; a leave before cancels it.
+    recorder.Clear();
+    GameObj_SelectionManager manager;
+    lamp->OnMouseEnter(manager);
+    level.Update(0.3f);
+    lamp->OnMouseLeave(manager, false);
+    level.Update(0.5f);
+    EXPECT_TRUE(Entered(recorder).empty());
+    lamp->OnMouseEnter(manager);
+    level.Update(0.3f);
+    EXPECT_TRUE(Entered(recorder).empty());
+    level.Update(0.2f);
+    lamp->OnMouseLeave(manager, false);
+    EXPECT_EQ(Entered(recorder), (std::vector<std::string> { "enter", "leave" }));
 }
 
 } // namespace
