@@ -77,8 +77,13 @@ void ClippedImage::Release()
 
 void ClippedImage::Reload()
 {
-    front = LoadPicture(frontPath);
-    mask = LoadPicture(maskPath);
+    SetImages(LoadPicture(frontPath), LoadPicture(maskPath));
+}
+
+void ClippedImage::SetImages(const ImagePtr& frontImage, const ImagePtr& maskImage)
+{
+    front = frontImage;
+    mask = maskImage;
     frontWidth = front ? front->mWidth : 0;
     frontHeight = front ? front->mHeight : 0;
     maskWidth = mask ? mask->mWidth : 0;

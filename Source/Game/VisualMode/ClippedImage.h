@@ -38,6 +38,8 @@ public:
     void Release();
     // Loads the front image and the mask again from their paths.
     void Reload();
+    // Takes the two pictures (32-bit) and makes an output image of the mask's size.
+    void SetImages(const ImagePtr& frontImage, const ImagePtr& maskImage);
     // Starts the fade that ends on (on) or off (off).
     void SetActive(bool on);
     // Writes the output image from the front image and the mask at the clip position.
