@@ -1,38 +1,157 @@
 #pragma once
 
-// The widget that holds one location in play. It is built on the location loading thread and
-// then shown by the application in place of the loading screen.
+// The widget that holds one location in play: the location board with its levels, the heads-up
+// display, the hidden-object bar, the belt pack, the task list, the diary, the dialog bar, the
+// location-complete overlay, the level cursor and the pause veil. Every frame it chooses the
+// mouse cursor, runs the fade-in at the start of the location and the fade-out before leaving it,
+// and draws the tooltips; it saves the location's progress into the player profile.
+//
+// The constructor and LoadLocation run on the location loading thread; the board raises no event
+// there that a widget handler acts on, and profile saving stays off until the board reaches the
+// widget manager on the main thread. Everything else runs on the main thread.
 
-#include "Game/Diary/Diary.h"
+#include "Game/CompleteLocationWidget.h"
 #include "Game/LocationBoard.h"
+#include "Game/PauseAndFade.h"
+#include "Game/Photo.h"
+#include "GameObjects/GameEvent.h"
+#include "GameObjects/Selectable.h"
+#include "Gui/Gui_MenuParent.h"
 
 #include "vorn/_quodle/widgets/Widget.h"
 #include "vorn/_zeth/sg/SGxWidget.h"
 #include "vorn/core/String.h"
+#include "vorn/core/Subscriber.h"
+#include "vorn/core/Vector.h"
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cstdint>
+
+class BeltPackDeveloperWidget;
+class BeltPackItem;
+class BlackBarManager;
+class Diary;
+class GameObject;
+class Gui_Board;
+class HOG_Bar;
+class Level_Board;
+class Level_Cursor;
+class LocationBoard;
 class LocationLoadProgress;
+class NewBeltPackWidget;
+class NewTaskList;
+class GameObj_SelectionManager;
 
-class Game_Board : public Zeth::SGxWidget<Quodle::Widget> {
+// The belt-pack item in hand, as a thing the level's selection can hold.
+class NewBPI_Selectable : public Selectable {
 public:
+    ~NewBPI_Selectable() override;
+
+    const nstd::string& GetName() const override;
+    bool IsClickable(const TVector2<float>& point) const override;
+    float GetDepth() const override;
+    boost::intrusive_ptr<Zeth::SGxNode> GetHeldNode() const override;
+    bool Select() override;
+    void OnDeselect() override;
+    void UseOn(GameObj_SelectionManager& manager, Selectable* target) override;
+    SelectMode GetSelectMode() const override;
+    // Keeps the belt pack's item in hand and the cursor's hand in step.
+    void Sync(NewBeltPackWidget& beltPack, GameObj_SelectionManager* cursorSelection);
+
+    boost::intrusive_ptr<BeltPackItem> item;
+    bool selected = false;
+    mutable nstd::string name;
+};
+
+class Game_Board : public Zeth::SGxWidget<Quodle::Widget>,
+                   public Gui_MenuParent,
+                   public Zeth::Subscriber<GameEvent_LocationChageState> {
+public:
+    // Exit modes.
+    static constexpr std::int32_t kNoExit = 0;
+    static constexpr std::int32_t kExitToMainScreen = 1;
+    static constexpr std::int32_t kExitToNextStep = 2;
+    static constexpr std::int32_t kExitRestart = 3;
+
+    class Impl;
+
     Game_Board();
+    ~Game_Board() override;
 
-    // On the loading thread: builds the location's screens; false when it cannot be played.
+    // On the loading thread: builds the location's screens. False when the build was cancelled,
+    // the board then being only partly built.
     bool LoadLocation(const nstd::string& location, LocationLoadProgress& progress);
-    // 1 when it refused to save, else the profile manager's result.
+    // 1 when it refused to save (a close-up is open and not forced); else the profile manager's.
     int SaveProgress(bool force);
-    bool IsInputFree() const { return true; }
-    void JumpToLevel(const nstd::string& name);
-    // 1 shows the diary over the board, 2 takes it away; nothing without a diary or a location.
-    void ShowDiary(int code);
+    void RequestExit(std::int32_t mode);
+    bool IsInputFree() const;
+    bool IsDiaryShown() const;
+    void ShowDiary(int mode);
+    void ShowTaskList();
+    void RefreshDiary();
+    void ShowObjectControl(Quodle::Widget* widget);
+    void RemoveObjectControl();
+    bool IsDialogBusy() const;
+    void FlushDialogs(bool flag);
+    void JumpToLevel(const nstd::string& level);
+    // The object the cursor's hand holds; null when none.
+    virtual GameObject* GetHoveredObject() const;
+    void DevFillHint();
+    void DevFillSkip();
+    void DevToggleBeltPackItems();
+    void DevToggleContainers();
 
+    void AddedToManager(Quodle::WidgetManager* manager) override;
     void UpdateF(float step) override;
-    void Draw(Quodle::Graphics& g) override;
+    void DrawAll(Quodle::ModalFlags& flags, Quodle::Graphics& g) override;
+    void OnMenu(nstd::string name) override;
+    void OnEvent(GameEvent_LocationChageState& event) override;
 
+    // The level of the location that the player sees: the open popup, else the current level.
+    Level_Board* GetActiveLevel() const;
+
+    float mBoardTime = 0.0f;
+    PauseAndFade mPauseOverlay;
+    vorn::vector<GameEvent_LocationChageState> mPendingLocationStates;
+    boost::intrusive_ptr<BeltPackDeveloperWidget> mBeltPackDeveloper;
+    Photo mPhoto;
+    boost::intrusive_ptr<HOG_Bar> mHogBar;
+    boost::intrusive_ptr<NewBeltPackWidget> mBeltPack;
+    boost::intrusive_ptr<Level_Cursor> mLevelCursor;
+    std::int32_t mSoundPanelPage = 0;
+    std::int32_t mSoundPanelCounter = 0;
+    boost::intrusive_ptr<Gui_Board> mGuiBoard;
+    std::int32_t mExitMode = kNoExit;
+    float mFadeOutTime = -1.0f; // seconds; negative while no fade-out runs
+    float mFadeOutDuration = 2.0f;
     boost::intrusive_ptr<LocationBoard> mLocationBoard;
-    boost::intrusive_ptr<Diary> mDiary;
-    // The widget manager's mouse position, copied every update.
     float mMouseX = 0.0f;
     float mMouseY = 0.0f;
+    float mFadeInTime = 0.0f;
+    float mFadeInDuration = 2.0f;
+    bool mFinished = false;
+    CompleteLocationWidget mCompleteOverlay;
+    boost::intrusive_ptr<Diary> mDiary;
+    boost::intrusive_ptr<NewTaskList> mTaskList;
+    bool mBuilt = false;
+    boost::intrusive_ptr<Impl> mImpl;
+    nstd::string mLocationName;
+    // State changes that other locations asked for, raised once the board is on the main thread.
+    vorn::vector<GameEvent_ChangeState> mDeferredStates;
+    bool mExitDone = false;
+
+private:
+    void ChooseCursor();
+    void EndLocation();
+    void DrawTooltips(Quodle::Graphics& g);
+    void DrawDeveloperOverlays(Quodle::Graphics& g);
+    // A black fill of the screen with the alpha of the fraction (0 to 1) rounded to the nearest.
+    static void DrawFadeOverlay(Quodle::Graphics& g, float fraction);
 };
+
+// Plays an interface sound of the resource manager, centred and once.
+void PlaySoundCentred(const char* name);
+
+// Draws a tooltip text at a point in "FONT_TOOLTIP", kept on the screen.
+void DrawTooltip(Quodle::Graphics& g, const nstd::string& text, const TVector2<float>& point);

@@ -1,0 +1,314 @@
+// The mouse side of the level board: presses, releases and drags reach the location board's veto,
+// the level's selection and the level script in a fixed order; the level opens and closes its
+// close-up containers, chooses its cursor and offers its methods to its script.
+
+#include "Game/Level_Board.h"
+
+#include "Game/Container.h"
+#include "Game/Game_Board.h"
+#include "Game/Level_Cursor.h"
+#include "Game/LocationBoard.h"
+#include "GameObjects/GameObject.h"
+
+#include "squirrel/include/squirrel.h"
+#include "sqwrap/Function.h"
+#include "vorn/_quodle/app/QuodleAppBase.h"
+#include "vorn/_quodle/image/Image.h"
+#include "vorn/core/Generator.h"
+
+namespace {
+
+TVector2<float> Point(int x, int y)
+{
+    return { static_cast<float>(x), static_cast<float>(y) };
+}
+
+int PointerCursor()
+{
+    const Quodle::QuodleAppBase* app = Quodle::QuodleAppBase::Instance();
+    return app ? app->GetCursorIndex("CURSOR_POINTER") : 0;
+}
+
+} // namespace
+
+void Level_Board::MouseDown(int x, int y, int button, int clicks)
+{
+    const GameEvent_MouseClick click = Zeth::RaiseEvent(GameEvent_MouseClick { 1, 1, mX + x, mY + y, button, clicks });
+    if (!click.allowed)
+        return;
+    if (entry.popup && !InLevelRect(x, y)) {
+        if (clicksAllowed)
+            AskToLeavePopup();
+        return;
+    }
+    if (!clicksAllowed)
+        return;
+    selection.Press(Point(x, y), button);
+    CloseAllContainers(false);
+    CallScriptHook("onMouseDown", x, y, button, clicks);
+}
+
+void Level_Board::MouseUp(int x, int y, int button, int clicks)
+{
+    const GameEvent_MouseClick click = Zeth::RaiseEvent(GameEvent_MouseClick { 1, 0, mX + x, mY + y, button, clicks });
+    if (!click.allowed)
+        return;
+    if (clicksAllowed && (!entry.popup || InLevelRect(x, y))) {
+        const bool used = selection.MouseUp(Point(x, y), button);
+        Zeth::RaiseEvent(GameEvent_OnMouseUp { x, y, button, static_cast<std::uint8_t>(used) });
+    }
+    CallScriptHook("onMouseUp", x, y, button, clicks);
+}
+
+void Level_Board::MouseDrag(int x, int y, int dx, int dy)
+{
+    selection.Drag(Point(x, y), Point(dx, dy));
+}
+
+void Level_Board::MouseEnter()
+{
+    mouseOver = true;
+    selection.Activate();
+    if (entry.popup)
+        events.Run(LevelEvents::kMouseEnter);
+}
+
+void Level_Board::MouseLeave()
+{
+    mouseOver = false;
+    selection.Deactivate();
+    if (entry.popup)
+        events.Run(LevelEvents::kMouseLeave);
+}
+
+void Level_Board::CallScriptHook(const char* name, int x, int y, int button, int clicks)
+{
+    if (scriptObject.IsNull())
+        return;
+    Sqwrap::Function hook(scriptObject.GetMember(name), scriptObject);
+    if (hook.IsNull() || !hook.BeginCall())
+        return;
+    HSQUIRRELVM vm = scriptObject.GetVM();
+    for (int value : { x, y, button, clicks })
+        sq_pushinteger(vm, value);
+    Sqwrap::Object result;
+    hook.EndCall(result, 4);
+}
+
+void Level_Board::CallScriptHook(const char* name, float dt)
+{
+    if (scriptObject.IsNull())
+        return;
+    Sqwrap::Function hook(scriptObject.GetMember(name), scriptObject);
+    if (hook.IsNull() || !hook.BeginCall())
+        return;
+    sq_pushfloat(scriptObject.GetVM(), dt);
+    Sqwrap::Object result;
+    hook.EndCall(result, 1);
+}
+
+void Level_Board::SetContainerOpen(const nstd::string& name, bool open, float closePermissionDelay)
+{
+    Container* container = FindContainer(name);
+    if (!container)
+        return;
+    if (open) {
+        const bool anyOpen = IsAnyContainerOpen();
+        if (HasWidget(container) || (anyOpen && !container->description->opening_on_top))
+            return;
+        AddWidget(container);
+        if (container->closePermissionDelay > 0.0f)
+            container->closePermissionDelay = closePermissionDelay;
+        if (!anyOpen)
+            ResetHintDisplays();
+        return;
+    }
+    if (HasWidget(container)) {
+        container->RequestClose(false);
+        ResetHintDisplays();
+    }
+}
+
+void Level_Board::CloseAllContainers(bool immediate)
+{
+    for (const auto& container : containers) {
+        if (!HasWidget(container.get()))
+            continue;
+        if (immediate)
+            RemoveWidget(container.get());
+        else
+            SetContainerOpen(container->name, false, 0.0f);
+    }
+}
+
+int Level_Board::GetCursor() const
+{
+    Game_Board* board = location ? location->gameBoard : nullptr;
+    Level_Cursor* cursor = board ? board->mLevelCursor.get() : nullptr;
+    if (!cursor)
+        return -1;
+    const int px = static_cast<int>(mousePosition.x);
+    const int py = static_cast<int>(mousePosition.y);
+    const bool overClose = closeButton && HasWidget(closeButton.get()) && closeButton->mVisible
+        && closeButton->Contains(px, py);
+    if (!InLevelRect(px, py) || overClose)
+        return PointerCursor();
+    if (location->penalty && location->penalty->IsFrozen())
+        return PointerCursor();
+    if (events.cursor_id != -1)
+        return events.cursor_id;
+    if (Selectable* held = cursor->hand.GetHeld()) {
+        if (held->GetCursorId() != -1)
+            return held->GetCursorId();
+    }
+    for (const GameObj_SelectionManager* manager : cursor->hand.managers) {
+        Selectable* hovered = manager->GetHovered();
+        if (!hovered)
+            continue;
+        if (hovered->GetCursorId() != -1)
+            return hovered->GetCursorId();
+        break;
+    }
+    return PointerCursor();
+}
+
+// The script's methods. Objects are named by their short name; the first match is used.
+
+void Level_Board::ScriptDrawImage(const nstd::string& name, const Vector3& position)
+{
+    for (ScriptImage& image : scriptImages) {
+        if (image.name == name) {
+            image.positions.push_back(position);
+            return;
+        }
+    }
+    boost::intrusive_ptr<Quodle::Image> loaded = Quodle::Image::Get(name);
+    if (!loaded)
+        return;
+    ScriptImage image;
+    image.name = name;
+    image.positions.push_back(position);
+    image.image = loaded;
+    scriptImages.push_back(image);
+}
+
+void Level_Board::ScriptClearImages()
+{
+    scriptImages.clear();
+}
+
+nstd::string Level_Board::ScriptGetStateName(const nstd::string& object) const
+{
+    const GameObject* found = FindObject(object);
+    return found ? found->GetStateName() : nstd::string();
+}
+
+int Level_Board::ScriptGetStateNum(const nstd::string& object) const
+{
+    const GameObject* found = FindObject(object);
+    return found ? found->GetStateIndex() : -1;
+}
+
+Vector3 Level_Board::ScriptGetPos(const nstd::string& object) const
+{
+    const GameObject* found = FindObject(object);
+    return found ? found->GetPos() : Vector3 { -1.0f, -1.0f, -1.0f };
+}
+
+void Level_Board::ScriptSetPos(const nstd::string& object, const Vector3& position)
+{
+    if (GameObject* found = FindObject(object))
+        found->SetPos(position);
+}
+
+nstd::string Level_Board::ScriptGetClickedObject() const
+{
+    if (const auto* pressed = dynamic_cast<const GameObject*>(selection.GetPressed()))
+        return pressed->GetShortName();
+    if (!selection.GetPressed()) {
+        for (const auto& container : containers) {
+            nstd::string name = container->GetPressedObjectName();
+            if (!name.empty())
+                return name;
+        }
+    }
+    return {};
+}
+
+float Level_Board::ScriptGetAngle(const nstd::string& object) const
+{
+    const GameObject* found = FindObject(object);
+    return found ? found->GetAngleDegrees() : 0.0f;
+}
+
+void Level_Board::ScriptSetAngle(const nstd::string& object, float degrees)
+{
+    if (GameObject* found = FindObject(object))
+        found->SetAngleDegrees(degrees);
+}
+
+void Level_Board::ScriptSetColor(const nstd::string& object, const Zeth::Color& color)
+{
+    if (GameObject* found = FindObject(object))
+        found->SetColor(color);
+}
+
+Zeth::Color Level_Board::ScriptGetColor(const nstd::string& object) const
+{
+    const GameObject* found = FindObject(object);
+    return found ? found->GetColor() : Zeth::Color(255, 255, 255, 255);
+}
+
+void Level_Board::ScriptSetAlpha(const nstd::string& object, int alpha)
+{
+    if (GameObject* found = FindObject(object)) {
+        Zeth::Color color = found->GetColor();
+        color.alpha = alpha;
+        found->SetColor(color);
+    }
+}
+
+int Level_Board::ScriptGetAlpha(const nstd::string& object) const
+{
+    const GameObject* found = FindObject(object);
+    return found ? found->GetColor().alpha : 255;
+}
+
+void Level_Board::ScriptSetFrame(const nstd::string& object, int frame)
+{
+    GameObject* found = FindObject(object);
+    if (found && found->GetSceneObject())
+        found->GetSceneObject()->SetFrame(frame);
+}
+
+int Level_Board::ScriptGetFrame(const nstd::string& object) const
+{
+    const GameObject* found = FindObject(object);
+    return found && found->GetSceneObject() ? found->GetSceneObject()->GetFrame() : 0;
+}
+
+bool Level_Board::ScriptIsMouseOver(const nstd::string& object) const
+{
+    const GameObject* found = FindObject(object);
+    return found && found->IsHovered();
+}
+
+Vector3 Level_Board::ScriptGetMousePos() const
+{
+    const Level_Board* level = location ? location->GetActiveLevel() : nullptr;
+    if (!level)
+        return { 0.0f, 0.0f, -100.0f };
+    return { level->mousePosition.x, level->mousePosition.y, -100.0f };
+}
+
+void Level_Board::ScriptSetStateByIndex(const nstd::string& object, int index)
+{
+    if (GameObject* found = FindObject(object))
+        found->SetStateByIndex(index);
+}
+
+void Level_Board::ScriptSetStateByName(const nstd::string& object, const nstd::string& state)
+{
+    if (GameObject* found = FindObject(object))
+        found->SetStateByName(state);
+}

@@ -1,0 +1,94 @@
+// What a level keeps between visits and across saved games: its flags, pending operations, orb
+// state and its objects' progress, in the player profile under the location's and the level's
+// names.
+
+#include "Game/Level_Board.h"
+
+#include "Game/LocationBoard.h"
+#include "Game/VisualMode/OrbMode.h"
+#include "GameObjects/GameObject.h"
+#include "Gui/CreateCommonButton.h"
+#include "Profile/ProfileManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+LevelState* SavedLevel(const LocationBoard* location, const nstd::string& levelName)
+{
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (!profiles || !location)
+        return nullptr;
+    return profiles->EditCurrentProfile().mGameState.GetObjectState(location->name, levelName);
+}
+
+} // namespace
+
+void Level_Board::SaveState(bool full)
+{
+    selection.Deselect();
+    LevelState* record = SavedLevel(location, GetName());
+    if (!record)
+        return;
+    if (completed && full) {
+        *record = LevelState();
+        record->Id = GetName();
+        record->Completed = true;
+        return;
+    }
+    if (orbMode)
+        record->VisualMode.clear();
+    record->PuzzleSkiped = puzzleSkipped;
+    record->PuzzleFillProgress = static_cast<std::int32_t>(std::trunc(puzzleFillProgress));
+    record->PuzzleButtonAdded = puzzleButtonAdded;
+    record->PuzzleMode = puzzleMode;
+    record->AutoCollectInProgress = autoCollectInProgress;
+    record->PhotoId = currentPhoto;
+    if (orbMode)
+        orbMode->SaveState(record->VisualMode);
+    record->DeletedObjs.clear();
+    for (const nstd::string& removed : removedObjects)
+        record->DeletedObjs.push_back(removed);
+    record->GE_SkipPoints.clear();
+    for (const PendingSkipPoint& point : pendingSkipPoints)
+        record->GE_SkipPoints.push_back({ point.levelName, point.delay });
+    record->GE_Containers.clear();
+    for (const PendingContainer& operation : pendingContainers)
+        record->GE_Containers.push_back(
+            { operation.name, static_cast<std::uint8_t>(operation.open), operation.delay, operation.closePermissionDelay });
+}
+
+void Level_Board::RestoreState(const LevelState& record)
+{
+    if (orbMode) {
+        for (GameEvent_VisualMode state : record.VisualMode)
+            orbMode->OnEvent(state);
+    }
+    puzzleSkipped = record.PuzzleSkiped;
+    puzzleFillProgress = static_cast<float>(record.PuzzleFillProgress);
+    puzzleMode = record.PuzzleMode;
+    puzzleButtonAdded = record.PuzzleButtonAdded;
+    currentPhoto = record.PhotoId;
+    autoCollectInProgress = record.AutoCollectInProgress;
+    for (const auto& object : objects)
+        object->ResetForRestore();
+    if (entry.popup && !closeButton) {
+        CreateCommonButton(closeButton, *this, "popup_close", { events.x, events.y, events.width, events.height });
+        AddWidget(closeButton.get());
+    }
+    removedObjects.assign(record.DeletedObjs.begin(), record.DeletedObjs.end());
+    selection.RestoreLinks();
+    for (const GameEvent_SkipPoint& point : record.GE_SkipPoints)
+        pendingSkipPoints.push_back({ point.level_name, point.delay });
+    for (const GameEvent_Container& operation : record.GE_Containers)
+        pendingContainers.push_back({ operation.name, operation.open != 0, operation.delay, operation.close_permission_delay });
+    if (puzzleSkipped)
+        ReachSkipPoint(false);
+}
+
+void Level_Board::SaveDestroyedContainer(const nstd::string& containerName)
+{
+    if (LevelState* record = SavedLevel(location, GetName()))
+        record->DestroyConts.push_back(containerName);
+}

@@ -1,0 +1,255 @@
+#pragma once
+
+// The widget of one level of a location: a full-screen scene level, or a popup level (a small
+// close-up scene over the current level, closed by a click outside it or by its close button).
+// It owns the level's objects, close-up containers, selection, description and triggers, visual
+// mode, cursor mode, hidden-object list, script object, ambient track and the images its script
+// draws. It passes the events addressed to its objects on to them, runs the level's timed skip
+// points and container openings, offers photos, updates and draws the level, routes the mouse to
+// the objects and the level script, and fades popups in and out.
+//
+// Built on the location loading thread; used on the main thread only afterwards.
+
+#include "Game/LevelEvents.h"
+#include "Game/GameObj_SelectionManager.h"
+#include "Game/LevelDesc.h"
+#include "Gui/Gui_ButtonParent.h"
+#include "GameObjects/GameEvent.h"
+#include "Game/LevelFile.h"
+
+#include "gamelib/GameUpdate.h"
+#include "sqwrap/Object.h"
+#include "vorn/_quodle/widgets/Widget.h"
+#include "vorn/_zeth/sg/SGxNode.h"
+#include "vorn/_zeth/sg/SGxWidget.h"
+#include "vorn/core/Generator.h"
+#include "vorn/core/String.h"
+#include "vorn/core/Subscriber.h"
+#include "vorn/core/TVector2.h"
+#include "vorn/core/Vector.h"
+#include "vorn/core/Vector3.h"
+#include "vorn/misc/Color.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+
+#include "Game/BoardEvents.h"
+
+namespace Quodle {
+class Image;
+}
+namespace Zeth {
+class SGxVecGroup;
+class TheAmbientTrack;
+}
+
+class Container;
+class GameObject;
+class InfoWindow;
+class LocationBoard;
+class LocationLoadProgress;
+class OrbMode;
+class ZoomFade;
+struct LevelState;
+
+class Level_Board : public Zeth::SGxWidget<Quodle::Widget>,
+                    public Zeth::Subscriber<gamelib::event::GameUpdate>,
+                    public Zeth::Generator<gamelib::event::GameUpdate>,
+                    public Zeth::Subscriber<GameEvent_Container>,
+                    public Zeth::Subscriber<GameEvent_SkipPoint>,
+                    public Zeth::Subscriber<GameEvent_Destroy>,
+                    public Zeth::Subscriber<GameEvent_OnDlgTxtFinish>,
+                    public Zeth::Subscriber<GameEvent_setPhoto>,
+                    public Zeth::Subscriber<GameEvent_SwitchTutorial>,
+                    public Zeth::Subscriber<GameEvent_SetPuzzleMode>,
+                    public Gui_ButtonParent,
+                    public Zeth::Subscriber<GameEvent_ChangeState>,
+                    public Zeth::Generator<GameEvent_ChangeState>,
+                    public Zeth::Subscriber<GameEvent_setDone>,
+                    public Zeth::Generator<GameEvent_setDone>,
+                    public LevelFileTarget {
+public:
+    using LevelState = ::LevelState;
+    using UpdateGenerator = Zeth::Generator<gamelib::event::GameUpdate>;
+    using ChangeStateGenerator = Zeth::Generator<GameEvent_ChangeState>;
+    using SetDoneGenerator = Zeth::Generator<GameEvent_setDone>;
+
+    struct PendingContainer {
+        nstd::string name;
+        bool open = false;
+        float delay = 0.0f; // seconds
+        float closePermissionDelay = 0.0f;
+    };
+    struct PendingSkipPoint {
+        nstd::string levelName;
+        float delay = 0.0f; // seconds
+    };
+    struct ScriptImage {
+        nstd::string name;
+        vorn::vector<Vector3> positions;
+        boost::intrusive_ptr<Quodle::Image> image;
+    };
+
+    // On the location loading thread: copies the entry and reads the level file.
+    Level_Board(LocationBoard* location, const LevelDesc& levelEntry, LocationLoadProgress* progress);
+    ~Level_Board() override;
+
+    // The second step of the location's loading, after the content: size, popup offset, scene
+    // root link and the event connections.
+    void FinishLoading();
+    // On the location loading thread: attaches the selections, makes the containers, connects the
+    // objects, loads the ambient track and puts the containers' objects into them.
+    void LoadContent();
+
+    // Widget.
+    void AddedToManager(Quodle::WidgetManager* manager) override;
+    void RemovedFromManager(Quodle::WidgetManager* manager) override;
+    void UpdateF(float step) override;
+    void Draw(Quodle::Graphics& g) override;
+    void DrawAll(Quodle::ModalFlags& flags, Quodle::Graphics& g) override;
+    void MouseEnter() override;
+    void MouseLeave() override;
+    void MouseDown(int x, int y, int button, int clicks) override;
+    void MouseUp(int x, int y, int button, int clicks) override;
+    void MouseDrag(int x, int y, int dx, int dy) override;
+    bool IsPointVisible(int x, int y) override;
+
+    // Event handlers.
+    void OnEvent(gamelib::event::GameUpdate& event) override;
+    void OnEvent(GameEvent_Container& event) override;
+    void OnEvent(GameEvent_SkipPoint& event) override;
+    void OnEvent(GameEvent_Destroy& event) override;
+    void OnEvent(GameEvent_OnDlgTxtFinish& event) override;
+    void OnEvent(GameEvent_setPhoto& event) override;
+    void OnEvent(GameEvent_SwitchTutorial& event) override;
+    void OnEvent(GameEvent_SetPuzzleMode& event) override;
+    void OnEvent(GameEvent_ChangeState& event) override;
+    void OnEvent(GameEvent_setDone& event) override;
+    void OnButton(nstd::string name) override;
+
+    void PlayPopupFade(bool forward);
+    void SetActive(bool on, bool runEvents);
+    void SwitchVisualMode(bool on);
+    void ReachSkipPoint(bool runEvents);
+    void SkipNow();
+    void SetContainerOpen(const nstd::string& name, bool open, float closePermissionDelay);
+    void CloseAllContainers(bool immediate);
+    // The cursor the level asks for at the mouse position; -1 for none.
+    int GetCursor() const;
+
+    // Saved state.
+    void SaveState(bool full);
+    void RestoreState(const LevelState& record);
+    // A container removed for good is recorded at once.
+    void SaveDestroyedContainer(const nstd::string& containerName);
+
+    // What the level's objects ask of it.
+    const nstd::string& GetLevelName() const override { return events.levelName; }
+    const nstd::string& GetLevelFolder() const override { return events.levelFolder; }
+    bool IsApplyBlinkDisabled() const override { return events.disable_apply_blinking != 0; }
+    bool IsAnyContainerOpen() const override;
+    const vorn::vector<boost::intrusive_ptr<GameObject>>& GetObjects() const override { return objects; }
+    nstd::string Translate(const nstd::string& key) const override;
+    LevelKind FindLocationLevel(const nstd::string& levelName) const override;
+
+    // What the level file fills.
+    LevelEvents& GetLevelEvents() override { return events; }
+    vorn::vector<boost::intrusive_ptr<GameObject>>& GetObjectList() override { return objects; }
+    bool IsPopupLevel() const override { return entry.popup; }
+    bool IsRemovedObject(const nstd::string& name) const override;
+    void ReadOrbMode(VFS::IOArchive& archive) override;
+    void ReadCursorMode(VFS::IOArchive& archive) override;
+    // Imports the script's function named after the file and calls it with the level: its result
+    // is the level's script object.
+    void LoadScript(const nstd::string& path) override;
+    void SetPopupFade(std::unique_ptr<ZoomFade> fade) override;
+
+    // Queries.
+    bool IsPopup() const { return entry.popup; }
+    const nstd::string& GetName() const { return events.levelName; }
+    GameObject* FindObject(const nstd::string& shortName) const;
+    Container* FindContainer(const nstd::string& name) const;
+    // The name of the object whose photo is offered; empty when none.
+    const nstd::string& GetPhotoTarget() const { return currentPhoto; }
+    float GetSceneTime() const { return pending; }
+    // Fades the ambient track out at once and stops every object's sounds.
+    void ReleaseSounds();
+    // Whether the point (in the board's coordinates) lies in the level's rectangle.
+    bool InLevelRect(int x, int y) const;
+    // Calls the level script's member of that name with the point, button and click count; a
+    // level without script, or a script without that member, runs nothing.
+    void CallScriptHook(const char* name, int x, int y, int button, int clicks);
+
+    // The level script's methods.
+    void ScriptDrawImage(const nstd::string& name, const Vector3& position);
+    void ScriptClearImages();
+    nstd::string ScriptGetStateName(const nstd::string& object) const;
+    int ScriptGetStateNum(const nstd::string& object) const;
+    Vector3 ScriptGetPos(const nstd::string& object) const;
+    void ScriptSetPos(const nstd::string& object, const Vector3& position);
+    nstd::string ScriptGetClickedObject() const;
+    float ScriptGetAngle(const nstd::string& object) const;
+    void ScriptSetAngle(const nstd::string& object, float degrees);
+    void ScriptSetColor(const nstd::string& object, const Zeth::Color& color);
+    Zeth::Color ScriptGetColor(const nstd::string& object) const;
+    void ScriptSetAlpha(const nstd::string& object, int alpha);
+    int ScriptGetAlpha(const nstd::string& object) const;
+    void ScriptSetFrame(const nstd::string& object, int frame);
+    int ScriptGetFrame(const nstd::string& object) const;
+    bool ScriptIsMouseOver(const nstd::string& object) const;
+    Vector3 ScriptGetMousePos() const;
+    void ScriptSetStateByIndex(const nstd::string& object, int index);
+    void ScriptSetStateByName(const nstd::string& object, const nstd::string& state);
+
+    // Fields.
+    bool puzzleMode = false;
+    float puzzleFillProgress = 0.0f;
+    bool puzzleButtonAdded = false;
+    vorn::vector<boost::intrusive_ptr<Container>> containers;
+    GameObj_SelectionManager selection;
+    LevelEvents events;
+    vorn::vector<boost::intrusive_ptr<GameObject>> objects;
+    std::list<nstd::string> removedObjects;
+    boost::intrusive_ptr<OrbMode> orbMode;
+    boost::intrusive_ptr<Zeth::TheAmbientTrack> ambientTrack;
+    TVector2<float> mousePosition { 0.0f, 0.0f };
+    Zeth::SGxNodePtr rootLink;
+    bool completed = false;
+    bool initialised = false;
+    nstd::string currentPhoto;
+    boost::intrusive_ptr<Zeth::SGxVecGroup> sceneRoot;
+    vorn::vector<PendingContainer> pendingContainers;
+    vorn::vector<PendingSkipPoint> pendingSkipPoints;
+    bool mouseOver = false;
+    boost::intrusive_ptr<Quodle::Widget> closeButton;
+    boost::intrusive_ptr<InfoWindow> popupFrame;
+    std::unique_ptr<ZoomFade> popupFade;
+    bool puzzleSkipped = false;
+    bool active = false;
+    bool clicksAllowed = true;
+    LevelDesc entry;
+    Sqwrap::Object scriptObject;
+    vorn::vector<ScriptImage> scriptImages;
+    bool autoCollectInProgress = false;
+    // The update generator of objects that update while their level is not the active one.
+    UpdateGenerator secondUpdate;
+    LocationBoard* location = nullptr;
+    LocationLoadProgress* progress = nullptr;
+
+private:
+    // The first showing binds the level's scene.
+    void InitLevel();
+    // A scene level's "AmbientTrack.amb.xml", read while the location loads.
+    void LoadAmbientTrack();
+    // The update of the active level.
+    void UpdateLevel(float dt);
+    void ResetHintDisplays();
+    void ReleaseResources();
+    void CallScriptHook(const char* name, float dt);
+    void AskToLeavePopup();
+
+    bool mFirstDrawPending = false;
+};

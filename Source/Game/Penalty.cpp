@@ -1,0 +1,97 @@
+#include "Game/Penalty.h"
+
+#include "Profile/ProfileManager.h"
+
+#include "gamelib/LoadXmlObjectOnce.h"
+#include "gamelib/SGxTextSTVisitor.h"
+#include "vorn/_quodle/res/QuodleResourceManager.h"
+#include "vorn/_zeth/serial/AppProps.h"
+#include "vorn/_zeth/sg/SGxNodeFindHelper.h"
+
+#include <algorithm>
+
+Penalty::Penalty()
+{
+    if (const vorn::AppProps* props = vorn::AppProps::Instance()) {
+        window = props->GetFloat("Penalty_TimeBetweenMissClick", window);
+        freezeLength = props->GetFloat("Penalty_FreezeTime", freezeLength);
+        missLimit = props->GetInt("Penalty_MissedClickCount", missLimit);
+    }
+}
+
+void Penalty::SetEnabled(bool on)
+{
+    if (on == enabled)
+        return;
+    enabled = on;
+    if (on)
+        LoadScene();
+    else
+        scene.reset();
+    Reset();
+}
+
+void Penalty::LoadScene()
+{
+    Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
+    Zeth::SGxNodePtr loaded;
+    VFS::LoadXmlObjectOnce(loaded, kScenePath, resources);
+    if (loaded && resources) {
+        if (boost::intrusive_ptr<StringTable> texts = resources->GetStringTable("STR_COMMON")) {
+            Zeth::SGxTextSTVisitor fill(*texts);
+            loaded->accept(fill);
+        }
+    }
+    scene = loaded;
+}
+
+void Penalty::Reset()
+{
+    frozen = false;
+    frozenTime = 0.0f;
+    ResetCount();
+}
+
+void Penalty::ResetCount()
+{
+    misses = 0;
+    sinceLastMiss = -1.0f;
+}
+
+bool Penalty::OnMissedClick()
+{
+    const ProfileManager* profiles = ProfileManager::Instance();
+    if (!profiles || profiles->GetCurrentProfile().mGameState.Difficulty < 1 || !enabled || frozen)
+        return false;
+    ++misses;
+    if (misses < missLimit) {
+        sinceLastMiss = 0.0f;
+        return false;
+    }
+    ResetCount();
+    frozen = true;
+    if (scene)
+        Zeth::PlayAnimaByName(scene, kAnimaName, 1.0f);
+    return true;
+}
+
+void Penalty::Update(float seconds)
+{
+    if (!enabled)
+        return;
+    if (!frozen) {
+        if (misses > 0) {
+            sinceLastMiss = std::clamp(sinceLastMiss + seconds, 0.0f, window);
+            if (sinceLastMiss == window)
+                ResetCount();
+        }
+        return;
+    }
+    frozenTime = std::clamp(frozenTime + seconds, 0.0f, freezeLength);
+    if (frozenTime == freezeLength) {
+        frozen = false;
+        frozenTime = 0.0f;
+        if (scene)
+            Zeth::PlayAnimaByName(scene, kAnimaName, -1.0f);
+    }
+}

@@ -1,0 +1,232 @@
+#include "game/levels/LevelFixture.h"
+
+#include "Game/Container.h"
+#include "Game/Level_Cursor.h"
+#include "Game/NewBeltPackWidget.h"
+#include "Game/Penalty.h"
+#include "Game/LocationBoard.h"
+#include "Game/VisualMode/OrbMode.h"
+#include "Profile/ProfileManager.h"
+#include "GameObjects/GameObject.h"
+
+#include "vorn/core/Generator.h"
+
+namespace {
+
+using levels_test::LevelTest;
+
+GameObject& Object(Level_Board& level, const char* shortName)
+{
+    GameObject* object = level.FindObject(shortName);
+    EXPECT_NE(object, nullptr) << shortName;
+    return *object;
+}
+
+TEST_F(LevelTest, ALevelLoadsShowsAndPassesOnOnlyTheEventsAddressedToIt)
+{
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(mProgress.done, mProgress.total);
+    Level_Board& hall = Hall();
+    ASSERT_EQ(hall.objects.size(), 3u);
+    EXPECT_EQ(hall.GetLevelFolder(), "./locations/Manor\\Hall\\");
+    EXPECT_EQ((Quodle::TRect<int> { hall.events.x, hall.events.y, hall.events.width, hall.events.height }),
+        (Quodle::TRect<int> { 0, 0, 1024, 768 }));
+    EXPECT_EQ((Quodle::TRect<int> { Box().events.x, Box().events.y, Box().events.width, Box().events.height }),
+        (Quodle::TRect<int> { 412, 284, 200, 200 }));
+    EXPECT_FALSE(hall.scriptObject.IsNull());
+    ASSERT_EQ(hall.containers.size(), 1u);
+    EXPECT_EQ(hall.containers[0]->objects.size(), 1u) << "the Key lies in the Drawer";
+    EXPECT_EQ(mBoard->mLocationBoard->GetActiveLevel(), nullptr) << "nothing is shown on the loading thread";
+
+    Show();
+    EXPECT_EQ(mBoard->mLocationBoard->GetActiveLevel(), &hall);
+    EXPECT_TRUE(mBoard->mLocationBoard->HasWidget(&hall));
+    EXPECT_TRUE(hall.initialised);
+    EXPECT_EQ(Object(hall, "Chest").GetStateName(), "seen") << "the level's Enter actions ran";
+
+    Zeth::RaiseEvent(GameEvent_ChangeState { "Box.Lamp", "lit", 0, 0.0f });
+    EXPECT_EQ(Object(hall, "Lamp").GetStateName(), "dark") << "another level's name";
+    Zeth::RaiseEvent(GameEvent_ChangeState { "Hall.Lamp", "lit", 0, 0.0f });
+    EXPECT_EQ(Object(hall, "Lamp").GetStateName(), "lit");
+    Zeth::RaiseEvent(GameEvent_setDone { "Hall.Lamp", 0.0f });
+    EXPECT_TRUE(Object(hall, "Lamp").IsFinished());
+
+    Manager().RemoveWidget(mBoard.get());
+    EXPECT_FALSE(hall.mouseOver);
+    Manager().AddWidget(mBoard.get());
+    EXPECT_TRUE(hall.initialised) << "shown again, initialised once";
+}
+
+TEST_F(LevelTest, SkipPointsAndContainerOperationsWaitForTheirDelays)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    Level_Board& hall = Hall();
+    game_testing::GameEventRecorder recorder;
+    Zeth::RaiseEvent(GameEvent_SkipPoint { "Hall", 0.5f });
+    Zeth::RaiseEvent(GameEvent_SkipPoint { "Box", 0.0f });
+    Update(0.25f);
+    EXPECT_FALSE(hall.puzzleSkipped);
+    Update(0.25f);
+    EXPECT_TRUE(hall.puzzleSkipped);
+    EXPECT_TRUE(hall.pendingSkipPoints.empty());
+    EXPECT_EQ(Object(hall, "Lamp").GetStateName(), "lit") << "the skip point's actions";
+    EXPECT_TRUE(Box().puzzleSkipped) << "a popup level not shown takes its own skip point";
+
+    hall.puzzleSkipped = false;
+    Zeth::RaiseEvent(GameEvent_SkipPoint { "Hall", 0.0f });
+    EXPECT_FALSE(hall.puzzleSkipped) << "the subscription ended at the first skip point";
+
+    Zeth::RaiseEvent(GameEvent_Container { "Hall.Nowhere", 1, 0.0f, 0.0f });
+    EXPECT_TRUE(hall.pendingContainers.empty()) << "a container the level does not have";
+    Zeth::RaiseEvent(GameEvent_Container { "Hall.Drawer", 1, 0.3f, 0.0f });
+    Container& drawer = *hall.containers[0];
+    Update(0.2f);
+    EXPECT_FALSE(hall.HasWidget(&drawer));
+    Update(0.2f);
+    EXPECT_TRUE(hall.HasWidget(&drawer));
+    EXPECT_TRUE(drawer.IsOpen());
+}
+
+TEST_F(LevelTest, APopupAcceptsNoPointUntilItsFadeHasOpenedAndClosesByItsFade)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    Level_Board& box = Box();
+    Zeth::RaiseEvent(GameEvent_JumpLevel { "Box" });
+    ASSERT_EQ(mBoard->mLocationBoard->GetPopupLevel(), &box);
+    EXPECT_FALSE(box.IsPointVisible(512, 384));
+    Update(0.3f);
+    EXPECT_TRUE(box.IsPointVisible(512, 384));
+    EXPECT_TRUE(box.active);
+
+    box.OnButton("popup_close");
+    Update(0.3f);
+    Update(0.01f);
+    EXPECT_FALSE(mBoard->mLocationBoard->HasWidget(&box)) << "the popup removed itself at the end of its fade";
+    EXPECT_FALSE(box.active);
+}
+
+TEST_F(LevelTest, TheLevelCursorSelectsByNameAfterItsDelay)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    Level_Cursor& cursor = *mBoard->mLevelCursor;
+    boost::intrusive_ptr<BeltPackItem> coin(new BeltPackItem);
+    coin->name = "Coin";
+    mBoard->mBeltPack->items.push_back(coin);
+    Zeth::RaiseEvent(GameEvent_SetSelected { "BeltPack.Coin", 1.0f });
+    for (int i = 0; i < 9; ++i)
+        cursor.UpdateF(10.0f);
+    EXPECT_EQ(mBoard->mBeltPack->itemInHand, nullptr);
+    cursor.UpdateF(10.0f);
+    EXPECT_EQ(mBoard->mBeltPack->itemInHand, coin) << "a second's worth of updates, in hundredths";
+    EXPECT_TRUE(cursor.pending.empty());
+    EXPECT_FALSE(cursor.IsPointVisible(5, 5)) << "the cursor never takes the mouse";
+}
+
+TEST_F(LevelTest, TheLevelPicksItsCursor)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    Level_Board& hall = Hall();
+    const int pointer = mApp.GetCursorIndex("CURSOR_POINTER");
+    const int hand = mApp.GetCursorIndex("CURSOR_HAND");
+    hall.MouseEnter();
+    hall.mousePosition = { 100.0f, 100.0f };
+    hall.selection.Move(hall.mousePosition);
+    hall.selection.UpdateHover();
+    EXPECT_EQ(hall.GetCursor(), hand) << "the hovered object's cursor";
+    hall.events.cursor_id = 5;
+    EXPECT_EQ(hall.GetCursor(), 5) << "the level's own cursor before the object's";
+    boost::intrusive_ptr<Penalty> penalty(new Penalty);
+    mBoard->mLocationBoard->penalty = penalty;
+    penalty->missLimit = 1;
+    penalty->enabled = true;
+    ProfileManager::Instance()->EditCurrentProfile().mGameState.Difficulty = 1;
+    penalty->OnMissedClick();
+    EXPECT_EQ(hall.GetCursor(), pointer) << "frozen by the penalty";
+    mBoard->UpdateF(1.0f);
+    EXPECT_EQ(static_cast<int>(Quodle::QuodleAppBase::sCursorIndex), pointer) << "the game board applies it";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelTest, ALevelSurvivesASaveAndARestore)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    Level_Board& hall = Hall();
+    hall.puzzleMode = true;
+    hall.puzzleButtonAdded = true;
+    hall.puzzleFillProgress = 42.75f;
+    hall.autoCollectInProgress = true;
+    hall.currentPhoto = "Hall.Lamp";
+    hall.removedObjects.push_back("Hall.Vase");
+    Zeth::RaiseEvent(GameEvent_SkipPoint { "Hall", 5.0f });
+    Zeth::RaiseEvent(GameEvent_Container { "Hall.Drawer", 1, 7.0f, 2.0f });
+    Zeth::RaiseEvent(GameEvent_VisualMode { "Hall.Orb", GameEvent_VisualMode::kShowFlags,
+        GameEvent_VisualMode::kShowFrontImage, {} });
+    Zeth::RaiseEvent(GameEvent_VisualMode { "Hall.Orb", GameEvent_VisualMode::kChangeImage, 2500, "orb_dim" });
+    ASSERT_TRUE(hall.orbMode && hall.orbMode->IsActive());
+    hall.SaveState(false);
+
+    Manager().RemoveWidget(mBoard.get());
+    mBoard = new Game_Board;
+    ASSERT_TRUE(mBoard->LoadLocation("Manor", mProgress));
+    Show();
+    Level_Board& restored = Hall();
+    EXPECT_NE(&restored, &hall);
+    EXPECT_TRUE(restored.puzzleMode);
+    EXPECT_TRUE(restored.puzzleButtonAdded);
+    EXPECT_EQ(restored.puzzleFillProgress, 42.0f) << "kept as a whole number";
+    EXPECT_TRUE(restored.autoCollectInProgress);
+    EXPECT_EQ(restored.currentPhoto, "Hall.Lamp");
+    EXPECT_EQ(restored.removedObjects, (std::list<nstd::string> { "Hall.Vase" }));
+    ASSERT_EQ(restored.pendingSkipPoints.size(), 1u);
+    EXPECT_EQ(restored.pendingSkipPoints[0].delay, 5.0f);
+    ASSERT_EQ(restored.pendingContainers.size(), 1u);
+    EXPECT_EQ(restored.pendingContainers[0].name, "Hall.Drawer");
+    EXPECT_EQ(restored.pendingContainers[0].closePermissionDelay, 2.0f);
+    EXPECT_TRUE(restored.orbMode->IsActive());
+    EXPECT_EQ(restored.orbMode->image->frontPath, restored.GetLevelFolder() + "orb_dim");
+    EXPECT_EQ(restored.orbMode->image->depth, 2.5f);
+}
+
+TEST_F(LevelTest, ACompletedLevelSavedInFullKeepsOnlyItsName)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    Zeth::RaiseEvent(GameEvent_SkipPoint { "Hall", 5.0f });
+    Zeth::RaiseEvent(GameEvent_Destroy { "Hall" });
+    EXPECT_TRUE(Hall().completed);
+    EXPECT_TRUE(mBoard->mLocationBoard->pendingDestroy);
+    Hall().SaveState(true);
+    const LevelState* saved
+        = ProfileManager::Instance()->EditCurrentProfile().mGameState.GetObjectState("Manor", "Hall");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_TRUE(saved->Completed);
+    EXPECT_EQ(saved->Id, "Hall");
+    EXPECT_TRUE(saved->GE_SkipPoints.empty());
+    EXPECT_TRUE(saved->VisualMode.empty());
+}
+
+TEST_F(LevelTest, AnOrbImageFromASavedGameStaysInsideTheLevelFolder)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    Level_Board& hall = Hall();
+    const nstd::string before = hall.orbMode->image->frontPath;
+    for (const char* image : { "../../etc/passwd", "/etc/passwd", "C:\\\\boot.ini", "sub\\\\..\\\\..\\\\x" }) {
+        Zeth::RaiseEvent(GameEvent_VisualMode { "Hall.Orb", GameEvent_VisualMode::kChangeImage, 1000, image });
+        EXPECT_EQ(hall.orbMode->image->frontPath, before) << image;
+    }
+    EXPECT_EQ(mApp.errors.size(), 4u);
+    Zeth::RaiseEvent(GameEvent_VisualMode { "Hall.Orb", GameEvent_VisualMode::kChangeImage, -100000, "sub/orb" });
+    EXPECT_EQ(hall.orbMode->image->frontPath, hall.GetLevelFolder() + "sub/orb");
+    EXPECT_EQ(hall.orbMode->image->depth, -50.0f) << "-100000 keeps the depth";
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include "game/levels/LevelFixture.h"
+
+#include "Game/BeltPackItem.h"
+#include "Game/Container.h"
+#include "Game/Level_Cursor.h"
+#include "Game/LocationBoard.h"
+#include "Game/NewBeltPackWidget.h"
+#include "Game/VisualMode/OrbMode.h"
+#include "render/ImageFixtures.h"
+
+#include "compat/d3d8/AdapterSettings.h"
+#include "compat/d3d8/PresentedFrame.h"
+#include "support/GoldenImage.h"
+#include "vorn/_platform/win32dx8/D3DInterface.h"
+#include "vorn/_quodle/app/Graphics.h"
+#include "vorn/_zeth/serial/ArchiveSection.h"
+#include "vorn/_zeth/serial/LoaderXml.h"
+#include "vorn/_zeth/sg/SGxNodeIO.h"
+#include "vorn/core/Generator.h"
+
+#include <png.h>
+
+#include <sstream>
+
+namespace {
+
+// An RGB picture of the given size filled by a pixel function returning 0xRRGGBB.
+template <class Pixel> std::string Png(int width, int height, Pixel pixel)
+{
+    render_test::PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.colourType = PNG_COLOR_TYPE_RGB;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t rgb = pixel(x, y);
+            spec.rows.push_back(static_cast<std::uint8_t>(rgb >> 16));
+            spec.rows.push_back(static_cast<std::uint8_t>(rgb >> 8));
+            spec.rows.push_back(static_cast<std::uint8_t>(rgb));
+        }
+    }
+    return render_test::EncodePng(spec);
+}
+
+// A primitive's colour also colours its link, so it counts twice: the colours are bright.
+const char* const kBox = R"(<Object><SceneGraph><Resources/>
+  <Group><Primitive rect="0 0 %W %H" color="%C" pos="0 0 0"/></Group>
+</SceneGraph></Object>)";
+
+std::string BoxObject(int width, int height, const char* colour)
+{
+    std::string text = kBox;
+    text.replace(text.find("%W"), 2, std::to_string(width));
+    text.replace(text.find("%H"), 2, std::to_string(height));
+    text.replace(text.find("%C"), 2, colour);
+    return text;
+}
+
+// The hall with pictures: a wall, a lamp, a chest and, in the drawer, a key (placed in the
+// drawer's rectangle); the orb's chequered front image dims it all but around the cursor.
+const char* const kPictureHall = R"(<Scene>
+  <OrbMode img_front="orb_front" blend="mul" front_z="-100" show_front_image="true"/>
+  <GameObjects>
+    <Container name="Drawer" rect="512 384 200 100"><Object name="Key"/></Container>
+    <GameObject name="Wall" type="FreeObj"><SGxObject path="objs/wall.obj" pos="512 384 100"/><State/></GameObject>
+    <GameObject name="Lamp" type="ClickObj"><SGxObject path="objs/lamp.obj" pos="100 100 10"/><State/></GameObject>
+    <GameObject name="Chest" type="ClickObj"><SGxObject path="objs/chest.obj" pos="300 300 10"/><State/></GameObject>
+    <GameObject name="Key" type="ClickObj"><SGxObject path="objs/key.obj" pos="100 50 5"/><State/></GameObject>
+  </GameObjects>
+</Scene>)";
+
+class LevelGoldenTest : public levels_test::LevelTest {
+protected:
+    void SetUp() override
+    {
+        LevelTest::SetUp();
+        mData.Write("locations/Manor/Hall/gameobjects.xml", kPictureHall);
+        mData.Write("locations/Manor/Hall/objs/wall.obj.xml", BoxObject(1024, 768, "200 225 200 255"));
+        mData.Write("locations/Manor/Hall/objs/lamp.obj.xml", BoxObject(60, 60, "250 230 120 255"));
+        mData.Write("locations/Manor/Hall/objs/chest.obj.xml", BoxObject(80, 60, "210 160 110 255"));
+        mData.Write("locations/Manor/Hall/objs/key.obj.xml", BoxObject(40, 20, "240 240 250 255"));
+        mData.Write("locations/Manor/Hall/orb_front.png", Png(1024, 768, [](int x, int y) {
+            return ((x / 64 + y / 64) % 2) ? 0xA0A0C0u : 0x9090B0u;
+        }));
+        mData.Write("locations/!Orb/Orb/mask.png", Png(128, 128, [](int x, int y) {
+            const int dx = x - 64, dy = y - 64;
+            const int grey = std::min(255, (dx * dx + dy * dy) / 16);
+            return static_cast<std::uint32_t>(grey) * 0x010101u;
+        }));
+        mData.Mount();
+        compat::d3d8::ResetAdapter();
+        compat::d3d8::Adapter().waitForVSync = false;
+        compat::d3d8::Adapter().desktop = { 1024, 768, 60, D3DFMT_X8R8G8B8 };
+        compat::d3d8::ForgetPresentedFrame();
+    }
+    void TearDown() override
+    {
+        LevelTest::TearDown();
+        compat::d3d8::ResetAdapter();
+    }
+
+    testing_support::Picture Frame()
+    {
+        Quodle::D3DInterface render(nullptr);
+        EXPECT_EQ(render.Init(nullptr, 1024, 768, true, nullptr), vorn::Render::RESULT_OK);
+        EXPECT_TRUE(render.BeginScene(nullptr, 0xFF000000u));
+        {
+            Quodle::Graphics g(&render);
+            Manager().DrawScreen(g);
+        }
+        render.EndScene(nullptr);
+        const compat::d3d8::PresentedFrame frame = compat::d3d8::ReadPresentedFrame();
+        return { frame.width, frame.height, frame.pixels };
+    }
+};
+
+TEST_F(LevelGoldenTest, TheHallWithAHeldItemAnOpenCloseUpAndTheOrb)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    Level_Board& hall = Hall();
+    ASSERT_TRUE(hall.orbMode && hall.orbMode->image);
+
+    // A coin from the belt pack in hand, at the mouse.
+    boost::intrusive_ptr<BeltPackItem> coin(new BeltPackItem);
+    coin->name = "Coin";
+    std::istringstream coinFile(BoxObject(24, 24, "250 200 80 255"));
+    VFS::LoaderXml coinArchive(coinFile, "coin.obj.xml");
+    VFS::ArchiveSection root(coinArchive);
+    root.EnterNext();
+    ASSERT_TRUE(VFS::LoadObjectFile(coinArchive, coin->heldNode, nullptr));
+    mBoard->mBeltPack->items.push_back(coin);
+    mBoard->mBeltPack->SelectItem("Coin");
+
+    Zeth::RaiseEvent(GameEvent_Container { "Hall.Drawer", 1, 0.0f, 0.0f });
+    Manager().mMouseX = 620;
+    Manager().mMouseY = 300;
+    mBoard->mLevelCursor->IsPointVisible(620, 300);
+    for (int i = 0; i < 45; ++i)
+        Update(0.05f);
+    ASSERT_TRUE(hall.containers[0]->IsZoomAtRest());
+    ASSERT_EQ(mBoard->mLevelCursor->hand.GetHeld()->GetName(), "BeltPack.Coin");
+    EXPECT_TRUE(testing_support::MatchesGolden(
+        "game/golden", "level_held_closeup_orb", Frame(), testing_support::GoldenChannels::Colour));
+}
+
+} // namespace
