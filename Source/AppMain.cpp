@@ -1,6 +1,7 @@
 #include "AppMain.h"
 
 #include "Game/RegisterGameObjectScriptClass.h"
+#include "Game/RegisterLevelBoardScriptClass.h"
 #include "Game/RegisterScriptMath.h"
 #include "GameApp.h"
 
@@ -61,6 +62,7 @@ void StartScripts(Sqwrap::VM& host)
 {
     host.RegisterEngineBindings();
     RegisterGameObjectScriptClass(host);
+    RegisterLevelBoardScriptClass(host);
     RegisterScriptMath(host);
     Zeth::Gui::SetScriptHost(&host);
 }
