@@ -14,6 +14,7 @@
 // it. Goals: the background within 1.2 times the plain loops (9: a plain memcpy), the particles at
 // most 0.8 times SDL2, the whole frame within 2 times the plain loops.
 
+#include "SdlPeer.h"
 #include "compat/d3d8/AdapterSettings.h"
 #include "compat/d3d8/D3D8.h"
 
@@ -371,13 +372,7 @@ public:
 private:
     SDL_Texture* Upload(const Image& image, SDL_BlendMode mode)
     {
-        SDL_Texture* texture = SDL_CreateTexture(
-            mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-        SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
-        SDL_SetTextureBlendMode(texture, mode);
-        // The renderer filters linearly, so the peer does too.
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        return texture;
+        return bench::UploadTexture(mRenderer, image.pixels.data(), image.width, image.height, mode);
     }
 
     SDL_Surface* mSurface = nullptr;

@@ -19,6 +19,7 @@
 #include "Game/Level_Cursor.h"
 #include "Game/NewBeltPackWidget.h"
 #include "Game/VisualMode/ClippedImage.h"
+#include "SdlPeer.h"
 #include "compat/d3d8/AdapterSettings.h"
 #include "vorn/_platform/win32dx8/D3DInterface.h"
 #include "vorn/_quodle/app/Graphics.h"
@@ -268,12 +269,7 @@ public:
 private:
     SDL_Texture* Upload(Quodle::MemoryImage& image, SDL_BlendMode mode)
     {
-        SDL_Texture* texture = SDL_CreateTexture(
-            mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.mWidth, image.mHeight);
-        SDL_UpdateTexture(texture, nullptr, image.GetBits(true), image.mWidth * 4);
-        SDL_SetTextureBlendMode(texture, mode);
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        return texture;
+        return bench::UploadTexture(mRenderer, image.GetBits(true), image.mWidth, image.mHeight, mode);
     }
 
     SDL_Surface* mSurface = nullptr;
