@@ -211,18 +211,6 @@ bool Game_Board::LoadLocation(const nstd::string& location, LocationLoadProgress
         if (child && !HasWidget(child))
             AddWidget(child);
     }
-    if (ProfileManager* profiles = ProfileManager::Instance()) {
-        GameState& state = profiles->EditCurrentProfile().mGameState;
-        mPendingLocationStates = state.LocStates;
-        const LocationState* saved = state.GetLocationState(location);
-        // Raised once the board is on the main thread: the objects' reactions touch widgets.
-        if (saved && !saved->Valid) {
-            for (const GameEvent_LocationChageState& record : mPendingLocationStates) {
-                if (record.location_name == location)
-                    mDeferredStates.push_back({ record.obj_name, record.state_name, record.offset, 0.0f });
-            }
-        }
-    }
     mBuilt = true;
     return true;
 }
@@ -233,12 +221,32 @@ void Game_Board::AddedToManager(Quodle::WidgetManager* manager)
     SGxWidget::AddedToManager(manager);
     if (mLocationBoard)
         mLocationBoard->onScreen = true;
+    if (!mStateTaken) {
+        mStateTaken = true;
+        TakeSavedState();
+    }
     Zeth::Generator<GameEvent_LocationChageState>::Instance().Subscribe(this, 0);
-    for (const GameEvent_ChangeState& change : mDeferredStates)
-        Zeth::RaiseEvent(change);
-    mDeferredStates.clear();
     if (ProfileManager* profiles = ProfileManager::Instance())
         profiles->SetSaveEnabled(true);
+}
+
+void Game_Board::TakeSavedState()
+{
+    if (mLevelCursor)
+        mLevelCursor->RestoreState();
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (!profiles)
+        return;
+    GameState& state = profiles->EditCurrentProfile().mGameState;
+    mPendingLocationStates = state.LocStates;
+    const LocationState* saved = state.GetLocationState(mLocationName);
+    // A location entered for the first time takes the state changes other locations asked of it.
+    if (!saved || saved->Valid)
+        return;
+    for (const GameEvent_LocationChageState& record : mPendingLocationStates) {
+        if (record.location_name == mLocationName)
+            Zeth::RaiseEvent(GameEvent_ChangeState { record.obj_name, record.state_name, record.offset, 0.0f });
+    }
 }
 
 Level_Board* Game_Board::GetActiveLevel() const

@@ -137,11 +137,14 @@ public:
     bool mBuilt = false;
     boost::intrusive_ptr<Impl> mImpl;
     nstd::string mLocationName;
-    // State changes that other locations asked for, raised once the board is on the main thread.
-    vorn::vector<GameEvent_ChangeState> mDeferredStates;
     bool mExitDone = false;
+    bool mStateTaken = false;
 
 private:
+    // What the location's saved state gives the board: the cursor's pending selections, the
+    // pending location states and, for a location entered anew, the state changes other locations
+    // asked of it. On the main thread, when the board first reaches the widget manager.
+    void TakeSavedState();
     void ChooseCursor();
     void EndLocation();
     void DrawTooltips(Quodle::Graphics& g);

@@ -87,6 +87,24 @@ void Level_Board::RestoreState(const LevelState& record)
         ReachSkipPoint(false);
 }
 
+const LevelState* Level_Board::FindSavedState() const
+{
+    const ProfileManager* profiles = ProfileManager::Instance();
+    if (!profiles || !location)
+        return nullptr;
+    const GameState& state = profiles->GetCurrentProfile().mGameState;
+    const LocationState* saved = state.Mode == GameState::kNormalPlay ? &state.StandartLocation
+        : state.Mode == GameState::kExtraPlay                        ? &state.ExtraLocation
+                                                                     : nullptr;
+    if (!saved || saved->Name != location->name)
+        return nullptr;
+    for (const LevelState& level : saved->Levels) {
+        if (level.Id == GetName())
+            return &level;
+    }
+    return nullptr;
+}
+
 void Level_Board::SaveDestroyedContainer(const nstd::string& containerName)
 {
     if (LevelState* record = SavedLevel(location, GetName()))

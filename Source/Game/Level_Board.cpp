@@ -12,6 +12,7 @@
 #include "Game/ZoomFade.h"
 #include "GameObjects/GameObject.h"
 #include "LocationLoadProgress.h"
+#include "Profile/ProfileManager.h"
 #include "Settings/GameTunables.h"
 
 #include "sqwrap/Function.h"
@@ -64,6 +65,10 @@ Level_Board::Level_Board(LocationBoard* locationBoard, const LevelDesc& levelEnt
     events.levelName = entry.path;
     events.levelFolder = vorn::WithTrailingSlash((location ? location->folder : nstd::string()) + entry.path);
     events.displayText = Translate(entry.path);
+    if (const LevelState* saved = FindSavedState()) {
+        for (const nstd::string& removed : saved->DeletedObjs)
+            removedObjects.push_back(removed);
+    }
     ReadLevelFile(*this);
 }
 
@@ -161,7 +166,12 @@ void Level_Board::LoadContent()
     Selected_Obj* hand = board && board->mLevelCursor ? &board->mLevelCursor->hand : nullptr;
     selection.AttachHand(hand);
     selection.name = GetName();
+    const LevelState* saved = FindSavedState();
     for (const auto& info : events.containers) {
+        // A container destroyed for good is not made again.
+        if (saved
+            && std::find(saved->DestroyConts.begin(), saved->DestroyConts.end(), info->name) != saved->DestroyConts.end())
+            continue;
         boost::intrusive_ptr<Container> container(new Container(info, this));
         if (hand)
             container->Bind(*hand);

@@ -145,6 +145,9 @@ public:
     void RestoreState(const LevelState& record);
     // A container removed for good is recorded at once.
     void SaveDestroyedContainer(const nstd::string& containerName);
+    // The level's saved state as the location loads, read without changing the profile (the
+    // loading thread reads it while the main thread may edit the profile); null when none.
+    const LevelState* FindSavedState() const;
 
     // What the level's objects ask of it.
     const nstd::string& GetLevelName() const override { return events.levelName; }

@@ -33,8 +33,6 @@ Level_Cursor::Level_Cursor(const nstd::string& location, Game_Board* board)
     , locationName(location)
     , mBoard(board)
 {
-    if (const LocationState* saved = SavedLocation(locationName))
-        pending = saved->GE_SetSelecteds;
     Zeth::Generator<GameEvent_SetSelected>::Instance().Subscribe(this, 0);
 }
 
@@ -108,6 +106,12 @@ void Level_Cursor::OnEvent(GameEvent_SetSelected& event)
     }
     if (vorn::gDeveloperMode)
         ShowContentError("Trying to select not exist obj: " + event.obj_name);
+}
+
+void Level_Cursor::RestoreState()
+{
+    if (const LocationState* saved = SavedLocation(locationName))
+        pending = saved->GE_SetSelecteds;
 }
 
 void Level_Cursor::SaveState() const

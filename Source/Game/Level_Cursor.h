@@ -26,8 +26,7 @@ public:
     static constexpr std::int32_t kHeldAccepted = 1;
     static constexpr std::int32_t kHeld = 2;
 
-    // Restores the pending selections from the location's saved state. The game board gives the
-    // belt pack that selects items of "BeltPack." names.
+    // The game board gives the belt pack that selects items of "BeltPack." names.
     Level_Cursor(const nstd::string& locationName, Game_Board* board);
     ~Level_Cursor() override;
 
@@ -35,7 +34,9 @@ public:
     void UpdateF(float step) override;
     void Draw(Quodle::Graphics& g) override;
     void OnEvent(GameEvent_SetSelected& event) override;
-    // Writes the pending selections into the location's saved state.
+    // The pending selections from the location's saved state, and back. On the main thread: the
+    // cursor is made on the loading thread, while the main thread may edit the profile.
+    void RestoreState();
     void SaveState() const;
     // The alpha of the held item's node: pulsing while accepted, else opaque.
     int HeldAlpha() const;

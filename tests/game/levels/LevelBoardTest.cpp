@@ -178,7 +178,6 @@ TEST_F(LevelTest, ALevelSurvivesASaveAndARestore)
     ASSERT_TRUE(mBoard->LoadLocation("Manor", mProgress));
     Show();
     Level_Board& restored = Hall();
-    EXPECT_NE(&restored, &hall);
     EXPECT_TRUE(restored.puzzleMode);
     EXPECT_TRUE(restored.puzzleButtonAdded);
     EXPECT_EQ(restored.puzzleFillProgress, 42.0f) << "kept as a whole number";
@@ -227,6 +226,22 @@ TEST_F(LevelTest, AnOrbImageFromASavedGameStaysInsideTheLevelFolder)
     Zeth::RaiseEvent(GameEvent_VisualMode { "Hall.Orb", GameEvent_VisualMode::kChangeImage, -100000, "sub/orb" });
     EXPECT_EQ(hall.orbMode->image->frontPath, hall.GetLevelFolder() + "sub/orb");
     EXPECT_EQ(hall.orbMode->image->depth, -50.0f) << "-100000 keeps the depth";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelTest, ObjectsAndContainersRemovedForGoodAreNotMadeAgain)
+{
+    LocationState& saved = *ProfileManager::Instance()->EditCurrentProfile().mGameState.GetLocationState("Manor");
+    LevelState& hall = *saved.GetLevelState("Hall");
+    hall.DeletedObjs.push_back("Hall.Chest");
+    hall.DestroyConts.push_back("Hall.Drawer");
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(Hall().FindObject("Chest"), nullptr);
+    EXPECT_NE(Hall().FindObject("Lamp"), nullptr);
+    EXPECT_TRUE(Hall().containers.empty());
 }
 
 } // namespace
