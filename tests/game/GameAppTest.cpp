@@ -11,6 +11,7 @@
 
 #include "compat/win32/WinMessageBox.h"
 #include "gamelib/GameUpdate.h"
+#include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/core/AppCommand.h"
 #include "vorn/core/Debug.h"
@@ -68,7 +69,19 @@ protected:
         mData.Write("locations/GameStructure.xml", kStructure);
         mData.Write("locations/Forest/Location.xml", R"(<Location parallax="PX_forest"/>)");
         mData.Write("pxs/PX_forest.xml", R"(<Scene fade_in="0" fade_out="0"/>)");
+        // The game board's location-complete overlay needs its font.
+        for (const char* file : { "fonts/blocks.txt", "fonts/glyphs.png" })
+            mData.Write(file, testing_support::TempDir::read(game_testing::FixturePath("minimal") / "_datadirs" / file));
+        mData.Write("properties/resources.xml",
+            R"(<ResourceManifest><Resources id="Fonts"><Font id="FONT_LOCATION_END" path="fonts\blocks.txt"/>)"
+            "</Resources></ResourceManifest>");
         mData.Mount();
+        Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
+        Quodle::ResourceManager::ParseContext context;
+        ASSERT_TRUE(resources->ParseResourceFile("properties\\resources.xml", context));
+        Quodle::ResourceManager::LoadingCursor cursor;
+        cursor.mManager = resources;
+        ASSERT_TRUE(resources->LoadGroup("Fonts", cursor));
         ProfileManager::Create("Profiles.xml");
         ASSERT_TRUE(mApp.LoadLocationList());
         mBoxes.clear();
