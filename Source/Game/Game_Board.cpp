@@ -3,7 +3,7 @@
 #include "Game/BeltPackDeveloperWidget.h"
 #include "Game/BlackBarManager.h"
 #include "Game/Container.h"
-#include "Game/Diary.h"
+#include "Game/Diary/Diary.h"
 #include "Game/Gui_Board.h"
 #include "Game/HOG_Bar.h"
 #include "Game/Level_Board.h"
@@ -153,13 +153,15 @@ void NewBPI_Selectable::Sync(NewBeltPackWidget& beltPack, GameObj_SelectionManag
 
 Game_Board::Game_Board()
     : SGxWidget(-1)
+    , mPhotoSettings(std::make_shared<PhotoSettings>())
+    , mPhoto(mPhotoSettings)
     , mTaskList(new NewTaskList)
     , mImpl(new Impl)
 {
     intrusive_ptr_add_ref(&mPauseOverlay);
     intrusive_ptr_add_ref(&mCompleteOverlay);
     intrusive_ptr_add_ref(&mImpl->dialogBar);
-    mImpl->dialogBar.board = this;
+    mImpl->dialogBar.mOwner = this;
 }
 
 Game_Board::~Game_Board()
@@ -178,7 +180,8 @@ bool Game_Board::LoadLocation(const nstd::string& location, LocationLoadProgress
     if (ProfileManager* profiles = ProfileManager::Instance())
         profiles->SetSaveEnabled(false);
     progress.total += 4;
-    mDiary = new Diary(*mTaskList, mPhoto);
+    mPhotoSettings->Load();
+    mDiary = new Diary(mPhotoSettings.get(), mTaskList.get());
     mCompleteOverlay.RestoreState(location);
     mLevelCursor = new Level_Cursor(location, this);
     mLevelCursor->Resize(0, 0, 1024, 768);
@@ -202,7 +205,7 @@ bool Game_Board::LoadLocation(const nstd::string& location, LocationLoadProgress
     ++progress.done;
     if (progress.cancel)
         return false;
-    mHogBar = new HOG_Bar;
+    mHogBar = new HOG_Bar(location);
     mHogBar->RestoreState();
     for (Quodle::Widget* child : { static_cast<Quodle::Widget*>(mBeltPack.get()), static_cast<Quodle::Widget*>(mHogBar.get()),
              static_cast<Quodle::Widget*>(mGuiBoard.get()), mLocationBoard->overlay.get(),
@@ -279,8 +282,6 @@ int Game_Board::SaveProgress(bool force)
     if (mBeltPack)
         mBeltPack->SaveState();
     mTaskList->SaveState();
-    if (mDiary)
-        mDiary->SaveState();
     if (mHogBar)
         mHogBar->SaveState();
     ProfileManager* profiles = ProfileManager::Instance();
@@ -364,7 +365,7 @@ bool Game_Board::IsDialogBusy() const
 
 void Game_Board::FlushDialogs(bool flag)
 {
-    mImpl->dialogBar.ReplayPending(flag);
+    mImpl->dialogBar.Advance(flag);
 }
 
 void Game_Board::JumpToLevel(const nstd::string& level)
@@ -451,7 +452,7 @@ void Game_Board::UpdateF(float step)
     if (mBeltPack && mLevelCursor && !mLevelCursor->hand.managers.empty())
         mImpl->beltPackItem.Sync(*mBeltPack, mLevelCursor->hand.managers.front());
     ChooseCursor();
-    if (mCompleteOverlay.clicked)
+    if (mCompleteOverlay.ShouldContinue())
         EndLocation();
     if (mLocationBoard && mLocationBoard->IsPaused()) {
         MarkDirty();
@@ -509,7 +510,7 @@ void Game_Board::ChooseCursor()
             cursor = mDiary->cursorId;
         else if (mLocationBoard && mLocationBoard->inputBlocking != 0)
             cursor = pointer;
-        else if (mHogBar && mHogBar->hover && mHogBar->HoverTargetReached())
+        else if (mHogBar && mHogBar->HasTarget() && mHogBar->AtList())
             cursor = CursorIndex("CURSOR_JUMP_ISPY");
         else if (!mLocationBoard || mLocationBoard->IsPaused())
             cursor = pointer;

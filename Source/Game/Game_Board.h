@@ -14,6 +14,7 @@
 #include "Game/LocationBoard.h"
 #include "Game/PauseAndFade.h"
 #include "Game/Photo.h"
+#include "Game/PhotoSettings.h"
 #include "GameObjects/GameEvent.h"
 #include "GameObjects/Selectable.h"
 #include "Gui/Gui_MenuParent.h"
@@ -27,6 +28,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <memory>
 
 class BeltPackDeveloperWidget;
 class BeltPackItem;
@@ -115,6 +117,8 @@ public:
     PauseAndFade mPauseOverlay;
     vorn::vector<GameEvent_LocationChageState> mPendingLocationStates;
     boost::intrusive_ptr<BeltPackDeveloperWidget> mBeltPackDeveloper;
+    // Read when the location loads; the photo record and the diary's album use them.
+    std::shared_ptr<PhotoSettings> mPhotoSettings;
     Photo mPhoto;
     boost::intrusive_ptr<HOG_Bar> mHogBar;
     boost::intrusive_ptr<NewBeltPackWidget> mBeltPack;

@@ -50,6 +50,10 @@ void Level_Board::SaveState(bool full)
     record->DeletedObjs.clear();
     for (const nstd::string& removed : removedObjects)
         record->DeletedObjs.push_back(removed);
+    record->Objs.clear();
+    record->Objs.resize(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        objects[i]->SaveProgress(record->Objs[i]);
     record->GE_SkipPoints.clear();
     for (const PendingSkipPoint& point : pendingSkipPoints)
         record->GE_SkipPoints.push_back({ point.levelName, point.delay });
@@ -77,6 +81,9 @@ void Level_Board::RestoreState(const LevelState& record)
         CreateCommonButton(closeButton, *this, "popup_close", { events.x, events.y, events.width, events.height });
         AddWidget(closeButton.get());
     }
+    const std::size_t count = std::min(objects.size(), record.Objs.size());
+    for (std::size_t i = 0; i < count; ++i)
+        objects[i]->LoadProgress(record.Objs[i]);
     removedObjects.assign(record.DeletedObjs.begin(), record.DeletedObjs.end());
     selection.RestoreLinks();
     for (const GameEvent_SkipPoint& point : record.GE_SkipPoints)

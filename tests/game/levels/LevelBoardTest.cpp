@@ -171,6 +171,7 @@ TEST_F(LevelTest, ALevelSurvivesASaveAndARestore)
         GameEvent_VisualMode::kShowFrontImage, {} });
     Zeth::RaiseEvent(GameEvent_VisualMode { "Hall.Orb", GameEvent_VisualMode::kChangeImage, 2500, "orb_dim" });
     ASSERT_TRUE(hall.orbMode && hall.orbMode->IsActive());
+    Zeth::RaiseEvent(GameEvent_ChangeState { "Hall.Lamp", "lit", 0, 0.0f });
     hall.SaveState(false);
 
     Manager().RemoveWidget(mBoard.get());
@@ -192,6 +193,7 @@ TEST_F(LevelTest, ALevelSurvivesASaveAndARestore)
     EXPECT_TRUE(restored.orbMode->IsActive());
     EXPECT_EQ(restored.orbMode->image->frontPath, restored.GetLevelFolder() + "orb_dim");
     EXPECT_EQ(restored.orbMode->image->depth, 2.5f);
+    EXPECT_EQ(Object(restored, "Lamp").GetStateName(), "lit") << "the objects' progress";
 }
 
 TEST_F(LevelTest, ACompletedLevelSavedInFullKeepsOnlyItsName)
