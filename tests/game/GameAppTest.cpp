@@ -86,7 +86,6 @@ protected:
         ASSERT_TRUE(mApp.LoadLocationList());
         mBoxes.clear();
     }
-    void TearDown() override { ProfileManager::Destroy(); }
 
     GameState& State() { return ProfileManager::Instance()->EditCurrentProfile().mGameState; }
     // Runs frames of the given milliseconds each.
@@ -111,6 +110,8 @@ protected:
     }
 
     game_testing::GameData mData;
+    // Goes after the application, whose location loader may still be reading the profile.
+    ProfileManagerHolder mProfiles;
     GameApp mApp;
     // After the application, which puts its own box in place.
     testing_support::MessageBoxRecorder mBoxes { IDOK };
