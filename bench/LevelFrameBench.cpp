@@ -2,7 +2,7 @@
 //
 // LevelFrame: a level board with an opaque background, 300 alpha-blended 64 x 64 sprites at 50
 // depths and 5 particle systems of about 100 additive particles, under the level cursor holding a
-// belt-pack item at the mouse: the board's own Draw and the cursor's Draw through the render, the
+// item at the mouse: the board's own Draw and the cursor's Draw through the render, the
 // batcher and the software Direct3D 8 device, presented into memory.
 // SdlSoftwareRenderer: SDL2's software renderer on a surface drawing the same list in the same
 // order (background, sprites back to front, the particles where the level's systems have them this
@@ -13,11 +13,10 @@
 // clip follows the point, then the output is composed), for 128, 256 and 512 pixel masks. Goal:
 // under 1 ms at 256.
 
-#include "Game/Game_Board.h"
 #include "Game/LevelDesc.h"
 #include "Game/Level_Board.h"
 #include "Game/Level_Cursor.h"
-#include "Game/NewBeltPackWidget.h"
+#include "GameObjects/Selectable.h"
 #include "Game/VisualMode/ClippedImage.h"
 #include "SdlPeer.h"
 #include "compat/d3d8/AdapterSettings.h"
@@ -131,15 +130,32 @@ void PrepareAdapter()
     compat::d3d8::Adapter().desktop = { kWidth, kHeight, 60, D3DFMT_X8R8G8B8 };
 }
 
-// A level board and a cursor holding a belt-pack item, without a location.
+// The item in hand: only its picture matters here.
+class HeldItem : public Selectable {
+public:
+    explicit HeldItem(Zeth::SGxNodePtr picture)
+        : mPicture(std::move(picture))
+    {
+    }
+    const nstd::string& GetName() const override { return mName; }
+    bool IsClickable(const TVector2<float>&) const override { return false; }
+    float GetDepth() const override { return 0.0f; }
+    boost::intrusive_ptr<Zeth::SGxNode> GetHeldNode() const override { return mPicture; }
+    bool Select() override { return true; }
+
+private:
+    nstd::string mName = "BeltPack.Coin";
+    Zeth::SGxNodePtr mPicture;
+};
+
+// A level board and a cursor holding an item, without a location.
 struct Level {
-    boost::intrusive_ptr<Game_Board> board { new Game_Board };
     boost::intrusive_ptr<Level_Board> level;
     boost::intrusive_ptr<Level_Cursor> cursor;
-    boost::intrusive_ptr<NewBeltPackWidget> beltPack { new NewBeltPackWidget };
-    NewBPI_Selectable item;
+    HeldItem item;
 
     explicit Level(LevelScene& scene)
+        : item(new Zeth::SGxSprite(scene.held))
     {
         LevelDesc entry;
         entry.path = "Bench";
@@ -155,13 +171,9 @@ struct Level {
         for (int i = 0; i < kSystems; ++i)
             level->sceneRoot->AddChild(new Zeth::SGxPosition(
                 Vector3 { static_cast<float>(100 + i * 200), 600.0f, 0.0f }, Zeth::SGxNodePtr(scene.systems[i])));
-        cursor = new Level_Cursor("Bench", board.get());
+        cursor = new Level_Cursor("Bench", nullptr);
         level->selection.AttachHand(&cursor->hand);
-        boost::intrusive_ptr<BeltPackItem> coin(new BeltPackItem);
-        coin->name = "Coin";
-        coin->heldNode = new Zeth::SGxSprite(scene.held);
-        beltPack->itemInHand = coin;
-        item.Sync(*beltPack, &level->selection);
+        cursor->hand.Take(&item);
         cursor->IsPointVisible(600, 400);
     }
     ~Level() { level->selection.DetachHand(); }

@@ -213,7 +213,7 @@ void Container::MouseLeave()
         description->MouseLeave->Execute();
 }
 
-void Container::OnButton(nstd::string buttonName)
+void Container::OnButton(const nstd::string& buttonName)
 {
     if (buttonName != "cont_close")
         return;

@@ -45,7 +45,7 @@ public:
     void MouseUp(int x, int y, int button, int clicks) override;
     void MouseDrag(int x, int y, int dx, int dy) override;
     bool IsPointVisible(int x, int y) override;
-    void OnButton(nstd::string name) override;
+    void OnButton(const nstd::string& name) override;
 
     // What the container's objects ask of it.
     const nstd::string& GetCloseUpName() const override { return name; }

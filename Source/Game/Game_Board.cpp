@@ -87,7 +87,7 @@ const nstd::string& NewBPI_Selectable::GetName() const
     if (!item)
         name = nstd::string();
     else if (name.empty())
-        name = "BeltPack." + item->name;
+        name = "BeltPack." + item->Info()->id;
     return name;
 }
 
@@ -103,7 +103,7 @@ float NewBPI_Selectable::GetDepth() const
 
 boost::intrusive_ptr<Zeth::SGxNode> NewBPI_Selectable::GetHeldNode() const
 {
-    return item ? item->heldNode : nullptr;
+    return item ? item->ObjectNode() : nullptr;
 }
 
 bool NewBPI_Selectable::Select()
@@ -129,7 +129,8 @@ Selectable::SelectMode NewBPI_Selectable::GetSelectMode() const
 
 void NewBPI_Selectable::Sync(NewBeltPackWidget& beltPack, GameObj_SelectionManager* cursorSelection)
 {
-    if (!beltPack.itemInHand) {
+    const NewBeltPackItemPtr& inHand = beltPack.GetSelectedItem();
+    if (!inHand) {
         if (item) {
             if (cursorSelection && cursorSelection->GetSelected() == this)
                 cursorSelection->Deselect();
@@ -140,7 +141,7 @@ void NewBPI_Selectable::Sync(NewBeltPackWidget& beltPack, GameObj_SelectionManag
         return;
     }
     if (!item) {
-        item = beltPack.itemInHand;
+        item = inHand;
         if (cursorSelection)
             cursorSelection->Select(this);
         return;
@@ -185,7 +186,7 @@ bool Game_Board::LoadLocation(const nstd::string& location, LocationLoadProgress
     mCompleteOverlay.RestoreState(location);
     mLevelCursor = new Level_Cursor(location, this);
     mLevelCursor->Resize(0, 0, 1024, 768);
-    mBeltPack = new NewBeltPackWidget;
+    mBeltPack = new NewBeltPackWidget(location);
     mImpl->dialogBar.LoadLocationDialogs(location);
     ++progress.done;
     if (progress.cancel)
@@ -502,9 +503,9 @@ void Game_Board::ChooseCursor()
     if (!mBeltPack || mBeltPack->IsIdle()) {
         const int pointer = cursor;
         Level_Board* level = GetActiveLevel();
-        if (mBeltPack && mBeltPack->itemInHand)
+        if (mBeltPack && mBeltPack->GetSelectedItem())
             cursor = CursorIndex("CURSOR_DRAGGING");
-        else if (mBeltPack && mBeltPack->itemUnderMouse)
+        else if (mBeltPack && mBeltPack->GetHoveredItem())
             cursor = CursorIndex("CURSOR_HAND");
         else if (IsDiaryShown() && mDiary->cursorId != -1)
             cursor = mDiary->cursorId;
@@ -549,8 +550,11 @@ void Game_Board::DrawTooltips(Quodle::Graphics& g)
 {
     if (!mBeltPack)
         return;
-    for (const NewBeltPackWidget::Tooltip& tooltip : mBeltPack->tooltips)
-        DrawTooltip(g, tooltip.text, tooltip.point);
+    vorn::vector<nstd::string> texts;
+    vorn::vector<Quodle::TPoint<int>> points;
+    mBeltPack->CollectTooltips(texts, points, false);
+    for (std::size_t i = 0; i < texts.size() && i < points.size(); ++i)
+        DrawTooltip(g, texts[i], { static_cast<float>(points[i].mX), static_cast<float>(points[i].mY) });
 }
 
 void DrawTooltip(Quodle::Graphics& g, const nstd::string& text, const TVector2<float>& point)

@@ -16,6 +16,7 @@
 #include "Game/Photo.h"
 #include "Game/PhotoSettings.h"
 #include "GameObjects/GameEvent.h"
+#include "Game/NewBeltPackItem.h"
 #include "GameObjects/Selectable.h"
 #include "Gui/Gui_MenuParent.h"
 
@@ -31,7 +32,6 @@
 #include <memory>
 
 class BeltPackDeveloperWidget;
-class BeltPackItem;
 class BlackBarManager;
 class Diary;
 class GameObject;
@@ -61,7 +61,7 @@ public:
     // Keeps the belt pack's item in hand and the cursor's hand in step.
     void Sync(NewBeltPackWidget& beltPack, GameObj_SelectionManager* cursorSelection);
 
-    boost::intrusive_ptr<BeltPackItem> item;
+    NewBeltPackItemPtr item;
     bool selected = false;
     mutable nstd::string name;
 };

@@ -377,7 +377,7 @@ void Level_Board::PlayPopupFade(bool forward)
         popupFade->Play(forward);
 }
 
-void Level_Board::OnButton(nstd::string name)
+void Level_Board::OnButton(const nstd::string& name)
 {
     if (name == "popup_close")
         AskToLeavePopup();

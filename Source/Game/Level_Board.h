@@ -128,7 +128,7 @@ public:
     void OnEvent(GameEvent_SetPuzzleMode& event) override;
     void OnEvent(GameEvent_ChangeState& event) override;
     void OnEvent(GameEvent_setDone& event) override;
-    void OnButton(nstd::string name) override;
+    void OnButton(const nstd::string& name) override;
 
     void PlayPopupFade(bool forward);
     void SetActive(bool on, bool runEvents);

@@ -2,6 +2,7 @@
 
 #include "Game/Container.h"
 #include "Game/Level_Cursor.h"
+#include "Game/NewBeltPackItemInfo.h"
 #include "Game/NewBeltPackWidget.h"
 #include "Game/Penalty.h"
 #include "Game/LocationBoard.h"
@@ -112,15 +113,16 @@ TEST_F(LevelTest, TheLevelCursorSelectsByNameAfterItsDelay)
     ASSERT_TRUE(Build());
     Show();
     Level_Cursor& cursor = *mBoard->mLevelCursor;
-    boost::intrusive_ptr<BeltPackItem> coin(new BeltPackItem);
-    coin->name = "Coin";
-    mBoard->mBeltPack->items.push_back(coin);
+    NewBeltPackItemInfoPtr coin(new NewBeltPackItemInfo);
+    coin->id = "Coin";
+    mBoard->mBeltPack->AddItem(coin, 1);
     Zeth::RaiseEvent(GameEvent_SetSelected { "BeltPack.Coin", 1.0f });
     for (int i = 0; i < 9; ++i)
         cursor.UpdateF(10.0f);
-    EXPECT_EQ(mBoard->mBeltPack->itemInHand, nullptr);
+    EXPECT_EQ(mBoard->mBeltPack->GetSelectedItem(), nullptr);
     cursor.UpdateF(10.0f);
-    EXPECT_EQ(mBoard->mBeltPack->itemInHand, coin) << "a second's worth of updates, in hundredths";
+    ASSERT_NE(mBoard->mBeltPack->GetSelectedItem(), nullptr) << "a second's worth of updates, in hundredths";
+    EXPECT_EQ(mBoard->mBeltPack->GetSelectedItem()->Info()->id, "Coin");
     EXPECT_TRUE(cursor.pending.empty());
     EXPECT_FALSE(cursor.IsPointVisible(5, 5)) << "the cursor never takes the mouse";
 }

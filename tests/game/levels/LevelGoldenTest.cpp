@@ -1,6 +1,6 @@
 #include "game/levels/LevelFixture.h"
 
-#include "Game/BeltPackItem.h"
+#include "Game/NewBeltPackItemInfo.h"
 #include "Game/Container.h"
 #include "Game/Level_Cursor.h"
 #include "Game/LocationBoard.h"
@@ -13,14 +13,10 @@
 #include "support/GoldenImage.h"
 #include "vorn/_platform/win32dx8/D3DInterface.h"
 #include "vorn/_quodle/app/Graphics.h"
-#include "vorn/_zeth/serial/ArchiveSection.h"
-#include "vorn/_zeth/serial/LoaderXml.h"
-#include "vorn/_zeth/sg/SGxNodeIO.h"
 #include "vorn/core/Generator.h"
 
 #include <png.h>
 
-#include <sstream>
 
 namespace {
 
@@ -79,6 +75,7 @@ protected:
         mData.Write("locations/Manor/Hall/objs/lamp.obj.xml", BoxObject(60, 60, "250 230 120 255"));
         mData.Write("locations/Manor/Hall/objs/chest.obj.xml", BoxObject(80, 60, "210 160 110 255"));
         mData.Write("locations/Manor/Hall/objs/key.obj.xml", BoxObject(40, 20, "240 240 250 255"));
+        mData.Write("locations/!BeltPack/coin.xml", BoxObject(24, 24, "250 200 80 255"));
         mData.Write("locations/Manor/Hall/orb_front.png", Png(1024, 768, [](int x, int y) {
             return ((x / 64 + y / 64) % 2) ? 0xA0A0C0u : 0x9090B0u;
         }));
@@ -122,14 +119,10 @@ TEST_F(LevelGoldenTest, TheHallWithAHeldItemAnOpenCloseUpAndTheOrb)
     ASSERT_TRUE(hall.orbMode && hall.orbMode->image);
 
     // A coin from the belt pack in hand, at the mouse.
-    boost::intrusive_ptr<BeltPackItem> coin(new BeltPackItem);
-    coin->name = "Coin";
-    std::istringstream coinFile(BoxObject(24, 24, "250 200 80 255"));
-    VFS::LoaderXml coinArchive(coinFile, "coin.obj.xml");
-    VFS::ArchiveSection root(coinArchive);
-    root.EnterNext();
-    ASSERT_TRUE(VFS::LoadObjectFile(coinArchive, coin->heldNode, nullptr));
-    mBoard->mBeltPack->items.push_back(coin);
+    NewBeltPackItemInfoPtr coin(new NewBeltPackItemInfo);
+    coin->id = "Coin";
+    coin->path = "coin";
+    ASSERT_TRUE(mBoard->mBeltPack->AddItem(coin, 1)->ObjectNode());
     mBoard->mBeltPack->SelectItem("Coin");
 
     Zeth::RaiseEvent(GameEvent_Container { "Hall.Drawer", 1, 0.0f, 0.0f });
