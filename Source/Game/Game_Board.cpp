@@ -385,7 +385,7 @@ GameObject* Game_Board::GetHoveredObject() const
     return dynamic_cast<GameObject*>(mLevelCursor->hand.GetHeld());
 }
 
-void Game_Board::OnMenu(nstd::string name)
+void Game_Board::OnMenu(const nstd::string& name)
 {
     if (name != "exit_ok")
         return;

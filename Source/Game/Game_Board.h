@@ -18,7 +18,7 @@
 #include "GameObjects/GameEvent.h"
 #include "Game/NewBeltPackItem.h"
 #include "GameObjects/Selectable.h"
-#include "Gui/Gui_MenuParent.h"
+#include "Gui/GuiParents.h"
 
 #include "vorn/_quodle/widgets/Widget.h"
 #include "vorn/_zeth/sg/SGxWidget.h"
@@ -107,7 +107,7 @@ public:
     void AddedToManager(Quodle::WidgetManager* manager) override;
     void UpdateF(float step) override;
     void DrawAll(Quodle::ModalFlags& flags, Quodle::Graphics& g) override;
-    void OnMenu(nstd::string name) override;
+    void OnMenu(const nstd::string& name) override;
     void OnEvent(GameEvent_LocationChageState& event) override;
 
     // The level of the location that the player sees: the open popup, else the current level.
