@@ -172,11 +172,9 @@ bool GameApp::IsModeFinished(bool normal)
     ProfileManager* profiles = ProfileManager::Instance();
     if (!profiles)
         return false;
-    std::int32_t& mode = profiles->EditCurrentProfile().mGameState.Mode;
-    const std::int32_t previous = mode;
-    mode = normal ? 1 : 2;
-    const std::int32_t index = profiles->GetCurrentLocationIndex();
-    mode = previous;
+    // Read without switching the profile's mode: a location loader may be reading the profile.
+    const GameState& state = profiles->GetCurrentProfile().mGameState;
+    const std::int32_t index = normal ? state.StandartScene : state.ExtraScene;
     return index >= static_cast<std::int32_t>(ModeList(normal ? 1 : 2).size());
 }
 
