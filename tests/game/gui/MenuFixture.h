@@ -37,7 +37,6 @@ protected:
     void TearDown() override
     {
         Quodle::WidgetManager::Instance()->RemoveAllWidgets(false, false);
-        ProfileManager::Destroy();
     }
 
     ProfileManager& Profiles() { return *ProfileManager::Instance(); }
@@ -59,6 +58,8 @@ protected:
 
     profile_samples::ProfileTestEnv mEnv;
     GameData mData;
+    // Goes after the application, whose location loader may still be reading it.
+    ProfileManagerHolder mProfiles;
     GameApp mApp;
     Answers mOwner;
 };
