@@ -181,20 +181,14 @@ bool Game_Board::LoadLocation(const nstd::string& location, LocationLoadProgress
     if (ProfileManager* profiles = ProfileManager::Instance())
         profiles->SetSaveEnabled(false);
     progress.total += 4;
-    mPhotoSettings->Load();
-    mDiary = new Diary(mPhotoSettings.get(), mTaskList.get());
-    mCompleteOverlay.RestoreState(location);
     mLevelCursor = new Level_Cursor(location, this);
     mLevelCursor->Resize(0, 0, 1024, 768);
-    mBeltPack = new NewBeltPackWidget(location);
-    mImpl->dialogBar.LoadLocationDialogs(location);
     ++progress.done;
     if (progress.cancel)
         return false;
     mLocationBoard = new LocationBoard(location, &progress, this);
     mLocationBoard->Resize(0, 0, 1024, 768);
     AddWidget(mLocationBoard.get());
-    mTaskList->LoadTaskList("./locations", location);
     ++progress.done;
     if (progress.cancel)
         return false;
@@ -207,11 +201,10 @@ bool Game_Board::LoadLocation(const nstd::string& location, LocationLoadProgress
     if (progress.cancel)
         return false;
     mHogBar = new HOG_Bar(location);
-    mHogBar->RestoreState();
-    for (Quodle::Widget* child : { static_cast<Quodle::Widget*>(mBeltPack.get()), static_cast<Quodle::Widget*>(mHogBar.get()),
-             static_cast<Quodle::Widget*>(mGuiBoard.get()), mLocationBoard->overlay.get(),
-             static_cast<Quodle::Widget*>(&mImpl->dialogBar), static_cast<Quodle::Widget*>(mLevelCursor.get()),
-             static_cast<Quodle::Widget*>(&mCompleteOverlay), static_cast<Quodle::Widget*>(&mPauseOverlay) }) {
+    for (Quodle::Widget* child : { static_cast<Quodle::Widget*>(mHogBar.get()), static_cast<Quodle::Widget*>(mGuiBoard.get()),
+             mLocationBoard->overlay.get(), static_cast<Quodle::Widget*>(&mImpl->dialogBar),
+             static_cast<Quodle::Widget*>(mLevelCursor.get()), static_cast<Quodle::Widget*>(&mCompleteOverlay),
+             static_cast<Quodle::Widget*>(&mPauseOverlay) }) {
         if (child && !HasWidget(child))
             AddWidget(child);
     }
@@ -236,6 +229,18 @@ void Game_Board::AddedToManager(Quodle::WidgetManager* manager)
 
 void Game_Board::TakeSavedState()
 {
+    mPhotoSettings->Load();
+    mDiary = new Diary(mPhotoSettings.get(), mTaskList.get());
+    mCompleteOverlay.RestoreState(mLocationName);
+    mBeltPack = new NewBeltPackWidget(mLocationName);
+    if (mLocationBoard) {
+        AddWidget(mBeltPack.get());
+        PutInFront(mBeltPack.get(), mLocationBoard.get());
+    }
+    mImpl->dialogBar.LoadLocationDialogs(mLocationName);
+    mTaskList->LoadTaskList("./locations", mLocationName);
+    if (mHogBar)
+        mHogBar->RestoreState();
     if (mLevelCursor)
         mLevelCursor->RestoreState();
     ProfileManager* profiles = ProfileManager::Instance();

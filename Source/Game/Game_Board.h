@@ -145,9 +145,12 @@ public:
     bool mStateTaken = false;
 
 private:
-    // What the location's saved state gives the board: the cursor's pending selections, the
-    // pending location states and, for a location entered anew, the state changes other locations
-    // asked of it. On the main thread, when the board first reaches the widget manager.
+    // The parts that the location's saved state restores: diary, location-complete overlay, belt
+    // pack, dialogs, task list, hidden-object bar, the cursor's pending selections, the pending
+    // location states and, for a location entered anew, the state changes other locations asked of
+    // it. On the main thread, when the board first reaches the widget manager: the main thread may
+    // edit the profile while the location loads, so the loading thread only reads the little the
+    // levels need to be built.
     void TakeSavedState();
     void ChooseCursor();
     void EndLocation();
