@@ -358,7 +358,7 @@ void Level_Board::DrawAll(Quodle::ModalFlags& flags, Quodle::Graphics& g)
     Game_Board* board = location ? location->gameBoard : nullptr;
     if (GameObject* held = board ? board->GetHoveredObject() : nullptr) {
         nstd::string tooltip;
-        held->GetTooltip(tooltip, 0);
+        held->GetTooltip(tooltip, &mousePosition);
         if (!tooltip.empty())
             DrawTooltip(g, tooltip, mousePosition);
     }
