@@ -1,12 +1,15 @@
 #include "game/GameData.h"
 #include "game/GameEventRecorder.h"
 #include "game/TestGameApp.h"
+#include "game/levels/ScreenFixture.h"
 #include "game/profile/ProfileTestEnv.h"
 
 #include "Game/BeltPackAnimations.h"
 #include "Game/BeltPackDeveloperWidget.h"
 #include "Game/BoardEvents.h"
+#include "Game/NewBPI_Selectable.h"
 #include "Game/NewBeltPackWidget.h"
+#include "Game/Selected_Obj.h"
 #include "Profile/ProfileManager.h"
 
 #include "vorn/_quodle/widgets/WidgetManager.h"
@@ -199,6 +202,37 @@ TEST_F(BeltPackTest, PickingUpGivesAPieceToTheHand)
     EXPECT_EQ(mBar->GetSelectedItem(), nullptr) << "a click on another item only drops the one in hand";
     EXPECT_EQ(mBar->FindItem("key")->shown, 1);
     EXPECT_EQ(mBar->FindItem("coin")->shown, 1);
+}
+
+// The item picked up in the bar goes into the level's hand by its "BeltPack." name, and leaves it
+// when it is put back; an item the hand lets go of returns to the bar.
+TEST_F(BeltPackTest, TheItemInHandFollowsTheBar)
+{
+    Send(GameEvent_BeltPack::kBornNoPerformance, "key");
+    Run(0.1f);
+    boost::intrusive_ptr<Selected_Obj> hand(new Selected_Obj);
+    NewBPI_Selectable held;
+    held.Sync(*mBar, *hand);
+    EXPECT_EQ(hand->GetHeld(), nullptr);
+
+    mBar->MouseDown(90, 30, 0, 1);
+    held.Sync(*mBar, *hand);
+    ASSERT_EQ(hand->GetHeld(), &held);
+    EXPECT_EQ(held.GetName(), "BeltPack.key");
+    EXPECT_TRUE(hand->GetNode()) << "the item's picture at the pointer";
+    mBar->SelectItem(nstd::string());
+    held.Sync(*mBar, *hand);
+    EXPECT_EQ(hand->GetHeld(), nullptr);
+    EXPECT_EQ(held.GetName(), "");
+
+    mBar->MouseDown(90, 30, 0, 1);
+    held.Sync(*mBar, *hand);
+    hand->Drop();
+    held.Sync(*mBar, *hand);
+    EXPECT_EQ(mBar->GetSelectedItem(), nullptr) << "dropped from the hand, back in the bar";
+    EXPECT_EQ(mBar->FindItem("key")->shown, 1);
+    held.Sync(*mBar, *hand);
+    EXPECT_EQ(held.Item(), nullptr);
 }
 
 TEST_F(BeltPackTest, ALockedJumpItemIgnoresClicks)
@@ -395,6 +429,47 @@ TEST_F(BeltPackTest, AMissingOrBrokenDescriptionGivesAnEmptyBar)
     EXPECT_TRUE(bar->Catalogue().empty());
     ASSERT_EQ(app.errors.size(), 1u);
     EXPECT_NE(app.errors[0].find("BeltPack.xml"), std::string::npos);
+}
+
+class BeltPackFrameTest : public levels_test::ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        mData.MountFixture("beltpack");
+        mBar = new NewBeltPackWidget("Forest");
+        mManager.AddWidget(mBar.get());
+    }
+    void TearDown() override
+    {
+        mManager.RemoveAllWidgets(false, true);
+        mBar.reset();
+        ScreenTest::TearDown();
+    }
+
+    GameData mData;
+    boost::intrusive_ptr<NewBeltPackWidget> mBar;
+};
+
+// Slot k's centre lies at (302 + 60 k, 698) on the screen; the picture of an item in the hand is not
+// drawn in its slot.
+TEST_F(BeltPackFrameTest, ItemsShowInTheirSlots)
+{
+    for (const char* id : { "key", "to_cave" }) {
+        GameEvent_BeltPack record;
+        record.action = GameEvent_BeltPack::kBornNoPerformance;
+        record.id = id;
+        Zeth::RaiseEvent(record);
+    }
+    for (int i = 0; i < 100; ++i)
+        mBar->UpdateF(1.0f);
+    testing_support::Picture frame = DrawFrame();
+    const std::uint32_t empty = frame.At(422, 698);
+    EXPECT_NE(frame.At(302, 698), empty) << "the key";
+    EXPECT_NE(frame.At(362, 698), empty) << "the jump item";
+    mBar->SelectItem("key");
+    frame = DrawFrame();
+    EXPECT_EQ(frame.At(302, 698), empty);
 }
 
 } // namespace
