@@ -9,6 +9,7 @@
 #include "Game/Level_Board.h"
 #include "Game/Level_Cursor.h"
 #include "Game/LocationBoard.h"
+#include "Game/NewBPI_Selectable.h"
 #include "Game/NewBeltPackWidget.h"
 #include "Game/NewTaskList.h"
 #include "GameApp.h"
@@ -76,78 +77,6 @@ void PlaySoundCentred(const char* name)
         vorn::sound::SoundInstancePtr instance;
         app->PlaySoundInstance(instance, *sound, 0.0f, false, false);
     }
-}
-
-// The belt-pack item in hand.
-
-NewBPI_Selectable::~NewBPI_Selectable() = default;
-
-const nstd::string& NewBPI_Selectable::GetName() const
-{
-    if (!item)
-        name = nstd::string();
-    else if (name.empty())
-        name = "BeltPack." + item->Info()->id;
-    return name;
-}
-
-bool NewBPI_Selectable::IsClickable(const TVector2<float>&) const
-{
-    return false;
-}
-
-float NewBPI_Selectable::GetDepth() const
-{
-    return 0.0f;
-}
-
-boost::intrusive_ptr<Zeth::SGxNode> NewBPI_Selectable::GetHeldNode() const
-{
-    return item ? item->ObjectNode() : nullptr;
-}
-
-bool NewBPI_Selectable::Select()
-{
-    selected = true;
-    return true;
-}
-
-void NewBPI_Selectable::OnDeselect()
-{
-    selected = false;
-}
-
-void NewBPI_Selectable::UseOn(GameObj_SelectionManager&, Selectable*)
-{
-    // The belt pack takes the item back itself when it is used.
-}
-
-Selectable::SelectMode NewBPI_Selectable::GetSelectMode() const
-{
-    return kBeltPackItem;
-}
-
-void NewBPI_Selectable::Sync(NewBeltPackWidget& beltPack, GameObj_SelectionManager* cursorSelection)
-{
-    const NewBeltPackItemPtr& inHand = beltPack.GetSelectedItem();
-    if (!inHand) {
-        if (item) {
-            if (cursorSelection && cursorSelection->GetSelected() == this)
-                cursorSelection->Deselect();
-            item.reset();
-            name = nstd::string();
-        }
-        selected = false;
-        return;
-    }
-    if (!item) {
-        item = inHand;
-        if (cursorSelection)
-            cursorSelection->Select(this);
-        return;
-    }
-    if (!selected)
-        beltPack.SelectItem(nstd::string());
 }
 
 // The board.
@@ -455,8 +384,8 @@ void Game_Board::UpdateF(float step)
         mMouseY = static_cast<float>(manager->mMouseY);
     }
     mBoardTime += step;
-    if (mBeltPack && mLevelCursor && !mLevelCursor->hand.managers.empty())
-        mImpl->beltPackItem.Sync(*mBeltPack, mLevelCursor->hand.managers.front());
+    if (mBeltPack && mLevelCursor)
+        mImpl->beltPackItem.Sync(*mBeltPack, mLevelCursor->hand);
     ChooseCursor();
     if (mCompleteOverlay.ShouldContinue())
         EndLocation();

@@ -45,27 +45,6 @@ class NewBeltPackWidget;
 class NewTaskList;
 class GameObj_SelectionManager;
 
-// The belt-pack item in hand, as a thing the level's selection can hold.
-class NewBPI_Selectable : public Selectable {
-public:
-    ~NewBPI_Selectable() override;
-
-    const nstd::string& GetName() const override;
-    bool IsClickable(const TVector2<float>& point) const override;
-    float GetDepth() const override;
-    boost::intrusive_ptr<Zeth::SGxNode> GetHeldNode() const override;
-    bool Select() override;
-    void OnDeselect() override;
-    void UseOn(GameObj_SelectionManager& manager, Selectable* target) override;
-    SelectMode GetSelectMode() const override;
-    // Keeps the belt pack's item in hand and the cursor's hand in step.
-    void Sync(NewBeltPackWidget& beltPack, GameObj_SelectionManager* cursorSelection);
-
-    NewBeltPackItemPtr item;
-    bool selected = false;
-    mutable nstd::string name;
-};
-
 class Game_Board : public Zeth::SGxWidget<Quodle::Widget>,
                    public Gui_MenuParent,
                    public Zeth::Subscriber<GameEvent_LocationChageState> {
