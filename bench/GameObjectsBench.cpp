@@ -1,10 +1,13 @@
 // The game objects of a level: reading a level of 300 objects with 5 states of 10 actions each,
 // against the XML parser alone reading the same text (the peer runs first; the reader reports
 // "x_of_parser", which should stay within 3), and the per-frame update of 500 idle objects
-// ("us_per_frame" should stay under 100, "allocs_per_frame" at 0).
+// ("us_per_frame" should stay under 100, "allocs_per_frame" at 0), and finding the object under
+// the pointer among 300 objects with collision shapes ("us_per_find" should stay under 20).
 
 #include "AllocationCounter.h"
 #include "game/TestLevel.h"
+
+#include "Game/GameObj_SelectionManager.h"
 
 #include "vorn/_zeth/serial/LoaderXml.h"
 
@@ -108,8 +111,34 @@ void UpdateIdleObjects(benchmark::State& state)
         / static_cast<double>(state.iterations());
 }
 
+void FindObjectUnderPointer(benchmark::State& state)
+{
+    game_testing::TestLevel level("Bench");
+    GameObj_SelectionManager manager;
+    for (int i = 0; i < 300; ++i) {
+        // Overlapping shapes over the whole screen, turned rectangles and ellipses, at many depths.
+        int x = (i * 37) % 1000 + 12;
+        int y = (i * 53) % 740 + 14;
+        GameObjectPtr object = level.Add("<GameObject name='Shape" + std::to_string(i) + "'><Collision z='"
+            + std::to_string(i % 17) + "'><CollisionRect center='" + std::to_string(x) + " " + std::to_string(y)
+            + "' wh='60 30' angle='" + std::to_string(i % 90) + "'/><CollisionEllipse center='" + std::to_string(x + 20)
+            + " " + std::to_string(y + 10) + "' wh='30 20' angle='30'/></Collision><State/></GameObject>");
+        manager.AddCandidate(object.get());
+    }
+    level.Start();
+    manager.Activate();
+    int step = 0;
+    const double ours = NanosecondsPerRun(state, [&] {
+        manager.Move({ static_cast<float>(step * 7 % 1024), static_cast<float>(step * 11 % 768) });
+        ++step;
+        benchmark::DoNotOptimize(manager.FindObjectUnderCursor());
+    });
+    state.counters["us_per_find"] = ours / 1000.0;
+}
+
 } // namespace
 
 BENCHMARK(XmlParserAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(UpdateIdleObjects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FindObjectUnderPointer)->Unit(benchmark::kMicrosecond);

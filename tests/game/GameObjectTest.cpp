@@ -425,3 +425,29 @@ TEST_F(GameObjectTest, HoversRunTheReactionOfTheItemInHandAfterTheirDelay)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GameObjectTest, AClickBelongsToTheObjectPressedAndReleasedOn)
+{
+    GameObjectPtr lamp = level.Add(R"(<GameObject name="Lamp"><Collision><CollisionRect center="100 100" wh="40 40"/>
+        </Collision><State/><MouseUp><TaskList id="lamp"/></MouseUp></GameObject>)");
+    GameObjectPtr vase = level.Add(R"(<GameObject name="Vase"><Collision><CollisionRect center="300 100" wh="40 40"/>
+        </Collision><State/><MouseUp><TaskList id="vase"/></MouseUp></GameObject>)");
+    level.Start();
+    GameObj_SelectionManager manager;
+    manager.AddCandidate(lamp.get());
+    manager.AddCandidate(vase.get());
+    manager.Activate();
+
+    EXPECT_TRUE(manager.Press({ 100, 100 }, 0));
+    EXPECT_FALSE(manager.MouseUp({ 300, 100 }, 0));
+    EXPECT_FALSE(lamp->OnMouseUp(manager, 0)) << "nothing pressed any more";
+    EXPECT_TRUE(Entered(recorder).empty());
+
+    manager.Press({ 300, 100 }, 0);
+    EXPECT_TRUE(manager.MouseUp({ 305, 95 }, 0));
+    EXPECT_EQ(Entered(recorder), std::vector<std::string> { "vase" });
+}
+
+} // namespace
