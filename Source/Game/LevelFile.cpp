@@ -1,10 +1,14 @@
 #include "Game/LevelFile.h"
 
+#include "Game/Container.h"
+#include "Game/ContainerInfo.h"
 #include "Game/LevelEvents.h"
+#include "Game/Level_Board.h"
 #include "Game/ZoomFade.h"
 #include "GameObjects/CISpyObj.h"
 #include "GameObjects/Collect_Obj.h"
 #include "GameObjects/ContentErrors.h"
+#include "Misc/BoardAnimaContainer.h"
 #include "GameObjects/Key_Obj.h"
 
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
@@ -14,6 +18,7 @@
 #include "vorn/core/Path.h"
 #include "vorn/vfs/Vfs.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -213,21 +218,95 @@ void CreateGameObject(VFS::IOArchive& archive, LevelFileTarget& level)
     level.GetObjectList().push_back(object);
 }
 
+namespace {
+
+// A picture bound a second time is reported; the later binding wins.
+void ReportSecondPicture(const GameObject& object, const nstd::string& levelName)
+{
+    nstd::string text = object.GetName() + " LEVEL = " + levelName;
+    ReportDeveloperMessage(kSource, __LINE__, text);
+    ShowContentError(text);
+}
+
+// Whether hanging child below parent would hang it below itself.
+bool WouldLoop(const BoardAnima& parent, const BoardAnima& child)
+{
+    for (const BoardAnima* above = &parent; above; above = above->GetParent()) {
+        if (above == &child)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void BindSceneLinks(LevelFileTarget& level)
 {
     for (const ToSGxObjPtr& link : level.GetLevelEvents().sceneLinks) {
         for (const GameObjectPtr& object : level.GetObjectList()) {
             if (object->GetName() != link->name)
                 continue;
-            if (object->GetSceneObject()) {
-                nstd::string text = object->GetName() + " LEVEL = " + level.GetLevelName();
-                ReportDeveloperMessage(kSource, __LINE__, text);
-                ShowContentError(text);
-            }
+            if (object->GetSceneObject())
+                ReportSecondPicture(*object, level.GetLevelName());
             if (Object_ContainerPtr container = link->MakeContainer(level.GetLevelFolder(), nullptr)) {
                 object->SetSceneObject(container);
                 object->SetSourcePath(link->path);
             }
         }
+    }
+}
+
+void BindBoardAnimations(Level_Board& level)
+{
+    vorn::vector<bool> placed;
+    for (const AnimaLink& link : level.events.animas) {
+        BoardAnimaPtr anima(new BoardAnima(link.info));
+        level.boardAnimas.push_back(anima);
+        bool bound = false;
+        for (const GameObjectPtr& object : level.objects) {
+            if (object->GetName() != link.name)
+                continue;
+            if (object->GetSceneObject())
+                ReportSecondPicture(*object, level.GetLevelName());
+            // An object whose animations colour its picture gets no colour node around it.
+            object->SetSceneObject(new BoardAnimaContainer(anima, object->GetAnimas().empty() ? 0 : 1));
+            object->SetSourcePath(link.info->path);
+            bound = true;
+        }
+        placed.push_back(bound);
+    }
+    const vorn::vector<BoardAnimaPtr>& animas = level.boardAnimas;
+    for (std::size_t i = 0; i < animas.size(); ++i) {
+        const nstd::string& parentName = animas[i]->GetInfo()->parent;
+        if (parentName.empty())
+            continue;
+        for (const BoardAnimaPtr& parent : animas) {
+            if (parent->GetInfo()->name != parentName)
+                continue;
+            if (WouldLoop(*parent, *animas[i])) {
+                ShowContentError(level.GetLevelFolder() + "gameobjects.xml: the layer " + parentName
+                    + " cannot hang below itself");
+                break;
+            }
+            parent->AttachChild(*animas[i]);
+            placed[i] = true;
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < animas.size(); ++i) {
+        if (placed[i])
+            continue;
+        const nstd::string& name = animas[i]->GetInfo()->name;
+        auto holder = std::find_if(level.containers.begin(), level.containers.end(),
+            [&](const boost::intrusive_ptr<Container>& container) { return container->HasObject(name); });
+        if (holder != level.containers.end()) {
+            (*holder)->sceneGroup->AddChild(animas[i]->GetTopNode());
+            continue;
+        }
+        // A layer of a close-up destroyed for good goes with it.
+        bool removed = std::any_of(level.events.containers.begin(), level.events.containers.end(),
+            [&](const boost::intrusive_ptr<ContainerInfo>& info) { return info->HasObject(name); });
+        if (!removed)
+            level.sceneRoot->AddChild(animas[i]->GetTopNode());
     }
 }

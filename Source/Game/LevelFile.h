@@ -56,3 +56,8 @@ void CreateGameObject(VFS::IOArchive& archive, LevelFileTarget& level);
 
 // The first showing of a level gives each object the scene node its links name.
 void BindSceneLinks(LevelFileTarget& level);
+
+class Level_Board;
+// Then the level's animation layers become board animations: the picture of the object of their
+// name, a child of the layer they name as parent, or a part of the level's (or a close-up's) scene.
+void BindBoardAnimations(Level_Board& level);

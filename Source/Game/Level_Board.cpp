@@ -158,6 +158,7 @@ void Level_Board::InitLevel()
     if (orbMode)
         orbMode->Attach(*sceneRoot);
     BindSceneLinks(*this);
+    BindBoardAnimations(*this);
 }
 
 void Level_Board::LoadContent()
@@ -309,6 +310,7 @@ void Level_Board::ReleaseResources()
     initialised = false;
     for (const auto& object : objects)
         object->ReleaseResources();
+    boardAnimas.clear();
     for (const auto& container : containers)
         container->sceneGroup->RemoveAllChildren();
     sceneRoot->RemoveAllChildren();

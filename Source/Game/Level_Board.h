@@ -11,6 +11,7 @@
 // Built on the location loading thread; used on the main thread only afterwards.
 
 #include "Game/LevelEvents.h"
+#include "Misc/BoardAnima.h"
 #include "Game/GameObj_SelectionManager.h"
 #include "Game/LevelDesc.h"
 #include "Gui/Gui_ButtonParent.h"
@@ -224,6 +225,8 @@ public:
     bool initialised = false;
     nstd::string currentPhoto;
     boost::intrusive_ptr<Zeth::SGxVecGroup> sceneRoot;
+    // The level's animation layers, made at its first showing.
+    vorn::vector<BoardAnimaPtr> boardAnimas;
     vorn::vector<PendingContainer> pendingContainers;
     vorn::vector<PendingSkipPoint> pendingSkipPoints;
     bool mouseOver = false;

@@ -1,0 +1,133 @@
+#include "game/levels/LevelFixture.h"
+
+#include "Game/Level_Board.h"
+#include "GameObjects/PSysContainer.h"
+#include "Misc/BoardAnimaContainer.h"
+#include "render/ImageFixtures.h"
+
+#include "compat/d3d8/AdapterSettings.h"
+#include "compat/d3d8/PresentedFrame.h"
+#include "support/GoldenImage.h"
+#include "vorn/_platform/win32dx8/D3DInterface.h"
+#include "vorn/_quodle/app/Graphics.h"
+
+#include <png.h>
+
+namespace {
+
+// The hall of the manor as its level file describes it: a wall, a door that opens to the key and
+// then leaves the location, a key on the floor with an elliptic grip, a candle whose flame is a
+// particle system, a banner drawn by an animation layer and clouds drifting over it all.
+const char* const kHall = R"(<Scene>
+  <GameObjects>
+    <Anima name="Clouds" path="locations/Manor/Hall/clouds" pos="512 100 60" speed="40 0"/>
+    <GameObject name="Wall" type="AnimaObj"><SGxObject path="objs/wall.obj" pos="512 384 100"/><State/></GameObject>
+    <GameObject name="Door" type="ClickObj">
+      <SGxObject path="objs/door.obj" pos="700 300 10"/>
+      <State name="closed"/>
+      <State name="open"><LocationExit delay="1"/></State>
+      <Objects><Object name="Key"><SetState state_name="open"/></Object></Objects>
+    </GameObject>
+    <GameObject name="Key" type="ApplyObj">
+      <SGxObject path="objs/key.obj" pos="300 600 5"/>
+      <Collision z="5"><CollisionEllipse center="330 610" wh="80 30"/></Collision>
+      <State/>
+    </GameObject>
+    <GameObject name="Candle" type="AnimaObj"><PSystem path="fx/flame" rect="150 300 10 10" z="8"/><State/></GameObject>
+    <GameObject name="Banner" type="ClickObj"><Anima path="locations/Manor/Hall/banner" pos="400 200 20"/><State/></GameObject>
+  </GameObjects>
+</Scene>)";
+
+std::string BoxPicture(int width, int height, const char* colour)
+{
+    return "<Object><SceneGraph><Resources/><Group><Primitive rect=\"0 0 " + std::to_string(width) + " "
+        + std::to_string(height) + "\" color=\"" + colour + "\"/></Group></SceneGraph></Object>";
+}
+
+// An RGB picture of one colour with a darker frame.
+std::string FramedPng(int width, int height, std::uint32_t rgb)
+{
+    render_test::PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.colourType = PNG_COLOR_TYPE_RGB;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bool edge = x < 3 || y < 3 || x >= width - 3 || y >= height - 3;
+            std::uint32_t pixel = edge ? (rgb >> 1) & 0x7F7F7Fu : rgb;
+            spec.rows.push_back(static_cast<std::uint8_t>(pixel >> 16));
+            spec.rows.push_back(static_cast<std::uint8_t>(pixel >> 8));
+            spec.rows.push_back(static_cast<std::uint8_t>(pixel));
+        }
+    }
+    return render_test::EncodePng(spec);
+}
+
+class ManorScenarioTest : public levels_test::LevelTest {
+protected:
+    void SetUp() override
+    {
+        LevelTest::SetUp();
+        mData.Write("locations/Manor/Hall/gameobjects.xml", kHall);
+        mData.Write("locations/Manor/Hall/objs/wall.obj.xml", BoxPicture(1024, 768, "120 110 140 255"));
+        mData.Write("locations/Manor/Hall/objs/door.obj.xml", BoxPicture(120, 240, "150 100 60 255"));
+        mData.Write("locations/Manor/Hall/objs/key.obj.xml", BoxPicture(60, 20, "230 200 60 255"));
+        // A flame that has not lit yet: the particles are random, the frame must not be.
+        mData.Write("locations/Manor/Hall/fx/flame.xml", "<ParticleSystem><Params Rate='0'/></ParticleSystem>");
+        mData.Write("locations/Manor/Hall/clouds.png", FramedPng(200, 60, 0xE0E0F0u));
+        mData.Write("locations/Manor/Hall/banner.png", FramedPng(80, 120, 0xB03030u));
+        mData.Mount();
+        compat::d3d8::ResetAdapter();
+        compat::d3d8::Adapter().waitForVSync = false;
+        compat::d3d8::Adapter().desktop = { 1024, 768, 60, D3DFMT_X8R8G8B8 };
+        compat::d3d8::ForgetPresentedFrame();
+    }
+    void TearDown() override
+    {
+        LevelTest::TearDown();
+        compat::d3d8::ResetAdapter();
+    }
+
+    GameObject& Object(const char* name) const { return *Hall().FindObject(name); }
+
+    testing_support::Picture Frame()
+    {
+        Quodle::D3DInterface render(nullptr);
+        EXPECT_EQ(render.Init(nullptr, 1024, 768, true, nullptr), vorn::Render::RESULT_OK);
+        EXPECT_TRUE(render.BeginScene(nullptr, 0xFF000000u));
+        {
+            Quodle::Graphics g(&render);
+            Manager().DrawScreen(g);
+        }
+        render.EndScene(nullptr);
+        const compat::d3d8::PresentedFrame frame = compat::d3d8::ReadPresentedFrame();
+        return { frame.width, frame.height, frame.pixels };
+    }
+};
+
+TEST_F(ManorScenarioTest, TheHallLoadsItsPicturesAndDrawsThem)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    // The location fades in from black.
+    for (int i = 0; i < 45; ++i)
+        Update(0.05f);
+
+    // Every object has the picture its entry names.
+    EXPECT_TRUE(Object("Door").GetSceneObject());
+    EXPECT_EQ(Object("Door").GetPos(), (Vector3 { 700, 300, 10 }));
+    EXPECT_TRUE(dynamic_cast<PSysContainer*>(Object("Candle").GetSceneObject().get()));
+    EXPECT_TRUE(dynamic_cast<BoardAnimaContainer*>(Object("Banner").GetSceneObject().get()));
+    // The key is hit by its ellipse, not by its picture's box.
+    EXPECT_TRUE(Object("Key").HitTest({ 369, 610 }));
+    EXPECT_FALSE(Object("Key").HitTest({ 300, 625 }));
+    // The clouds belong to no object: they hang in the level's scene.
+    ASSERT_EQ(Hall().boardAnimas.size(), 2u);
+    EXPECT_TRUE(Hall().sceneRoot->HasChild(Hall().boardAnimas[0]->GetTopNode()));
+    EXPECT_TRUE(mApp.errors.empty());
+
+    EXPECT_TRUE(testing_support::MatchesGolden(
+        "game/golden", "objects_manor_hall", Frame(), testing_support::GoldenChannels::Colour));
+}
+
+} // namespace
