@@ -1,15 +1,11 @@
-#include "game/levels/LevelFixture.h"
+#include "game/levels/LevelPictureFixture.h"
 
 #include "Game/Level_Board.h"
 #include "GameObjects/PSysContainer.h"
 #include "Misc/BoardAnimaContainer.h"
 #include "render/ImageFixtures.h"
 
-#include "compat/d3d8/AdapterSettings.h"
-#include "compat/d3d8/PresentedFrame.h"
 #include "support/GoldenImage.h"
-#include "vorn/_platform/win32dx8/D3DInterface.h"
-#include "vorn/_quodle/app/Graphics.h"
 
 #include <png.h>
 
@@ -38,12 +34,6 @@ const char* const kHall = R"(<Scene>
   </GameObjects>
 </Scene>)";
 
-std::string BoxPicture(int width, int height, const char* colour)
-{
-    return "<Object><SceneGraph><Resources/><Group><Primitive rect=\"0 0 " + std::to_string(width) + " "
-        + std::to_string(height) + "\" color=\"" + colour + "\"/></Group></SceneGraph></Object>";
-}
-
 // An RGB picture of one colour with a darker frame.
 std::string FramedPng(int width, int height, std::uint32_t rgb)
 {
@@ -63,46 +53,23 @@ std::string FramedPng(int width, int height, std::uint32_t rgb)
     return render_test::EncodePng(spec);
 }
 
-class ManorScenarioTest : public levels_test::LevelTest {
+class ManorScenarioTest : public levels_test::LevelPictureTest {
 protected:
     void SetUp() override
     {
-        LevelTest::SetUp();
+        LevelPictureTest::SetUp();
         mData.Write("locations/Manor/Hall/gameobjects.xml", kHall);
-        mData.Write("locations/Manor/Hall/objs/wall.obj.xml", BoxPicture(1024, 768, "120 110 140 255"));
-        mData.Write("locations/Manor/Hall/objs/door.obj.xml", BoxPicture(120, 240, "150 100 60 255"));
-        mData.Write("locations/Manor/Hall/objs/key.obj.xml", BoxPicture(60, 20, "230 200 60 255"));
+        mData.Write("locations/Manor/Hall/objs/wall.obj.xml", levels_test::BoxObject(1024, 768, "120 110 140 255"));
+        mData.Write("locations/Manor/Hall/objs/door.obj.xml", levels_test::BoxObject(120, 240, "150 100 60 255"));
+        mData.Write("locations/Manor/Hall/objs/key.obj.xml", levels_test::BoxObject(60, 20, "230 200 60 255"));
         // A flame that has not lit yet: the particles are random, the frame must not be.
         mData.Write("locations/Manor/Hall/fx/flame.xml", "<ParticleSystem><Params Rate='0'/></ParticleSystem>");
         mData.Write("locations/Manor/Hall/clouds.png", FramedPng(200, 60, 0xE0E0F0u));
         mData.Write("locations/Manor/Hall/banner.png", FramedPng(80, 120, 0xB03030u));
         mData.Mount();
-        compat::d3d8::ResetAdapter();
-        compat::d3d8::Adapter().waitForVSync = false;
-        compat::d3d8::Adapter().desktop = { 1024, 768, 60, D3DFMT_X8R8G8B8 };
-        compat::d3d8::ForgetPresentedFrame();
-    }
-    void TearDown() override
-    {
-        LevelTest::TearDown();
-        compat::d3d8::ResetAdapter();
     }
 
     GameObject& Object(const char* name) const { return *Hall().FindObject(name); }
-
-    testing_support::Picture Frame()
-    {
-        Quodle::D3DInterface render(nullptr);
-        EXPECT_EQ(render.Init(nullptr, 1024, 768, true, nullptr), vorn::Render::RESULT_OK);
-        EXPECT_TRUE(render.BeginScene(nullptr, 0xFF000000u));
-        {
-            Quodle::Graphics g(&render);
-            Manager().DrawScreen(g);
-        }
-        render.EndScene(nullptr);
-        const compat::d3d8::PresentedFrame frame = compat::d3d8::ReadPresentedFrame();
-        return { frame.width, frame.height, frame.pixels };
-    }
 };
 
 TEST_F(ManorScenarioTest, TheHallLoadsItsPicturesAndDrawsThem)

@@ -1,4 +1,4 @@
-#include "game/levels/LevelFixture.h"
+#include "game/levels/LevelPictureFixture.h"
 
 #include "Game/NewBeltPackItemInfo.h"
 #include "Game/Container.h"
@@ -8,11 +8,7 @@
 #include "Game/VisualMode/OrbMode.h"
 #include "render/ImageFixtures.h"
 
-#include "compat/d3d8/AdapterSettings.h"
-#include "compat/d3d8/PresentedFrame.h"
 #include "support/GoldenImage.h"
-#include "vorn/_platform/win32dx8/D3DInterface.h"
-#include "vorn/_quodle/app/Graphics.h"
 #include "vorn/core/Generator.h"
 
 #include <png.h>
@@ -38,20 +34,6 @@ template <class Pixel> std::string Png(int width, int height, Pixel pixel)
     return render_test::EncodePng(spec);
 }
 
-// A primitive's colour also colours its link, so it counts twice: the colours are bright.
-const char* const kBox = R"(<Object><SceneGraph><Resources/>
-  <Group><Primitive rect="0 0 %W %H" color="%C" pos="0 0 0"/></Group>
-</SceneGraph></Object>)";
-
-std::string BoxObject(int width, int height, const char* colour)
-{
-    std::string text = kBox;
-    text.replace(text.find("%W"), 2, std::to_string(width));
-    text.replace(text.find("%H"), 2, std::to_string(height));
-    text.replace(text.find("%C"), 2, colour);
-    return text;
-}
-
 // The hall with pictures: a wall, a lamp, a chest and, in the drawer, a key (placed in the
 // drawer's rectangle); the orb's chequered front image dims it all but around the cursor.
 const char* const kPictureHall = R"(<Scene>
@@ -65,17 +47,17 @@ const char* const kPictureHall = R"(<Scene>
   </GameObjects>
 </Scene>)";
 
-class LevelGoldenTest : public levels_test::LevelTest {
+class LevelGoldenTest : public levels_test::LevelPictureTest {
 protected:
     void SetUp() override
     {
-        LevelTest::SetUp();
+        LevelPictureTest::SetUp();
         mData.Write("locations/Manor/Hall/gameobjects.xml", kPictureHall);
-        mData.Write("locations/Manor/Hall/objs/wall.obj.xml", BoxObject(1024, 768, "200 225 200 255"));
-        mData.Write("locations/Manor/Hall/objs/lamp.obj.xml", BoxObject(60, 60, "250 230 120 255"));
-        mData.Write("locations/Manor/Hall/objs/chest.obj.xml", BoxObject(80, 60, "210 160 110 255"));
-        mData.Write("locations/Manor/Hall/objs/key.obj.xml", BoxObject(40, 20, "240 240 250 255"));
-        mData.Write("locations/!BeltPack/coin.xml", BoxObject(24, 24, "250 200 80 255"));
+        mData.Write("locations/Manor/Hall/objs/wall.obj.xml", levels_test::BoxObject(1024, 768, "200 225 200 255"));
+        mData.Write("locations/Manor/Hall/objs/lamp.obj.xml", levels_test::BoxObject(60, 60, "250 230 120 255"));
+        mData.Write("locations/Manor/Hall/objs/chest.obj.xml", levels_test::BoxObject(80, 60, "210 160 110 255"));
+        mData.Write("locations/Manor/Hall/objs/key.obj.xml", levels_test::BoxObject(40, 20, "240 240 250 255"));
+        mData.Write("locations/!BeltPack/coin.xml", levels_test::BoxObject(24, 24, "250 200 80 255"));
         mData.Write("locations/Manor/Hall/orb_front.png", Png(1024, 768, [](int x, int y) {
             return ((x / 64 + y / 64) % 2) ? 0xA0A0C0u : 0x9090B0u;
         }));
@@ -85,29 +67,6 @@ protected:
             return static_cast<std::uint32_t>(grey) * 0x010101u;
         }));
         mData.Mount();
-        compat::d3d8::ResetAdapter();
-        compat::d3d8::Adapter().waitForVSync = false;
-        compat::d3d8::Adapter().desktop = { 1024, 768, 60, D3DFMT_X8R8G8B8 };
-        compat::d3d8::ForgetPresentedFrame();
-    }
-    void TearDown() override
-    {
-        LevelTest::TearDown();
-        compat::d3d8::ResetAdapter();
-    }
-
-    testing_support::Picture Frame()
-    {
-        Quodle::D3DInterface render(nullptr);
-        EXPECT_EQ(render.Init(nullptr, 1024, 768, true, nullptr), vorn::Render::RESULT_OK);
-        EXPECT_TRUE(render.BeginScene(nullptr, 0xFF000000u));
-        {
-            Quodle::Graphics g(&render);
-            Manager().DrawScreen(g);
-        }
-        render.EndScene(nullptr);
-        const compat::d3d8::PresentedFrame frame = compat::d3d8::ReadPresentedFrame();
-        return { frame.width, frame.height, frame.pixels };
     }
 };
 
