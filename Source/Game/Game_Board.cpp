@@ -217,6 +217,8 @@ int Game_Board::SaveProgress(bool force)
     if (mBeltPack)
         mBeltPack->SaveState();
     mTaskList->SaveState();
+    if (mDiary)
+        mDiary->SaveState();
     if (mHogBar)
         mHogBar->SaveState();
     ProfileManager* profiles = ProfileManager::Instance();

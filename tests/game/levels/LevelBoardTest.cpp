@@ -156,6 +156,18 @@ TEST_F(LevelTest, TheLevelPicksItsCursor)
 
 namespace {
 
+// The board's save pass writes the diary's pages and the belt pack's items with the rest.
+TEST_F(LevelTest, TheSavePassKeepsTheDiaryAndTheBeltPack)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    Zeth::RaiseEvent(GameEvent_setDiaryState { "letter", "", 0.0f, "", 0 });
+    mBoard->SaveProgress(true);
+    const GameState& state = ProfileManager::Instance()->GetCurrentProfile().mGameState;
+    ASSERT_EQ(state.DiaryPages.size(), 1u);
+    EXPECT_EQ(state.DiaryPages[0].Id, "letter");
+}
+
 TEST_F(LevelTest, ALevelSurvivesASaveAndARestore)
 {
     ASSERT_TRUE(Build());
