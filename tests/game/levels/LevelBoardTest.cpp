@@ -156,8 +156,8 @@ TEST_F(LevelTest, TheLevelPicksItsCursor)
 
 namespace {
 
-// The board's save pass writes the diary's pages and the belt pack's items with the rest.
-TEST_F(LevelTest, TheSavePassKeepsTheDiaryAndTheBeltPack)
+// The board's save pass writes the diary's pages with the rest.
+TEST_F(LevelTest, TheSavePassKeepsTheDiarysPages)
 {
     ASSERT_TRUE(Build());
     Show();
