@@ -201,6 +201,10 @@ void VM::RegisterEngineBindings()
     sqstd_register_mathlib(mVM);
     sqstd_register_stringlib(mVM);
     sqstd_register_systemlib(mVM);
+    // Scripts come with the data, and loose files override the archives: the game's machine runs
+    // no shell commands.
+    sq_pushstring(mVM, "system", -1);
+    sq_deleteslot(mVM, -2, SQFalse);
     sq_pop(mVM, 1);
     if (gEngineBinder)
         gEngineBinder(*this);

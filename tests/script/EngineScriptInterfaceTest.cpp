@@ -6,11 +6,13 @@
 #include "vorn/_quodle/widgets/Widget.h"
 #include "vorn/_zeth/gui/EngineScriptInterface.h"
 #include "vorn/_zeth/gui/GuiProps.h"
+#include "vorn/misc/AppProps.h"
 #include "vorn/vfs/Vfs.h"
 
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -157,6 +159,45 @@ TEST_F(EngineScriptInterfaceTest, WidgetsAndContainersFromScripts)
     EXPECT_EQ(panel->FirstChild(), first.get());
 }
 
+TEST_F(EngineScriptInterfaceTest, CopiesLandOnlyOnTheDesktopOrInTheGamesFolder)
+{
+    testing_support::TempDir dir;
+    dir.write("data/copy.txt", "copied");
+    dir.write("Desktop/keep.txt", "kept");
+    dir.write("elsewhere/keep.txt", "kept");
+    std::filesystem::create_directories(dir / "user");
+    std::filesystem::create_symlink(dir / "elsewhere", dir / "Desktop/link");
+    std::filesystem::create_symlink(dir / "elsewhere/keep.txt", dir / "Desktop/file-link.txt");
+    vorn::vfs::CreateMountTable();
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
+    setenv("XDG_DESKTOP_DIR", (dir / "Desktop").c_str(), 1);
+    vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path((dir / "user").c_str(), true));
+    const std::string root = dir.path().string();
+    auto copy = [&](const std::string& destination) {
+        return output("print(VFS.DoSysFileCopy(\"" + destination + "\", \"data/copy.txt\"))");
+    };
+    EXPECT_EQ(copy(root + "/Desktop/new.txt"), "true");
+    EXPECT_EQ(copy(root + "/user/saved/new.txt"), "false") << "no folder is made";
+    EXPECT_EQ(copy(root + "/user/new.txt"), "true");
+    const std::string refused[] = {
+        root + "/elsewhere/keep.txt",
+        root + "/Desktop/../elsewhere/keep.txt",
+        root + "/Desktop/link/keep.txt",
+        root + "/Desktop/file-link.txt",
+        root + "/Desktop",
+        "Desktop/keep.txt",
+        "/etc/korvane-copy.txt",
+    };
+    for (const std::string& destination : refused)
+        EXPECT_EQ(copy(destination), "false") << destination;
+    EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/new.txt"), "copied");
+    EXPECT_EQ(testing_support::TempDir::read(dir / "user/new.txt"), "copied");
+    EXPECT_EQ(testing_support::TempDir::read(dir / "elsewhere/keep.txt"), "kept");
+    vorn::AppInfo::Destroy();
+    unsetenv("XDG_DESKTOP_DIR");
+    vorn::vfs::DestroyMountTable();
+}
+
 TEST_F(EngineScriptInterfaceTest, ReaderAndFileFunctions)
 {
     testing_support::TempDir dir;
@@ -167,8 +208,9 @@ TEST_F(EngineScriptInterfaceTest, ReaderAndFileFunctions)
     dir.write("data/copy.txt", "copied");
     vorn::vfs::CreateMountTable();
     ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
-    // the copy replaces what is there
-    const std::string target = dir.write("out.txt", "older and longer").string();
+    // Copies land on the desktop; the copy replaces what is there.
+    setenv("XDG_DESKTOP_DIR", (dir / "Desktop").c_str(), 1);
+    const std::string target = dir.write("Desktop/out.txt", "older and longer").string();
 
     Check({
         { R"x(local r = VFS.Reader("data/settings.xml");
@@ -197,7 +239,7 @@ r.leaveSection();)x",
         { "print(VFS.DoSysFileCopy(\"" + target + "\", \"data\\\\copy.txt\"))", "true" },
         { "print(VFS.AddSlash())", "ERROR unknown" },
     });
-    EXPECT_EQ(testing_support::TempDir::read(dir / "out.txt"), "copied");
+    EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/out.txt"), "copied");
     vorn::vfs::DestroyMountTable();
 
     setenv("XDG_DESKTOP_DIR", "/home/someone/Schreibtisch", 1);

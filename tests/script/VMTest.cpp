@@ -173,6 +173,16 @@ TEST_F(EngineHooksTest, StandardLibrariesAreInTheRootTable)
         std::string::npos);
 }
 
+TEST_F(EngineHooksTest, TheGamesMachineRunsNoShellCommands)
+{
+    Sqwrap::VM vm;
+    vm.RegisterEngineBindings();
+    std::istringstream in("print((\"system\" in getroottable()) + \" \" + typeof clock)");
+    EXPECT_TRUE(vm.RunScript(in, "system.nut"));
+    vm.Close();
+    EXPECT_NE(logText().find("[SCRIPT-OUT] : false function\n"), std::string::npos) << logText();
+}
+
 TEST_F(EngineHooksTest, SameNameInAnotherFolderIsLogged)
 {
     Sqwrap::VM vm;

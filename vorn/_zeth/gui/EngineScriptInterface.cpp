@@ -15,6 +15,7 @@
 #include "vorn/misc/Color.h"
 #include "vorn/vfs/Vfs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -189,16 +190,56 @@ nstd::string GetSysDesktopPath()
     return home ? nstd::string(home) + "/Desktop" : nstd::string();
 }
 
+// Whether the path lies inside the folder (both made absolute, links followed where they exist).
+bool IsInside(const std::filesystem::path& path, const nstd::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::weakly_canonical(DiskPath(folder.c_str()), error);
+    if (error)
+        return false;
+    if (!base.has_filename())
+        base = base.parent_path();
+    const auto [inPath, inBase] = std::mismatch(path.begin(), path.end(), base.begin(), base.end());
+    return inBase == base.end() && inPath != path.end();
+}
+
+// Scripts come with the data, which loose files may override: a copy may only land on the user's
+// desktop or in the game's own folder, never through ".." or a link that leads elsewhere.
+bool IsCopyDestinationAllowed(const std::filesystem::path& destination)
+{
+    if (!destination.is_absolute())
+        return false;
+    for (const std::filesystem::path& part : destination) {
+        if (part == "..")
+            return false;
+    }
+    std::error_code error;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(destination, error)))
+        return false;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(destination, error);
+    if (error)
+        return false;
+    const vorn::AppInfo* info = vorn::AppInfo::Instance();
+    return IsInside(real, GetSysDesktopPath()) || (info && IsInside(real, info->UserDataFolder().Text()));
+}
+
 // Copies a file of the data folders to a place on disk, replacing what is there.
 bool DoSysFileCopy(const char* destination, const char* source)
 {
+    const std::filesystem::path target = DiskPath(destination);
+    if (!IsCopyDestinationAllowed(target)) {
+        VORN_LOG("DoSysFileCopy: " << destination << " is outside the desktop and the game's folder, refused");
+        return false;
+    }
     constexpr unsigned kDiskFileRead = vorn::vfs::Read | vorn::vfs::NeedDiskFile;
     nstd::string found;
     if (!vorn::vfs::Locate(source, kDiskFileRead, &found))
         return false;
     std::error_code error;
-    return std::filesystem::copy_file(DiskPath(found.c_str()), DiskPath(destination),
-        std::filesystem::copy_options::overwrite_existing, error);
+    return std::filesystem::copy_file(
+        DiskPath(found.c_str()), target, std::filesystem::copy_options::overwrite_existing, error);
 }
 
 nstd::string AddSlash(const char* path)
