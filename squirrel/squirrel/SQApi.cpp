@@ -1097,6 +1097,11 @@ void sq_setdebughook(HSQUIRRELVM v)
     v->pop();
 }
 
+void sq_setstepbudget(HSQUIRRELVM v, SQInteger steps)
+{
+    v->_stepBudget = steps > 0 ? steps : 0;
+}
+
 void* sq_malloc(SQUnsignedInteger size)
 {
     return malloc(size);

@@ -242,6 +242,11 @@ next_instruction:
     goto* table[i.op];
 
 debug_line:
+    // A spent budget fails every instruction, so that no error handler can keep the script going.
+    if (_stepBudget != 0 && (_stepBudget < 0 || --_stepBudget == 0)) {
+        _stepBudget = -1;
+        THROW_ERROR("the step budget is spent");
+    }
     if (_ss->_debuginfo) {
         SQInteger line = ci->closure->proto()->lineOf(ip);
         if (line != ci->line) {

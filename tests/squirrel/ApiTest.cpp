@@ -508,3 +508,32 @@ TEST_F(Api, ForeignPointerAndOutputFunctions)
 }
 
 } // namespace
+
+namespace {
+
+SQInteger QuietHook(HSQUIRRELVM)
+{
+    return 0;
+}
+
+} // namespace
+
+TEST_F(Api, AStepBudgetEndsScriptsThatWouldRunForEver)
+{
+    sq_newclosure(v(), QuietHook, 0);
+    sq_setdebughook(v());
+    const char* endless[] = {
+        "for (;;);",
+        "while (true) { try { throw 1; } catch (e) { } }",
+        "local f = function() { try { for (;;); } catch (e) { for (;;); } }; while (true) try f(); catch (e) { }",
+    };
+    for (const char* script : endless) {
+        sq_setstepbudget(v(), 10000);
+        EXPECT_FALSE(vm.run(script)) << script;
+        EXPECT_EQ(vm.runtimeError, "the step budget is spent") << script;
+    }
+    sq_setstepbudget(v(), 10000);
+    EXPECT_TRUE(vm.run("local a = 0; for (local i = 0; i < 100; ++i) a += i;"));
+    sq_setstepbudget(v(), 0);
+    EXPECT_TRUE(vm.run("local a = 0; for (local i = 0; i < 100000; ++i) a += i;")) << "no limit";
+}
