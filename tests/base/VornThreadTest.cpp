@@ -81,19 +81,50 @@ TEST(VornThread, AnIdleThreadEndsWithoutRunningOrReporting)
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
+// Runs until the report of its own destruction lets it go, so that it surely runs when the
+// destructor looks, however slowly the test goes on. Run touches only statics: it outlives the
+// derived part of its object.
+class HeldThread : public Thread {
+public:
+    static inline std::latch* sEntered = nullptr;
+    static inline std::latch* sRelease = nullptr;
+    static inline std::atomic<bool> sFinished { false };
+    static inline std::string sReport;
+
+    static int ReleaseOnReport(const char* text, const char*, unsigned)
+    {
+        sReport = text;
+        sRelease->count_down();
+        return 0;
+    }
+
+private:
+    void Run() override
+    {
+        sEntered->count_down();
+        // Five seconds at most: a destructor that never reports fails the test instead of hanging.
+        for (int tries = 0; tries < 500 && !sRelease->try_wait(); ++tries)
+            vorn::thread::Sleep(10);
+        sFinished = true;
+    }
+};
+
 TEST(VornThread, DestroyingARunningThreadReportsAndWaits)
 {
-    testing_support::MessageBoxRecorder boxes;
-    Probe probe;
+    std::latch entered { 1 };
+    std::latch release { 1 };
+    HeldThread::sEntered = &entered;
+    HeldThread::sRelease = &release;
+    const vorn::debug::MessageBoxFn previous = vorn::debug::MessageBoxHook.exchange(HeldThread::ReleaseOnReport);
     {
-        ProbeThread thread(probe);
+        HeldThread thread;
         ASSERT_TRUE(thread.Start());
-        probe.entered.wait();
-    }
-    EXPECT_TRUE(probe.finished.load());
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_NE(boxes.boxes()[0].text.find("RTNEVER"), std::string::npos);
-    EXPECT_NE(boxes.boxes()[0].text.find("VornThread"), std::string::npos);
+        entered.wait();
+    } // the destructor reports, which lets the thread end, and waits for it
+    vorn::debug::MessageBoxHook = previous;
+    EXPECT_TRUE(HeldThread::sFinished.load());
+    EXPECT_NE(HeldThread::sReport.find("RTNEVER"), std::string::npos);
+    EXPECT_NE(HeldThread::sReport.find("VornThread"), std::string::npos);
 }
 
 TEST(VornThread, WaitFromSeveralThreadsAtOnce)

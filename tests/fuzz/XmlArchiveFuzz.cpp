@@ -1,7 +1,0 @@
-#include "data/FuzzEntries.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    testing_support::FuzzXmlArchive(data, size);
-    return 0;
-}
