@@ -237,11 +237,7 @@ template <typename F> Invoker* MakeMethod(F fn)
 namespace detail {
 template <typename T, typename... Args> void ConstructIn(Args... args, void* storage)
 {
-    // Plain records (points, rectangles) are built from their fields.
-    if constexpr (std::is_aggregate_v<T>)
-        new (storage) T { args... };
-    else
-        new (storage) T(args...);
+    new (storage) T(args...);
 }
 } // namespace detail
 

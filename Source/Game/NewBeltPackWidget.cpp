@@ -614,7 +614,7 @@ void NewBeltPackWidget::DetectMerge()
 {
     if (mAction || !IsCaptionOut())
         return;
-    const auto candidate = [this](const NewBeltPackItem& item) {
+    const auto candidate = [](const NewBeltPackItem& item) {
         return item.IsComplete() && item.Info()->mergeTarget >= 0 && item.owned >= item.Info()->count;
     };
     for (std::size_t i = 0; i < mItems.size(); ++i) {

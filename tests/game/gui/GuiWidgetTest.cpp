@@ -47,8 +47,10 @@ TEST_F(GuiWidgetTest, BuildsButtonsAndMessagesAndPassesIdsOn)
     boost::intrusive_ptr<GuiWidget> window(new GuiWidget(&mOwner));
     ASSERT_TRUE(window->LoadFromXml("guis/w.xml"));
     std::vector<std::string> kinds;
-    for (const GuiNodeButtonPtr& button : window->Buttons())
-        kinds.push_back(std::string(button->Name().c_str()) + ":" + typeid(*button).name());
+    for (const GuiNodeButtonPtr& button : window->Buttons()) {
+        const GuiNodeButton& node = *button;
+        kinds.push_back(std::string(node.Name().c_str()) + ":" + typeid(node).name());
+    }
     EXPECT_EQ(kinds,
         (std::vector<std::string> { std::string("plain:") + typeid(GuiNodeButton).name(),
             std::string("named:") + typeid(GuiNodeButton).name(),
