@@ -254,6 +254,21 @@ TEST_F(ImageFiles, ExtensionsResolveWithoutRegardToCase)
     ASSERT_NE(image, nullptr);
 }
 
+TEST_F(ImageFiles, PicturesBeyondTheSizeBoundAreRefused)
+{
+    Write("wide.png", render_test::EncodePng(Png(16384, 1, PNG_COLOR_TYPE_GRAY, 8, std::vector<std::uint8_t>(16384))));
+    Write("wider.png", render_test::EncodePng(Png(16385, 1, PNG_COLOR_TYPE_GRAY, 8, std::vector<std::uint8_t>(16385))));
+    Write("tall.jpg", render_test::EncodeJpeg(1, 16385, 1, std::vector<std::uint8_t>(16385)));
+    Mount();
+    EXPECT_NE(Image::Get("wide"), nullptr);
+    EXPECT_EQ(Image::Get("wider"), nullptr);
+    EXPECT_EQ(Image::Get("tall"), nullptr);
+    // The area bound: 64 million pixels.
+    EXPECT_TRUE(ImageLib::IsPictureSizeAllowed(8192, 8192));
+    EXPECT_FALSE(ImageLib::IsPictureSizeAllowed(8192, 8193));
+    EXPECT_FALSE(ImageLib::IsPictureSizeAllowed(-1, 4));
+}
+
 TEST_F(ImageFiles, BrokenFilesFailCleanly)
 {
     std::string rgb = render_test::EncodePng(Png(32, 32, PNG_COLOR_TYPE_RGB, 8, Noise(32 * 32 * 3)));

@@ -64,6 +64,16 @@ std::uint16_t StreamFormat(int kind, bool colourFile)
     return kind == 2 ? static_cast<std::uint16_t>(format + Quodle::Image::PFxAlpha) : format;
 }
 
+bool IsPictureSizeAllowed(std::int64_t width, std::int64_t height)
+{
+    constexpr std::int64_t kMaxSide = 16384;
+    constexpr std::int64_t kMaxPixels = std::int64_t { 64 } << 20;
+    if (width >= 0 && height >= 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels)
+        return true;
+    VORN_LOG("a picture of " << width << " x " << height << " pixels is refused");
+    return false;
+}
+
 bool ReadWholeFile(PakFileHandle* file, std::vector<std::uint8_t>& bytes)
 {
     bool read = false;

@@ -35,6 +35,11 @@ int StreamKind(unsigned flags);
 // The pixel format of a stream of that kind over a colour or a grey file.
 std::uint16_t StreamFormat(int kind, bool colourFile);
 
+// Whether a picture (or a video's frame) of that size is one the program takes: at most 16384
+// pixels a side and 64 million pixels, so that a file's header cannot make it ask for gigabytes.
+// A size refused is logged.
+bool IsPictureSizeAllowed(std::int64_t width, std::int64_t height);
+
 // Reads the whole file into bytes and closes it; false when it could not be read whole.
 bool ReadWholeFile(PakFileHandle* file, std::vector<std::uint8_t>& bytes);
 

@@ -85,7 +85,7 @@ boost::intrusive_ptr<Quodle::Image::Stream> JPGStream::Open(PakFileHandle* file,
     if (!ReadWholeFile(file, bytes))
         return nullptr;
     JpegHeader header {};
-    if (!ReadJpegHeader(&bytes, &header))
+    if (!ReadJpegHeader(&bytes, &header) || !IsPictureSizeAllowed(header.width, header.height))
         return nullptr;
     int kind = StreamKind(flags);
     std::uint16_t format = StreamFormat(kind, header.components == 3);

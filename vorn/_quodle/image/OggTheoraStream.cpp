@@ -1,6 +1,7 @@
 #include "vorn/_quodle/image/OggTheoraStream.h"
 
 #include "vorn/_quodle/image/BlitCvsYUV420toARGB.h"
+#include "vorn/_quodle/image/ImageLib.h"
 #include "vorn/_quodle/res/PakInterface.h"
 #include "vorn/core/Generator.h"
 
@@ -82,7 +83,8 @@ int OggTheoraStream::Init(PakFileHandle* file)
     if (int code = ReadHeaders(); code != kReady)
         return code;
     // A frame rate of zero would make every frame last forever.
-    if (mInfo.fps_numerator == 0 || mInfo.fps_denominator == 0)
+    if (mInfo.fps_numerator == 0 || mInfo.fps_denominator == 0
+        || !IsPictureSizeAllowed(mInfo.frame_width, mInfo.frame_height))
         return kBadHeader;
     mFrameWidth = static_cast<std::int32_t>(mInfo.frame_width);
     mFrameHeight = static_cast<std::int32_t>(mInfo.frame_height);

@@ -137,7 +137,7 @@ boost::intrusive_ptr<Quodle::Image::Stream> PNGStream::Open(PakFileHandle* file,
         return nullptr;
     PngSource source { bytes.data(), bytes.size(), 0 };
     PngHeader header {};
-    if (!ReadPngHeader(&source, &header))
+    if (!ReadPngHeader(&source, &header) || !IsPictureSizeAllowed(header.width, header.height))
         return nullptr;
     int kind = StreamKind(flags);
     std::uint16_t format = StreamFormat(kind, (header.colourType & PNG_COLOR_MASK_COLOR) != 0);

@@ -9,6 +9,8 @@
 #include "vorn/core/Vector3.h"
 #include "vorn/misc/Color.h"
 
+#include <algorithm>
+
 namespace Zeth {
 
 template <class T, class K> class InterpolatorOf {
@@ -32,10 +34,14 @@ struct CubicInterpolator {
         int i = keys.FindSegment(state.index, t);
         state.index = i;
         if (keys.flags & AnimaKeyFramedBase::kStale) {
-            state.invLength = 1.0f / (keys.times[i + 1] - keys.times[i]);
+            const float length = keys.times[i + 1] - keys.times[i];
+            state.invLength = length > 0.0f ? 1.0f / length : 0.0f;
             keys.flags &= ~AnimaKeyFramedBase::kStale;
         }
-        float u = (t - keys.times[i]) * state.invLength;
+        // Two keys at one time are a jump; a fraction that is not a number (from times that are
+        // not) counts as the segment's start.
+        float u = state.invLength > 0.0f ? (t - keys.times[i]) * state.invLength : (t >= keys.times[i] ? 1.0f : 0.0f);
+        u = u >= 0.0f ? std::min(u, 1.0f) : 0.0f;
         if (keys.flags & AnimaKeyFramedBase::kQube)
             u = (1.5f - u) * (2 * u * u);
         Blend(values[i], values[i + 1], u, out);
