@@ -1,12 +1,17 @@
 #include "data/FuzzEntries.h"
 
+#include "data/FuzzInput.h"
+
 #include "vorn/_quodle/res/DescParser.h"
 #include "vorn/_quodle/res/PakInterface.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
+#include "vorn/_quodle/res/StringTable.h"
 #include "vorn/_quodle/res/XMLParser.h"
+#include "vorn/_zeth/serial/AppProps.h"
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/core/Debug.h"
+#include "vorn/misc/KbdBinds.h"
 #include "vorn/vfs/FileEntry.h"
 #include "vorn/vfs/Pak.h"
 #include "vorn/vfs/Vfs.h"
@@ -24,58 +29,6 @@
 namespace testing_support {
 
 namespace {
-
-// Malformed input may assert; nothing may wait for a click while fuzzing.
-int NoBox(const char*, const char*, unsigned)
-{
-    return 0;
-}
-
-// Serves one buffer from memory, so the code under test reads the input without touching the disk.
-// Without a name every file opens as the buffer; with one, only that file opens, and only while it
-// is not open already, so includes and string tables read nothing but the input itself.
-class MemoryPakInterface : public PakInterface {
-public:
-    MemoryPakInterface(const std::uint8_t* data, std::size_t size, const char* onlyName = nullptr)
-        : mData(data)
-        , mSize(size)
-        , mOnlyName(onlyName)
-        , mPrevious(PakInterface::Install(this))
-    {
-    }
-    ~MemoryPakInterface() override { PakInterface::Install(mPrevious); }
-
-    PakFileHandle* Open(const vorn::Path& path, const char*) override
-    {
-        if (mOnlyName && (vorn::PathCompare(path.c_str(), mOnlyName) != 0 || mOpen))
-            return nullptr;
-        mOpen = true;
-        mHandle.owner = this;
-        mPosition = 0;
-        return &mHandle;
-    }
-    int Close(PakFileHandle*) override
-    {
-        mOpen = false;
-        return 0;
-    }
-    std::size_t Read(void* buffer, std::size_t size, std::size_t count, PakFileHandle*) override
-    {
-        std::size_t bytes = size == 0 ? 0 : std::min(size * count, mSize - mPosition) / size * size;
-        std::memcpy(buffer, mData + mPosition, bytes);
-        mPosition += bytes;
-        return size == 0 ? 0 : bytes / size;
-    }
-
-private:
-    const std::uint8_t* mData;
-    std::size_t mSize;
-    const char* mOnlyName;
-    std::size_t mPosition = 0;
-    bool mOpen = false;
-    PakFileHandle mHandle {};
-    PakInterface* mPrevious;
-};
 
 // Accepts every command and reads each argument with every utility a handler has.
 class ProbeParser : public Quodle::DescParser {
@@ -156,7 +109,7 @@ void WalkArchive(VFS::LoaderXml& archive, int depth)
 
 void FuzzXmlArchive(const std::uint8_t* data, std::size_t size)
 {
-    vorn::debug::MessageBoxHook = NoBox;
+    SilenceBoxes();
     std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
     VFS::LoaderXml archive(input, "fuzz.xml");
     WalkArchive(archive, 0);
@@ -164,7 +117,7 @@ void FuzzXmlArchive(const std::uint8_t* data, std::size_t size)
 
 void FuzzXmlParser(const std::uint8_t* data, std::size_t size)
 {
-    vorn::debug::MessageBoxHook = NoBox;
+    SilenceBoxes();
     MemoryPakInterface memory(data, size);
     Quodle::XMLParser parser;
     parser.SetReturnComments(true);
@@ -178,7 +131,7 @@ void FuzzXmlParser(const std::uint8_t* data, std::size_t size)
 
 void FuzzPakMount(const std::uint8_t* data, std::size_t size)
 {
-    vorn::debug::MessageBoxHook = NoBox;
+    SilenceBoxes();
     std::string path = "/tmp/vorn-fuzz-" + std::to_string(getpid()) + ".pak";
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -193,7 +146,7 @@ void FuzzPakMount(const std::uint8_t* data, std::size_t size)
 
 void FuzzDescParser(const std::uint8_t* data, std::size_t size)
 {
-    vorn::debug::MessageBoxHook = NoBox;
+    SilenceBoxes();
     ProbeParser parser;
     parser.LoadText(reinterpret_cast<const char*>(data), size);
 }
@@ -201,7 +154,7 @@ void FuzzDescParser(const std::uint8_t* data, std::size_t size)
 void FuzzManifest(const std::uint8_t* data, std::size_t size)
 {
     static const char* const kManifest = "properties\\resources.xml";
-    vorn::debug::MessageBoxHook = NoBox;
+    SilenceBoxes();
     MemoryPakInterface file(data, size, kManifest);
     Quodle::ResourceManager manager;
     Quodle::ResourceManager::ParseContext context;
@@ -220,6 +173,40 @@ void FuzzManifest(const std::uint8_t* data, std::size_t size)
         }
     }
     manager.UnloadGroup("");
+}
+
+void FuzzAppProps(const std::uint8_t* data, std::size_t size)
+{
+    SilenceBoxes();
+    std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
+    VFS::LoaderXml archive(input, "properties.xml");
+    vorn::KbdBinds bindings;
+    vorn::KbdBinds::SetInstance(&bindings);
+    vorn::AppProps* props = vorn::AppProps::Create();
+    props->Serialize(archive);
+    for (const char* name : { "AppTitle", "Localize", "Render.MaxFPS", "Render.VSync", "DrawFpsMode" }) {
+        props->GetString(name);
+        props->GetInt(name);
+        props->GetFloat(name, 0.0f);
+        props->GetBool(name, false);
+    }
+    vorn::AppProps::Destroy();
+    vorn::KbdBinds::SetInstance(nullptr);
+}
+
+void FuzzStringTable(const std::uint8_t* data, std::size_t size)
+{
+    static const char* const kTable = "strings\\fuzz.str.xml";
+    SilenceBoxes();
+    MemoryPakInterface file(data, size, kTable);
+    Quodle::XMLParser parser;
+    if (!parser.OpenFile(nstd::string(kTable)))
+        return;
+    boost::intrusive_ptr<StringTable> table(new StringTable);
+    table->Read(parser);
+    table->Sort();
+    for (const char* id : { "HELLO", "#0", "#1", "", "STR_X" })
+        table->Get(id);
 }
 
 } // namespace testing_support

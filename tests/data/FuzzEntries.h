@@ -18,5 +18,10 @@ void FuzzPakMount(const std::uint8_t* data, std::size_t size);
 void FuzzDescParser(const std::uint8_t* data, std::size_t size);
 // Reads the bytes as the resource manifest, loads every group and looks up every record.
 void FuzzManifest(const std::uint8_t* data, std::size_t size);
+// Reads the bytes as the properties file ("App.Properties"), key bindings included, and reads the
+// properties the program asks for.
+void FuzzAppProps(const std::uint8_t* data, std::size_t size);
+// Reads the bytes as a string table and looks texts up.
+void FuzzStringTable(const std::uint8_t* data, std::size_t size);
 
 } // namespace testing_support

@@ -1,14 +1,9 @@
 #include "LevelFileFuzzEntry.h"
 
+#include "support/FuzzReplay.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
 namespace {
 
@@ -16,17 +11,7 @@ namespace {
 TEST(FuzzCorpus, LevelFile)
 {
     testing_support::MessageBoxRecorder boxes;
-    const char* root = std::getenv("VORN_TEST_DATA");
-    ASSERT_NE(root, nullptr);
-    int replayed = 0;
-    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(root) / "fuzz" / "corpus" / "level_file")) {
-        std::ifstream input(file.path(), std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-        SCOPED_TRACE(file.path().filename().string());
-        game_testing::FuzzLevelFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        ++replayed;
-    }
-    EXPECT_GT(replayed, 0);
+    testing_support::ReplayCorpus("level_file", game_testing::FuzzLevelFile);
 }
 
 } // namespace
