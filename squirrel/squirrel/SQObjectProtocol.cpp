@@ -28,7 +28,7 @@ bool rawIndex(const SQObject& key, SQInteger& idx)
         return true;
     }
     if (key._type == OT_FLOAT) {
-        idx = SQInteger(key._unVal.fFloat);
+        idx = sqFloatToInteger(key._unVal.fFloat);
         return true;
     }
     return false;

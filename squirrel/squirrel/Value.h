@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 struct SQSharedState;
 struct SQWeakRef;
@@ -218,9 +219,17 @@ inline SQFloat sqToFloat(const SQObject& o)
     return o._type == OT_INTEGER ? SQFloat(o._unVal.nInteger) : o._unVal.fFloat;
 }
 
+// A float turned toward zero into an integer. One out of the integers' range, or not a number,
+// gives the lowest integer, as the processor's own conversion does, rather than undefined behaviour.
+inline SQInteger sqFloatToInteger(SQFloat f)
+{
+    constexpr SQFloat kLimit = SQFloat(std::numeric_limits<SQInteger>::max()) + 1;
+    return f >= -kLimit && f < kLimit ? SQInteger(f) : std::numeric_limits<SQInteger>::min();
+}
+
 inline SQInteger sqToInteger(const SQObject& o)
 {
-    return o._type == OT_FLOAT ? SQInteger(o._unVal.fFloat) : o._unVal.nInteger;
+    return o._type == OT_FLOAT ? sqFloatToInteger(o._unVal.fFloat) : o._unVal.nInteger;
 }
 
 const SQChar* sqTypeName(SQObjectType t);

@@ -537,3 +537,11 @@ TEST_F(Api, AStepBudgetEndsScriptsThatWouldRunForEver)
     sq_setstepbudget(v(), 0);
     EXPECT_TRUE(vm.run("local a = 0; for (local i = 0; i < 100000; ++i) a += i;")) << "no limit";
 }
+
+TEST_F(Api, FloatsBeyondTheIntegersTurnIntoTheLowestInteger)
+{
+    EXPECT_TRUE(vm.run("local big = 1e30; print(big.tointeger() + \" \" + (-big).tointeger() + \" \" + "
+                       "(2.9).tointeger() + \" \" + \"1e30\".tofloat().tointeger());"
+                       "try { [1, 2][big]; } catch (e) { print(\" caught\"); }"));
+    EXPECT_EQ(vm.output, "-2147483648 -2147483648 2 -2147483648 caught");
+}
