@@ -19,8 +19,6 @@ namespace {
 constexpr int kHoveredFillAlpha = 110;
 constexpr int kFillAlpha = 75;
 constexpr int kBorderAlpha = 210;
-// Top-left alignment of a rectangle node.
-constexpr int kTopLeft = 1 | (1 << 2);
 
 Zeth::Color WithAlpha(Zeth::Color color, int alpha)
 {
@@ -149,7 +147,7 @@ void GameObject::DrawOutline(Quodle::Graphics& g, const TVector2<int>& offset, b
     Quodle::TRect<int> rect = mSceneObject->GetRect();
     DrawOutlineNode(g,
         new Zeth::SGxRect({ rect.mX + offset.x + 1, rect.mY + offset.y + 1, rect.mWidth - 2, rect.mHeight - 2 },
-            PackedColor(fill), kTopLeft, PackedColor(border)));
+            PackedColor(fill), kOutlineTopLeft, PackedColor(border)));
 }
 
 void GameObject::GetDebugLabel(nstd::string& text, Zeth::Color& color) const

@@ -16,6 +16,8 @@ public:
     virtual Quodle::TRect<int> GetCloseUpRect() const = 0;
     // The close-up this one opens from; null for one of the level itself.
     virtual GameObjectCloseUp* GetParentCloseUp() const = 0;
+    // Taking one of its objects in hand closes it (its "close").
+    virtual bool ClosesOnTake() const = 0;
     // One of its objects finished: a close-up closes when all its objects are done.
     virtual void OnObjectDone(GameObject& object) = 0;
 

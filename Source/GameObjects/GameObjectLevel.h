@@ -8,7 +8,10 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+class GameObj_SelectionManager;
 class GameObject;
+class JigsawPuzzleInfo;
+class StringTable;
 
 class GameObjectLevel {
 public:
@@ -27,6 +30,17 @@ public:
     virtual nstd::string Translate(const nstd::string& key) const = 0;
     // The location's level of that name.
     virtual LevelKind FindLocationLevel(const nstd::string& levelName) const = 0;
+    // The location's string table; null without one.
+    virtual const StringTable* GetStringTable() const = 0;
+    // The selection of the level itself (not of its close-ups).
+    virtual GameObj_SelectionManager& GetSelectionManager() = 0;
+    // The level's jigsaw puzzle settings ("JigsawPuzzleMode"); null without a puzzle.
+    virtual JigsawPuzzleInfo* GetJigsawPuzzle() const = 0;
+    // Set while a skipped jigsaw puzzle solves itself; saved with the level.
+    virtual bool IsAutoCollectInProgress() const = 0;
+    virtual void SetAutoCollectInProgress(bool inProgress) = 0;
+    // The jigsaw puzzle is complete: the level runs its "JigsawPuzzleDone" events.
+    virtual void OnJigsawPuzzleDone() = 0;
 
 protected:
     ~GameObjectLevel() = default;

@@ -11,6 +11,9 @@ namespace Quodle {
 class Graphics;
 }
 
+// Top-left alignment of a rectangle node: its rectangle starts at its corner.
+constexpr int kOutlineTopLeft = 1 | (1 << 2);
+
 // 0xAARRGGBB, as the shape nodes take their colours.
 std::uint32_t PackedColor(const Zeth::Color& color);
 

@@ -1,9 +1,9 @@
 #include "GameEventRecorder.h"
+#include "TestCloseUp.h"
 #include "TestLevel.h"
 
 #include "Game/GameObj_SelectionManager.h"
 #include "Game/HintPoint.h"
-#include "GameObjects/GameObjectCloseUp.h"
 
 #include "support/MessageBoxRecorder.h"
 
@@ -298,28 +298,7 @@ TEST_F(GameObjectTest, ReadsItsParametersWithTheirDefaults)
 
 namespace {
 
-class TestCloseUp : public GameObjectCloseUp {
-public:
-    TestCloseUp(const char* name, Quodle::TRect<int> rect, TestCloseUp* parent = nullptr)
-        : mName(name)
-        , mRect(rect)
-        , mParent(parent)
-    {
-    }
-    const nstd::string& GetCloseUpName() const override { return mName; }
-    bool IsCloseUpOpen() const override { return open; }
-    Quodle::TRect<int> GetCloseUpRect() const override { return mRect; }
-    GameObjectCloseUp* GetParentCloseUp() const override { return mParent; }
-    void OnObjectDone(GameObject&) override { ++done; }
-
-    bool open = false;
-    int done = 0;
-
-private:
-    nstd::string mName;
-    Quodle::TRect<int> mRect;
-    TestCloseUp* mParent;
-};
+using game_testing::TestCloseUp;
 
 TEST_F(GameObjectTest, HintsFindObjectsThroughTheirCloseUpsAndNotBehindNearerOnes)
 {

@@ -7,12 +7,14 @@
 
 #include "XmlArchive.h"
 
+#include "Game/GameObj_SelectionManager.h"
 #include "Game/LevelEvents.h"
 #include "Game/LevelFile.h"
 #include "Game/ZoomFade.h"
 #include "GameObjects/GameEvents.h"
 #include "GameObjects/GameObject.h"
 
+#include "vorn/_quodle/res/StringTable.h"
 #include "vorn/_zeth/serial/ArchiveSection.h"
 
 #include <map>
@@ -47,6 +49,12 @@ public:
         auto found = levels.find(name.c_str());
         return found == levels.end() ? LevelKind::kNone : found->second;
     }
+    const StringTable* GetStringTable() const override { return strings.get(); }
+    GameObj_SelectionManager& GetSelectionManager() override { return selection; }
+    JigsawPuzzleInfo* GetJigsawPuzzle() const override { return events.jigsaw.get(); }
+    bool IsAutoCollectInProgress() const override { return autoCollect; }
+    void SetAutoCollectInProgress(bool inProgress) override { autoCollect = inProgress; }
+    void OnJigsawPuzzleDone() override { ++jigsawDone; }
 
     LevelEvents& GetLevelEvents() override { return events; }
     vorn::vector<GameObjectPtr>& GetObjectList() override { return objects; }
@@ -105,6 +113,10 @@ public:
     bool containerOpen = false;
     bool applyBlinkDisabled = false;
     std::map<std::string, LevelKind> levels;
+    boost::intrusive_ptr<StringTable> strings;
+    GameObj_SelectionManager selection;
+    bool autoCollect = false;
+    int jigsawDone = 0;
     Zeth::Generator<GameEvent_ChangeState> changeStates;
     Zeth::Generator<GameEvent_setDone> setDones;
     Zeth::Generator<gamelib::event::GameUpdate> update;
