@@ -5,11 +5,15 @@
 #include "Game/LevelEvents.h"
 #include "Game/Level_Board.h"
 #include "Game/ZoomFade.h"
+#include "GameObjects/Apply_Obj.h"
 #include "GameObjects/CISpyObj.h"
+#include "GameObjects/Capture_Obj.h"
 #include "GameObjects/Collect_Obj.h"
 #include "GameObjects/ContentErrors.h"
-#include "Misc/BoardAnimaContainer.h"
+#include "GameObjects/Drag_Obj.h"
+#include "GameObjects/JigsawPuzzle_Obj.h"
 #include "GameObjects/Key_Obj.h"
+#include "Misc/BoardAnimaContainer.h"
 
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/ArchiveSection.h"
@@ -164,6 +168,18 @@ GameObjectPtr MakeGameObject(GameObject::Kind kind)
         break;
     case GameObject::kKeyObj:
         object = new Key_Obj;
+        break;
+    case GameObject::kApplyObj:
+        object = new Apply_Obj;
+        break;
+    case GameObject::kCaptureObj:
+        object = new Capture_Obj;
+        break;
+    case GameObject::kDragObj:
+        object = new Drag_Obj;
+        break;
+    case GameObject::kJigsawPuzzleObj:
+        object = new JigsawPuzzle_Obj;
         break;
     default:
         object = new GameObject;

@@ -23,7 +23,7 @@ protected:
     boost::intrusive_ptr<CISpyObj> AddVase(const std::string& attributes = "", const std::string& children = "")
     {
         boost::intrusive_ptr<CISpyObj> vase = Add<CISpyObj>(Vase(attributes, children), GameObject::kSpyObj);
-        level.Start();
+        Start();
         return vase;
     }
     std::vector<boost::intrusive_ptr<Zeth::SGxPSys>> Particles(const GameObject& object)

@@ -31,7 +31,7 @@ protected:
     boost::intrusive_ptr<Key_Obj> AddKey(const std::string& attributes = "")
     {
         boost::intrusive_ptr<Key_Obj> key = Add<Key_Obj>(Chest(attributes), GameObject::kKeyObj);
-        level.Start();
+        Start();
         return key;
     }
     // Runs the ring until it stands fully open or closed.
@@ -46,7 +46,7 @@ protected:
 TEST_F(CollectAndKeyTest, ACollectorFinishesInTheUpdateAfterItsLastItem)
 {
     GameObjectPtr chest = Add<Collect_Obj>(Chest(), GameObject::kCollectedObj);
-    level.Start();
+    Start();
     // Applying the same item twice counts once.
     EXPECT_TRUE(chest->TryApply("Hall.Key", true, true));
     EXPECT_TRUE(chest->TryApply("Hall.Key", true, true));
@@ -79,6 +79,7 @@ TEST_F(CollectAndKeyTest, TheRingTakesItsReadValuesAndTheRadiiOfItsPictures)
 
     boost::intrusive_ptr<Key_Obj> read = Add<Key_Obj>(
         Chest(R"(angle="0" rad="200" step="1.5707964" offset="10 -20")"), GameObject::kKeyObj);
+    Start();
     GameObj_SelectionManager hands;
     read->OnMouseUp(hands, 0);
     Settle(*read);

@@ -42,6 +42,8 @@ void KindsTest::SetUp()
   </Resources>
 </ResourceManifest>)");
     Mount();
+    level.selection.AttachHand(&hand);
+    level.selection.Activate();
     app = std::make_unique<TestGameApp>();
     Quodle::ResourceManager* manager = Quodle::ResourceManager::Instance();
     Quodle::ResourceManager::ParseContext context;
@@ -50,8 +52,25 @@ void KindsTest::SetUp()
     ASSERT_TRUE(manager->LoadGroup("Init", cursor)) << cursor.mError.c_str();
 }
 
+void KindsTest::Start()
+{
+    level.Start();
+    for (const GameObjectPtr& object : level.objects) {
+        if (mLoaded.insert(object.get()).second)
+            object->LoadResources();
+    }
+}
+
+bool KindsTest::Click(float x, float y, int button)
+{
+    level.selection.Press({ x, y }, button);
+    return level.selection.MouseUp({ x, y }, button);
+}
+
 void KindsTest::TearDown()
 {
+    hand.Drop();
+    level.selection.DetachHand();
     level.objects.clear();
     app.reset();
     Quodle::ResourceManager::Destroy();

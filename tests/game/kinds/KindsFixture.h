@@ -10,7 +10,10 @@
 #include "game/TestGameApp.h"
 #include "game/TestLevel.h"
 
+#include "Game/Selected_Obj.h"
+
 #include <memory>
+#include <set>
 #include <string>
 
 namespace game_testing {
@@ -23,13 +26,17 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Reads, joins and loads an object of that kind.
+    // Reads and joins an object of that kind; the level's selection offers it.
     template <class T> boost::intrusive_ptr<T> Add(const std::string& xml, GameObject::Kind kind)
     {
         GameObjectPtr object = level.Add(xml, kind);
-        object->LoadResources();
+        level.selection.AddCandidate(object.get());
         return boost::intrusive_ptr<T>(dynamic_cast<T*>(object.get()));
     }
+    // The level starts: links, first states, then the resources of the objects not loaded yet.
+    void Start();
+    // A press and release of a button at the point of the level.
+    bool Click(float x, float y, int button = 0);
 
     ScopedProps props;
     // Makes the resource manager and answers cursor names.
@@ -37,6 +44,10 @@ protected:
     // Connected before the level, the recorder sees each event before the level passes it on.
     GameEventRecorder recorder;
     TestLevel level;
+    Selected_Obj hand;
+
+private:
+    std::set<const GameObject*> mLoaded;
 };
 
 } // namespace game_testing
