@@ -52,6 +52,7 @@ public:
     bool IsCloseUpOpen() const override { return open; }
     Quodle::TRect<int> GetCloseUpRect() const override { return description->rect; }
     GameObjectCloseUp* GetParentCloseUp() const override { return nullptr; }
+    bool ClosesOnTake() const override { return description->close; }
     // A container closes when all its objects are done.
     void OnObjectDone(GameObject&) override { CloseAfterDelay(); }
 

@@ -468,6 +468,11 @@ nstd::string Level_Board::Translate(const nstd::string& key) const
     return location && location->strings ? location->strings->GetByString(key) : key;
 }
 
+const StringTable* Level_Board::GetStringTable() const
+{
+    return location ? location->strings.get() : nullptr;
+}
+
 GameObjectLevel::LevelKind Level_Board::FindLocationLevel(const nstd::string& levelName) const
 {
     const Level_Board* level = location ? location->FindLevel(levelName) : nullptr;

@@ -158,6 +158,12 @@ public:
     const vorn::vector<boost::intrusive_ptr<GameObject>>& GetObjects() const override { return objects; }
     nstd::string Translate(const nstd::string& key) const override;
     LevelKind FindLocationLevel(const nstd::string& levelName) const override;
+    const StringTable* GetStringTable() const override;
+    GameObj_SelectionManager& GetSelectionManager() override { return selection; }
+    JigsawPuzzleInfo* GetJigsawPuzzle() const override { return events.jigsaw.get(); }
+    bool IsAutoCollectInProgress() const override { return autoCollectInProgress; }
+    void SetAutoCollectInProgress(bool inProgress) override { autoCollectInProgress = inProgress; }
+    void OnJigsawPuzzleDone() override { events.Run(LevelEvents::kJigsawPuzzleDone); }
 
     // What the level file fills.
     LevelEvents& GetLevelEvents() override { return events; }
