@@ -1,6 +1,7 @@
 #include "gamelib/CursorMode.h"
 
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
+#include "vorn/_zeth/serial/ArchiveSection.h"
 #include "vorn/core/Generator.h"
 #include "vorn/misc/Random.h"
 
@@ -49,13 +50,13 @@ void CursorMode::Load(VFS::IOArchive& archive)
         rect.mX -= rect.mWidth / 2;
         rect.mY -= rect.mHeight / 2;
     }
-    while (archive.EnterSection("BezierCurve")) {
+    // A section that is not found is entered all the same and must be left: ArchiveSection does.
+    for (VFS::ArchiveSection curveSection(archive, "BezierCurve"); curveSection; curveSection.Enter("BezierCurve")) {
         BezierCurve curve;
         const char* names[4] = { "P0", "P1", "P2", "P3" };
         for (int i = 0; i < 4; ++i)
             ReadPair(archive, names[i], curve.p[i]);
         curves.push_back(curve);
-        archive.LeaveSection();
     }
 }
 

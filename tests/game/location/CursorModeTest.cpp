@@ -66,6 +66,18 @@ TEST(CursorModeTest, ReadsItsAttributesAndKeepsDefaultsForWhatIsMissing)
     EXPECT_FALSE(plain->enabled);
 }
 
+TEST(CursorModeTest, ReadingAModeLeavesTheFileWhereTheNextElementFollows)
+{
+    game_testing::XmlArchive archive(R"(<Scene><CursorMode/><GameObjects/></Scene>)");
+    ASSERT_TRUE(archive->EnterNextSection());
+    gamelib::CursorMode mode;
+    mode.Load(*archive);
+    archive->LeaveSection();
+    ASSERT_TRUE(archive->EnterNextSection());
+    EXPECT_STREQ(archive->GetSectionName(), "GameObjects");
+    archive->LeaveSection();
+}
+
 TEST(CursorModeTest, TheEllipseRunsRoundItsAxesAndComesBackToTheStart)
 {
     gamelib::CursorModePtr mode = Load(R"(<CursorMode shape="ellipse" axes="10 10" time="1" enable="true"/>)");
