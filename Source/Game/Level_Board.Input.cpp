@@ -8,6 +8,7 @@
 #include "Game/Game_Board.h"
 #include "Game/Level_Cursor.h"
 #include "Game/LocationBoard.h"
+#include "Game/RegisterGameObjectScriptClass.h"
 #include "GameObjects/GameObject.h"
 
 #include "squirrel/include/squirrel.h"
@@ -261,30 +262,26 @@ Zeth::Color Level_Board::ScriptGetColor(const nstd::string& object) const
 
 void Level_Board::ScriptSetAlpha(const nstd::string& object, int alpha)
 {
-    if (GameObject* found = FindObject(object)) {
-        Zeth::Color color = found->GetColor();
-        color.alpha = alpha;
-        found->SetColor(color);
-    }
+    if (GameObject* found = FindObject(object))
+        SetObjectAlpha(*found, alpha);
 }
 
 int Level_Board::ScriptGetAlpha(const nstd::string& object) const
 {
     const GameObject* found = FindObject(object);
-    return found ? found->GetColor().alpha : 255;
+    return found ? GetObjectAlpha(*found) : 255;
 }
 
 void Level_Board::ScriptSetFrame(const nstd::string& object, int frame)
 {
-    GameObject* found = FindObject(object);
-    if (found && found->GetSceneObject())
-        found->GetSceneObject()->SetFrame(frame);
+    if (GameObject* found = FindObject(object))
+        SetObjectFrame(*found, frame);
 }
 
 int Level_Board::ScriptGetFrame(const nstd::string& object) const
 {
     const GameObject* found = FindObject(object);
-    return found && found->GetSceneObject() ? found->GetSceneObject()->GetFrame() : 0;
+    return found ? GetObjectFrame(*found) : 0;
 }
 
 bool Level_Board::ScriptIsMouseOver(const nstd::string& object) const

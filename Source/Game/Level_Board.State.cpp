@@ -4,6 +4,7 @@
 
 #include "Game/Level_Board.h"
 
+#include "Game/CISpyObjList.h"
 #include "Game/LocationBoard.h"
 #include "Game/VisualMode/OrbMode.h"
 #include "GameObjects/GameObject.h"
@@ -39,6 +40,8 @@ void Level_Board::SaveState(bool full)
     }
     if (orbMode)
         record->VisualMode.clear();
+    if (spyList)
+        record->SpyList.clear();
     record->PuzzleSkiped = puzzleSkipped;
     record->PuzzleFillProgress = static_cast<std::int32_t>(std::trunc(puzzleFillProgress));
     record->PuzzleButtonAdded = puzzleButtonAdded;
@@ -61,6 +64,8 @@ void Level_Board::SaveState(bool full)
     for (const PendingContainer& operation : pendingContainers)
         record->GE_Containers.push_back(
             { operation.name, static_cast<std::uint8_t>(operation.open), operation.delay, operation.closePermissionDelay });
+    if (spyList)
+        spyList->SaveState();
 }
 
 void Level_Board::RestoreState(const LevelState& record)
@@ -77,6 +82,10 @@ void Level_Board::RestoreState(const LevelState& record)
     autoCollectInProgress = record.AutoCollectInProgress;
     for (const auto& object : objects)
         object->ResetForRestore();
+    if (entry.i_spy && !spyList && location) {
+        spyList = new CISpyObjList;
+        spyList->LoadISpyXml(*this, GetLevelFolder(), location->name);
+    }
     if (entry.popup && !closeButton) {
         CreateCommonButton(closeButton, *this, "popup_close", { events.x, events.y, events.width, events.height });
         AddWidget(closeButton.get());

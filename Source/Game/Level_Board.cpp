@@ -1,5 +1,6 @@
 #include "Game/Level_Board.h"
 
+#include "Game/CISpyObjList.h"
 #include "Game/Container.h"
 #include "Game/Game_Board.h"
 #include "Game/Gui_Board.h"
@@ -15,7 +16,9 @@
 #include "Profile/ProfileManager.h"
 #include "Settings/GameTunables.h"
 
+#include "gamelib/CursorMode.h"
 #include "sqwrap/Function.h"
+#include "vorn/_quodle/app/QuodleAppBase.h"
 #include "sqwrap/StackConv.h"
 #include "sqwrap/VM.h"
 #include "vorn/_quodle/app/Graphics.h"
@@ -81,7 +84,9 @@ Level_Board::~Level_Board()
     Zeth::Subscriber<GameEvent_OnDlgTxtFinish>::DisconnectAll();
     Zeth::Subscriber<GameEvent_setPhoto>::DisconnectAll();
     Zeth::Subscriber<GameEvent_SwitchTutorial>::DisconnectAll();
+    Zeth::Subscriber<GameEvent_CursorMode>::DisconnectAll();
     Zeth::Subscriber<GameEvent_SetPuzzleMode>::DisconnectAll();
+    Zeth::Subscriber<GameEvent_ChangeDifficulty>::DisconnectAll();
     Zeth::Subscriber<GameEvent_ChangeState>::DisconnectAll();
     Zeth::Subscriber<GameEvent_setDone>::DisconnectAll();
     RemoveAllWidgets(false, false);
@@ -109,6 +114,9 @@ void Level_Board::FinishLoading()
     Zeth::Generator<GameEvent_OnDlgTxtFinish>::Instance().Subscribe(this, 0);
     Zeth::Generator<GameEvent_SwitchTutorial>::Instance().Subscribe(this, 0);
     Zeth::Generator<GameEvent_SetPuzzleMode>::Instance().Subscribe(this, 0);
+    Zeth::Generator<GameEvent_ChangeDifficulty>::Instance().Subscribe(this, 0);
+    // Without this connection a "SetCursorMode" action could never switch the level's mode on.
+    Zeth::Generator<GameEvent_CursorMode>::Instance().Subscribe(this, 0);
     Zeth::Generator<gamelib::event::GameUpdate>::Instance().Subscribe(this, 0);
     Zeth::Generator<GameEvent_ChangeState>::Instance().Subscribe(this, 0);
     Zeth::Generator<GameEvent_setDone>::Instance().Subscribe(this, 0);
@@ -126,9 +134,10 @@ void Level_Board::ReadOrbMode(VFS::IOArchive& archive)
     ReadOrbSettings(*orbMode, archive, GetName(), GetLevelFolder());
 }
 
-void Level_Board::ReadCursorMode(VFS::IOArchive&)
+void Level_Board::ReadCursorMode(VFS::IOArchive& archive)
 {
-    // The level's cursor modes are read by the location's cursor-mode class.
+    cursorMode = new gamelib::CursorMode(GetName());
+    cursorMode->Load(archive);
 }
 
 void Level_Board::LoadScript(const nstd::string& path)
@@ -293,6 +302,8 @@ void Level_Board::RemovedFromManager(Quodle::WidgetManager* manager)
     for (const auto& object : objects)
         object->GetSounds().StopAll();
     CloseAllContainers(true);
+    if (spyList)
+        spyList->FinishAnimations();
     ResetHintDisplays();
     if (orbMode)
         orbMode->ReleaseResources();
@@ -530,7 +541,17 @@ void Level_Board::UpdateLevel(float dt)
     if (location && location->IsPaused())
         return;
     CallScriptHook("onUpdate", dt);
-    if (Quodle::WidgetManager* manager = Quodle::WidgetManager::Instance()) {
+    Quodle::WidgetManager* manager = Quodle::WidgetManager::Instance();
+    if (cursorMode && manager) {
+        Quodle::TPoint<int> point { manager->mMouseX, manager->mMouseY };
+        if (!cursorMode->enabled) {
+            cursorMode->Apply(point);
+        } else if (cursorMode->Contains(point) && cursorMode->Apply(point)) {
+            if (Quodle::QuodleAppBase* app = Quodle::QuodleAppBase::Instance())
+                app->SetCursorPosition(point.mX, point.mY);
+        }
+    }
+    if (manager) {
         const float x = static_cast<float>(manager->mMouseX - mX);
         const float y = static_cast<float>(manager->mMouseY - mY);
         if (x >= 0.0f && y >= 0.0f && x <= static_cast<float>(mWidth) && y <= static_cast<float>(mHeight))
@@ -550,6 +571,8 @@ void Level_Board::UpdateLevel(float dt)
         containers.erase(containers.begin() + static_cast<std::ptrdiff_t>(i));
     }
     selection.Move(mousePosition);
+    if (spyList)
+        spyList->Update(dt);
     MarkDirty();
 }
 
@@ -611,6 +634,28 @@ void Level_Board::OnEvent(GameEvent_Container& event)
 void Level_Board::OnEvent(GameEvent_SwitchTutorial& event)
 {
     events.Run(event.on ? LevelEvents::kTutorialOn : LevelEvents::kTutorialOff);
+}
+
+void Level_Board::OnEvent(GameEvent_CursorMode& event)
+{
+    if (cursorMode)
+        cursorMode->enabled = event.enable != 0;
+}
+
+void Level_Board::OnEvent(GameEvent_ChangeDifficulty& event)
+{
+    if (entry.popup)
+        return;
+    const vorn::AppProps* props = vorn::AppProps::Instance();
+    const bool handOnApply = props && props->GetBool("CURSOR_Hand_On_Apply", false);
+    const Quodle::QuodleAppBase* app = Quodle::QuodleAppBase::Instance();
+    if (!app)
+        return;
+    const int cursor = app->GetCursorIndex(handOnApply || !event.flag ? "CURSOR_HAND" : "CURSOR_POINTER");
+    for (const auto& object : objects) {
+        if (object->GetKind() == GameObject::kApplyObj && !object->IsFinished())
+            object->SetCursorId(cursor);
+    }
 }
 
 void Level_Board::OnEvent(GameEvent_SetPuzzleMode& event)

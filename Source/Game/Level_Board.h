@@ -42,11 +42,15 @@
 namespace Quodle {
 class Image;
 }
+namespace gamelib {
+class CursorMode;
+}
 namespace Zeth {
 class SGxVecGroup;
 class TheAmbientTrack;
 }
 
+class CISpyObjList;
 class Container;
 class GameObject;
 class InfoWindow;
@@ -65,7 +69,9 @@ class Level_Board : public Zeth::SGxWidget<Quodle::Widget>,
                     public Zeth::Subscriber<GameEvent_OnDlgTxtFinish>,
                     public Zeth::Subscriber<GameEvent_setPhoto>,
                     public Zeth::Subscriber<GameEvent_SwitchTutorial>,
+                    public Zeth::Subscriber<GameEvent_CursorMode>,
                     public Zeth::Subscriber<GameEvent_SetPuzzleMode>,
+                    public Zeth::Subscriber<GameEvent_ChangeDifficulty>,
                     public Gui_ButtonParent,
                     public Zeth::Subscriber<GameEvent_ChangeState>,
                     public Zeth::Generator<GameEvent_ChangeState>,
@@ -126,7 +132,9 @@ public:
     void OnEvent(GameEvent_OnDlgTxtFinish& event) override;
     void OnEvent(GameEvent_setPhoto& event) override;
     void OnEvent(GameEvent_SwitchTutorial& event) override;
+    void OnEvent(GameEvent_CursorMode& event) override;
     void OnEvent(GameEvent_SetPuzzleMode& event) override;
+    void OnEvent(GameEvent_ChangeDifficulty& event) override;
     void OnEvent(GameEvent_ChangeState& event) override;
     void OnEvent(GameEvent_setDone& event) override;
     void OnButton(const nstd::string& name) override;
@@ -225,6 +233,9 @@ public:
     std::list<nstd::string> removedObjects;
     boost::intrusive_ptr<OrbMode> orbMode;
     boost::intrusive_ptr<Zeth::TheAmbientTrack> ambientTrack;
+    boost::intrusive_ptr<gamelib::CursorMode> cursorMode;
+    // The find list of a hidden-object level; made when the level is restored.
+    boost::intrusive_ptr<CISpyObjList> spyList;
     TVector2<float> mousePosition { 0.0f, 0.0f };
     Zeth::SGxNodePtr rootLink;
     bool completed = false;

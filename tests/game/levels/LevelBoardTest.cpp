@@ -1,6 +1,7 @@
 #include "game/levels/LevelFixture.h"
 
 #include "Game/Container.h"
+#include "gamelib/CursorMode.h"
 #include "Game/Level_Cursor.h"
 #include "Game/NewBeltPackItemInfo.h"
 #include "Game/NewBeltPackWidget.h"
@@ -28,7 +29,7 @@ TEST_F(LevelTest, ALevelLoadsShowsAndPassesOnOnlyTheEventsAddressedToIt)
     ASSERT_TRUE(Build());
     EXPECT_EQ(mProgress.done, mProgress.total);
     Level_Board& hall = Hall();
-    ASSERT_EQ(hall.objects.size(), 3u);
+    ASSERT_EQ(hall.objects.size(), 4u);
     EXPECT_EQ(hall.GetLevelFolder(), "./locations/Manor\\Hall\\");
     EXPECT_EQ((Quodle::TRect<int> { hall.events.x, hall.events.y, hall.events.width, hall.events.height }),
         (Quodle::TRect<int> { 0, 0, 1024, 768 }));
@@ -258,6 +259,27 @@ TEST_F(LevelTest, ObjectsAndContainersRemovedForGoodAreNotMadeAgain)
     EXPECT_EQ(Hall().FindObject("Chest"), nullptr);
     EXPECT_NE(Hall().FindObject("Lamp"), nullptr);
     EXPECT_TRUE(Hall().containers.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelTest, CursorModesAndTheDifficultyFollowTheirEvents)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    Level_Board& hall = Hall();
+    ASSERT_TRUE(hall.cursorMode);
+    EXPECT_FALSE(hall.cursorMode->enabled);
+    Zeth::RaiseEvent(GameEvent_CursorMode { "", 1 });
+    EXPECT_TRUE(hall.cursorMode->enabled);
+
+    GameObject& cup = Object(hall, "Cup");
+    Zeth::RaiseEvent(GameEvent_ChangeDifficulty { true });
+    EXPECT_EQ(cup.GetCursorId(), mApp.GetCursorIndex("CURSOR_POINTER")) << "advanced players get no hint";
+    Zeth::RaiseEvent(GameEvent_ChangeDifficulty { false });
+    EXPECT_EQ(cup.GetCursorId(), mApp.GetCursorIndex("CURSOR_HAND"));
 }
 
 } // namespace

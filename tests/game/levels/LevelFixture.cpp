@@ -23,6 +23,7 @@ const char* const kLocation = R"(<Location>
 const char* const kHall = R"(<Scene>
   <ScriptObj path="locations/Manor/Hall/hall"/>
   <OrbMode img_front="orb_front" blend="mul" front_z="-50"/>
+  <CursorMode period="2"/>
   <SkipPoint><SetState obj_name="Lamp" state_name="lit"/></SkipPoint>
   <Enter><SetState obj_name="Chest" state_name="seen"/></Enter>
   <GameObjects>
@@ -36,6 +37,10 @@ const char* const kHall = R"(<Scene>
       <Collision><CollisionRect center="300 300" wh="60 60"/></Collision>
       <State name="closed"/><State name="seen"/>
       <MouseUp><SetContainer name="Drawer" open="true"/></MouseUp>
+    </GameObject>
+    <GameObject name="Cup" type="ApplyObj">
+      <Collision><CollisionRect center="900 700" wh="40 40"/></Collision>
+      <State/>
     </GameObject>
     <GameObject name="Key" type="ClickObj">
       <Collision><CollisionRect center="512 384" wh="40 40"/></Collision>
