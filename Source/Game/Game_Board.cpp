@@ -240,7 +240,7 @@ bool Game_Board::IsInputFree() const
 {
     if (IsDiaryShown())
         return false;
-    return !mLocationBoard || mLocationBoard->inputBlocking == 0;
+    return !mLocationBoard || !mLocationBoard->IsInputBlocked();
 }
 
 bool Game_Board::IsDiaryShown() const
@@ -445,7 +445,7 @@ void Game_Board::ChooseCursor()
             cursor = CursorIndex("CURSOR_HAND");
         else if (IsDiaryShown() && mDiary->cursorId != -1)
             cursor = mDiary->cursorId;
-        else if (mLocationBoard && mLocationBoard->inputBlocking != 0)
+        else if (mLocationBoard && mLocationBoard->IsInputBlocked())
             cursor = pointer;
         else if (mHogBar && mHogBar->HasTarget() && mHogBar->AtList())
             cursor = CursorIndex("CURSOR_JUMP_ISPY");

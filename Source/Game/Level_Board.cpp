@@ -240,8 +240,8 @@ void Level_Board::ResetHintDisplays()
 {
     if (!location)
         return;
-    for (Hint& hint : location->hintDisplays)
-        hint.Reset();
+    location->hint.Reset();
+    location->trackHint.Reset();
 }
 
 void Level_Board::AddedToManager(Quodle::WidgetManager* manager)
@@ -516,7 +516,7 @@ void Level_Board::OnEvent(gamelib::event::GameUpdate& event)
             : TVector2<float> { 0.0f, 0.0f };
         orbMode->FollowMouse(mouse);
     }
-    if (!entry.i_spy && location && location->busy)
+    if (!entry.i_spy && location && location->IsBusy())
         return;
     if (popupFade && mParent) {
         popupFade->Advance(event.dt);

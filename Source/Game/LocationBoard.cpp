@@ -1,39 +1,87 @@
 #include "Game/LocationBoard.h"
 
+#include "Game/Game_Board.h"
+#include "Game/Gui_Board.h"
+#include "Game/HOG_Bar.h"
 #include "Game/Level_Board.h"
+#include "Game/Level_Cursor.h"
+#include "Game/LocationDesc.h"
+#include "Game/NewBeltPackWidget.h"
+#include "GameApp.h"
+#include "GameObjects/GameObject.h"
+#include "Gui/GuiWidget.h"
 #include "LocationLoadProgress.h"
 #include "Profile/ProfileManager.h"
+#include "Settings/GameTunables.h"
+#include "Settings/Settings.h"
+#include "gamelib/AppProperty.h"
 
-#include "vorn/_quodle/res/XMLElement.h"
-#include "vorn/_quodle/res/XMLParser.h"
-#include "vorn/_zeth/serial/AppProps.h"
+#include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/_zeth/psys/PSystemRes.h"
+#include "vorn/_zeth/sg/DrawNodeTree.h"
+#include "vorn/core/Debug.h"
+#include "vorn/core/Format.h"
 #include "vorn/core/Generator.h"
 #include "vorn/core/PathText.h"
+#include "vorn/misc/Random.h"
+#include "vorn/vfs/Vfs.h"
 
 #include <algorithm>
 
-LocationBoard::LocationBoard(const nstd::string& locationName, LocationLoadProgress*, Game_Board* board)
+namespace {
+
+// The difficulty of the current profile, 0 to 2.
+int Difficulty()
+{
+    const ProfileManager* profiles = ProfileManager::Instance();
+    const int difficulty = profiles ? profiles->GetCurrentProfile().mGameState.Difficulty : 0;
+    return std::clamp(difficulty, 0, 2);
+}
+
+// Whether the point lies on the widget where it takes the mouse.
+bool Hits(Quodle::Widget* widget, int x, int y)
+{
+    return widget && widget->mParent && widget->Contains(x, y)
+        && widget->IsPointVisible(x - widget->mX, y - widget->mY);
+}
+
+} // namespace
+
+LocationBoard::LocationBoard(const nstd::string& locationName, LocationLoadProgress* progress, Game_Board* board)
     : SGxWidget(-1)
     , name(locationName)
     , folder(nstd::string(kLocationsFolder) + vorn::WithTrailingSlash(locationName))
     , gameBoard(board)
+    , locationHint("locations/" + locationName)
 {
-    ReadDescription();
-    const vorn::AppProps* props = vorn::AppProps::Instance();
-    if (props && props->GetBool("UsePenaltyForHardCoreDiff", false))
-        penalty = new Penalty;
-    if (props && props->GetBool("OrbMode", false))
-        flashLight = std::make_unique<FlashLight>();
     Zeth::Generator<GameEvent_JumpLevel>::Instance().Subscribe(this, 0);
     Zeth::Generator<GameEvent_MouseClick>::Instance().Subscribe(this, 0);
+    Zeth::Generator<GameEvent_PlayAwardMusic>::Instance().Subscribe(this, 0);
+    Zeth::Generator<GE_DefApplyWrongClick>::Instance().Subscribe(this, 0);
     Zeth::Generator<GameEvent_OnMouseUp>::Instance().Subscribe(this, 0);
+    Zeth::Generator<ObjectActionEvent>::Instance().Subscribe(this, 0);
+    if (gamelib::PropertyBool("UsePenaltyForHardCoreDiff"))
+        penalty = new Penalty;
+    // The description with its music, and the wrong-click comments; each level counts as it
+    // is made.
+    if (progress)
+        progress->total += 2;
+    // A member widget: the board's own reference keeps its parent from freeing it.
+    intrusive_ptr_add_ref(&screenFade);
+    screenFade.Start(Zeth::Color(0x000000u, 0), Zeth::Color(0x000000u, 150), 1.0f);
+    if (gamelib::PropertyBool("OrbMode"))
+        flashLight = std::make_unique<FlashLight>();
 }
 
 LocationBoard::~LocationBoard()
 {
     Zeth::Subscriber<GameEvent_JumpLevel>::DisconnectAll();
     Zeth::Subscriber<GameEvent_MouseClick>::DisconnectAll();
+    Zeth::Subscriber<GameEvent_PlayAwardMusic>::DisconnectAll();
+    Zeth::Subscriber<GE_DefApplyWrongClick>::DisconnectAll();
     Zeth::Subscriber<GameEvent_OnMouseUp>::DisconnectAll();
+    Zeth::Subscriber<ObjectActionEvent>::DisconnectAll();
+    transition.Stop();
     RemoveAllWidgets(false, false);
     // A level script's object holds its level: let go of it so that the level can go.
     for (const auto* list : { &levels, &popupLevels }) {
@@ -42,35 +90,95 @@ LocationBoard::~LocationBoard()
     }
 }
 
-void LocationBoard::ReadDescription()
+const LocationState* LocationBoard::FindSavedState() const
 {
-    Quodle::XMLParser parser;
-    if (!parser.OpenFile(folder + "Location.xml"))
-        return;
-    Quodle::XMLElement element;
-    while (parser.NextElement(element)) {
-        if (element.kind != Quodle::XMLElement::kStart || element.section != "/Location/Levels/Level"
-            || element.value != "Level")
-            continue;
-        LevelDesc entry;
-        entry.path = Quodle::XMLParser::GetAttribute(element, "path");
-        entry.ambient_list = Quodle::XMLParser::GetAttribute(element, "ambient_list");
-        entry.popup = Quodle::XMLParser::GetAttribute(element, "popup") == "true";
-        entry.can_click = Quodle::XMLParser::GetAttribute(element, "can_click") == "true";
-        entry.i_spy = Quodle::XMLParser::GetAttribute(element, "i_spy") == "true";
-        levelEntries.push_back(entry);
-    }
+    const ProfileManager* profiles = ProfileManager::Instance();
+    if (!profiles)
+        return nullptr;
+    const GameState& state = profiles->GetCurrentProfile().mGameState;
+    const LocationState* saved = state.Mode == GameState::kNormalPlay ? &state.StandartLocation
+        : state.Mode == GameState::kExtraPlay                        ? &state.ExtraLocation
+                                                                     : nullptr;
+    return saved && saved->Name == name ? saved : nullptr;
 }
 
 bool LocationBoard::BuildLevels(LocationLoadProgress& progress)
 {
-    for (const LevelDesc& entry : levelEntries) {
+    if (GameApp* app = GameApp::Instance()) {
+        description = app->GetSettings().FindLocation(name);
+        if (!description) {
+            app->ShowError("Location \"" + name + "\" cannot be played: its Location.xml did not load");
+            return false;
+        }
+    } else {
+        // Without the game (and its structure) the board reads the location's file itself.
+        mOwnDescription = std::make_unique<LocationDesc>();
+        if (!mOwnDescription->Load(kLocationsFolder, name))
+            return false;
+        description = mOwnDescription.get();
+    }
+    strings = description->strings;
+    const bool musicOff = vorn::gDeveloperMode
+        && (gamelib::PropertyBool("DontLoadMusics") || gamelib::PropertyBool("NoSoundNeeded"));
+    if (!musicOff) {
+        music.Init(description->amb_music, description->awardt_music, description->amb_start_delay,
+            description->amb_pause, description->ambientLists);
+        music.SetSpecialAllowed(true);
+    }
+    ++progress.done;
+    if (progress.cancel)
+        return false;
+
+    const LocationState* saved = FindSavedState();
+    currentLevel = saved ? saved->CurrentLevel : 0;
+    for (const LevelDesc& entry : description->levels) {
+        if (saved) {
+            const auto& records = saved->Levels;
+            auto record = std::find_if(
+                records.begin(), records.end(), [&](const LevelState& level) { return level.Id == entry.path; });
+            // A level played to its end is not built again.
+            if (record != records.end() && record->Completed)
+                continue;
+        }
+        ++progress.total;
         boost::intrusive_ptr<Level_Board> level(new Level_Board(this, entry, &progress));
-        level->FinishLoading();
+        (entry.popup ? popupLevels : levels).push_back(level);
+        ++progress.done;
         if (progress.cancel)
             return false;
-        (entry.popup ? popupLevels : levels).push_back(level);
     }
+    // Each level counts the steps of its content itself.
+    for (const auto* list : { &popupLevels, &levels }) {
+        for (const auto& level : *list) {
+            level->FinishLoading();
+            if (progress.cancel)
+                return false;
+        }
+    }
+    if (currentLevel < 0 || currentLevel >= static_cast<std::int32_t>(levels.size()))
+        currentLevel = 0;
+
+    for (int n = 1;; ++n) {
+        const nstd::string path = vorn::Format("./locations/!CommonDialogs/ObjWrong_%02d.xml", n);
+        if (!vorn::vfs::Locate(path.c_str(), vorn::vfs::kOpenRead, nullptr))
+            break;
+        GameEvent_Dialog dialog;
+        dialog.path = path;
+        dialog.common_dialog = 1;
+        wrongClickDialogs.push_back(dialog);
+    }
+    ++progress.done;
+    if (progress.cancel)
+        return false;
+
+    const int d = Difficulty();
+    trackHint.trackSystem = Zeth::GetPSystem("PS_ZOPAN_TRACK");
+    trackHint.simpleSystem = Zeth::GetPSystem("PS_ZOPAN_START_PT");
+    trackHint.keySystem = Zeth::GetPSystem("PS_ZOPAN_FINISH_PT");
+    trackHint.jumpSystem = trackHint.keySystem;
+    const auto index = static_cast<float>(description->index);
+    trackHint.firstHintTime = index * gGameTunables.TipTimeStep[d] + gGameTunables.FirstTipTime[d];
+    trackHint.hintTime = index * gGameTunables.TipTimeStep[d] + gGameTunables.TipTime[d];
     return true;
 }
 
@@ -81,12 +189,17 @@ Level_Board* LocationBoard::GetCurrentLevel() const
     return levels[static_cast<std::size_t>(currentLevel)].get();
 }
 
+Level_Board* LocationBoard::GetPopupLevel() const
+{
+    if (popupLevel < 0 || popupLevel >= static_cast<std::int32_t>(popupLevels.size()))
+        return nullptr;
+    return popupLevels[static_cast<std::size_t>(popupLevel)].get();
+}
+
 Level_Board* LocationBoard::GetActiveLevel() const
 {
-    if (popupLevel)
-        return popupLevel.get();
-    Level_Board* current = GetCurrentLevel();
-    return current && HasWidget(current) ? current : nullptr;
+    Level_Board* popup = GetPopupLevel();
+    return popup ? popup : GetCurrentLevel();
 }
 
 Level_Board* LocationBoard::FindLevel(const nstd::string& levelName) const
@@ -100,40 +213,74 @@ Level_Board* LocationBoard::FindLevel(const nstd::string& levelName) const
     return nullptr;
 }
 
-void LocationBoard::Restore(Level_Board& level)
+bool LocationBoard::IsPaused() const
 {
-    if (std::find(restoredLevels.begin(), restoredLevels.end(), &level) != restoredLevels.end())
-        return;
-    restoredLevels.push_back(&level);
+    return Pauseable::IsPaused() || (gameBoard && !gameBoard->IsInputFree());
+}
+
+bool LocationBoard::IsInputBlocked() const
+{
+    return tutorialWindow || (gameBoard && gameBoard->mPhoto.GetPhase() != Photo::kIdle);
+}
+
+void LocationBoard::AddedToManager(Quodle::WidgetManager* manager)
+{
+    SGxWidget::AddedToManager(manager);
+    onScreen = true;
+    if (!mStateTaken) {
+        mStateTaken = true;
+        LoadState();
+    }
+}
+
+void LocationBoard::LoadState()
+{
     ProfileManager* profiles = ProfileManager::Instance();
-    const LevelState* saved = profiles ? profiles->EditCurrentProfile().mGameState.GetObjectState(name, level.GetName()) : nullptr;
-    level.RestoreState(saved ? *saved : LevelState());
-}
-
-void LocationBoard::ShowLevel(Level_Board* level)
-{
-    Restore(*level);
-    if (level->IsPopup()) {
-        if (Level_Board* current = GetCurrentLevel())
-            current->SetActive(false, true);
-        popupLevel = level;
-        AddWidget(level);
-        level->SetActive(true, true);
+    LocationState* state = profiles ? profiles->EditCurrentProfile().mGameState.GetLocationState(name) : nullptr;
+    // A saved game resumes: the objects take their states without running what entering them does.
+    const bool resume = state && state->Valid;
+    GameObject::sSuppressReactions = resume;
+    if (state)
+        locationHint.SetState(state->HintState);
+    for (const auto* list : { &levels, &popupLevels }) {
+        for (const auto& level : *list) {
+            const LevelState* saved = state ? state->GetLevelState(level->GetName()) : nullptr;
+            level->RestoreState(saved ? *saved : LevelState());
+        }
+    }
+    GameObject::sSuppressReactions = false;
+    if (state) {
+        pendingJumps = state->GE_JumpLevels;
+        if (flashLight)
+            flashLight->SetOn(state->OrbIsActive);
+    }
+    if (Level_Board* current = GetCurrentLevel())
+        ActivateLevel(*current, !resume);
+    AddWidget(&screenFade);
+    if (gameBoard) {
+        gameBoard->mPhoto.RestorePhotos(this, name);
+        AddWidget(&gameBoard->mPhoto.Resident());
+    }
+    const std::int32_t savedPopup = state ? state->OpenedPopupLevel : -1;
+    if (savedPopup >= 0 && savedPopup < static_cast<std::int32_t>(popupLevels.size())
+        && !HasWidget(popupLevels[static_cast<std::size_t>(savedPopup)].get())) {
+        Level_Board& popup = *popupLevels[static_cast<std::size_t>(savedPopup)];
+        popupLevel = savedPopup;
+        AddLevelWidget(popup);
+        popup.SetActive(true, !resume);
+        UpdateInterface(popup.GetName());
+    }
+    if (state)
+        Zeth::RaiseEvent(GameEvent_ShowHUD { static_cast<std::uint8_t>(state->ShowHUD), 0.0f, 0.0f });
+    tutorialAsked = state && state->TutorialDone;
+    if (tutorialAsked)
         return;
-    }
-    if (Level_Board* shown = GetActiveLevel()) {
-        shown->SetActive(false, true);
-        if (HasWidget(shown))
-            RemoveWidget(shown);
-    }
-    popupLevel.reset();
-    auto at = std::find(levels.begin(), levels.end(), level);
-    currentLevel = static_cast<std::int32_t>(at - levels.begin());
-    AddWidget(level);
-    level->SetActive(true, true);
+    const bool firstLocationOnCasual = description && description->index < 1 && Difficulty() == 0;
+    if (firstLocationOnCasual && !(vorn::gDeveloperMode && gamelib::PropertyBool("DontAskTutorial")))
+        return;
+    tutorialAsked = true;
+    Zeth::RaiseEvent(GameEvent_SwitchTutorial { false });
 }
-
-void LocationBoard::UpdateLevel(float) { }
 
 void LocationBoard::SaveState(bool force)
 {
@@ -141,58 +288,366 @@ void LocationBoard::SaveState(bool force)
         for (const auto& level : *list)
             level->SaveState(force);
     }
+    ProfileManager* profiles = ProfileManager::Instance();
+    LocationState* state = profiles ? profiles->EditCurrentProfile().mGameState.GetLocationState(name) : nullptr;
+    if (!state)
+        return;
+    state->CurrentLevel = currentLevel;
+    state->OpenedPopupLevel = popupLevel;
+    state->OrbIsActive = flashLight && flashLight->IsOn();
+    const LocationHint::State* hintState = locationHint.GetCurrentState();
+    state->HintState = hintState ? hintState->name : nstd::string();
+    state->GE_JumpLevels = pendingJumps;
+    state->TutorialDone = tutorialAsked;
+    if (gameBoard)
+        gameBoard->mPhoto.SavePhotoNames(name);
 }
 
-void LocationBoard::AddedToManager(Quodle::WidgetManager* manager)
+void LocationBoard::AddLevelWidget(Level_Board& level)
 {
-    SGxWidget::AddedToManager(manager);
-    // The first level shows on the main thread: entering it runs its actions.
-    if (!GetActiveLevel() || !HasWidget(GetActiveLevel())) {
-        if (Level_Board* current = GetCurrentLevel())
-            ShowLevel(current);
-    }
+    AddWidget(&level);
+    if (HasWidget(&screenFade))
+        PutBehind(&level, &screenFade);
 }
 
-void LocationBoard::UpdateF(float step)
+void LocationBoard::ActivateLevel(Level_Board& level, bool runEvents)
 {
-    SGxWidget::UpdateF(step);
-    if (popupLevel && !HasWidget(popupLevel.get())) {
-        popupLevel.reset();
-        if (Level_Board* current = GetCurrentLevel())
-            current->SetActive(true, true);
-    }
-    if (penalty && penalty->enabled && !IsPaused())
-        penalty->Update(step * 0.01f);
+    if (!HasWidget(&level))
+        AddLevelWidget(level);
+    if (gameBoard && gameBoard->mGuiBoard)
+        gameBoard->mGuiBoard->UpdateForLevel();
+    level.SetActive(true, runEvents);
+    if (const Quodle::WidgetManager* manager = Quodle::WidgetManager::Instance())
+        level.mouseOver = level.InLevelRect(manager->mMouseX - level.mX, manager->mMouseY - level.mY);
+    SetPhotoButtonNeed(!level.GetPhotoTarget().empty());
+    music.SelectPlaylist(level.entry.ambient_list);
 }
 
-void LocationBoard::OnEvent(GameEvent_JumpLevel& event)
+void LocationBoard::DeactivateLevel(Level_Board& level)
 {
-    if (popupLevel && popupLevel->GetName() == event.level_name) {
-        popupLevel->PlayPopupFade(false);
+    if (HasWidget(&level))
+        RemoveWidget(&level);
+    level.SetActive(false, true);
+    level.mouseOver = false;
+    Zeth::RaiseEvent(GameEvent_SetDeselect { 0.0f, nstd::string() });
+}
+
+void LocationBoard::UpdateInterface(const nstd::string& levelName)
+{
+    if (gameBoard && gameBoard->mGuiBoard)
+        gameBoard->mGuiBoard->UpdateForLevel();
+    const Level_Board* active = GetActiveLevel();
+    if (gameBoard && gameBoard->mHogBar && active && !levelName.empty())
+        gameBoard->mHogBar->SetCaption(active->entry.i_spy, levelName);
+}
+
+void LocationBoard::JumpToLevel(const GameEvent_JumpLevel& jump)
+{
+    if (!IsFirstLevel())
+        return;
+    Level_Board* old = GetCurrentLevel();
+    const nstd::string oldName = old ? old->GetName() : nstd::string();
+    if (popupLevel < 0 && gameBoard)
+        gameBoard->FlushDialogs(true);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        Level_Board& target = *levels[i];
+        if (static_cast<std::int32_t>(i) == currentLevel || target.GetName() != jump.level_name)
+            continue;
+        if (const Level_Board* popup = GetPopupLevel())
+            SetPopupLevel(popup->GetName(), false);
+        transition.Start(old, &target, target.entry.steps, jump);
+        if (old)
+            DeactivateLevel(*old);
+        currentLevel = static_cast<std::int32_t>(i);
+        ActivateLevel(target, true);
+        UpdateInterface(oldName);
         return;
     }
-    if (Level_Board* level = FindLevel(event.level_name))
-        ShowLevel(level);
+    SetPopupLevel(jump.level_name, jump.popup_open != 0);
 }
 
-void LocationBoard::OnEvent(GameEvent_MouseClick& event)
+void LocationBoard::SetPopupLevel(const nstd::string& levelName, bool open)
 {
-    if (IsPaused() || (penalty && penalty->IsFrozen()))
-        event.allowed = 0;
-}
-
-void LocationBoard::OnEvent(GameEvent_OnMouseUp& event)
-{
-    if (!penalty || !penalty->enabled)
+    if (popupLevels.empty() || !IsFirstLevel() || transition.IsRunning())
         return;
-    if (event.used)
-        penalty->ResetCount();
+    const auto close = [this] {
+        Level_Board* popup = GetPopupLevel();
+        if (!popup)
+            return;
+        PlaySoundCentred("SOUND_GUI_POPUP_LEVEL_CLOSE");
+        popup->PlayPopupFade(false);
+        popupLevel = -1;
+    };
+    if (!open) {
+        close();
+    } else {
+        auto found = std::find_if(popupLevels.begin(), popupLevels.end(),
+            [&](const boost::intrusive_ptr<Level_Board>& level) { return level->GetName() == levelName; });
+        if (found != popupLevels.end()) {
+            const auto index = static_cast<std::int32_t>(found - popupLevels.begin());
+            if (index == popupLevel)
+                return;
+            const Level_Board* openPopup = GetPopupLevel();
+            if (openPopup && HasWidget(openPopup))
+                close();
+            Level_Board& popup = **found;
+            if (!HasWidget(&popup)) {
+                PlaySoundCentred("SOUND_GUI_POPUP_LEVEL_OPEN");
+                AddLevelWidget(popup);
+                popup.SetActive(true, true);
+                popupLevel = index;
+            }
+        }
+    }
+    if (!levelName.empty())
+        UpdateInterface(levelName);
+}
+
+void LocationBoard::SetCurrentLevel(const nstd::string& levelName)
+{
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i]->GetName() != levelName)
+            continue;
+        if (Level_Board* current = GetCurrentLevel())
+            DeactivateLevel(*current);
+        currentLevel = static_cast<std::int32_t>(i);
+        ActivateLevel(*levels[i], true);
+        return;
+    }
+}
+
+void LocationBoard::UpdateLevel(float dt)
+{
+    if (tutorialAsked || tutorialWindow)
+        return;
+    tutorialDelay -= dt;
+    if (tutorialDelay > 0.0f)
+        return;
+    boost::intrusive_ptr<GuiWidget> window(new GuiWidget(this));
+    if (!window->LoadFromXml("guis/dialog_windows/tutorial.xml")) {
+        // Without its window the tutorial cannot be offered: the location plays without it.
+        tutorialAsked = true;
+        Zeth::RaiseEvent(GameEvent_SwitchTutorial { false });
+        return;
+    }
+    tutorialWindow = window;
+    AddWidget(tutorialWindow.get());
+}
+
+void LocationBoard::OnMenu(const nstd::string& menuName)
+{
+    if (menuName == "tutorial_ok")
+        Zeth::RaiseEvent(GameEvent_SwitchTutorial { true });
+    else if (menuName == "tutorial_cancel")
+        Zeth::RaiseEvent(GameEvent_SwitchTutorial { false });
     else
-        penalty->OnMissedClick();
+        return;
+    tutorialAsked = true;
+    CloseTutorialWindow();
+}
+
+void LocationBoard::CloseTutorialWindow()
+{
+    if (!tutorialWindow)
+        return;
+    boost::intrusive_ptr<GuiWidget> window = tutorialWindow;
+    tutorialWindow.reset();
+    if (HasWidget(window.get()))
+        RemoveWidget(window.get());
+}
+
+void LocationBoard::TakePhoto()
+{
+    Level_Board* level = GetCurrentLevel();
+    if (!gameBoard || !level || gameBoard->mPhoto.GetPhase() != Photo::kIdle)
+        return;
+    PlaySoundCentred("SOUND_BUTTON_PHOTO");
+    const nstd::string& target = level->GetPhotoTarget();
+    if (target.empty())
+        gameBoard->mPhoto.TakeScenePhoto(level->rootLink, nullptr);
+    else
+        gameBoard->mPhoto.TakeObjectPhoto(target);
 }
 
 void LocationBoard::SwitchVisualMode(bool on)
 {
     if (flashLight)
         flashLight->SetOn(on);
+}
+
+void LocationBoard::DevNextLevel(bool forward)
+{
+    if (!IsFirstLevel() || transition.IsRunning() || levels.empty())
+        return;
+    if (const Level_Board* popup = GetPopupLevel())
+        SetPopupLevel(popup->GetName(), false);
+    const auto count = static_cast<std::int32_t>(levels.size());
+    const std::int32_t next = forward ? (currentLevel < count - 1 ? currentLevel + 1 : 0)
+                                      : (currentLevel < 1 ? count - 1 : currentLevel - 1);
+    if (Level_Board* current = GetCurrentLevel())
+        DeactivateLevel(*current);
+    currentLevel = next;
+    Level_Board& level = *levels[static_cast<std::size_t>(next)];
+    ActivateLevel(level, true);
+    if (gameBoard)
+        gameBoard->FlushDialogs(true);
+    UpdateInterface(level.GetName());
+    CloseTutorialWindow();
+}
+
+void LocationBoard::ToggleAutoHint()
+{
+    autoHint = !autoHint;
+    autoHintTime = 0.0f;
+}
+
+void LocationBoard::UpdateF(float step)
+{
+    const float dt = step * 0.01f;
+    time += dt;
+    transition.Update(dt);
+    if (flashLight && !IsPaused()) {
+        if (const Quodle::WidgetManager* manager = Quodle::WidgetManager::Instance())
+            flashLight->SetPosition({ static_cast<float>(manager->mMouseX), static_cast<float>(manager->mMouseY) });
+    }
+    if (IsFirstLevel()) {
+        if (gameBoard)
+            gameBoard->mPhoto.Update(dt);
+        music.Update(dt);
+        Level_Board* active = GetActiveLevel();
+        if (active) {
+            if (!active->puzzleMode && Difficulty() < 2)
+                hint.Update(dt);
+            if (!active->entry.i_spy && hint.IsIdle())
+                trackHint.Update(dt);
+        }
+        if (penalty && penalty->enabled) {
+            const bool wasFrozen = penalty->frozen;
+            penalty->Update(dt);
+            if (wasFrozen && !penalty->frozen && gameBoard && gameBoard->mHogBar)
+                gameBoard->mHogBar->SetInputBlocked(false);
+        }
+        RunPendingJumps(dt);
+        CleanUpFinishedLevels();
+    }
+    SGxWidget::UpdateF(step);
+}
+
+void LocationBoard::RunPendingJumps(float dt)
+{
+    vorn::vector<GameEvent_JumpLevel> due;
+    for (std::size_t i = 0; i < pendingJumps.size();) {
+        pendingJumps[i].delay -= dt;
+        if (pendingJumps[i].delay <= 0.0f) {
+            due.push_back(pendingJumps[i]);
+            pendingJumps.erase(pendingJumps.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    // A jump that falls due while a transition runs is dropped, not kept for later.
+    for (const GameEvent_JumpLevel& jump : due) {
+        if (!transition.IsRunning())
+            JumpToLevel(jump);
+    }
+}
+
+void LocationBoard::CleanUpFinishedLevels()
+{
+    if (levelsFinished)
+        return;
+    bool kept = false;
+    const auto sweep = [this, &kept](vorn::vector<boost::intrusive_ptr<Level_Board>>& list, std::int32_t& index) {
+        for (std::size_t i = 0; i < list.size();) {
+            Level_Board* level = list[i].get();
+            if (!level->completed || HasWidget(level)) {
+                kept = true;
+                ++i;
+                continue;
+            }
+            level->scriptObject = Sqwrap::Object();
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            if (index > static_cast<std::int32_t>(i))
+                --index;
+        }
+    };
+    sweep(levels, currentLevel);
+    sweep(popupLevels, popupLevel);
+    levelsFinished = !kept;
+}
+
+void LocationBoard::DrawAll(Quodle::ModalFlags& flags, Quodle::Graphics& g)
+{
+    SGxWidget::DrawAll(flags, g);
+    for (Hint* display : { &hint, static_cast<Hint*>(&trackHint) }) {
+        Zeth::DrawNodeTree(*this, &g, display->backGroup.get());
+        Zeth::DrawNodeTree(*this, &g, display->frontGroup.get());
+    }
+    transition.Draw(g);
+}
+
+void LocationBoard::OnEvent(GameEvent_JumpLevel& event)
+{
+    if (FindLevel(event.level_name))
+        pendingJumps.push_back(event);
+}
+
+void LocationBoard::OnEvent(ObjectActionEvent& event)
+{
+    GameEvent_JumpLevel jump;
+    jump.level_name = event.name;
+    jump.popup_open = 1;
+    jump.delay = event.values[0];
+    OnEvent(jump);
+}
+
+void LocationBoard::OnEvent(GameEvent_MouseClick& event)
+{
+    if (IsPaused() || !IsFirstLevel() || transition.IsRunning() || (penalty && penalty->IsFrozen())) {
+        event.allowed = 0;
+        return;
+    }
+    NewBeltPackWidget* beltPack = gameBoard ? gameBoard->mBeltPack.get() : nullptr;
+    if (beltPack && !beltPack->IsIdle()) {
+        event.allowed = 0;
+        return;
+    }
+    Selected_Obj* hand = gameBoard && gameBoard->mLevelCursor ? &gameBoard->mLevelCursor->hand : nullptr;
+    if (hand && hand->GetHeld()) {
+        HOG_Bar* bar = gameBoard->mHogBar.get();
+        if (event.button != 0 || (!Hits(beltPack, event.x, event.y) && Hits(bar, event.x, event.y))) {
+            hand->Drop();
+            event.allowed = 1;
+        }
+        return;
+    }
+    if (event.pressed && gameBoard)
+        gameBoard->FlushDialogs(false);
+}
+
+void LocationBoard::OnEvent(GameEvent_OnMouseUp& event)
+{
+    if (!penalty || !penalty->enabled)
+        return;
+    if (event.used) {
+        penalty->ResetCount();
+        return;
+    }
+    const Level_Board* active = GetActiveLevel();
+    const bool hitSomething = active && active->selection.FindObjectUnderCursor();
+    if (!hitSomething && penalty->OnMissedClick() && gameBoard && gameBoard->mHogBar)
+        gameBoard->mHogBar->SetInputBlocked(true);
+}
+
+void LocationBoard::OnEvent(GE_DefApplyWrongClick&)
+{
+    if (wrongClickDialogs.empty())
+        return;
+    const int i = vorn::RandomInt(0, static_cast<int>(wrongClickDialogs.size()) - 1);
+    Zeth::RaiseEvent(GameEvent_Dialog(wrongClickDialogs[static_cast<std::size_t>(i)]));
+}
+
+void LocationBoard::OnEvent(GameEvent_PlayAwardMusic& event)
+{
+    music.PlaySpecial(event.path.empty() && description ? description->awardt_music : event.path);
 }

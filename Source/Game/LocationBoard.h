@@ -1,15 +1,25 @@
 #pragma once
 
-// The board of one location: it builds a level board for every level of the location, shows the
-// current level and the popup open over it, switches between them, pauses, counts missed clicks
-// for the penalty and refuses clicks while it freezes the player.
+// The board of one location while it is played. It holds every level of the location (the
+// full-screen levels and the popup levels that open over them), chooses which level is current
+// and which popup is open, switches levels with the level transition, decides whether a click may
+// reach a level at all, offers the tutorial, answers wrong applications with a random comment,
+// runs the location's hints, music, camera, penalty and flash light, and keeps all of it in the
+// player's profile.
+//
+// The constructor and BuildLevels run on the location loading thread and only read the profile;
+// the saved state is taken when the board first reaches the widget manager, on the main thread.
 
-#include "Game/Hint.h"
-#include "Game/LevelDesc.h"
-#include "Game/Penalty.h"
-#include "Game/VisualMode/FlashLight.h"
 #include "Game/BoardEvents.h"
+#include "Game/Hint.h"
+#include "Game/LocationDesc.h"
+#include "Game/LocationHint.h"
+#include "Game/Penalty.h"
+#include "Game/TransitionLevel.h"
+#include "Game/VisualMode/FlashLight.h"
+#include "Game/WidgetFade.h"
 #include "GameObjects/GameEvent.h"
+#include "Gui/GuiParents.h"
 #include "Pauseable.h"
 
 #include "vorn/_quodle/res/StringTable.h"
@@ -18,6 +28,7 @@
 #include "vorn/core/String.h"
 #include "vorn/core/Subscriber.h"
 #include "vorn/core/Vector.h"
+#include "vorn/sound/LocationMusic.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -25,70 +36,140 @@
 #include <memory>
 
 class Game_Board;
+class GuiWidget;
 class Level_Board;
 class LocationLoadProgress;
+struct LocationState;
 
 class LocationBoard : public Zeth::SGxWidget<Quodle::Widget>,
                       public Pauseable,
                       public Zeth::Subscriber<GameEvent_JumpLevel>,
                       public Zeth::Subscriber<GameEvent_MouseClick>,
-                      public Zeth::Subscriber<GameEvent_OnMouseUp> {
+                      public Zeth::Subscriber<GameEvent_PlayAwardMusic>,
+                      public Zeth::Subscriber<GE_DefApplyWrongClick>,
+                      public Zeth::Subscriber<GameEvent_OnMouseUp>,
+                      public Zeth::Subscriber<ObjectActionEvent>,
+                      public Gui_MenuParent {
 public:
     static constexpr const char* kLocationsFolder = "./locations/";
+    static constexpr float kTutorialDelay = 1.5f;
+    static constexpr float kAutoHintPeriod = 1.2f;
 
-    // On the loading thread: reads the location's description.
+    // On the loading thread: the members, the penalty and the flash light.
     LocationBoard(const nstd::string& locationName, LocationLoadProgress* progress, Game_Board* board);
     ~LocationBoard() override;
 
-    // On the loading thread: builds the level boards; false when the loading was cancelled.
+    // On the loading thread: the location's description and music, the levels with their content,
+    // the wrong-click comments and the travelling hint's times. False when the loading was
+    // cancelled or the location has no description (reported).
     bool BuildLevels(LocationLoadProgress& progress);
 
     Level_Board* GetCurrentLevel() const;
-    Level_Board* GetPopupLevel() const { return popupLevel.get(); }
+    Level_Board* GetPopupLevel() const;
+    // The open popup level, else the current level.
     Level_Board* GetActiveLevel() const;
+    // A level or popup level by name; null when there is none.
     Level_Board* FindLevel(const nstd::string& levelName) const;
-    // True while no level awaits its first draw.
+    // True while no level added to the screen waits for its first draw.
     bool IsFirstLevel() const { return levelsAwaitingDraw < 1; }
-    // Runs for the active level each update.
+    // A transition runs: no popup opens, no click and no jump is taken.
+    bool IsBusy() const { return transition.IsRunning(); }
+    // The location keeps the input from the levels: the tutorial window is open or the camera works.
+    bool IsInputBlocked() const;
+    // Paused, or the game board's input is taken by something else.
+    bool IsPaused() const override;
+
+    // Takes the player to the named level, with the transition the record asks for; a name that
+    // is no full-screen level opens or closes the popup of that name.
+    void JumpToLevel(const GameEvent_JumpLevel& jump);
+    // Opens (or with open false closes) a popup level; nothing during a transition.
+    void SetPopupLevel(const nstd::string& levelName, bool open);
+    // Makes the named level current at once, without a transition.
+    void SetCurrentLevel(const nstd::string& levelName);
+
+    // The active level's step, with its seconds: it counts down to the tutorial window.
     void UpdateLevel(float dt);
-    // Every level saves its state.
+    // Stores the location's state and every level's into the profile.
     void SaveState(bool force);
+    // The heads-up display's camera button.
+    void TakePhoto();
+    // The flash light follows the levels' visual mode.
+    void SwitchVisualMode(bool on);
+
+    // Developer operations: the next or previous level at once, and hints asked for by themselves.
+    void DevNextLevel(bool forward);
+    void ToggleAutoHint();
 
     void AddedToManager(Quodle::WidgetManager* manager) override;
     void UpdateF(float step) override;
+    void DrawAll(Quodle::ModalFlags& flags, Quodle::Graphics& g) override;
+
     void OnEvent(GameEvent_JumpLevel& event) override;
     void OnEvent(GameEvent_MouseClick& event) override;
+    void OnEvent(GameEvent_PlayAwardMusic& event) override;
+    void OnEvent(GE_DefApplyWrongClick& event) override;
     void OnEvent(GameEvent_OnMouseUp& event) override;
-    // The location's visual mode (the flash light) is switched on or off.
-    void SwitchVisualMode(bool on);
+    // A level or popup level asked for by name (a belt-pack jump item, a developer command): taken
+    // like a jump of that name.
+    void OnEvent(ObjectActionEvent& event) override;
+    // The tutorial window's answer.
+    void OnMenu(const nstd::string& name) override;
 
     nstd::string name;
-    nstd::string folder; // ends with a separator
+    // The locations folder, the name and a separator.
+    nstd::string folder;
     boost::intrusive_ptr<StringTable> strings;
-    vorn::vector<LevelDesc> levelEntries;
+    const LocationDesc* description = nullptr;
     vorn::vector<boost::intrusive_ptr<Level_Board>> levels;
     vorn::vector<boost::intrusive_ptr<Level_Board>> popupLevels;
     std::int32_t currentLevel = 0;
-    boost::intrusive_ptr<Level_Board> popupLevel;
+    // An index into the popup levels; -1 while none is open.
+    std::int32_t popupLevel = -1;
     Game_Board* gameBoard = nullptr;
     boost::intrusive_ptr<Penalty> penalty;
-    Hint hintDisplays[2];
-    // The levels of the hint record that may take hints besides the scene and popup levels.
-    vorn::vector<nstd::string> hintLevels;
-    std::int32_t levelsAwaitingDraw = 0;
-    bool busy = false;
-    bool pendingDestroy = false;
-    bool onScreen = false;
-    std::int32_t inputBlocking = 0;
     // Made when the application property "OrbMode" is set.
     std::unique_ptr<FlashLight> flashLight;
+    Hint hint;
+    Zopan trackHint;
+    LocationHint locationHint;
+    TransitionLevel transition;
+    LocationMusic music;
+    WidgetFade screenFade;
+    // Levels added to the screen that have not been drawn yet.
+    std::int32_t levelsAwaitingDraw = 0;
+    bool pendingDestroy = false;
+    bool onScreen = false;
+    // Set once no unfinished level is left.
+    bool levelsFinished = false;
+    bool tutorialAsked = false;
+    float tutorialDelay = kTutorialDelay;
+    boost::intrusive_ptr<GuiWidget> tutorialWindow;
+    bool autoHint = false;
+    float autoHintTime = 0.0f;
+    // Seconds since the board was shown.
+    float time = 0.0f;
+    vorn::vector<GameEvent_JumpLevel> pendingJumps;
+    vorn::vector<GameEvent_Dialog> wrongClickDialogs;
+    // The game board adds it over its own parts when the location has one.
     boost::intrusive_ptr<Quodle::Widget> overlay;
-    vorn::vector<Level_Board*> restoredLevels;
 
 private:
-    void ReadDescription();
-    // A level takes its saved state the first time it shows.
-    void Restore(Level_Board& level);
-    // Hides the shown level and shows the named one; a popup opens over the current level.
-    void ShowLevel(Level_Board* level);
+    // The saved state of this location in the current profile, read only; null when none.
+    const LocationState* FindSavedState() const;
+    // From the profile, on the main thread, when the board is first shown.
+    void LoadState();
+    void ActivateLevel(Level_Board& level, bool runEvents);
+    void DeactivateLevel(Level_Board& level);
+    // The heads-up display and the hidden-object bar follow a change of level; levelName is the
+    // bar's target when the active level names none.
+    void UpdateInterface(const nstd::string& levelName);
+    // Adds a level below the screen fade and the windows.
+    void AddLevelWidget(Level_Board& level);
+    // Drops the finished levels that have left the screen.
+    void CleanUpFinishedLevels();
+    void RunPendingJumps(float dt);
+    void CloseTutorialWindow();
+
+    bool mStateTaken = false;
+    std::unique_ptr<LocationDesc> mOwnDescription;
 };

@@ -38,7 +38,7 @@ TEST_F(LevelTest, ALevelLoadsShowsAndPassesOnOnlyTheEventsAddressedToIt)
     EXPECT_FALSE(hall.scriptObject.IsNull());
     ASSERT_EQ(hall.containers.size(), 1u);
     EXPECT_EQ(hall.containers[0]->objects.size(), 1u) << "the Key lies in the Drawer";
-    EXPECT_EQ(mBoard->mLocationBoard->GetActiveLevel(), nullptr) << "nothing is shown on the loading thread";
+    EXPECT_FALSE(mBoard->mLocationBoard->HasWidget(&hall)) << "nothing is shown on the loading thread";
 
     Show();
     EXPECT_EQ(mBoard->mLocationBoard->GetActiveLevel(), &hall);
@@ -95,14 +95,19 @@ TEST_F(LevelTest, APopupAcceptsNoPointUntilItsFadeHasOpenedAndClosesByItsFade)
     ASSERT_TRUE(Build());
     Show();
     Level_Board& box = Box();
-    Zeth::RaiseEvent(GameEvent_JumpLevel { "Box" });
+    GameEvent_JumpLevel open { "Box" };
+    open.popup_open = 1;
+    Zeth::RaiseEvent(open);
+    Update(0.01f);
     ASSERT_EQ(mBoard->mLocationBoard->GetPopupLevel(), &box);
+    Draw();
     EXPECT_FALSE(box.IsPointVisible(512, 384));
     Update(0.3f);
     EXPECT_TRUE(box.IsPointVisible(512, 384));
     EXPECT_TRUE(box.active);
 
     box.OnButton("popup_close");
+    Update(0.01f);
     Update(0.3f);
     Update(0.01f);
     EXPECT_FALSE(mBoard->mLocationBoard->HasWidget(&box)) << "the popup removed itself at the end of its fade";

@@ -4,6 +4,7 @@
 #include "Game/RegisterLevelBoardScriptClass.h"
 #include "Profile/ProfileManager.h"
 
+#include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_zeth/gui/ScriptHost.h"
 #include "vorn/core/Generator.h"
 
@@ -113,9 +114,16 @@ bool LevelTest::Build()
 
 void LevelTest::Show()
 {
-    // As the application places it.
+    // As the application places it; the location takes clicks once its levels have been drawn.
     mBoard->Resize(0, 0, 1024, 768);
     Manager().AddWidget(mBoard.get());
+    Draw();
+}
+
+void LevelTest::Draw()
+{
+    Quodle::Graphics g;
+    Manager().DrawScreen(g);
 }
 
 Level_Board& LevelTest::Hall() const

@@ -30,8 +30,10 @@ protected:
 
     // Builds the location; false when the build failed.
     bool Build();
-    // Puts the board on the screen.
+    // Puts the board on the screen and draws it once.
     void Show();
+    // Draws the screen (without a device).
+    void Draw();
     Level_Board& Hall() const;
     Level_Board& Box() const;
     // One game update of dt seconds and one widget update of the same time.

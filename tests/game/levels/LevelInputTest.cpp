@@ -90,17 +90,25 @@ TEST_F(LevelInputTest, WithClicksNotAllowedTheReleaseRaisesNothingButTheScriptHe
 
 TEST_F(LevelInputTest, APressOutsideAnOpenPopupLeavesItWhenClicksAreAllowed)
 {
-    Zeth::RaiseEvent(GameEvent_JumpLevel { "Box" });
+    GameEvent_JumpLevel open { "Box" };
+    open.popup_open = 1;
+    Zeth::RaiseEvent(open);
     Level_Board& box = Box();
+    Update(0.01f);
+    Draw();
     Update(0.3f);
     box.MouseDown(10, 10, 0, 1);
+    // The location takes the popup's leave as a jump at its next update.
+    Update(0.01f);
     EXPECT_TRUE(box.popupFade->running) << "the popup fades out";
     EXPECT_FALSE(box.popupFade->forward);
 
     Update(0.3f);
     Update(0.01f);
     ASSERT_EQ(mBoard->mLocationBoard->GetPopupLevel(), nullptr);
-    Zeth::RaiseEvent(GameEvent_JumpLevel { "Box" });
+    Zeth::RaiseEvent(open);
+    Update(0.01f);
+    Draw();
     Update(0.3f);
     box.clicksAllowed = false;
     box.MouseDown(10, 10, 0, 1);
