@@ -31,6 +31,7 @@ public:
     void UseOn(GameObj_SelectionManager& manager, Selectable* target) override;
     nstd::string GetCapturedName() const override { return mCapturedName; }
 
+    using GameObject::OnEvent;
     void OnEvent(GameEvent_Decapture& event) override;
 
     bool IsHeld() const { return mHeld; }

@@ -41,6 +41,7 @@ public:
     void DragTo(const TVector2<float>& point, const TVector2<float>& delta) override;
     SelectMode GetSelectMode() const override { return kTakenInHand; }
 
+    using GameObject::OnEvent;
     void OnEvent(GameEvent_SkipPoint& event) override;
 
     // Snaps to every neighbour that lies within the puzzle's "delta"; true when one was joined.

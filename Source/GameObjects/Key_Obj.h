@@ -28,6 +28,7 @@ public:
     bool IsClickable(const TVector2<float>& point) const override;
     bool CanTakeItem(const nstd::string& itemName, const TVector2<float>& point) override;
 
+    using GameObject::OnEvent;
     void OnEvent(GameEvent_isSelected& event) override;
 
     bool IsOpen() const { return mOpen; }
