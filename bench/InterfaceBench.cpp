@@ -3,32 +3,53 @@
 //     choices and the information windows lay their text out so), against EngineWordWrap, the
 //     graphics context's own word wrapper measuring the same text to the same width.
 //     "us_per_layout" should stay under 200.
+//   HudFrame: a location frame under the heads-up display with a full hidden-object list at its bar
+//     and five particle systems of the list running, against LevelFrame, the same board drawn
+//     without its display.
 //   PhotoCapture: the camera's frame that takes a photo of a location-sized scene (the photo and
 //     its thumbnail composed on the software device and both written as PNG files), against
 //     SceneFrame, the same scene drawn into the screen. "ms_per_capture" should stay under 30.
 
+#include "game/interface/HudLocation.h"
 #include "support/TempDir.h"
+#include "tools/content/FontRenderer.h"
 
+#include "Game/CISpyObjList.h"
 #include "Game/ColoredText.h"
+#include "Game/Game_Board.h"
+#include "Game/Gui_Board.h"
+#include "Game/HOG_Bar.h"
+#include "Game/Level_Board.h"
+#include "Game/LocationBoard.h"
 #include "Game/Photo.h"
 #include "GameApp.h"
+#include "LocationLoadProgress.h"
+#include "Profile/ProfileManager.h"
 
 #include "compat/d3d8/AdapterSettings.h"
 #include "vorn/_platform/win32dx8/D3DInterface.h"
 #include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/font/Font.h"
+#include "vorn/_quodle/app/ShellResourceKinds.h"
 #include "vorn/_quodle/image/MemoryImage.h"
+#include "vorn/_quodle/res/QuodleResourceManager.h"
+#include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/_zeth/psys/particle_system_desc.h"
+#include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/sg/DrawNodeTree.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
 #include "vorn/_zeth/sg/SGxSprite.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
 #include "vorn/_zeth/sg/SGxWidgetBase.h"
+#include "vorn/vfs/Vfs.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -209,9 +230,118 @@ void PhotoCapture(benchmark::State& state)
         state.counters["x_of_scene_frame"] = ours / gSceneFrameNanoseconds;
 }
 
+// The location of the display's tests, played: its data written and mounted, the resources with a
+// font rendered from DejaVu Sans under every font id the interface asks for, the board built and on
+// the screen, the bar at its list, and five running particle systems in the list.
+struct PlayedLocation {
+    testing_support::TempDir data;
+    Camera camera;
+    LocationLoadProgress progress;
+    boost::intrusive_ptr<Game_Board> board;
+
+    static void Write(const std::filesystem::path& file, const std::string& text)
+    {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+
+    PlayedLocation()
+    {
+        game_testing::WriteHudLocation([this](const std::string& file, const std::string& text) { Write(data / file, text); });
+        const content::RenderedFont font
+            = content::RenderFont(content::FontStyle {}, "/usr/share/fonts/truetype/dejavu", "list.png");
+        Write(data / "fonts/list.txt", font.descriptor);
+        Write(data / "fonts/list.png", font.picture);
+        std::string manifest = "<ResourceManifest><Resources id=\"Init\">";
+        for (const char* id : { "FONT_DIALOG", "FONT_SPY_OBJ_LIST", "FONT_LOCATION_END", "FONT_STAGE_COMPLETE_SKIP" })
+            manifest += std::string("<Font id=\"") + id + "\" path=\"fonts/list.txt\"/>";
+        Write(data / "properties/resources.xml", manifest + "</Resources></ResourceManifest>");
+        vorn::vfs::CreateMountTable();
+        vorn::vfs::MountDirFolder(data.path().string().c_str());
+        Quodle::LinkShellResourceKinds();
+        Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
+        Quodle::ResourceManager::ParseContext context;
+        resources->ParseResourceFile("properties\\resources.xml", context);
+        Quodle::ResourceManager::LoadingCursor cursor;
+        resources->LoadGroup("Init", cursor);
+        camera.app.LoadLocationList();
+        ProfileManager::Create("Profiles.xml");
+        ProfileManager::Instance()->EditCurrentProfile().mGameState.Mode = GameState::kNormalPlay;
+        board = new Game_Board;
+        board->LoadLocation("Manor", progress);
+        board->Resize(0, 0, 1024, 768);
+        Quodle::WidgetManager::Instance()->AddWidget(board.get());
+        board->mHogBar->SetCaption(true, "Hall");
+        Level_Board* hall = board->mLocationBoard->GetActiveLevel();
+        if (hall) {
+            // The list as the level makes it when it is restored.
+            hall->spyList = new CISpyObjList;
+            hall->spyList->LoadISpyXml(*hall, hall->GetLevelFolder(), "Manor");
+            hall->spyList->FillSlots();
+            std::istringstream input("<ParticleSystem><Params EmitTime='-1' Rate='100' ParticleLifeTime='1' "
+                                     "Speed='40' DirectionSpreadAngle='60' Size='2' StartColor='255 200 120 255' "
+                                     "EndColor='120 120 120 0'/></ParticleSystem>");
+            VFS::LoaderXml archive(input, "trail.xml");
+            Zeth::particle_system_desc desc;
+            VFS::SerializeParticleSystem(archive, desc);
+            const Zeth::particle_system_definition trail(desc);
+            for (int i = 0; i < 5; ++i)
+                hall->spyList->GetParticleManager()->AddChild(
+                    new Zeth::SGxPSys(trail, { 150.0f + 180.0f * static_cast<float>(i), 690.0f }, -200.0f));
+        }
+        // Past the board's fade-in, with the bar at the list and the particles running.
+        for (int i = 0; i < 30; ++i)
+            Quodle::WidgetManager::Instance()->UpdateFrameF(10.0f);
+    }
+    ~PlayedLocation()
+    {
+        Quodle::WidgetManager::Instance()->RemoveAllWidgets(false, true);
+        board.reset();
+        ProfileManager::Destroy();
+        vorn::vfs::DestroyMountTable();
+    }
+
+    void Frame()
+    {
+        Quodle::WidgetManager::Instance()->UpdateFrameF(1.6f);
+        camera.render.BeginScene(nullptr, 0xFF000000u);
+        {
+            Quodle::Graphics graphics(&camera.render);
+            Quodle::WidgetManager::Instance()->DrawScreen(graphics);
+        }
+        camera.render.EndScene(nullptr);
+    }
+};
+
+double gLevelFrameNanoseconds = 0.0;
+
+void LevelFrame(benchmark::State& state)
+{
+    PlayedLocation location;
+    location.board->RemoveWidget(location.board->mGuiBoard.get());
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        location.Frame();
+    gLevelFrameNanoseconds = Nanoseconds(std::chrono::steady_clock::now() - start, state);
+}
+
+void HudFrame(benchmark::State& state)
+{
+    PlayedLocation location;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        location.Frame();
+    const double ours = Nanoseconds(std::chrono::steady_clock::now() - start, state);
+    state.counters["ms_per_frame"] = ours / 1e6;
+    if (gLevelFrameNanoseconds > 0.0)
+        state.counters["x_of_level_frame"] = ours / gLevelFrameNanoseconds;
+}
+
 } // namespace
 
 BENCHMARK(EngineWordWrap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(JustifiedLayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LevelFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(HudFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(SceneFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(PhotoCapture)->Unit(benchmark::kMillisecond);

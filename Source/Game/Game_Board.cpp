@@ -121,7 +121,7 @@ bool Game_Board::LoadLocation(const nstd::string& location, LocationLoadProgress
     ++progress.done;
     if (progress.cancel)
         return false;
-    mGuiBoard = new Gui_Board(StructureIndex(location));
+    mGuiBoard = new Gui_Board(this, location, StructureIndex(location));
     mGuiBoard->Resize(0, 0, 1024, 768);
     ++progress.done;
     if (progress.cancel || !mLocationBoard->BuildLevels(progress))
@@ -205,8 +205,8 @@ int Game_Board::SaveProgress(bool force)
     }
     mImpl->dialogBar.SaveState(mLocationName);
     mPauseOverlay.ForceUpdate();
-    if (active && active->puzzleMode && mGuiBoard)
-        active->puzzleFillProgress = mGuiBoard->hintButton.GetFillPercent();
+    if (active && active->puzzleMode && mGuiBoard && mGuiBoard->HintButton())
+        active->puzzleFillProgress = mGuiBoard->HintButton()->GetFillPercent();
     if (mLocationBoard)
         mLocationBoard->SaveState(force);
     mCompleteOverlay.SaveState();
@@ -338,13 +338,13 @@ void Game_Board::OnEvent(GameEvent_LocationChageState& event)
 void Game_Board::DevFillHint()
 {
     if (mGuiBoard)
-        mGuiBoard->hintButton.Fill();
+        mGuiBoard->Fill(mGuiBoard->HintButton());
 }
 
 void Game_Board::DevFillSkip()
 {
     if (mGuiBoard)
-        mGuiBoard->skipButton.Fill();
+        mGuiBoard->Fill(mGuiBoard->SkipButton());
 }
 
 void Game_Board::DevToggleBeltPackItems()
@@ -424,7 +424,7 @@ void Game_Board::EndLocation()
     if (mFinished)
         return;
     mFinished = true;
-    const std::int32_t index = mGuiBoard ? mGuiBoard->locationIndex : -1;
+    const std::int32_t index = mGuiBoard ? mGuiBoard->LocationNumber() : -1;
     if (index >= 0) {
         if (ProfileManager* profiles = ProfileManager::Instance())
             profiles->SetCurrentLocationIndex(index + 1);

@@ -70,7 +70,7 @@ LocationBoard::LocationBoard(const nstd::string& locationName, LocationLoadProgr
     intrusive_ptr_add_ref(&screenFade);
     screenFade.Start(Zeth::Color(0x000000u, 0), Zeth::Color(0x000000u, 150), 1.0f);
     if (gamelib::PropertyBool("OrbMode"))
-        flashLight = std::make_unique<FlashLight>();
+        flashLight = std::make_unique<FlashLightMode>();
 }
 
 LocationBoard::~LocationBoard()

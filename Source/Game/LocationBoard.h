@@ -128,7 +128,7 @@ public:
     Game_Board* gameBoard = nullptr;
     boost::intrusive_ptr<Penalty> penalty;
     // Made when the application property "OrbMode" is set.
-    std::unique_ptr<FlashLight> flashLight;
+    std::unique_ptr<FlashLightMode> flashLight;
     Hint hint;
     Zopan trackHint;
     LocationHint locationHint;

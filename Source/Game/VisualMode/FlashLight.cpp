@@ -4,7 +4,7 @@
 
 #include "vorn/core/Generator.h"
 
-void FlashLight::SetOn(bool on)
+void FlashLightMode::SetOn(bool on)
 {
     if (on == mOn)
         return;

@@ -5,7 +5,7 @@
 
 #include "vorn/core/TVector2.h"
 
-class FlashLight {
+class FlashLightMode {
 public:
     // Raises the button change "turn_on" or "turn_off" of "flash_light" when the state changes.
     void SetOn(bool on);

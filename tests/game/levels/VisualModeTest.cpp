@@ -39,7 +39,7 @@ public:
 TEST(FlashLight, TellsTheButtonOnlyWhenItsStateChanges)
 {
     ButtonLog log;
-    FlashLight light;
+    FlashLightMode light;
     light.SetOn(false);
     light.SetOn(true);
     light.SetOn(true);
