@@ -3,6 +3,8 @@
 
 #include "Game/BlackBarManager.h"
 #include "Game/BoardEvents.h"
+#include "Game/Game_Board.h"
+#include "Game/LocationBoard.h"
 #include "Game/SavedLocation.h"
 
 #include "vorn/_quodle/app/Graphics.h"
@@ -122,6 +124,26 @@ TEST_F(BlackBarManagerTest, RequestsWaitInTheQueueOnceEachAndForTheirDelay)
     Click();
     Show("dialogs/none.xml");
     EXPECT_EQ(Shown(), "");
+}
+
+TEST_F(BlackBarManagerTest, RequestsWaitWhileTheBoardTakesNoInputAndAreNotLost)
+{
+    boost::intrusive_ptr<Game_Board> board(new Game_Board);
+    board->mLocationBoard = new LocationBoard("Nowhere", nullptr, board.get());
+    board->mLocationBoard->inputBlocking = 1;
+    mBar.mOwner = board.get();
+    Show("dialogs/talk.xml");
+    Show("dialogs/other.xml");
+    Zeth::RaiseEvent(gamelib::event::GameUpdate { 0.1f });
+    Zeth::RaiseEvent(gamelib::event::GameUpdate { 0.1f });
+    EXPECT_EQ(Shown(), "");
+    EXPECT_TRUE(mBar.IsBusy());
+    board->mLocationBoard->inputBlocking = 0;
+    Zeth::RaiseEvent(gamelib::event::GameUpdate { 0.1f });
+    EXPECT_EQ(Shown(), "dialogs/talk.xml");
+    mBar.OnClick(true);
+    EXPECT_EQ(Finished(), (Ids { "L1", "L2", "L3", "L4", "O1", "O2" }));
+    mBar.mOwner = nullptr;
 }
 
 TEST_F(BlackBarManagerTest, HideClosesOnlyTheShownDialog)
