@@ -14,7 +14,6 @@
 #include "Gui/GuiGameMenu.h"
 #include "Gui/SG_Widget.h"
 #include "Profile/LocationState.h"
-#include "Profile/ProfileManager.h"
 #include "Settings/GameTunables.h"
 
 #include "gamelib/AppProperty.h"
@@ -36,13 +35,6 @@ namespace {
 const char* const kButtonsFile = "guis/game_gui/game_gui.xml";
 // A speed that fills any button within one frame.
 constexpr float kAtOnce = 1.0e6f;
-
-int Difficulty()
-{
-    const ProfileManager* profiles = ProfileManager::Instance();
-    const int difficulty = profiles ? profiles->GetCurrentProfile().mGameState.Difficulty : 0;
-    return std::clamp(difficulty, 0, 2);
-}
 
 void HideButton(const char* name, bool hide)
 {
@@ -103,7 +95,7 @@ Gui_Board::Gui_Board(Game_Board* board, const nstd::string& location, std::int32
     Zeth::Generator<GameEvent_ShowSGxObj>::Connect(this);
     mMaxHidingTime = gamelib::PropertyFloat("GUI_MaxHidingTime", 60.0f);
     LoadButtons();
-    ComputeHintTimes(Difficulty());
+    ComputeHintTimes(LocationBoard::Difficulty());
     Restore();
 }
 
@@ -256,7 +248,7 @@ void Gui_Board::UpdateForLevel()
     HideButton("help", !puzzle);
     HideButton("hint", puzzle);
     HideButton("skip_puzzle", !puzzle);
-    const int d = Difficulty();
+    const int d = LocationBoard::Difficulty();
     if (puzzle && mSkipButton) {
         mSkipButton->SetFillTime(SkipFillTime(d));
         mSkipButton->SetFillPercent(std::clamp(level->puzzleFillProgress, 0.0f, 100.0f));
@@ -271,13 +263,10 @@ void Gui_Board::UpdateForLevel()
 
 void Gui_Board::OnEvent(GameEvent_ChangeDifficulty&)
 {
-    const int d = Difficulty();
+    const int d = LocationBoard::Difficulty();
     LocationBoard* location = mBoard ? mBoard->mLocationBoard.get() : nullptr;
-    if (location) {
-        const float n = static_cast<float>(LocationIndex());
-        location->firstTipTime = gGameTunables.TipTimeStep[d] * n + gGameTunables.FirstTipTime[d];
-        location->tipTime = gGameTunables.TipTimeStep[d] * n + gGameTunables.TipTime[d];
-    }
+    if (location)
+        location->SetTipTimes(d);
     if (mSkipButton) {
         mSkipButton->SetFillTime(SkipFillTime(d));
         mSkipButton->RefreshFill();

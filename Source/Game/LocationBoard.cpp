@@ -30,13 +30,6 @@
 
 namespace {
 
-// The difficulty of the current profile, 0 to 2.
-int Difficulty()
-{
-    const ProfileManager* profiles = ProfileManager::Instance();
-    const int difficulty = profiles ? profiles->GetCurrentProfile().mGameState.Difficulty : 0;
-    return std::clamp(difficulty, 0, 2);
-}
 
 // Whether the point lies on the widget where it takes the mouse.
 bool Hits(Quodle::Widget* widget, int x, int y)
@@ -171,15 +164,26 @@ bool LocationBoard::BuildLevels(LocationLoadProgress& progress)
     if (progress.cancel)
         return false;
 
-    const int d = Difficulty();
     trackHint.trackSystem = Zeth::GetPSystem("PS_ZOPAN_TRACK");
     trackHint.simpleSystem = Zeth::GetPSystem("PS_ZOPAN_START_PT");
     trackHint.keySystem = Zeth::GetPSystem("PS_ZOPAN_FINISH_PT");
     trackHint.jumpSystem = trackHint.keySystem;
-    const auto index = static_cast<float>(description->index);
+    SetTipTimes(Difficulty());
+    return true;
+}
+
+int LocationBoard::Difficulty()
+{
+    const ProfileManager* profiles = ProfileManager::Instance();
+    const int difficulty = profiles ? profiles->GetCurrentProfile().mGameState.Difficulty : 0;
+    return std::clamp(difficulty, 0, 2);
+}
+
+void LocationBoard::SetTipTimes(int d)
+{
+    const auto index = static_cast<float>(description ? description->index : 0);
     trackHint.firstHintTime = index * gGameTunables.TipTimeStep[d] + gGameTunables.FirstTipTime[d];
     trackHint.hintTime = index * gGameTunables.TipTimeStep[d] + gGameTunables.TipTime[d];
-    return true;
 }
 
 Level_Board* LocationBoard::GetCurrentLevel() const
@@ -454,6 +458,10 @@ void LocationBoard::CloseTutorialWindow()
     tutorialWindow.reset();
     if (HasWidget(window.get()))
         RemoveWidget(window.get());
+}
+
+void LocationBoard::UseHint()
+{
 }
 
 void LocationBoard::TakePhoto()

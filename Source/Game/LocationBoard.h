@@ -93,6 +93,13 @@ public:
     void SaveState(bool force);
     // The heads-up display's camera button.
     void TakePhoto();
+    // The heads-up display's hint button.
+    void UseHint();
+    // The travelling hint's first wait and its wait between tips at a difficulty (0 to 2), which
+    // grow with the location's place in the game.
+    void SetTipTimes(int difficulty);
+    // The difficulty of the current profile, 0 to 2.
+    static int Difficulty();
     // The flash light follows the levels' visual mode.
     void SwitchVisualMode(bool on);
 

@@ -3,6 +3,7 @@
 
 #include "Game/BlackBarManager.h"
 #include "Game/BoardEvents.h"
+#include "Game/Diary/Diary.h"
 #include "Game/Game_Board.h"
 #include "Game/LocationBoard.h"
 #include "Game/SavedLocation.h"
@@ -130,7 +131,9 @@ TEST_F(BlackBarManagerTest, RequestsWaitWhileTheBoardTakesNoInputAndAreNotLost)
 {
     boost::intrusive_ptr<Game_Board> board(new Game_Board);
     board->mLocationBoard = new LocationBoard("Nowhere", nullptr, board.get());
-    board->mLocationBoard->inputBlocking = 1;
+    // The open diary keeps the input.
+    board->mDiary = new Diary(nullptr, nullptr);
+    board->ShowDiary(1);
     mBar.mOwner = board.get();
     Show("dialogs/talk.xml");
     Show("dialogs/other.xml");
@@ -138,7 +141,7 @@ TEST_F(BlackBarManagerTest, RequestsWaitWhileTheBoardTakesNoInputAndAreNotLost)
     Zeth::RaiseEvent(gamelib::event::GameUpdate { 0.1f });
     EXPECT_EQ(Shown(), "");
     EXPECT_TRUE(mBar.IsBusy());
-    board->mLocationBoard->inputBlocking = 0;
+    board->ShowDiary(2);
     Zeth::RaiseEvent(gamelib::event::GameUpdate { 0.1f });
     EXPECT_EQ(Shown(), "dialogs/talk.xml");
     mBar.OnClick(true);

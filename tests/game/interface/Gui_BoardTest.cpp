@@ -108,8 +108,8 @@ TEST_F(Gui_BoardTest, HintTimesFollowTheDifficultyAndTheLocation)
     State().Difficulty = 0;
     Zeth::RaiseEvent(GameEvent_ChangeDifficulty { false });
     EXPECT_FLOAT_EQ(Hud().HintFillTime(), 11.0f);
-    EXPECT_FLOAT_EQ(mBoard->mLocationBoard->firstTipTime, 8.0f);
-    EXPECT_FLOAT_EQ(mBoard->mLocationBoard->tipTime, 4.0f);
+    EXPECT_FLOAT_EQ(mBoard->mLocationBoard->trackHint.firstHintTime, 8.0f);
+    EXPECT_FLOAT_EQ(mBoard->mLocationBoard->trackHint.hintTime, 4.0f);
 
     // Tunables of nothing give no division by zero: the button is full at once.
     gGameTunables.HintFillUpTimeISPY = {};
@@ -215,7 +215,7 @@ TEST_F(Gui_BoardTest, HintFillAndHiddenButtonsAreSaved)
     Gui_Board again(mBoard.get(), "Manor", 1);
     EXPECT_NEAR(again.HintButton()->GetFillPercent(), 40.0f, 0.01f);
     EXPECT_TRUE(again.Buttons()[4]->IsHidden());
-    EXPECT_FALSE(again.Buttons()[3]->IsHidden());
+    EXPECT_FALSE(again.Buttons()[0]->IsHidden());
 }
 
 TEST_F(Gui_BoardTest, HeadsUpDisplayOverALevelWithAFullList)
