@@ -62,15 +62,9 @@ void Send(std::int32_t kind, const std::string& id)
 void BeltPackFrame(benchmark::State& state, bool merging)
 {
     bench::BenchData data;
-    if (!WriteBeltPack(data) || !data.Mount()) {
-        state.SkipWithError("the belt pack's data could not be written");
+    const std::unique_ptr<Quodle::D3DInterface> render = bench::StartScreen(state, data, WriteBeltPack);
+    if (!render)
         return;
-    }
-    const std::unique_ptr<Quodle::D3DInterface> render = bench::ScreenDevice();
-    if (!render) {
-        state.SkipWithError("no device");
-        return;
-    }
     Quodle::WidgetManager manager;
     boost::intrusive_ptr<NewBeltPackWidget> bar(new NewBeltPackWidget("Bench"));
     bar->SetAutoHide(true);

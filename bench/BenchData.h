@@ -12,6 +12,7 @@
 #include "vorn/_quodle/image/MemoryImage.h"
 #include "vorn/vfs/Vfs.h"
 
+#include <benchmark/benchmark.h>
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
@@ -57,6 +58,21 @@ inline std::unique_ptr<Quodle::D3DInterface> ScreenDevice()
     auto render = std::make_unique<Quodle::D3DInterface>(nullptr);
     if (render->Init(nullptr, 1024, 768, true, nullptr) != vorn::Render::RESULT_OK)
         return nullptr;
+    return render;
+}
+
+// The data written by write and mounted, and the screen device; null, with the benchmark skipped
+// for the reason, when either cannot be had.
+template <class Write>
+std::unique_ptr<Quodle::D3DInterface> StartScreen(benchmark::State& state, BenchData& data, Write write)
+{
+    if (!write(data) || !data.Mount()) {
+        state.SkipWithError("the data could not be written");
+        return nullptr;
+    }
+    std::unique_ptr<Quodle::D3DInterface> render = ScreenDevice();
+    if (!render)
+        state.SkipWithError("no device");
     return render;
 }
 

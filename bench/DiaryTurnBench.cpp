@@ -60,15 +60,9 @@ bool WriteDiary(bench::BenchData& data)
 void DiaryFrame(benchmark::State& state, const char* forth, const char* back)
 {
     bench::BenchData data;
-    if (!WriteDiary(data) || !data.Mount()) {
-        state.SkipWithError("the diary's data could not be written");
+    const std::unique_ptr<Quodle::D3DInterface> render = bench::StartScreen(state, data, WriteDiary);
+    if (!render)
         return;
-    }
-    const std::unique_ptr<Quodle::D3DInterface> render = bench::ScreenDevice();
-    if (!render) {
-        state.SkipWithError("no device");
-        return;
-    }
     Quodle::WidgetManager manager;
     boost::intrusive_ptr<Diary> diary(new Diary(nullptr, nullptr));
     diary->MarkPagesDirty();
