@@ -3,6 +3,7 @@
 #include "AppMain.h"
 
 #include "Game/Game_Board.h"
+#include "Game/Gui_Board.h"
 #include "Gui/MainScreen.h"
 #include "Gui/SG_Widget.h"
 #include "LocationLoadingScreen.h"
@@ -366,6 +367,16 @@ void GameApp::SetPaused(bool pause, bool forced)
     if (mParallax) {
         mParallax->SetPaused(pause);
         return;
+    }
+    // A location that loses the player's attention stops behind its in-game menu, unless it is
+    // already on its way out.
+    if (!pause || forced || !mGameBoard || !mGameBoard->mGuiBoard || mGameBoard->mExitMode != Game_Board::kNoExit)
+        return;
+    mGameBoard->mGuiBoard->ShowGameMenu(true);
+    const int pointer = GetCursorIndex("CURSOR_POINTER");
+    if (pointer >= 0 && pointer < 32) {
+        sCursorIndex = static_cast<unsigned>(pointer);
+        EnforceCursor();
     }
 }
 

@@ -2,6 +2,8 @@
 #include "support/MessageBoxRecorder.h"
 
 #include "Game/Game_Board.h"
+#include "Game/Gui_Board.h"
+#include "Game/LocationBoard.h"
 #include "GameApp.h"
 #include "Gui/MainScreen.h"
 #include "LocationLoadingScreen.h"
@@ -247,6 +249,30 @@ TEST_F(GameAppTest, PausingAParallaxSceneStopsItsClock)
     mApp.GotFocus();
     Frames(5, 100.0f);
     EXPECT_FLOAT_EQ(scene->PlayTime(), 0.5f);
+}
+
+TEST_F(GameAppTest, PausingALocationOpensItsInGameMenuUnlessItIsLeaving)
+{
+    StartForest();
+    ASSERT_NE(mApp.mGameBoard, nullptr);
+    Gui_Board& hud = *mApp.mGameBoard->mGuiBoard;
+    // A forced pause is the application's own: no menu.
+    mApp.SetPaused(true, true);
+    EXPECT_FALSE(hud.IsMenuOpen());
+    mApp.LostFocus();
+    EXPECT_TRUE(hud.IsMenuOpen());
+    EXPECT_TRUE(hud.IsPaused());
+    EXPECT_TRUE(mApp.mGameBoard->mLocationBoard->IsPaused());
+    // Coming back leaves the menu up for the player to close; a second loss opens no second one.
+    mApp.GotFocus();
+    mApp.LostFocus();
+    EXPECT_TRUE(hud.IsMenuOpen());
+    hud.OnMenu("back");
+    EXPECT_FALSE(hud.IsPaused());
+
+    mApp.mGameBoard->RequestExit(Game_Board::kExitToMainScreen);
+    mApp.LostFocus();
+    EXPECT_FALSE(hud.IsMenuOpen());
 }
 
 TEST_F(GameAppTest, DeveloperCommandsNeedDeveloperMode)
