@@ -205,8 +205,10 @@ int Game_Board::SaveProgress(bool force)
     }
     mImpl->dialogBar.SaveState(mLocationName);
     mPauseOverlay.ForceUpdate();
-    if (active && active->puzzleMode && mGuiBoard && mGuiBoard->HintButton())
-        active->puzzleFillProgress = mGuiBoard->HintButton()->GetFillPercent();
+    // A puzzle level keeps the skip button's fill (the hint button is hidden there and fills on
+    // its own clock).
+    if (active && active->puzzleMode && mGuiBoard && mGuiBoard->SkipButton())
+        active->puzzleFillProgress = mGuiBoard->SkipButton()->GetFillPercent();
     if (mLocationBoard)
         mLocationBoard->SaveState(force);
     mCompleteOverlay.SaveState();

@@ -218,6 +218,18 @@ TEST_F(Gui_BoardTest, HintFillAndHiddenButtonsAreSaved)
     EXPECT_FALSE(again.Buttons()[0]->IsHidden());
 }
 
+TEST_F(Gui_BoardTest, APuzzleLevelKeepsItsSkipFillThroughTheSavePass)
+{
+    Build();
+    Level_Board& hall = *mBoard->mLocationBoard->GetActiveLevel();
+    hall.puzzleMode = true;
+    Hud().UpdateForLevel();
+    Hud().SkipButton()->SetFillPercent(30.0f);
+    Hud().HintButton()->SetFillPercent(80.0f);
+    mBoard->SaveProgress(true);
+    EXPECT_NEAR(hall.puzzleFillProgress, 30.0f, 0.01f);
+}
+
 TEST_F(Gui_BoardTest, HeadsUpDisplayOverALevelWithAFullList)
 {
     Properties()["GUI_PanelMainPos"] = Quodle::TPoint<int> { 512, 840 };
