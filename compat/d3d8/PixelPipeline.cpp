@@ -120,6 +120,51 @@ std::int64_t FixedAt(const AttributePlane& plane, std::int64_t step, int x, int 
     return ToFixed(plane.c + plane.dy * y) + step * x;
 }
 
+std::uint32_t DiffuseChannel(std::int64_t value)
+{
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(value >> 16, 0, 255));
+}
+
+#if defined(__SSE2__)
+// The colour walk four pixels at a time, in 32-bit lanes, for spans whose values all fit them
+// (the sums then agree with the 64-bit ones). Saturating packs clamp exactly as DiffuseChannel.
+class DiffuseGroups {
+public:
+    bool Start(const DiffuseWalk& walk, int n)
+    {
+        const std::int64_t last = 4 * ((n + 3) / 4) - 1;
+        for (int c = 0; c < 4; ++c) {
+            const std::int64_t end = walk.value[c] + walk.step[c] * last;
+            if (std::min(walk.value[c], end) < INT32_MIN || std::max(walk.value[c], end) > INT32_MAX)
+                return false;
+            const auto lane = [&](std::int64_t i) { return static_cast<int>(walk.value[c] + walk.step[c] * i); };
+            mValue[c] = _mm_set_epi32(lane(3), lane(2), lane(1), lane(0));
+            mStep[c] = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(walk.step[c] * 4)));
+        }
+        return true;
+    }
+
+    __m128i Next()
+    {
+        __m128i channel[4];
+        for (int c = 0; c < 4; ++c) {
+            channel[c] = _mm_srai_epi32(mValue[c], 16);
+            mValue[c] = _mm_add_epi32(mValue[c], mStep[c]);
+        }
+        // Blue and green, red and alpha in 16-bit lanes, paired per pixel, then bytes in pixel order.
+        const __m128i blueGreen = _mm_packs_epi32(channel[3], channel[2]);
+        const __m128i redAlpha = _mm_packs_epi32(channel[1], channel[0]);
+        const __m128i bytes = _mm_packus_epi16(_mm_unpacklo_epi16(blueGreen, _mm_srli_si128(blueGreen, 8)),
+            _mm_unpacklo_epi16(redAlpha, _mm_srli_si128(redAlpha, 8)));
+        return _mm_unpacklo_epi16(bytes, _mm_srli_si128(bytes, 8));
+    }
+
+private:
+    __m128i mValue[4];
+    __m128i mStep[4];
+};
+#endif
+
 } // namespace
 
 PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& target)
@@ -143,6 +188,7 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
         mStageCount = s + 1;
     }
     mShader = ChooseShader();
+    mPrefetch = mUnits[0].sampled && mUnits[0].sampler.Width() * mUnits[0].sampler.Height() >= kLargeTexture;
     mOpaqueTexture = mShader == Shader::TextureModulate && mBlender.BlendsByAlpha() && mState.stages[0].texture
         && mState.stages[0].texture->Opaque();
     if (mShader == Shader::Stages) {
@@ -176,12 +222,17 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup& setup)
 {
     mFlatFilled = 0;
     // An opaque texture times an opaque colour gives alpha 255 everywhere (filtering keeps it):
-    // blending then gives exactly the source.
-    const bool opaque = mOpaqueTexture && setup.flatColour && (setup.colour >> 24) == 0xff;
-    mWriter = opaque ? &mCopier : &mBlender;
+    // blending then gives exactly the source. Interpolated colours are opaque where every corner
+    // is: the alpha plane is then flat (projective planes carry 1/w, so only affine ones count).
+    const AttributePlane& alpha = setup.planes[kAttrA];
+    const bool opaqueColour = setup.flatColour
+        ? (setup.colour >> 24) == 0xff
+        : !setup.projective && alpha.dx == 0.0 && alpha.dy == 0.0 && alpha.c >= 255.0;
+    mWriter = mOpaqueTexture && opaqueColour ? &mCopier : &mBlender;
 #if defined(__SSE2__)
-    mFused = mShader == Shader::TextureModulate && mUnits[0].sampled && setup.flatColour
-        && (mWriter->BlendsByAlpha() || mWriter->BlendsAdditively());
+    // Projective spans reload their planes run by run, which only the general way does.
+    mFused = mShader == Shader::TextureModulate && mUnits[0].sampled && !setup.projective
+        && (mWriter == &mCopier || mWriter->BlendsByAlpha() || mWriter->BlendsAdditively());
 #endif
     mProjective.projective = setup.projective;
     if (setup.projective)
@@ -193,6 +244,12 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup& setup)
 void PixelPipeline::LoadPlanes(const PrimitiveSetup& setup)
 {
     mSetup = setup;
+    if (!setup.flatColour) {
+        for (int c = 0; c < 4; ++c) {
+            mColourPlanes[c] = setup.planes[kAttrA + c].Scaled(65536.0);
+            mColourSteps[c] = ToFixed(setup.planes[kAttrA + c].dx * 65536.0);
+        }
+    }
     for (int s = 0; s < mStageCount; ++s) {
         StageUnit& unit = mUnits[s];
         if (!unit.sampled)
@@ -203,6 +260,8 @@ void PixelPipeline::LoadPlanes(const PrimitiveSetup& setup)
         unit.v = setup.planes[kAttrV0 + 2 * unit.coordSet].Scaled(ky);
         unit.du = ToFixed(unit.u.dx);
         unit.dv = ToFixed(unit.v.dx);
+        unit.duRow = ToFixed(unit.u.dy);
+        unit.dvRow = ToFixed(unit.v.dy);
         // More than one texel under a pixel minifies.
         const double footprint = std::fabs(unit.u.dx * unit.v.dy - unit.u.dy * unit.v.dx)
             / (static_cast<double>(TextureSampler::kOne) * TextureSampler::kOne);
@@ -254,28 +313,56 @@ bool PixelPipeline::FusedSpan([[maybe_unused]] int x, [[maybe_unused]] int y, [[
     const StageUnit& unit = mUnits[0];
     if (!unit.sampler.WalksLinearly(unit.du, unit.dv))
         return false;
-    TextureSampler::LinearGroups groups;
-    if (!groups.Start(unit.sampler, FixedAt(unit.u, unit.du, x, y), FixedAt(unit.v, unit.dv, x, y), unit.du,
-            unit.dv, n))
+    const std::int64_t u = FixedAt(unit.u, unit.du, x, y);
+    const std::int64_t v = FixedAt(unit.v, unit.dv, x, y);
+    TextureSampler::LinearGroups texels;
+    if (!texels.Start(unit.sampler, u, v, unit.du, unit.dv, n))
         return false;
-    const __m128i colour = _mm_set1_epi32(static_cast<int>(mSetup.colour));
-    const bool white = mSetup.colour == 0xffffffffu;
-    const auto source = [&](int, int) {
-        const __m128i texels = groups.Next();
-        return white ? texels : ModulateGroup(texels, colour);
-    };
-    const std::uint32_t keep = mWriter->Keep();
+    // Rows of a large texture or target lie a page apart, which the processor's own prefetch does
+    // not follow: a primitive's spans ask for the rows they reach a little later. A small texture
+    // (a sprite, a particle) stays in the cache and its short spans would pay more than they gain.
+    if (const int ahead = y + kPrefetchRows; mPrefetch && ahead < mTarget.Height()) {
+        unit.sampler.Prefetch(u + unit.duRow * kPrefetchRows, v + unit.dvRow * kPrefetchRows, unit.du, n);
+        const std::uint32_t* row = mTarget.Row(ahead);
+        for (int i = x; i < x + n + 15; i += 16)
+            __builtin_prefetch(row + std::min(i, x + n - 1));
+    }
     std::uint32_t* dst = mTarget.Row(y) + x;
-    if (mWriter->BlendsByAlpha())
-        ForGroups(dst, n, source,
-            [keep](__m128i s, __m128i d, __m128i& result) { return AlphaOverGroup(s, d, keep, result); });
-    else
-        ForGroups(dst, n, source, [keep](__m128i s, __m128i d, __m128i& result) { return AddGroup(s, d, keep, result); });
+    if (!mSetup.flatColour) {
+        DiffuseGroups diffuse;
+        if (!diffuse.Start(DiffuseAt(x, y), n))
+            return false;
+        BlendGroups(dst, n, [&](int, int) { return ModulateGroup(texels.Next(), diffuse.Next()); });
+    } else if (mSetup.colour == 0xffffffffu) {
+        BlendGroups(dst, n, [&](int, int) { return texels.Next(); });
+    } else {
+        const __m128i colour = _mm_set1_epi32(static_cast<int>(mSetup.colour));
+        BlendGroups(dst, n, [&](int, int) { return ModulateGroup(texels.Next(), colour); });
+    }
     return true;
 #else
     return false;
 #endif
 }
+
+#if defined(__SSE2__)
+template <class Source> void PixelPipeline::BlendGroups(std::uint32_t* dst, int n, Source source) const
+{
+    const std::uint32_t keep = mWriter->Keep();
+    if (mWriter->Replaces())
+        StoreGroups(dst, n, source);
+    else if (mWriter->BlendsByAlpha())
+        ForGroups(dst, n, source,
+            [keep](__m128i s, __m128i d, __m128i& result) { return AlphaOverGroup(s, d, keep, result); });
+    else if (mWriter->BlendsAdditively())
+        ForGroups(dst, n, source, [keep](__m128i s, __m128i d, __m128i& result) { return AddGroup(s, d, keep, result); });
+    else
+        ForGroups(dst, n, source, [keep](__m128i s, __m128i d, __m128i& result) {
+            result = MergeVec(s, d, _mm_set1_epi32(static_cast<int>(keep)));
+            return true;
+        });
+}
+#endif
 
 const std::uint32_t* PixelPipeline::Shade(int x, int y, int n)
 {
@@ -304,6 +391,16 @@ const std::uint32_t* PixelPipeline::Shade(int x, int y, int n)
     return mShaded.data();
 }
 
+DiffuseWalk PixelPipeline::DiffuseAt(int x, int y) const
+{
+    DiffuseWalk walk;
+    for (int c = 0; c < 4; ++c) {
+        walk.step[c] = mColourSteps[c];
+        walk.value[c] = FixedAt(mColourPlanes[c], walk.step[c], x, y) + 32768;
+    }
+    return walk;
+}
+
 const std::uint32_t* PixelPipeline::Diffuse(int x, int y, int n)
 {
     if (mSetup.flatColour) {
@@ -314,21 +411,21 @@ const std::uint32_t* PixelPipeline::Diffuse(int x, int y, int n)
         return mDiffuse.data();
     }
     mFlatFilled = 0;
-    std::int64_t value[4];
-    std::int64_t step[4];
-    for (int c = 0; c < 4; ++c) {
-        const AttributePlane& plane = mSetup.planes[kAttrA + c];
-        step[c] = ToFixed(plane.dx * 65536.0);
-        value[c] = FixedAt(plane.Scaled(65536.0), step[c], x, y) + 32768;
+    DiffuseWalk walk = DiffuseAt(x, y);
+#if defined(__SSE2__)
+    // Whole groups fit the buffer: its length is a multiple of four.
+    DiffuseGroups groups;
+    if (groups.Start(walk, n)) {
+        for (int i = 0; i < n; i += 4)
+            _mm_store_si128(reinterpret_cast<__m128i*>(mDiffuse.data() + i), groups.Next());
+        return mDiffuse.data();
     }
-    const auto channel = [](std::int64_t v) {
-        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v >> 16, 0, 255));
-    };
+#endif
     for (int i = 0; i < n; ++i) {
-        mDiffuse[i] = (channel(value[0]) << 24) | (channel(value[1]) << 16) | (channel(value[2]) << 8)
-            | channel(value[3]);
+        mDiffuse[i] = (DiffuseChannel(walk.value[0]) << 24) | (DiffuseChannel(walk.value[1]) << 16)
+            | (DiffuseChannel(walk.value[2]) << 8) | DiffuseChannel(walk.value[3]);
         for (int c = 0; c < 4; ++c)
-            value[c] += step[c];
+            walk.value[c] += walk.step[c];
     }
     return mDiffuse.data();
 }

@@ -19,10 +19,19 @@ namespace compat::d3d8 {
 
 class IDirect3DSurface8;
 
+// The interpolated colour from one pixel on: alpha, red, green and blue in 1/65536, with the
+// rounding half added, and their steps per pixel.
+struct DiffuseWalk {
+    std::int64_t value[4];
+    std::int64_t step[4];
+};
+
 class PixelPipeline {
 public:
     static constexpr int kChunk = 256;
     static constexpr int kProjectiveRun = 8;
+    static constexpr int kPrefetchRows = 4;
+    static constexpr int kLargeTexture = 256 * 256; // texels
 
     PixelPipeline(const PipelineState& state, IDirect3DSurface8& target);
 
@@ -45,6 +54,8 @@ private:
         AttributePlane v;
         std::int64_t du = 0;
         std::int64_t dv = 0;
+        std::int64_t duRow = 0; // the steps from one row to the next
+        std::int64_t dvRow = 0;
     };
 
     using Buffer = std::array<std::uint32_t, kChunk>;
@@ -54,14 +65,20 @@ private:
     void LoadPlanes(const PrimitiveSetup& setup);
     PrimitiveSetup AffineRun(int x, int y, int n) const;
     const std::uint32_t* Shade(int x, int y, int n);
+    DiffuseWalk DiffuseAt(int x, int y) const;
     const std::uint32_t* Diffuse(int x, int y, int n);
     const std::uint32_t* Texture(int stage, int x, int y, int n);
     // Any argument but the texture: diffuse, current or texture factor.
     const std::uint32_t* Argument(DWORD arg, const std::uint32_t* current, int x, int y, int n);
     const std::uint32_t* RunStages(int x, int y, int n);
-    // A texture times one colour, blended, walked bilinearly: sampled, coloured and blended four
-    // pixels at a time with no pass over a buffer. False where the span takes the general way.
+    // A texture times the diffuse colour, written by copy or blend, walked bilinearly: sampled,
+    // coloured and written four pixels at a time with no pass over a buffer. False where the span
+    // takes the general way.
     bool FusedSpan(int x, int y, int n);
+#if defined(__SSE2__)
+    // Writes four source pixels at a time from source(i, count) with the primitive's writer.
+    template <class Source> void BlendGroups(std::uint32_t* dst, int n, Source source) const;
+#endif
 
     PipelineState mState;
     IDirect3DSurface8& mTarget;
@@ -71,6 +88,7 @@ private:
     const SpanBlender* mWriter = &mBlender;
     bool mOpaqueTexture = false;
     bool mFused = false; // the primitive's spans may take FusedSpan
+    bool mPrefetch = false; // the first texture is too large to stay in the cache
     Shader mShader;
     std::array<StageUnit, kStageCount> mUnits;
     int mStageCount = 0;
@@ -79,6 +97,9 @@ private:
     PrimitiveSetup mSetup;
     PrimitiveSetup mProjective;
     int mFlatFilled = 0;
+    // The interpolated colour's planes in 1/65536 and their steps per pixel.
+    std::array<AttributePlane, 4> mColourPlanes;
+    std::array<std::int64_t, 4> mColourSteps {};
 
     alignas(16) Buffer mDiffuse;
     alignas(16) Buffer mShaded;

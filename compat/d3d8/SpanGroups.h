@@ -162,6 +162,21 @@ template <class Source, class Kernel> void ForGroups(std::uint32_t* dst, int n, 
     }
 }
 
+// Writes four source pixels at a time over dst, reading nothing of it: a write that replaces the
+// target need not wait for its old pixels.
+template <class Source> void StoreGroups(std::uint32_t* dst, int n, Source source)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), source(i, 4));
+    if (i == n)
+        return;
+    alignas(16) std::uint32_t s[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(s), source(i, n - i));
+    for (int k = 0; k < n - i; ++k)
+        dst[i + k] = s[k];
+}
+
 } // namespace compat::d3d8
 
 #endif

@@ -1,0 +1,101 @@
+// The renderer's usual stage set-up, texture times diffuse colour, has span loops of its own; the
+// same arithmetic written as two stages (the second passing the first on) runs the general way,
+// one stage after another over a buffer. Both must give the same pixels for any colours, blend,
+// write mask, texture and primitive shape.
+
+#include "DeviceFixture.h"
+
+#include <cstdint>
+#include <string>
+
+namespace d3d8_test {
+namespace {
+
+struct Case {
+    std::string name;
+    DWORD srcBlend;
+    DWORD destBlend;
+    DWORD writeMask;
+    bool opaqueTexture;
+    bool opaqueCorners;
+    bool flatColour;
+    bool projective;
+};
+
+class ShadingPathsTest : public DeviceFixture {
+protected:
+    // A fixed scatter of triangles of every size from a pixel to the whole target, partly outside
+    // it, with texture coordinates beyond the edges (clamped), minified and magnified.
+    Picture DrawScene(const Case& c, bool asStages)
+    {
+        std::uint32_t seed = 12345;
+        const auto next = [&seed](int range) {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+        };
+        DrawBackground();
+        UseSpriteStates();
+        mDevice->SetRenderState(D3DRS_SRCBLEND, c.srcBlend);
+        mDevice->SetRenderState(D3DRS_DESTBLEND, c.destBlend);
+        mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, c.writeMask);
+        const DWORD second = asStages ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        Stage(mDevice, 1, second, D3DTA_CURRENT, D3DTA_DIFFUSE, second, D3DTA_CURRENT, D3DTA_DIFFUSE);
+        mDevice->SetTexture(0, MakeTexture(16, 16, [&](int x, int y) {
+            const std::uint32_t alpha = c.opaqueTexture ? 0xffu : static_cast<std::uint32_t>(x * 16 + y * 5) & 0xffu;
+            return alpha << 24 | static_cast<std::uint32_t>(x * 15) << 16 | static_cast<std::uint32_t>(y * 20) << 8
+                | static_cast<std::uint32_t>((x ^ y) * 16);
+        }));
+        const std::uint32_t flat = 0xe0c0a080u | (c.opaqueCorners ? 0xff000000u : 0);
+        for (int t = 0; t < 60; ++t) {
+            std::vector<TLVertex> vertices;
+            const int size = 1 + next(t < 30 ? 12 : 80);
+            const float x = static_cast<float>(next(80) - 8);
+            const float y = static_cast<float>(next(80) - 8);
+            for (int k = 0; k < 3; ++k) {
+                std::uint32_t colour = flat;
+                if (!c.flatColour)
+                    colour = static_cast<std::uint32_t>(next(1 << 24)) | (c.opaqueCorners ? 0xffu : next(256)) << 24;
+                const float rhw = c.projective ? 0.25f + static_cast<float>(next(4)) * 0.25f : 1.0f;
+                vertices.push_back({ x + static_cast<float>(next(size + 1)) + 0.3f,
+                    y + static_cast<float>(next(size + 1)) - 0.2f, 0, rhw, colour,
+                    static_cast<float>(next(300) - 100) / 100.0f, static_cast<float>(next(300) - 100) / 100.0f, 0, 0 });
+            }
+            Draw(D3DPT_TRIANGLESTRIP, vertices);
+        }
+        return PresentFrame();
+    }
+};
+
+TEST_F(ShadingPathsTest, TextureTimesDiffuseGivesThePixelsOfTheGeneralStages)
+{
+    constexpr DWORD kAll = 0xf;
+    const Case cases[] = {
+        { "alpha blend, colour per corner", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, false, false, false, false },
+        { "additive, colour per corner", D3DBLEND_SRCALPHA, D3DBLEND_ONE, kAll, false, false, false, false },
+        { "alpha blend, red and alpha kept", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0x5, false, false, false, false },
+        // Opaque texture and corners: written as a copy.
+        { "opaque, colour per corner", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, true, false, false },
+        { "opaque, flat colour", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, true, true, false },
+        { "opaque texture, translucent corners", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, false, false, false },
+        // Depth changes across the primitive: the texture follows the perspective.
+        { "projective, flat colour", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, false, false, true, true },
+        { "projective, opaque corners", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, true, false, true },
+    };
+    CreateDevice(64, 64);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture fast = DrawScene(c, false);
+        const Picture general = DrawScene(c, true);
+        ASSERT_EQ(fast.pixels.size(), general.pixels.size());
+        int differing = 0;
+        for (int y = 0; y < fast.height; ++y)
+            for (int x = 0; x < fast.width; ++x)
+                if (fast.At(x, y) != general.At(x, y) && differing++ == 0)
+                    ADD_FAILURE() << "first at (" << x << ", " << y << "): " << std::hex << fast.At(x, y) << " against "
+                                  << general.At(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+} // namespace
+} // namespace d3d8_test
