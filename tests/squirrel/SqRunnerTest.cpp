@@ -69,6 +69,13 @@ struct Case {
 TEST(SqRunner, OptionsInputAndFailures)
 {
     TempDir folder;
+    const std::string uncaught = folder.write("uncaught.nut",
+        "function inner() {\n"
+        "    throw \"boom\";\n"
+        "}\n"
+        "print(\"before\\n\");\n"
+        "inner();\n"
+        "print(\"never\\n\");\n").string();
     const Case cases[] = {
         { "--help", { "--help" }, "", 0, "^usage: sq [\\s\\S]*--version", "^$" },
         { "-h", { "-h" }, "", 0, "^usage: sq ", "^$" },
@@ -79,6 +86,10 @@ TEST(SqRunner, OptionsInputAndFailures)
         { "missing", { (folder / "none.nut").string() }, "", 2, "^$", "cannot open" },
         { "stack overflow", { "-" }, "function f(n) { return f(n + 1); }\nf(0);", 1, "^$",
             "AN ERROR HAS OCCURED \\[stack overflow\\][\\s\\S]*more levels\n[\\s\\S]*\\[main\\(\\)\\] stdin line \\[2\\]" },
+        // Exit code 1, not a crash: the error and each frame of its call stack, and nothing after it ran.
+        { "uncaught error", { uncaught }, "", 1, "^before\n$",
+            "AN ERROR HAS OCCURED \\[boom\\][\\s\\S]*CALLSTACK[\\s\\S]*inner\\(\\)\\] .*uncaught\\.nut line \\[2\\]"
+            "[\\s\\S]*main\\(\\)\\] .*uncaught\\.nut line \\[5\\]" },
         // An address prints once prefixed, at full pointer width.
         { "pointer", { "-" }, "print({}.tostring())", 0,
             sizeof(void*) == 8 ? "^\\(table : 0x[0-9a-f]{16}\\)$" : "^\\(table : 0x[0-9a-f]{8}\\)$", "^$" },

@@ -1,6 +1,0 @@
-function inner() {
-    throw "boom";
-}
-print("before\n");
-inner();
-print("never\n");
