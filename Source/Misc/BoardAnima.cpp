@@ -95,6 +95,8 @@ public:
     {
     }
 
+    using ChainVisitor::visit;
+
     void visit(Zeth::SGxPosition& link) override
     {
         const Place saved = mPlace;
