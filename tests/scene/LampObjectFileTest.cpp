@@ -167,14 +167,14 @@ TEST_F(LampObjectFile, FramesHitsAnimationAndSound)
 
     const compat::d3d8::PresentedFrame start = Frame(0);
     EXPECT_TRUE(MatchesGolden("lamp_start", start));
-    // The sign, turned and stretched, is hit on exactly the pixels it covers. (A primitive's
-    // colour is also a colour link around it, so it counts twice: 170 40 40 gives 113 7 7.)
+    // The sign, turned and stretched, is hit on exactly the pixels it covers, drawn in its colour
+    // (170 40 40) once: not squared by the colour link that "color" also makes.
     int drawnNotHit = 0;
     int hitNotDrawn = 0;
     for (int y = 85; y < kHeight; ++y) {
         for (int x = 100; x < kWidth; ++x) {
             const bool drawn
-                = (start.pixels[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFF) == 0x710707;
+                = (start.pixels[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFF) == 0xAA2828;
             const bool hit = HitAt(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) == 7;
             drawnNotHit += drawn && !hit;
             hitNotDrawn += hit && !drawn;

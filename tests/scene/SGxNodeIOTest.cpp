@@ -95,6 +95,7 @@ TEST_F(ObjectFiles, AttributesWrapInTheirOrder)
     ASSERT_TRUE(text);
     EXPECT_STREQ(text->text.c_str(), "Hi");
     EXPECT_EQ(text->flags, 5u);
+    EXPECT_EQ(text->colour, Color(255, 255, 255, 255)) << "the link alone colours it";
 
     EXPECT_TRUE(As<SGxText>(Load("<Text reject.pos='1 1 1'>Hello</Text>"))) << "no link for unit factors";
     EXPECT_STREQ(As<SGxText>(Load("<Text>Hello</Text>"))->text.c_str(), "Hello");
