@@ -74,6 +74,16 @@ BOOL GetCursorPos(POINT* point)
         return FALSE;
     int x = 0;
     int y = 0;
+    // Over one of our windows, where its motion events put the pointer: X11 refreshes the global
+    // position only on the server's raw input, which synthetic motion (XTEST) does not always bring.
+    if (SDL_Window* focus = SDL_GetMouseFocus()) {
+        int left = 0;
+        int top = 0;
+        SDL_GetWindowPosition(focus, &left, &top);
+        SDL_GetMouseState(&x, &y);
+        *point = { left + x, top + y };
+        return TRUE;
+    }
     SDL_GetGlobalMouseState(&x, &y);
     *point = { x, y };
     return TRUE;

@@ -135,13 +135,31 @@ void RunProbe()
     EXPECT_EQ(systemKeys, (std::vector<WPARAM> { VK_MENU, VK_F4 }));
     EXPECT_FALSE(Only({ WM_CLOSE }).empty()) << "Alt+F4 closes through default processing";
 
+    // A move with no click after it, while the program asks where the pointer is every frame: the
+    // position follows the window's motion (synthetic motion does not always bring the X server's
+    // raw events, which SDL's global position waits for).
+    POINT at {};
+    ASSERT_TRUE(GetCursorPos(&at));
+    pid_t mover = Spawn({ "xdotool", "search", "--name", title, "mousemove", "--window", "%1", "120", "90" }, "",
+        environ);
+    ASSERT_GT(mover, 0);
+    ASSERT_EQ(WaitFor(mover, std::chrono::seconds(30), Pump), 0);
+    for (int i = 0; i < 20; ++i) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    POINT moved { 120, 90 };
+    ASSERT_TRUE(ClientToScreen(window, &moved));
+    ASSERT_TRUE(GetCursorPos(&at));
+    EXPECT_EQ(at.x, moved.x);
+    EXPECT_EQ(at.y, moved.y);
+
     // The pointer, moved and clipped by the program, in screen coordinates.
     POINT inside { 200, 150 };
     ASSERT_TRUE(ClientToScreen(window, &inside));
     EXPECT_EQ(WindowFromPoint(inside), window);
     ASSERT_TRUE(SetCursorPos(inside.x, inside.y));
     Pump();
-    POINT at {};
     ASSERT_TRUE(GetCursorPos(&at));
     EXPECT_EQ(at.x, inside.x);
     EXPECT_EQ(at.y, inside.y);
