@@ -1,5 +1,6 @@
 #include "Game/LocationBoard.h"
 
+#include "Game/CISpyObjList.h"
 #include "Game/Game_Board.h"
 #include "Game/Gui_Board.h"
 #include "Game/HOG_Bar.h"
@@ -253,6 +254,13 @@ void LocationBoard::LoadState()
         }
     }
     GameObject::sSuppressReactions = false;
+    // The find lists take their groups once every object has its restored state.
+    for (const auto* list : { &levels, &popupLevels }) {
+        for (const auto& level : *list) {
+            if (level->spyList)
+                level->spyList->FillSlots();
+        }
+    }
     if (state) {
         pendingJumps = state->GE_JumpLevels;
         if (flashLight)

@@ -15,6 +15,7 @@
 #include "Profile/LocationState.h"
 #include "Settings/GameTunables.h"
 
+#include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/core/Generator.h"
 #include "vorn/misc/PropertyBag.h"
@@ -243,3 +244,20 @@ TEST_F(Gui_BoardTest, HeadsUpDisplayOverALevelWithAFullList)
 }
 
 } // namespace
+
+TEST_F(Gui_BoardTest, AHiddenObjectLevelShowsWithItsListFilledAndItsThingsFindable)
+{
+    Build();
+    const Level_Board& hall = *mBoard->mLocationBoard->GetActiveLevel();
+    ASSERT_TRUE(hall.spyList);
+    EXPECT_EQ(hall.spyList->Slots().size(), 9u) << "nine of the ten groups fill the grid";
+    Quodle::WidgetManager& manager = *Quodle::WidgetManager::Instance();
+    Quodle::Graphics g;
+    manager.DrawScreen(g);
+
+    game_testing::EventRecorderOf<GameEvent_CISpyObj_isDone> found;
+    manager.MouseDown(100, 200, 1);
+    manager.MouseUp(100, 200, 1);
+    ASSERT_EQ(found.Of<GameEvent_CISpyObj_isDone>().size(), 1u);
+    EXPECT_EQ(found.Of<GameEvent_CISpyObj_isDone>()[0].name, "Hall.O0");
+}
