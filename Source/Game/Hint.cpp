@@ -92,6 +92,14 @@ void Hint::Reset()
     time = 0.0f;
 }
 
+float ShowBeltPackItem(const nstd::string& id)
+{
+    GameEvent_BeltPack show;
+    show.action = 0;
+    show.id = id;
+    return Zeth::Generator<GameEvent_BeltPack>::Raise(show).delay;
+}
+
 void Hint::Start(const HintPointPtr& point, bool hiddenObject)
 {
     if (!point)
@@ -109,15 +117,10 @@ void Hint::Start(const HintPointPtr& point, bool hiddenObject)
         point->GetSource(from);
         if (from)
             ScaledRect(*from, radius, source);
-        const nstd::string& sourceName = from ? from->name : nstd::string();
-        const std::size_t dot = sourceName.find('.');
-        if (useHintObjects && dot != nstd::string::npos && sourceName.substr(0, dot) == "BeltPack") {
-            // The belt pack tells how long it needs to bring the item into view.
-            GameEvent_BeltPack show;
-            show.action = 0;
-            show.id = sourceName.substr(dot + 1);
+        const nstd::string item = from ? BeltPackItemId(from->name) : nstd::string();
+        if (useHintObjects && !item.empty()) {
             waitTime = 0.0f;
-            waitTarget = Zeth::Generator<GameEvent_BeltPack>::Raise(show).delay;
+            waitTarget = ShowBeltPackItem(item);
             if (waitTarget == 0.0f)
                 ShowTrack();
         } else {

@@ -15,6 +15,9 @@
 
 #include <cstdint>
 
+// Asks the belt pack to bring the item into view; the seconds it needs for that.
+float ShowBeltPackItem(const nstd::string& id);
+
 class Hint {
 public:
     enum State : std::int32_t { kIdle = 0, kSourceShown = 1, kTravelling = 2, kTargetShown = 3 };

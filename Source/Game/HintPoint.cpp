@@ -39,6 +39,14 @@ HintPoint::HintPoint(const nstd::string& name, const Quodle::TRect<int>& rect, s
 
 void HintPoint::ResolveSource(const HintPointList&) { }
 
+nstd::string BeltPackItemId(const nstd::string& pointName)
+{
+    const std::size_t dot = pointName.find('.');
+    if (dot == nstd::string::npos || pointName.substr(0, dot) != "BeltPack")
+        return nstd::string();
+    return pointName.substr(dot + 1);
+}
+
 HintPoint::SourceAnswer HintPoint::GetSource(HintPointPtr&) const
 {
     return kNoSource;

@@ -65,6 +65,9 @@ public:
     HintPointPtr source;
 };
 
+// The item id of a point that marks a belt-pack item ("BeltPack." and the id); empty otherwise.
+nstd::string BeltPackItemId(const nstd::string& pointName);
+
 // Keeps, in order, only the points of the highest priority among them.
 void KeepTopPriorityHints(HintPointList& points);
 // kept follows newer: points that newer lacks go (their slot takes the last point), points of

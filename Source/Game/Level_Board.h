@@ -13,6 +13,7 @@
 #include "Game/LevelEvents.h"
 #include "Misc/BoardAnima.h"
 #include "Game/GameObj_SelectionManager.h"
+#include "Game/HintPoint.h"
 #include "Game/LevelDesc.h"
 #include "Gui/Gui_ButtonParent.h"
 #include "GameObjects/GameEvent.h"
@@ -197,6 +198,12 @@ public:
     void ReleaseSounds();
     // Whether the point (in the board's coordinates) lies in the level's rectangle.
     bool InLevelRect(int x, int y) const;
+    // The level's hint points for a query, highest priority first: what its objects offer (moved
+    // onto the screen for a popup), two-point hints only with their item in the belt pack, and
+    // no point that shows nothing.
+    void CollectHintPoints(const GameObject::HintOptions& query, HintPointList& results) const;
+    // The location's travelling hint shows the level's first item or object hint.
+    void ShowAutoHint();
     // Calls the level script's member of that name with the point, button and click count; a
     // level without script, or a script without that member, runs nothing.
     void CallScriptHook(const char* name, int x, int y, int button, int clicks);

@@ -4,6 +4,7 @@
 #include "Game/Game_Board.h"
 #include "Game/Gui_Board.h"
 #include "Game/HOG_Bar.h"
+#include "Game/JumpLurcher.h"
 #include "Game/Level_Board.h"
 #include "Game/Level_Cursor.h"
 #include "Game/LocationDesc.h"
@@ -468,10 +469,6 @@ void LocationBoard::CloseTutorialWindow()
         RemoveWidget(window.get());
 }
 
-void LocationBoard::UseHint()
-{
-}
-
 void LocationBoard::TakePhoto()
 {
     Level_Board* level = GetCurrentLevel();
@@ -511,6 +508,71 @@ void LocationBoard::DevNextLevel(bool forward)
     CloseTutorialWindow();
 }
 
+void LocationBoard::UseHint()
+{
+    Level_Board* active = GetActiveLevel();
+    if (!active)
+        return;
+    HintLevelMap all;
+    HintLevelMap unsolved;
+    for (const auto* list : { &levels, &popupLevels }) {
+        for (const boost::intrusive_ptr<Level_Board>& level : *list) {
+            all[level->GetName()] = level.get();
+            if (!level->puzzleMode)
+                unsolved[level->GetName()] = level.get();
+        }
+    }
+    HintPointList targets;
+    std::int32_t depth = 0;
+    JumpLurcherSimpleHint simple;
+    JumpLurcherPuzzleHint puzzle;
+    JumpLurcherHumanHint human;
+    bool found = SearchHint(active, unsolved, &simple, depth, targets) && !targets.empty();
+    if (!found) {
+        targets.clear();
+        found = SearchHint(active, all, &puzzle, depth, targets) && !targets.empty();
+    }
+    const LocationHint::State* state = locationHint.GetCurrentState();
+    if (!found && state) {
+        targets.clear();
+        found = SearchHint(active, unsolved, &human, depth, targets);
+        if (found && targets.empty()) {
+            for (const nstd::string& dialog : state->dialogs) {
+                GameEvent_Dialog request;
+                request.path = dialog;
+                Zeth::RaiseEvent(request);
+            }
+            if (state->spendHint)
+                Zeth::RaiseEvent(GameEvent_Button { "hint", "spent" });
+        }
+    }
+    if (!found) {
+        for (const char* path : { "Dialogs/dialog_begin.xml", "./locations/!CommonDialogs/hint_normal_levels.xml" }) {
+            GameEvent_Dialog request;
+            request.path = path;
+            request.common_dialog = 1;
+            Zeth::RaiseEvent(request);
+        }
+        return;
+    }
+    ShowHintTarget(targets);
+}
+
+void LocationBoard::ShowHintTarget(const HintPointList& targets)
+{
+    // A puzzle to solve in this very level has nothing to point at.
+    if (targets.empty())
+        return;
+    const int pick = vorn::RandomInt(0, static_cast<int>(targets.size()) - 1);
+    const HintPointPtr& target = targets[static_cast<std::size_t>(pick)];
+    const nstd::string item = BeltPackItemId(target->name);
+    NewBeltPackWidget* beltPack = gameBoard ? gameBoard->mBeltPack.get() : nullptr;
+    if (!item.empty() && beltPack && beltPack->FindItem(item) && !beltPack->IsItemInView(item))
+        ShowBeltPackItem(item);
+    const Level_Board* active = GetActiveLevel();
+    hint.Start(target, active && active->entry.i_spy);
+}
+
 void LocationBoard::ToggleAutoHint()
 {
     autoHint = !autoHint;
@@ -530,12 +592,22 @@ void LocationBoard::UpdateF(float step)
         if (gameBoard)
             gameBoard->mPhoto.Update(dt);
         music.Update(dt);
+        if (autoHint) {
+            autoHintTime = std::min(autoHintTime + dt, kAutoHintPeriod);
+            if (autoHintTime >= kAutoHintPeriod && hint.IsIdle()) {
+                autoHintTime = 0.0f;
+                UseHint();
+            }
+        }
         Level_Board* active = GetActiveLevel();
         if (active) {
             if (!active->puzzleMode && Difficulty() < 2)
                 hint.Update(dt);
-            if (!active->entry.i_spy && hint.IsIdle())
+            if (!active->entry.i_spy && hint.IsIdle()) {
                 trackHint.Update(dt);
+                if (trackHint.Tick(dt))
+                    active->ShowAutoHint();
+            }
         }
         if (penalty && penalty->enabled) {
             const bool wasFrozen = penalty->frozen;

@@ -93,8 +93,11 @@ public:
     void SaveState(bool force);
     // The heads-up display's camera button.
     void TakePhoto();
-    // The heads-up display's hint button.
+    // The heads-up display's hint button: the nearest thing to do, searched from the active level
+    // over the location's levels, is shown; with nothing to show, a common comment plays.
     void UseHint();
+    // Shows one of the targets, chosen at random; a belt-pack item is brought into view first.
+    void ShowHintTarget(const HintPointList& targets);
     // The travelling hint's first wait and its wait between tips at a difficulty (0 to 2), which
     // grow with the location's place in the game.
     void SetTipTimes(int difficulty);
