@@ -568,6 +568,7 @@ void Level_Board::UpdateLevel(float dt)
             continue;
         }
         SaveDestroyedContainer(container.name);
+        destroyedContainers.push_back(containers[i]);
         containers.erase(containers.begin() + static_cast<std::ptrdiff_t>(i));
     }
     selection.Move(mousePosition);

@@ -234,6 +234,9 @@ public:
     float puzzleFillProgress = 0.0f;
     bool puzzleButtonAdded = false;
     vorn::vector<boost::intrusive_ptr<Container>> containers;
+    // Containers destroyed for good live on, closed, as long as the level: their objects still
+    // name them as their close-up.
+    vorn::vector<boost::intrusive_ptr<Container>> destroyedContainers;
     GameObj_SelectionManager selection;
     LevelEvents events;
     vorn::vector<boost::intrusive_ptr<GameObject>> objects;
