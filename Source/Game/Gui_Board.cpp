@@ -532,12 +532,7 @@ void Gui_Board::DrawAll(Quodle::ModalFlags& flags, Quodle::Graphics& g)
 
 void Gui_Board::MouseUp(int x, int y, int button, int clicks)
 {
-    GameEvent_MouseClick click;
-    click.x = x + mX;
-    click.y = y + mY;
-    click.button = button;
-    click.clicks = clicks;
-    if (Zeth::RaiseEvent(click).allowed)
+    if (Zeth::RaiseEvent(GameEvent_MouseClick { 1, 0, mX + x, mY + y, button, clicks }).allowed)
         Quodle::Widget::MouseUp(x, y, button, clicks);
 }
 

@@ -100,12 +100,7 @@ bool HOG_Bar::IsPointVisible(int x, int y)
 
 void HOG_Bar::MouseUp(int x, int y, int button, int clicks)
 {
-    GameEvent_MouseClick click;
-    click.x = x + mX;
-    click.y = y + mY;
-    click.button = button;
-    click.clicks = clicks;
-    if (!Zeth::RaiseEvent(click).allowed || !AtList())
+    if (!Zeth::RaiseEvent(GameEvent_MouseClick { 1, 0, mX + x, mY + y, button, clicks }).allowed || !AtList())
         return;
     GameEvent_JumpLevel jump;
     jump.level_name = mTargetLevel;
