@@ -283,6 +283,7 @@ void Game_Board::RefreshDiary()
 
 void Game_Board::ShowObjectControl(Quodle::Widget* widget)
 {
+    RemoveObjectControl();
     mImpl->objectControl = widget;
     AddWidget(widget);
 }

@@ -11,6 +11,7 @@
 #include "Game/NewBeltPackWidget.h"
 #include "Game/VisualMode/OrbMode.h"
 #include "Game/ZoomFade.h"
+#include "GameObjects/DevelopObjectControl.h"
 #include "GameObjects/GameObject.h"
 #include "LocationLoadProgress.h"
 #include "Profile/ProfileManager.h"
@@ -490,6 +491,19 @@ GameObjectLevel::LevelKind Level_Board::FindLocationLevel(const nstd::string& le
     if (!level)
         return LevelKind::kNone;
     return level->IsPopup() ? LevelKind::kPopup : LevelKind::kScene;
+}
+
+void Level_Board::ShowObjectControl(GameObject& object, const TVector2<float>& pointer)
+{
+    Game_Board* board = location ? location->gameBoard : nullptr;
+    if (!board)
+        return;
+    // The selection's point is in the objects' coordinates; the panel stands on the game board.
+    const Quodle::TPoint<int> level = GetAbsPos();
+    const Quodle::TPoint<int> screen = board->GetAbsPos();
+    board->ShowObjectControl(new DevelopObjectControl(object,
+        level.mX - screen.mX + static_cast<int>(pointer.x - selection.ownerOffset.x),
+        level.mY - screen.mY + static_cast<int>(pointer.y - selection.ownerOffset.y)));
 }
 
 bool Level_Board::IsAnyContainerOpen() const

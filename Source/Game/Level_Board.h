@@ -173,6 +173,7 @@ public:
     bool IsAutoCollectInProgress() const override { return autoCollectInProgress; }
     void SetAutoCollectInProgress(bool inProgress) override { autoCollectInProgress = inProgress; }
     void OnJigsawPuzzleDone() override { events.Run(LevelEvents::kJigsawPuzzleDone); }
+    void ShowObjectControl(GameObject& object, const TVector2<float>& pointer) override;
 
     // What the level file fills.
     LevelEvents& GetLevelEvents() override { return events; }

@@ -50,8 +50,11 @@ bool GameObject::OnMouseUp(GameObj_SelectionManager& manager, int button)
 {
     constexpr int kLeftButton = 0;
     constexpr int kMiddleButton = 2;
-    if (button == kMiddleButton && vorn::gDeveloperMode)
+    if (button == kMiddleButton && vorn::gDeveloperMode) {
+        if (mLevel)
+            mLevel->ShowObjectControl(*this, manager.GetCursorPos());
         return false;
+    }
     if (button != kLeftButton) {
         if (vorn::gDeveloperMode)
             OnDevClick();

@@ -4,6 +4,7 @@
 // read, joined and played through it, and tests can stand a small level in.
 
 #include "vorn/core/String.h"
+#include "vorn/core/TVector2.h"
 #include "vorn/core/Vector.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -41,6 +42,9 @@ public:
     virtual void SetAutoCollectInProgress(bool inProgress) = 0;
     // The jigsaw puzzle is complete: the level runs its "JigsawPuzzleDone" events.
     virtual void OnJigsawPuzzleDone() = 0;
+    // Developer mode: opens the object's state panel on the game board at the pointer, given in
+    // the objects' coordinates of the level.
+    virtual void ShowObjectControl(GameObject& object, const TVector2<float>& pointer) = 0;
 
 protected:
     ~GameObjectLevel() = default;

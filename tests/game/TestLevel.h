@@ -21,6 +21,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace game_testing {
 
@@ -55,6 +57,10 @@ public:
     bool IsAutoCollectInProgress() const override { return autoCollect; }
     void SetAutoCollectInProgress(bool inProgress) override { autoCollect = inProgress; }
     void OnJigsawPuzzleDone() override { ++jigsawDone; }
+    void ShowObjectControl(GameObject& object, const TVector2<float>& pointer) override
+    {
+        objectControls.emplace_back(object.GetName().c_str(), pointer);
+    }
 
     LevelEvents& GetLevelEvents() override { return events; }
     vorn::vector<GameObjectPtr>& GetObjectList() override { return objects; }
@@ -117,6 +123,8 @@ public:
     GameObj_SelectionManager selection;
     bool autoCollect = false;
     int jigsawDone = 0;
+    // The objects whose developer panel was asked for, with the pointer.
+    std::vector<std::pair<std::string, TVector2<float>>> objectControls;
     Zeth::Generator<GameEvent_ChangeState> changeStates;
     Zeth::Generator<GameEvent_setDone> setDones;
     Zeth::Generator<gamelib::event::GameUpdate> update;

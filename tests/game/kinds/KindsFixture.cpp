@@ -1,5 +1,7 @@
 #include "game/kinds/KindsFixture.h"
 
+#include "render/FontFixture.h"
+
 #include "vorn/_quodle/app/ShellResourceKinds.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
 
@@ -29,6 +31,7 @@ void KindsTest::SetUp()
     Write("images/ring/small_alt.png", SolidPicture(24, 24, 0xFFC06040u));
     Write("images/ring/found.png", SolidPicture(16, 16, 0xFF20C020u));
     Write("images/ring/found_alt.png", SolidPicture(16, 16, 0xFFC0C020u));
+    render_test::WriteTestFont(mDir);
     Write("fx/done.xml", "<ParticleSystem><Params Rate='5'/></ParticleSystem>");
     Write("properties/resources.xml", R"(<ResourceManifest>
   <Resources id="Init">
@@ -39,6 +42,7 @@ void KindsTest::SetUp()
     <Image id="IMAGE_MENU_FOUND_ALT" path="images/ring/found_alt.png"/>
     <PSystem id="PS_OWN_IPSY" path="fx/done"/>
     <PSystem id="PS_STARS" path="fx/done"/>
+    <Font id="FONT_DEVELOP_TEXT_12" path="fonts/test.txt"/>
   </Resources>
 </ResourceManifest>)");
     Mount();

@@ -1,8 +1,8 @@
 #pragma once
 
 // A level for the object kinds: the test's folder as the data with the ring pictures of key
-// objects and a particle system under the manifest's ids, the resources loaded, an application
-// object and its properties, and a level that reads objects of any kind.
+// objects, a particle system and the developer font under the manifest's ids, the resources
+// loaded, an application object and its properties, and a level that reads objects of any kind.
 
 #include "game/FrameTest.h"
 #include "game/GameEventRecorder.h"
