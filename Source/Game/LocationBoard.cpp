@@ -571,6 +571,8 @@ void LocationBoard::ShowHintTarget(const HintPointList& targets)
         ShowBeltPackItem(item);
     const Level_Board* active = GetActiveLevel();
     hint.Start(target, active && active->entry.i_spy);
+    // A hint shown costs the charge of the hint button, which then fills again.
+    Zeth::RaiseEvent(GameEvent_Button { "hint", "spent" });
 }
 
 void LocationBoard::ToggleAutoHint()

@@ -302,9 +302,13 @@ protected:
 
 TEST_F(LocationBoardHintTest, TheHintPointsAtTheFirstStepTowardTheNearestThingToDo)
 {
+    game_testing::EventRecorderOf<GameEvent_Button> spent;
     Location().UseHint();
     EXPECT_EQ(Target(), std::make_pair(100, 100)) << "the gate, two jumps from the lamp";
     EXPECT_EQ(Location().hint.state, Hint::kTargetShown);
+    // The hint button's charge goes with the hint shown.
+    ASSERT_EQ(spent.Of<GameEvent_Button>().size(), 1u);
+    EXPECT_EQ(spent.Of<GameEvent_Button>()[0].name, "hint");
 
     Location().SetCurrentLevel("Attic");
     Location().UseHint();
@@ -348,8 +352,10 @@ TEST_F(LocationBoardHintTest, WithNothingToDoTheHintScriptsCharacterIsShownElseA
 
     Zeth::RaiseEvent(GameEvent_HintState { "quiet" });
     Location().hint.Reset();
+    game_testing::EventRecorderOf<GameEvent_Button> spent;
     Location().UseHint();
     EXPECT_EQ(Target(), std::make_pair(-1, -1));
+    EXPECT_TRUE(spent.Of<GameEvent_Button>().empty()) << "a comment costs no charge";
     const auto& dialogs = mEvents.Of<GameEvent_Dialog>();
     ASSERT_FALSE(dialogs.empty());
     EXPECT_EQ(dialogs.back().path, "./locations/!CommonDialogs/hint_normal_levels.xml");
