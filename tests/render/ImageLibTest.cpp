@@ -1,6 +1,7 @@
 #include "vorn/_quodle/image/ImageLib.h"
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/_quodle/image/MemoryImage.h"
+#include "vorn/_quodle/image/PNGStream.h"
 
 #include "render/ImageFixtures.h"
 
@@ -267,6 +268,18 @@ TEST_F(ImageFiles, PicturesBeyondTheSizeBoundAreRefused)
     EXPECT_TRUE(ImageLib::IsPictureSizeAllowed(8192, 8192));
     EXPECT_FALSE(ImageLib::IsPictureSizeAllowed(8192, 8193));
     EXPECT_FALSE(ImageLib::IsPictureSizeAllowed(-1, 4));
+}
+
+// A file of a few bytes that declares a chunk of 2 GB costs no more than the file.
+TEST_F(ImageFiles, AHugeDeclaredChunkIsNotAllocated)
+{
+    std::string png = render_test::EncodePng(Png(3, 2, PNG_COLOR_TYPE_RGBA, 8, std::vector<std::uint8_t>(24)));
+    const std::size_t afterHeader = 8 + 25;
+    png.insert(afterHeader, std::string("\x7F\xFF\xFF\xF0tEXtKey\0value", 17));
+    Write("huge_chunk.png", png);
+    Mount();
+    EXPECT_EQ(Image::Get("huge_chunk"), nullptr);
+    EXPECT_LT(ImageLib::PNGStream::MemoryPeak(), 16 << 20);
 }
 
 TEST_F(ImageFiles, BrokenFilesFailCleanly)

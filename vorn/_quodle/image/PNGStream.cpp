@@ -57,6 +57,12 @@ void OnPngWarning(png_structp, png_const_charp message)
     VORN_LOG("libpng warning: " << message);
 }
 
+// Chunks that libpng reads whole into a buffer of their declared length, with no bound, and that no
+// picture needs: skipped unread, or a file of a hundred bytes that declares a chunk of 2 GB has it
+// allocated and cleared before the read fails.
+constexpr png_byte kSkippedChunks[] = "iCCP\0sPLT\0tEXt\0zTXt\0iTXt\0pCAL\0sCAL\0eXIf";
+constexpr int kSkippedChunkCount = sizeof kSkippedChunks / 5;
+
 struct PngSource {
     const std::uint8_t* data;
     std::size_t size;
@@ -81,6 +87,7 @@ bool CreateReader(PngSource* source, png_structp* png, png_infop* info)
     if (*png == nullptr)
         return false;
     png_set_read_fn(*png, source, ReadFromMemory);
+    png_set_keep_unknown_chunks(*png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
     *info = png_create_info_struct(*png);
     if (*info == nullptr) {
         png_destroy_read_struct(png, nullptr, nullptr);
