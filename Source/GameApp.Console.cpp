@@ -4,6 +4,8 @@
 #include "GameApp.h"
 
 #include "Game/Game_Board.h"
+#include "Game/Level_Board.h"
+#include "Game/LocationBoard.h"
 
 #include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/_quodle/widgets/ListWidget.h"
@@ -27,6 +29,42 @@ void GameApp::RegisterConsoleCommands(Zeth::GameCPU& cpu)
 {
     for (const char* group : { "cm:level.", "cm:location.", "cm:app." })
         cpu.FindCommand(group);
+
+    // Commands on the location being played; nothing without one.
+    const auto onLocation = [this](auto action) {
+        return [this, action] {
+            if (mGameBoard && mGameBoard->mLocationBoard)
+                action(*mGameBoard->mLocationBoard);
+        };
+    };
+    // Developer commands on the game board.
+    const auto onBoard = [this](auto action) {
+        return [this, action] {
+            if (DeveloperMode() && mGameBoard)
+                action(*mGameBoard);
+        };
+    };
+    cpu.Bind("cm:level.prev", onLocation([](LocationBoard& location) { location.DevNextLevel(false); }));
+    cpu.Bind("cm:level.next", onLocation([](LocationBoard& location) { location.DevNextLevel(true); }));
+    cpu.Bind("cm:level.jump", [this](int index) {
+        if (DeveloperMode())
+            SendObjectCommand(index);
+    });
+    cpu.Bind("cm:level.showTooltips", onBoard([this](Game_Board&) { mShowTooltips = !mShowTooltips; }));
+    cpu.Bind("cm:level.showBeltPackItems", onBoard([](Game_Board& board) { board.DevToggleBeltPackItems(); }));
+    cpu.Bind("cm:level.openAllContainers", onBoard([](Game_Board& board) { board.DevToggleContainers(); }));
+    cpu.Bind("cm:location.levels_list", onLocation([](LocationBoard& location) { location.BuildLevelsListText(true); }));
+    cpu.Bind("cm:location.fillHint", [this] {
+        if (!mGameBoard)
+            return;
+        mGameBoard->DevFillSkip();
+        mGameBoard->DevFillHint();
+    });
+    cpu.Bind("cm:location.autoHint", onLocation([](LocationBoard& location) {
+        if (DeveloperMode())
+            location.ToggleAutoHint();
+    }));
+    cpu.Bind("cm:app.diaryAddAllPages", onBoard([](Game_Board& board) { board.RefreshDiary(); }));
 
     cpu.Bind("cm:location.start", [this](int index) {
         if (index >= 0)
@@ -79,20 +117,48 @@ void GameApp::ShowLocationList(bool show)
     if (shared.locationListShown)
         return;
     if (!shared.locationList) {
-        Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
-        Quodle::ResourceManager::BaseRes* record
-            = resources->LoadedResource("GUI_LOCATION_LIST", Zeth::Gui::Res::TypeId());
-        Zeth::Gui::WidgetPtr window = Zeth::Gui::CreateWidget(Zeth::Gui::Res::GetProto(record));
-        if (!window)
-            return;
-        if (auto* list = dynamic_cast<Quodle::ListWidget*>(window->FindWidget(0))) {
-            for (const vorn::vector<StructureEntry>* entries : { &mSettings->Normal(), &mSettings->Extra() }) {
-                for (const StructureEntry& entry : *entries)
-                    list->AppendItem(entry.kind == StructureEntry::kParallax ? "----------" + entry.path : entry.path, false);
-            }
+        vorn::vector<nstd::string> lines;
+        for (const vorn::vector<StructureEntry>* entries : { &mSettings->Normal(), &mSettings->Extra() }) {
+            for (const StructureEntry& entry : *entries)
+                lines.push_back(entry.kind == StructureEntry::kParallax ? "----------" + entry.path : entry.path);
         }
-        shared.locationList = window;
+        shared.locationList = MakeDeveloperList("GUI_LOCATION_LIST", lines);
+        if (!shared.locationList)
+            return;
     }
     manager.AddWidget(shared.locationList.get());
     shared.locationListShown = true;
+}
+
+void GameApp::SendObjectCommand(int index)
+{
+    const LocationBoard* location = mGameBoard ? mGameBoard->mLocationBoard.get() : nullptr;
+    if (!location || index < 0)
+        return;
+    const auto levels = static_cast<int>(location->levels.size());
+    const auto popups = static_cast<int>(location->popupLevels.size());
+    ObjectActionEvent command;
+    if (index < levels) {
+        command.name = location->levels[static_cast<std::size_t>(index)]->GetName();
+    } else if (index - levels < popups) {
+        command.name = location->popupLevels[static_cast<std::size_t>(index - levels)]->GetName();
+        command.kind = 1;
+    } else {
+        return;
+    }
+    Zeth::RaiseEvent(command);
+}
+
+boost::intrusive_ptr<Quodle::Widget> MakeDeveloperList(const char* prototype, const vorn::vector<nstd::string>& lines)
+{
+    Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
+    Quodle::ResourceManager::BaseRes* record = resources ? resources->LoadedResource(prototype, Zeth::Gui::Res::TypeId()) : nullptr;
+    Zeth::Gui::WidgetPtr window = Zeth::Gui::CreateWidget(Zeth::Gui::Res::GetProto(record));
+    if (!window)
+        return nullptr;
+    if (auto* list = dynamic_cast<Quodle::ListWidget*>(window->FindWidget(0))) {
+        for (const nstd::string& line : lines)
+            list->AppendItem(line, false);
+    }
+    return window;
 }

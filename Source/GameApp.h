@@ -144,6 +144,8 @@ public:
     void RegisterConsoleCommands(Zeth::GameCPU& cpu);
     void CycleDebugView(bool advance, bool toggle);
     void ShowLocationList(bool show);
+    // Takes the player to a level of the location by its number: the levels first, then the popups.
+    void SendObjectCommand(int index);
 
     const Settings& GetSettings() const { return *mSettings; }
     GameAppShared& Shared() { return *mShared; }
@@ -157,6 +159,8 @@ public:
     // Developer views: 0 none, 1 and 2 the developer overlays; and the display toggle.
     std::int32_t mDebugView = 0;
     bool mDebugToggle = false;
+    // The developer's tooltips: the name of the object under the mouse.
+    bool mShowTooltips = false;
 
 private:
     bool IsLoading() const;
@@ -187,3 +191,7 @@ private:
     // What stopped the start-up loading, written by the loading thread before it ends.
     nstd::string mStartupError;
 };
+
+// A developer list window from a window prototype, its list (child 0) filled with the lines; null
+// when the prototype is missing.
+boost::intrusive_ptr<Quodle::Widget> MakeDeveloperList(const char* prototype, const vorn::vector<nstd::string>& lines);

@@ -478,6 +478,7 @@ void Game_Board::DrawAll(Quodle::ModalFlags& flags, Quodle::Graphics& g)
     SGxWidget::DrawAll(flags, g);
     if (mLocationBoard && !mLocationBoard->IsPaused())
         DrawTooltips(g);
+    DrawDeveloperTooltip(g);
     if (mFadeInTime < mFadeInDuration)
         DrawFadeOverlay(g, 1.0f - mFadeInTime / mFadeInDuration);
     if (mFadeOutTime >= 0.0f && mFadeOutTime <= mFadeOutDuration)
@@ -494,6 +495,30 @@ void Game_Board::DrawTooltips(Quodle::Graphics& g)
     mBeltPack->CollectTooltips(texts, points, false);
     for (std::size_t i = 0; i < texts.size() && i < points.size(); ++i)
         DrawTooltip(g, texts[i], { static_cast<float>(points[i].mX), static_cast<float>(points[i].mY) });
+}
+
+void Game_Board::DrawDeveloperTooltip(Quodle::Graphics& g)
+{
+    const GameApp* app = GameApp::Instance();
+    const GameObject* hovered = vorn::gDeveloperMode && app && app->mShowTooltips ? GetHoveredObject() : nullptr;
+    Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
+    boost::intrusive_ptr<Quodle::Font> font = resources ? resources->GetFont("FONT_DEVELOP_TEXT_16") : nullptr;
+    if (!hovered || !font)
+        return;
+    // Under the mouse, kept 20 pixels inside the board.
+    constexpr int kMargin = 20;
+    const nstd::string& name = hovered->GetName();
+    const int width = font->StringWidth(name.c_str(), -1) + 8;
+    const int height = font->mHeight + 4;
+    const int x = std::clamp(static_cast<int>(mMouseX), kMargin, std::max(kMargin, mWidth - kMargin - width));
+    const int y = std::clamp(static_cast<int>(mMouseY) + kMargin, kMargin, std::max(kMargin, mHeight - kMargin - height));
+    g.SetColor(Zeth::Color(0, 0, 0, 230));
+    g.FillRect(x, y, width, height);
+    Quodle::Font* savedFont = g.GetFont();
+    g.SetFont(font.get());
+    g.WriteLine(name.c_str(), -1, { x + 4, y + font->mHeight }, Zeth::Color(0xFFFFFFFFu), 1, nullptr);
+    g.SetFont(savedFont);
+    g.SetColor(Zeth::Color(0xFFFFFFFFu));
 }
 
 void DrawTooltip(Quodle::Graphics& g, const nstd::string& text, const TVector2<float>& point)

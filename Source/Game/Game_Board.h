@@ -134,6 +134,8 @@ private:
     void ChooseCursor();
     void EndLocation();
     void DrawTooltips(Quodle::Graphics& g);
+    // The developer's tooltip: the name of the object under the mouse.
+    void DrawDeveloperTooltip(Quodle::Graphics& g);
     void DrawDeveloperOverlays(Quodle::Graphics& g);
     // A black fill of the screen with the alpha of the fraction (0 to 1) rounded to the nearest.
     static void DrawFadeOverlay(Quodle::Graphics& g, float fraction);

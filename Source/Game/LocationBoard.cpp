@@ -76,6 +76,7 @@ LocationBoard::~LocationBoard()
     Zeth::Subscriber<GE_DefApplyWrongClick>::DisconnectAll();
     Zeth::Subscriber<GameEvent_OnMouseUp>::DisconnectAll();
     Zeth::Subscriber<ObjectActionEvent>::DisconnectAll();
+    BuildLevelsListText(false);
     transition.Stop();
     RemoveAllWidgets(false, false);
     // A level script's object holds its level: let go of it so that the level can go.
@@ -575,6 +576,25 @@ void LocationBoard::ShowHintTarget(const HintPointList& targets)
     Zeth::RaiseEvent(GameEvent_Button { "hint", "spent" });
 }
 
+void LocationBoard::BuildLevelsListText(bool show)
+{
+    Quodle::WidgetManager* manager = Quodle::WidgetManager::Instance();
+    if (levelsList && manager && manager->HasWidget(levelsList.get()))
+        manager->RemoveWidget(levelsList.get());
+    levelsList.reset();
+    if (!show || !manager || !vorn::gDeveloperMode)
+        return;
+    vorn::vector<nstd::string> lines;
+    int number = 1;
+    for (const auto& level : levels)
+        lines.push_back(vorn::Format("%d. ", number++) + level->GetName());
+    for (const auto& popup : popupLevels)
+        lines.push_back(vorn::Format("%d. [P]", number++) + popup->GetName());
+    levelsList = MakeDeveloperList("GUI_LEVELS_LIST", lines);
+    if (levelsList)
+        manager->AddWidget(levelsList.get());
+}
+
 void LocationBoard::ToggleAutoHint()
 {
     autoHint = !autoHint;
@@ -661,9 +681,12 @@ void LocationBoard::CleanUpFinishedLevels()
                 --index;
         }
     };
+    const std::size_t before = levels.size() + popupLevels.size();
     sweep(levels, currentLevel);
     sweep(popupLevels, popupLevel);
     levelsFinished = !kept;
+    if (levelsList && levels.size() + popupLevels.size() < before)
+        BuildLevelsListText(true);
 }
 
 void LocationBoard::DrawAll(Quodle::ModalFlags& flags, Quodle::Graphics& g)

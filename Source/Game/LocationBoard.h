@@ -109,6 +109,8 @@ public:
     // Developer operations: the next or previous level at once, and hints asked for by themselves.
     void DevNextLevel(bool forward);
     void ToggleAutoHint();
+    // Shows (or hides) the developer's numbered list of the levels, then the popups.
+    void BuildLevelsListText(bool show);
 
     void AddedToManager(Quodle::WidgetManager* manager) override;
     void UpdateF(float step) override;
@@ -160,6 +162,8 @@ public:
     float time = 0.0f;
     vorn::vector<GameEvent_JumpLevel> pendingJumps;
     vorn::vector<GameEvent_Dialog> wrongClickDialogs;
+    // The developer's list of levels while it shows.
+    boost::intrusive_ptr<Quodle::Widget> levelsList;
     // The game board adds it over its own parts when the location has one.
     boost::intrusive_ptr<Quodle::Widget> overlay;
 

@@ -1,4 +1,5 @@
 #include "game/GameData.h"
+#include "game/GameEventRecorder.h"
 #include "support/MessageBoxRecorder.h"
 
 #include "Game/Game_Board.h"
@@ -307,6 +308,49 @@ TEST_F(GameAppTest, DeveloperCommandsNeedDeveloperMode)
     post("cm:location.start 3");
     EXPECT_EQ(State().Mode, 2);
     EXPECT_NE(OnScreen<ParallaxBoard>(), nullptr);
+}
+
+TEST_F(GameAppTest, DeveloperCommandsReachThePlayedLocationInDeveloperModeOnly)
+{
+    Zeth::GameCPU cpu;
+    mApp.RegisterConsoleCommands(cpu);
+    auto post = [](const char* command) { vorn::RaiseAppCommand(vorn::AppCommand { command, "", 0 }); };
+    post("cm:level.jump 0");
+    post("cm:level.showTooltips");
+    post("cm:location.levels_list");
+    mData.Write("locations/Forest/Location.xml",
+        R"(<Location parallax="PX_forest"><Levels><Level path="Glade"/><Level path="Pond" popup="true"/></Levels></Location>)");
+    mData.Write("locations/Forest/Glade/gameobjects.xml", "<Scene><GameObjects/></Scene>");
+    mData.Write("locations/Forest/Pond/gameobjects.xml", "<Scene><GameObjects/></Scene>");
+    mData.Mount();
+    ASSERT_TRUE(mApp.LoadLocationList());
+    StartForest();
+    ASSERT_NE(mApp.mGameBoard, nullptr);
+    LocationBoard& location = *mApp.mGameBoard->mLocationBoard;
+    game_testing::EventRecorderOf<ObjectActionEvent> commands;
+
+    vorn::gDeveloperMode = false;
+    post("cm:level.jump 0");
+    post("cm:level.showTooltips");
+    post("cm:location.autoHint");
+    EXPECT_TRUE(commands.Of<ObjectActionEvent>().empty());
+    EXPECT_FALSE(mApp.mShowTooltips);
+    EXPECT_FALSE(location.autoHint);
+
+    vorn::gDeveloperMode = true;
+    for (const char* command : { "cm:level.jump 0", "cm:level.jump 1", "cm:level.jump 2", "cm:level.jump", "cm:level.showTooltips",
+             "cm:location.autoHint", "cm:location.levels_list" })
+        post(command);
+    vorn::gDeveloperMode = false;
+    const auto& sent = commands.Of<ObjectActionEvent>();
+    ASSERT_EQ(sent.size(), 2u) << "a level and a popup; a number past them does nothing";
+    EXPECT_EQ(sent[0].name, "Glade");
+    EXPECT_EQ(sent[0].kind, 0);
+    EXPECT_EQ(sent[1].name, "Pond");
+    EXPECT_EQ(sent[1].kind, 1);
+    EXPECT_TRUE(mApp.mShowTooltips);
+    EXPECT_TRUE(location.autoHint);
+    EXPECT_FALSE(location.levelsList) << "the data set has no levels list window";
 }
 
 TEST_F(GameAppTest, AParallaxActionPlaysOverTheLocationThatThenGoesOn)
