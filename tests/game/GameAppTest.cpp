@@ -112,6 +112,8 @@ protected:
         }
     }
 
+    void TearDown() override { mApp.WaitForLoadingThread(); }
+
     game_testing::GameData mData;
     // Goes after the application, whose location loader may still be reading the profile.
     ProfileManagerHolder mProfiles;

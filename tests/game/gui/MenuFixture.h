@@ -6,6 +6,7 @@
 
 #include "game/GameData.h"
 #include "game/profile/ProfileTestEnv.h"
+#include "support/MessageBoxRecorder.h"
 
 #include "GameApp.h"
 #include "Gui/GuiParents.h"
@@ -36,6 +37,8 @@ protected:
     }
     void TearDown() override
     {
+        // A location the test started may still be loading, and may still raise a box.
+        mApp.WaitForLoadingThread();
         Quodle::WidgetManager::Instance()->RemoveAllWidgets(false, false);
     }
 
@@ -61,6 +64,9 @@ protected:
     // Goes after the application, whose location loader may still be reading it.
     ProfileManagerHolder mProfiles;
     GameApp mApp;
+    // After the application, which puts its own box in place: an assertion on the loading
+    // thread is recorded instead of opening a real box.
+    testing_support::MessageBoxRecorder mBoxes;
     Answers mOwner;
 };
 
