@@ -295,6 +295,16 @@ void PixelPipeline::Span(int x, int y, int n)
     if (mFused && FusedSpan(x, y, n))
         return;
     std::uint32_t* dst = mTarget.Row(y) + x;
+    // A texture drawn one texel per pixel in white is its own rows: written whole, not in chunks.
+    if (mShader == Shader::TextureModulate && !mProjective.projective && mSetup.flatColour
+        && mSetup.colour == 0xffffffffu && mUnits[0].du == TextureSampler::kOne && mUnits[0].dv == 0) {
+        const StageUnit& unit = mUnits[0];
+        if (const std::uint32_t* run
+            = unit.sampler.RowRun(FixedAt(unit.u, unit.du, x, y), FixedAt(unit.v, unit.dv, x, y), unit.du, unit.dv, n)) {
+            mWriter->Blend(dst, run, n);
+            return;
+        }
+    }
     const int runLength = mProjective.projective ? kProjectiveRun : kChunk;
     while (n > 0) {
         const int count = std::min(n, runLength);

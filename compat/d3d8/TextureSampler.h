@@ -52,9 +52,12 @@ public:
     };
 #endif
 
-private:
+    // The n texels of a span that walks one texel per pixel along a row at texel centres, straight
+    // from the texture; null for any other span.
     const std::uint32_t* RowRun(
         std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n) const;
+
+private:
     void SamplePoint(
         std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n, std::uint32_t* out) const;
     void SampleLinear(
