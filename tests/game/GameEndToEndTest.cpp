@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -33,6 +35,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kMenuColour = 0xFFFF00FFu;
 constexpr std::uint32_t kLocationColour = 0xFF204020u;
 constexpr std::uint32_t kBlack = 0xFF000000u;
+// The publisher's splash pictures that the test adds to the fixture.
+constexpr std::uint32_t kSplashColour = 0xFF3060C0u;
+constexpr int kSplashPictures = 7;
 
 // A player who has chosen a difficulty, saved where the game finds its profiles, so that the menu
 // starts the story at once.
@@ -144,6 +149,15 @@ std::uint32_t CentreColour(const testing_support::TempDir& dir)
     return picture.At(x, y) | 0xFF000000u;
 }
 
+// The splash colour faded over black to any degree, black included.
+bool IsSplashShade(std::uint32_t colour)
+{
+    const int r = static_cast<int>((colour >> 16) & 0xFFu);
+    const int g = static_cast<int>((colour >> 8) & 0xFFu);
+    const int b = static_cast<int>(colour & 0xFFu);
+    return colour != 0 && std::abs(g - 2 * r) <= 4 && std::abs(b - 4 * r) <= 8;
+}
+
 // Watches the screen until the colour shows (at most 30 s); the colours seen before it, each once.
 std::vector<std::uint32_t> WatchUntil(std::uint32_t colour, const testing_support::TempDir& dir)
 {
@@ -161,26 +175,48 @@ std::vector<std::uint32_t> WatchUntil(std::uint32_t colour, const testing_suppor
     return seen;
 }
 
+// The minimal fixture with the publisher's splash pictures: the title then holds each for five
+// seconds unless a click skips it, so the test sees the title however slowly it looks.
+void WriteFixtureWithSplash(const testing_support::TempDir& data)
+{
+    std::filesystem::copy(game_testing::FixturePath("minimal"), data.path(), std::filesystem::copy_options::recursive);
+    testing_support::Picture splash;
+    splash.width = 4;
+    splash.height = 4;
+    splash.pixels.assign(16, kSplashColour);
+    for (int i = 0; i < kSplashPictures; ++i) {
+        const std::filesystem::path file = data / "_datadirs" / "publisher" / ("logo" + std::to_string(i) + ".png");
+        std::filesystem::create_directories(file.parent_path());
+        ASSERT_TRUE(testing_support::WritePng(file.string(), splash));
+    }
+}
+
 void PlayThrough()
 {
     testing_support::TempDir shots;
-    Game game(game_testing::FixturePath("minimal"), "fixture-salt");
+    testing_support::TempDir data;
+    WriteFixtureWithSplash(data);
+    Game game(data.path(), "fixture-salt");
     ASSERT_GT(game.Pid(), 0);
 
-    // The title's white fade, then the intro scene's black, then the menu.
+    // The title's splash pictures, until the player clicks through them.
+    EXPECT_FALSE(WatchUntil(kSplashColour, shots).empty()) << "the window opens black";
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(WindowCentre(kTitle, shots, x, y));
+    // A click skips one picture; the clicks stop once the title has left its pictures, so that
+    // none reaches the boards after it.
+    for (int i = 0; i < kSplashPictures && IsSplashShade(CentreColour(shots)); ++i)
+        Run({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1" });
+
+    // The intro scene's black, then the menu.
     const std::vector<std::uint32_t> beforeMenu = WatchUntil(kMenuColour, shots);
     ASSERT_FALSE(beforeMenu.empty()) << game.Output();
-    EXPECT_NE(std::find_if(beforeMenu.begin(), beforeMenu.end(), [](std::uint32_t c) { return c != kBlack; }),
-        beforeMenu.end())
-        << "the title";
     // The menu fades in from black, so the intro's black need not be the last colour before it.
     EXPECT_NE(std::find(beforeMenu.begin(), beforeMenu.end(), kBlack), beforeMenu.end()) << "the intro scene";
 
     // "Play" covers the menu: the player's story starts, the location's scene shows while it loads,
     // then the board.
-    int x = 0;
-    int y = 0;
-    ASSERT_TRUE(WindowCentre(kTitle, shots, x, y));
     Run({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1" });
     const std::vector<std::uint32_t> beforeLocation = WatchUntil(kLocationColour, shots);
     EXPECT_FALSE(beforeLocation.empty());
