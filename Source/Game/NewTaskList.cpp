@@ -55,6 +55,12 @@ void TaskList_DrawResident::Draw(Quodle::Graphics& g)
     Zeth::DrawNodeTree(*this, &g, nullptr);
 }
 
+// It only draws: clicks belong to the list, whose open page closes on them.
+bool TaskList_DrawResident::IsPointVisible(int, int)
+{
+    return false;
+}
+
 NewTaskList::NewTaskList()
     : Zeth::SGxWidget<Quodle::Widget>(-1)
     , mResident(new TaskList_DrawResident)

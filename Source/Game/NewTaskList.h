@@ -26,6 +26,7 @@ public:
 
     void VisitScene(Zeth::SGxVisitor& visitor) override;
     void Draw(Quodle::Graphics& g) override;
+    bool IsPointVisible(int x, int y) override;
 
     boost::intrusive_ptr<Zeth::SGxVecGroup> mGroup;
 };

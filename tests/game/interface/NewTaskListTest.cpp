@@ -3,6 +3,7 @@
 #include "Game/NewTaskList.h"
 #include "Game/SavedLocation.h"
 
+#include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/core/Generator.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,19 @@ TEST_F(NewTaskListTest, TheOpenPageTakesEveryClickAndShowsTheTasks)
     EXPECT_TRUE(list.IsPointVisible(10, 10));
     list.MouseUpPoint(10, 10);
     EXPECT_FALSE(list.IsShown());
+}
+
+TEST_F(NewTaskListTest, AClickOnTheOpenPageThroughTheWidgetManagerClosesIt)
+{
+    boost::intrusive_ptr<NewTaskList> list(new NewTaskList);
+    list->LoadTaskList("./locations", "Forest");
+    Quodle::WidgetManager& manager = *Quodle::WidgetManager::Instance();
+    manager.AddWidget(list.get());
+    list->SetShown(true);
+    manager.MouseDown(512, 384, 1);
+    manager.MouseUp(512, 384, 1);
+    EXPECT_FALSE(list->IsShown()) << "the page's drawing part must not keep the click from the list";
+    manager.RemoveWidget(list.get());
 }
 
 } // namespace
