@@ -118,6 +118,8 @@ bool Game_Board::LoadLocation(const nstd::string& location, LocationLoadProgress
     mLocationBoard = new LocationBoard(location, &progress, this);
     mLocationBoard->Resize(0, 0, 1024, 768);
     AddWidget(mLocationBoard.get());
+    // Before the levels are built: their first entry may already raise tasks.
+    mTaskList->LoadTaskList("./locations", location);
     ++progress.done;
     if (progress.cancel)
         return false;
@@ -167,7 +169,6 @@ void Game_Board::TakeSavedState()
         PutInFront(mBeltPack.get(), mLocationBoard.get());
     }
     mImpl->dialogBar.LoadLocationDialogs(mLocationName);
-    mTaskList->LoadTaskList("./locations", mLocationName);
     if (mHogBar)
         mHogBar->RestoreState();
     if (mLevelCursor)
@@ -265,6 +266,13 @@ void Game_Board::ShowDiary(int mode)
 
 void Game_Board::ShowTaskList()
 {
+    // The list is seen only as one of the board's children; it stays one afterwards, since a closed
+    // page lets every click through. The level cursor keeps drawing over it.
+    if (!HasWidget(mTaskList.get())) {
+        AddWidget(mTaskList.get());
+        if (mLevelCursor && HasWidget(mLevelCursor.get()))
+            PutBehind(mTaskList.get(), mLevelCursor.get());
+    }
     mTaskList->SetShown(true);
 }
 

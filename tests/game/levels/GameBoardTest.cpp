@@ -1,4 +1,6 @@
 #include "Game/Game_Board.h"
+#include "Game/Level_Cursor.h"
+#include "Game/NewTaskList.h"
 #include "game/levels/ScreenFixture.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +52,21 @@ TEST_F(GameBoardFades, LeavingFadesOutOverTwoSecondsOnceForAMode)
     EXPECT_TRUE(ShowsAlpha(255));
     Seconds(1.0f);
     EXPECT_TRUE(ShowsAlpha(255)) << "the board stays black until it is replaced";
+}
+
+TEST_F(GameBoardFades, TheTaskListButtonPutsTheOpenListOnTheBoardBelowTheCursor)
+{
+    NewTaskList* list = mBoard->mTaskList.get();
+    ASSERT_TRUE(list);
+    mBoard->mLevelCursor = new Level_Cursor("Forest", mBoard.get());
+    mBoard->AddWidget(mBoard->mLevelCursor.get());
+    EXPECT_FALSE(mBoard->HasWidget(list));
+    mBoard->ShowTaskList();
+    EXPECT_TRUE(mBoard->HasWidget(list));
+    EXPECT_TRUE(mBoard->IsBelow(list, mBoard->mLevelCursor.get()));
+    EXPECT_TRUE(list->IsPointVisible(512, 384)) << "the open page takes the next click";
+    list->MouseUpPoint(512, 384);
+    EXPECT_FALSE(list->IsPointVisible(512, 384)) << "a click closes it and lets later clicks through";
 }
 
 } // namespace
