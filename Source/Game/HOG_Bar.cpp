@@ -59,10 +59,12 @@ bool HOG_Bar::RestoreState()
     const LocationState* state = EditSavedLocation(mName);
     if (!state)
         return false;
+    // An empty record (a location not left yet) keeps the target the location board gave the bar.
+    if (state->LevelToGo.empty())
+        return false;
     mTargetLevel = state->LevelToGo;
-    if (!mTargetLevel.empty())
-        mHasTarget = true;
-    return !mTargetLevel.empty();
+    mHasTarget = true;
+    return true;
 }
 
 void HOG_Bar::UpdateF(float step)

@@ -268,8 +268,10 @@ void LocationBoard::LoadState()
         if (flashLight)
             flashLight->SetOn(state->OrbIsActive);
     }
-    if (Level_Board* current = GetCurrentLevel())
+    if (Level_Board* current = GetCurrentLevel()) {
         ActivateLevel(*current, !resume);
+        UpdateInterface(nstd::string());
+    }
     AddWidget(&screenFade);
     if (gameBoard) {
         gameBoard->mPhoto.RestorePhotos(this, name);
@@ -351,8 +353,12 @@ void LocationBoard::UpdateInterface(const nstd::string& levelName)
     if (gameBoard && gameBoard->mGuiBoard)
         gameBoard->mGuiBoard->UpdateForLevel();
     const Level_Board* active = GetActiveLevel();
-    if (gameBoard && gameBoard->mHogBar && active && !levelName.empty())
-        gameBoard->mHogBar->SetCaption(active->entry.i_spy, levelName);
+    if (!gameBoard || !gameBoard->mHogBar || !active)
+        return;
+    // The way back out of a find list is the list's own back level, else the level the player came
+    // from (none when the location opens on it).
+    const nstd::string back = active->spyList ? active->spyList->GetBackToLevelName() : nstd::string();
+    gameBoard->mHogBar->SetCaption(active->entry.i_spy, back.empty() ? levelName : back);
 }
 
 void LocationBoard::JumpToLevel(const GameEvent_JumpLevel& jump)

@@ -231,13 +231,22 @@ TEST_F(Gui_BoardTest, APuzzleLevelKeepsItsSkipFillThroughTheSavePass)
     EXPECT_NEAR(hall.puzzleFillProgress, 30.0f, 0.01f);
 }
 
+TEST_F(Gui_BoardTest, ALocationThatOpensOnAFindLevelRaisesTheBarToItsList)
+{
+    Build();
+    Seconds(0.5f);
+    ASSERT_TRUE(mBoard->mHogBar->AtList());
+    // The list's own way back is the bar's target.
+    mBoard->mHogBar->SaveState();
+    EXPECT_EQ(EditSavedLocation("Manor")->LevelToGo, "Hall");
+}
+
 TEST_F(Gui_BoardTest, HeadsUpDisplayOverALevelWithAFullList)
 {
     Properties()["GUI_PanelMainPos"] = Quodle::TPoint<int> { 512, 840 };
     Properties()["GUI_PanelISPYPos"] = Quodle::TPoint<int> { 512, 700 };
     Build();
     ListUp();
-    mBoard->mHogBar->SetCaption(true, "Hall");
     Seconds(3.0f);
     const auto frame = DrawFrame(1024, 768, [&](Quodle::Graphics& g) { Quodle::WidgetManager::Instance()->DrawScreen(g); });
     EXPECT_TRUE(MatchesGolden("hud_full_list", frame));
