@@ -86,6 +86,7 @@ Level_Board::~Level_Board()
     Zeth::Subscriber<GameEvent_setPhoto>::DisconnectAll();
     Zeth::Subscriber<GameEvent_SwitchTutorial>::DisconnectAll();
     Zeth::Subscriber<GameEvent_CursorMode>::DisconnectAll();
+    Zeth::Subscriber<GameEvent_stateHaseBeenChanged>::DisconnectAll();
     Zeth::Subscriber<GameEvent_SetPuzzleMode>::DisconnectAll();
     Zeth::Subscriber<GameEvent_ChangeDifficulty>::DisconnectAll();
     Zeth::Subscriber<GameEvent_ChangeState>::DisconnectAll();
@@ -267,6 +268,9 @@ void Level_Board::AddedToManager(Quodle::WidgetManager* manager)
             ambience->Add(*ambientTrack);
         ambientTrack->FadeIn(gGameTunables.TransitionLevelTime);
     }
+    hints.clear();
+    if (!Zeth::Subscriber<GameEvent_stateHaseBeenChanged>::IsConnected())
+        Zeth::Generator<GameEvent_stateHaseBeenChanged>::Instance().Subscribe(this, 0);
     for (const auto& object : objects)
         object->SkipFade();
     if (!entry.popup) {
@@ -449,6 +453,14 @@ void Level_Board::ReachSkipPoint(bool runEvents)
     puzzleMode = false;
     puzzleButtonAdded = false;
     puzzleSkipped = true;
+    UpdateInterfaceIfActive();
+}
+
+void Level_Board::UpdateInterfaceIfActive()
+{
+    Game_Board* board = location ? location->gameBoard : nullptr;
+    if (board && board->mGuiBoard && location->GetActiveLevel() == this)
+        board->mGuiBoard->UpdateForLevel();
 }
 
 void Level_Board::SkipNow()
@@ -583,12 +595,26 @@ void Level_Board::UpdateLevel(float dt)
         }
         SaveDestroyedContainer(container.name);
         destroyedContainers.push_back(containers[i]);
+        DropContainerAnimations(container);
         containers.erase(containers.begin() + static_cast<std::ptrdiff_t>(i));
     }
     selection.Move(mousePosition);
     if (spyList)
         spyList->Update(dt);
     MarkDirty();
+}
+
+void Level_Board::DropContainerAnimations(const Container& container)
+{
+    // Layers bound to an object or hanging below another layer go with those, not here.
+    boardAnimas.erase(std::remove_if(boardAnimas.begin(), boardAnimas.end(),
+                          [&](const BoardAnimaPtr& anima) {
+                              const nstd::string& name = anima->GetInfo()->name;
+                              return container.HasObject(name) && !anima->GetParent()
+                                  && std::none_of(objects.begin(), objects.end(),
+                                      [&](const auto& object) { return object->GetName() == name; });
+                          }),
+        boardAnimas.end());
 }
 
 void Level_Board::OnEvent(GameEvent_ChangeState& event)
@@ -657,6 +683,74 @@ void Level_Board::OnEvent(GameEvent_CursorMode& event)
         cursorMode->enabled = event.enable != 0;
 }
 
+void Level_Board::OnEvent(GameEvent_stateHaseBeenChanged& event)
+{
+    if (event.level_name == GetName() && !spyList)
+        RefreshHints();
+}
+
+void Level_Board::CollectHints(const GameObject::HintOptions& query, HintPointList& out) const
+{
+    HintPointList candidates;
+    for (const auto& object : objects)
+        object->CollectHints(query, candidates);
+    if (entry.popup) {
+        for (const HintPointPtr& point : candidates) {
+            point->x += static_cast<float>(events.x);
+            point->y += static_cast<float>(events.y);
+        }
+    }
+    const NewBeltPackWidget* beltPack = location && location->gameBoard ? location->gameBoard->mBeltPack.get() : nullptr;
+    for (int i = 0; beltPack && i < beltPack->GetItemCount(); ++i) {
+        const NewBeltPackItemPtr item = beltPack->GetItem(i);
+        const nstd::string name = "BeltPack." + item->Info()->id;
+        const TVector2<float>& slot = item->SlotPosition();
+        const Quodle::TRect<int> rect { static_cast<int>(slot.x), static_cast<int>(slot.y), beltPack->GetSlotWidth(),
+            beltPack->GetSlotWidth() };
+        candidates.push_back(new HintPoint(name, rect, 0, 0));
+        if (query.selfHint && query.objectNames.count(name)) {
+            HintPointPtr character(new HintPoint(name, rect, 0, 0));
+            character->kind = HintPoint::kCharacter;
+            character->priority = 2;
+            candidates.push_back(character);
+        }
+    }
+    for (const HintPointPtr& point : candidates)
+        point->ResolveSource(candidates);
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                         [](const HintPointPtr& point) {
+                             HintPointPtr source;
+                             return point->GetSource(source) == HintPoint::kHasSource && !source;
+                         }),
+        candidates.end());
+    std::stable_sort(candidates.begin(), candidates.end(),
+        [](const HintPointPtr& a, const HintPointPtr& b) { return a->GetPriority() > b->GetPriority(); });
+    for (const HintPointPtr& point : candidates)
+        out.push_back(point);
+}
+
+void Level_Board::RefreshHints()
+{
+    GameObject::HintOptions query;
+    query.applyHints = query.selfHint = query.jumpHints = true;
+    if (location) {
+        for (const auto* list : { &location->levels, &location->popupLevels }) {
+            for (const auto& level : *list) {
+                if (!level->puzzleMode)
+                    query.levelNames.insert(level->GetName());
+            }
+        }
+        const LocationHint::State* state = location->locationHint.GetCurrentState();
+        if (state && state->level == GetName()) {
+            for (const nstd::string& name : state->objects)
+                query.objectNames.insert(QualifyName(name, GetName()));
+        }
+    }
+    HintPointList candidates;
+    CollectHints(query, candidates);
+    MergeHintPoints(candidates, hints);
+}
+
 void Level_Board::OnEvent(GameEvent_ChangeDifficulty& event)
 {
     if (entry.popup)
@@ -679,6 +773,7 @@ void Level_Board::OnEvent(GameEvent_SetPuzzleMode& event)
         return;
     puzzleMode = true;
     puzzleButtonAdded = event.skip_puzzle_button != 0;
+    UpdateInterfaceIfActive();
 }
 
 void Level_Board::OnEvent(GameEvent_setPhoto& event)

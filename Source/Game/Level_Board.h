@@ -17,6 +17,7 @@
 #include "Game/LevelDesc.h"
 #include "Gui/Gui_ButtonParent.h"
 #include "GameObjects/GameEvent.h"
+#include "GameObjects/GameObject.h"
 #include "Game/LevelFile.h"
 
 #include "gamelib/GameUpdate.h"
@@ -71,6 +72,7 @@ class Level_Board : public Zeth::SGxWidget<Quodle::Widget>,
                     public Zeth::Subscriber<GameEvent_setPhoto>,
                     public Zeth::Subscriber<GameEvent_SwitchTutorial>,
                     public Zeth::Subscriber<GameEvent_CursorMode>,
+                    public Zeth::Subscriber<GameEvent_stateHaseBeenChanged>,
                     public Zeth::Subscriber<GameEvent_SetPuzzleMode>,
                     public Zeth::Subscriber<GameEvent_ChangeDifficulty>,
                     public Gui_ButtonParent,
@@ -134,6 +136,7 @@ public:
     void OnEvent(GameEvent_setPhoto& event) override;
     void OnEvent(GameEvent_SwitchTutorial& event) override;
     void OnEvent(GameEvent_CursorMode& event) override;
+    void OnEvent(GameEvent_stateHaseBeenChanged& event) override;
     void OnEvent(GameEvent_SetPuzzleMode& event) override;
     void OnEvent(GameEvent_ChangeDifficulty& event) override;
     void OnEvent(GameEvent_ChangeState& event) override;
@@ -230,7 +233,15 @@ public:
     void ScriptSetStateByIndex(const nstd::string& object, int index);
     void ScriptSetStateByName(const nstd::string& object, const nstd::string& state);
 
+    // Hints. The level's hint points for the query, best first: its objects' points (moved onto
+    // the screen for a popup), then the belt-pack items', which the two-point hints start from;
+    // a two-point hint whose start is not among them is dropped.
+    void CollectHints(const GameObject::HintOptions& query, HintPointList& out) const;
+    // The hint list follows the level's objects (a level without a find list only).
+    void RefreshHints();
+
     // Fields.
+    HintPointList hints;
     bool puzzleMode = false;
     float puzzleFillProgress = 0.0f;
     bool puzzleButtonAdded = false;
@@ -284,6 +295,10 @@ private:
     void ReleaseResources();
     void CallScriptHook(const char* name, float dt);
     void AskToLeavePopup();
+    // The interface follows the level's puzzle state while the level is the active one.
+    void UpdateInterfaceIfActive();
+    // A container removed for good takes its own animation layers with it.
+    void DropContainerAnimations(const Container& container);
 
     bool mFirstDrawPending = false;
 };

@@ -20,7 +20,7 @@ const char* const kLocation = R"(<Location>
 </Location>)";
 
 // The Lamp is clicked at (100, 100); the Chest at (300, 300) opens the Drawer, which holds the Key
-// at (512, 384).
+// at (512, 384) and an animation layer of its own.
 const char* const kHall = R"(<Scene>
   <ScriptObj path="locations/Manor/Hall/hall"/>
   <OrbMode img_front="orb_front" blend="mul" front_z="-50"/>
@@ -28,7 +28,8 @@ const char* const kHall = R"(<Scene>
   <SkipPoint><SetState obj_name="Lamp" state_name="lit"/></SkipPoint>
   <Enter><SetState obj_name="Chest" state_name="seen"/></Enter>
   <GameObjects>
-    <Container name="Drawer" rect="512 384 200 100"><Object name="Key"/></Container>
+    <Container name="Drawer" rect="512 384 200 100"><Object name="Key"/><Object name="Glint"/></Container>
+    <Anima name="Glint" path="locations/Manor/Hall/glint" pos="100 50 0"/>
     <GameObject name="Lamp" type="ClickObj">
       <Collision><CollisionRect center="100 100" wh="60 60"/></Collision>
       <State name="dark"/><State name="lit"/>

@@ -140,10 +140,12 @@ TEST_F(LevelInputTest, AContainerOpensByItsObjectRefusesClicksWhileZoomingAndClo
     Update(0.25f);
     EXPECT_FALSE(hall.HasWidget(&drawer)) << "it zoomed out and removed itself";
 
+    ASSERT_EQ(hall.boardAnimas.size(), 1u);
     Zeth::RaiseEvent(GameEvent_Destroy { "Hall.Drawer" });
     EXPECT_TRUE(drawer.removalMark);
     Update(0.01f);
     EXPECT_TRUE(hall.containers.empty()) << "destroyed for good";
+    EXPECT_TRUE(hall.boardAnimas.empty()) << "with the animation layer it held";
 }
 
 } // namespace
