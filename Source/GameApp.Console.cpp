@@ -52,6 +52,7 @@ void GameApp::RegisterConsoleCommands(Zeth::GameCPU& cpu)
     });
     cpu.Bind("cm:level.showTooltips", onBoard([this](Game_Board&) { mShowTooltips = !mShowTooltips; }));
     cpu.Bind("cm:level.showBeltPackItems", onBoard([](Game_Board& board) { board.DevToggleBeltPackItems(); }));
+    cpu.Bind("cm:level.soundInfo", onBoard([this](Game_Board&) { ++mSoundInfo; }));
     cpu.Bind("cm:level.openAllContainers", onBoard([](Game_Board& board) { board.DevToggleContainers(); }));
     cpu.Bind("cm:location.levels_list", onLocation([](LocationBoard& location) { location.BuildLevelsListText(true); }));
     cpu.Bind("cm:location.fillHint", [this] {

@@ -159,8 +159,10 @@ public:
     // Developer views: 0 none, 1 and 2 the developer overlays; and the display toggle.
     std::int32_t mDebugView = 0;
     bool mDebugToggle = false;
-    // The developer's tooltips: the name of the object under the mouse.
+    // The game board's developer displays: object names as tooltips, and the sound panel's page
+    // turned by the sound-information counter.
     bool mShowTooltips = false;
+    std::int32_t mSoundInfo = 0;
 
 private:
     bool IsLoading() const;

@@ -397,6 +397,8 @@ void Game_Board::UpdateF(float step)
         mMouseY = static_cast<float>(manager->mMouseY);
     }
     mBoardTime += step;
+    if (vorn::gDeveloperMode)
+        FollowSoundPanelCounter();
     if (mBeltPack && mLevelCursor)
         mImpl->beltPackItem.Sync(*mBeltPack, mLevelCursor->hand);
     ChooseCursor();
@@ -484,8 +486,11 @@ void Game_Board::DrawFadeOverlay(Quodle::Graphics& g, float fraction)
 void Game_Board::DrawAll(Quodle::ModalFlags& flags, Quodle::Graphics& g)
 {
     SGxWidget::DrawAll(flags, g);
-    if (mLocationBoard && !mLocationBoard->IsPaused())
+    if (mLocationBoard && !mLocationBoard->IsPaused()) {
+        DrawObjectNameTooltips(g);
         DrawTooltips(g);
+    }
+    DrawDeveloperOverlays(g);
     DrawDeveloperTooltip(g);
     if (mFadeInTime < mFadeInDuration)
         DrawFadeOverlay(g, 1.0f - mFadeInTime / mFadeInDuration);
@@ -507,8 +512,7 @@ void Game_Board::DrawTooltips(Quodle::Graphics& g)
 
 void Game_Board::DrawDeveloperTooltip(Quodle::Graphics& g)
 {
-    const GameApp* app = GameApp::Instance();
-    const GameObject* hovered = vorn::gDeveloperMode && app && app->mShowTooltips ? GetHoveredObject() : nullptr;
+    const GameObject* hovered = DeveloperTooltipsShown() ? GetHoveredObject() : nullptr;
     Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
     boost::intrusive_ptr<Quodle::Font> font = resources ? resources->GetFont("FONT_DEVELOP_TEXT_16") : nullptr;
     if (!hovered || !font)

@@ -136,7 +136,16 @@ private:
     void DrawTooltips(Quodle::Graphics& g);
     // The developer's tooltip: the name of the object under the mouse.
     void DrawDeveloperTooltip(Quodle::Graphics& g);
+
+    // Developer displays.
+    static constexpr std::int32_t kSoundPanelPages = 4; // off, ambient tracks, channels, sounds
+    static bool DeveloperTooltipsShown();
+    // The console's sound-information counter turns the sound panel's pages.
+    void FollowSoundPanelCounter();
+    void DrawObjectNameTooltips(Quodle::Graphics& g);
     void DrawDeveloperOverlays(Quodle::Graphics& g);
+    void DrawMouseCoordinates(Quodle::Graphics& g);
+    void DrawSoundPanel(Quodle::Graphics& g);
     // A black fill of the screen with the alpha of the fraction (0 to 1) rounded to the nearest.
     static void DrawFadeOverlay(Quodle::Graphics& g, float fraction);
 };

@@ -14,6 +14,7 @@
 
 #include "compat/win32/WinMessageBox.h"
 #include "gamelib/GameUpdate.h"
+#include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/core/AppCommand.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -353,6 +355,39 @@ TEST_F(GameAppTest, DeveloperCommandsReachThePlayedLocationInDeveloperModeOnly)
     EXPECT_TRUE(mApp.mShowTooltips);
     EXPECT_TRUE(location.autoHint);
     EXPECT_FALSE(location.levelsList) << "the data set has no levels list window";
+}
+
+TEST_F(GameAppTest, TheSoundPanelTurnsItsPagesWithTheConsoleAndEveryOverlayDraws)
+{
+    Zeth::GameCPU cpu;
+    mApp.RegisterConsoleCommands(cpu);
+    auto post = [](const char* command) { vorn::RaiseAppCommand(vorn::AppCommand { command, "", 0 }); };
+    StartForest();
+    ASSERT_NE(mApp.mGameBoard, nullptr);
+    Game_Board& board = *mApp.mGameBoard;
+
+    vorn::gDeveloperMode = false;
+    post("cm:level.soundInfo");
+    Frames(1, 20.0f);
+    EXPECT_EQ(board.mSoundPanelPage, 0);
+
+    // Three pages and back to off.
+    vorn::gDeveloperMode = true;
+    mApp.mShowTooltips = true;
+    std::vector<int> pages;
+    for (int i = 0; i < 4; ++i) {
+        post("cm:level.soundInfo");
+        Frames(1, 20.0f);
+        pages.push_back(board.mSoundPanelPage);
+        // Every page under each developer view draws.
+        mApp.mDebugView = i % 3;
+        Quodle::Graphics g;
+        Quodle::WidgetManager::Instance()->DrawScreen(g);
+    }
+    mApp.mDebugView = 0;
+    mApp.mShowTooltips = false;
+    vorn::gDeveloperMode = false;
+    EXPECT_EQ(pages, (std::vector<int> { 1, 2, 3, 0 }));
 }
 
 TEST_F(GameAppTest, AParallaxActionPlaysOverTheLocationThatThenGoesOn)
