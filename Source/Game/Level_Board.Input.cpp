@@ -162,11 +162,12 @@ int Level_Board::GetCursor() const
         if (held->GetCursorId() != -1)
             return held->GetCursorId();
     }
+    // The first selection with the pointer inside answers for what lies under it.
     for (const GameObj_SelectionManager* manager : cursor->hand.managers) {
-        Selectable* hovered = manager->GetHovered();
-        if (!hovered)
+        if (!manager->IsActive())
             continue;
-        if (hovered->GetCursorId() != -1)
+        const Selectable* hovered = manager->GetHovered();
+        if (hovered && hovered->GetCursorId() != -1)
             return hovered->GetCursorId();
         break;
     }

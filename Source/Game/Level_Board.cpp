@@ -319,6 +319,9 @@ void Level_Board::RemovedFromManager(Quodle::WidgetManager* manager)
     if (props && props->GetBool("LevelResourcesRelease", false))
         ReleaseResources();
     SGxWidget::RemovedFromManager(manager);
+    // A popup turned the ambience down.
+    if (Zeth::AmbientTracks* ambience = Zeth::AmbientTracks::Instance())
+        ambience->SetMasterVolume(1.0f);
 }
 
 void Level_Board::ReleaseResources()

@@ -11,7 +11,10 @@
 #include "Profile/ProfileManager.h"
 #include "GameObjects/GameObject.h"
 
+#include "Settings/GameTunables.h"
+
 #include "vorn/core/Generator.h"
+#include "vorn/sound/AmbientTracks.h"
 
 namespace {
 
@@ -92,6 +95,18 @@ TEST_F(LevelTest, SkipPointsAndContainerOperationsWaitForTheirDelays)
 
 TEST_F(LevelTest, APopupAcceptsNoPointUntilItsFadeHasOpenedAndClosesByItsFade)
 {
+    // The ambient set and the setting go back whatever the test finds.
+    struct Ambience {
+        Ambience() { gGameTunables.VolumeAmbientPuzzle = 0.75f; }
+        ~Ambience()
+        {
+            gGameTunables.VolumeAmbientPuzzle = saved;
+            Zeth::AmbientTracks::Destroy();
+        }
+        float saved = gGameTunables.VolumeAmbientPuzzle;
+        Zeth::AmbientTracks& tracks = Zeth::AmbientTracks::Create();
+    } scoped;
+    Zeth::AmbientTracks& ambience = scoped.tracks;
     ASSERT_TRUE(Build());
     Show();
     Level_Board& box = Box();
@@ -100,6 +115,7 @@ TEST_F(LevelTest, APopupAcceptsNoPointUntilItsFadeHasOpenedAndClosesByItsFade)
     Zeth::RaiseEvent(open);
     Update(0.01f);
     ASSERT_EQ(mBoard->mLocationBoard->GetPopupLevel(), &box);
+    EXPECT_FLOAT_EQ(ambience.MasterVolume(), 0.25f) << "the ambience is turned down under a popup";
     Draw();
     EXPECT_FALSE(box.IsPointVisible(512, 384));
     Update(0.3f);
@@ -112,6 +128,7 @@ TEST_F(LevelTest, APopupAcceptsNoPointUntilItsFadeHasOpenedAndClosesByItsFade)
     Update(0.01f);
     EXPECT_FALSE(mBoard->mLocationBoard->HasWidget(&box)) << "the popup removed itself at the end of its fade";
     EXPECT_FALSE(box.active);
+    EXPECT_FLOAT_EQ(ambience.MasterVolume(), 1.0f);
 }
 
 TEST_F(LevelTest, TheLevelCursorSelectsByNameAfterItsDelay)
