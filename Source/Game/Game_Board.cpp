@@ -200,7 +200,7 @@ int Game_Board::SaveProgress(bool force)
         const Level_Board* current = mLocationBoard ? mLocationBoard->GetCurrentLevel() : nullptr;
         const Level_Board* popup = mLocationBoard ? mLocationBoard->GetPopupLevel() : nullptr;
         if ((current && current->IsAnyContainerOpen()) || (popup && popup->IsAnyContainerOpen()))
-            return 1;
+            return kSaveRefused;
     } else if (active) {
         active->CloseAllContainers(true);
     }
@@ -226,15 +226,17 @@ int Game_Board::SaveProgress(bool force)
         mHogBar->SaveState();
     ProfileManager* profiles = ProfileManager::Instance();
     if (!profiles)
-        return 0;
+        return kSaved;
     profiles->EditCurrentProfile().mGameState.LocStates = mPendingLocationStates;
-    return profiles->SaveIfChanged() ? 0 : 0;
+    return profiles->SaveIfChanged() ? kSaved : kSaveFailed;
 }
 
 void Game_Board::RequestExit(std::int32_t mode)
 {
     if (mode == mExitMode)
         return;
+    if (Level_Board* level = mLocationBoard ? mLocationBoard->GetCurrentLevel() : nullptr)
+        level->ReleaseSounds();
     mExitMode = mode;
     mFadeOutTime = 0.0f;
 }

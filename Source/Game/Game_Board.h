@@ -63,7 +63,10 @@ public:
     // On the loading thread: builds the location's screens. False when the build was cancelled,
     // the board then being only partly built.
     bool LoadLocation(const nstd::string& location, LocationLoadProgress& progress);
-    // 1 when it refused to save (a close-up is open and not forced); else the profile manager's.
+    // The results of SaveProgress.
+    static constexpr int kSaved = 0;
+    static constexpr int kSaveRefused = 1; // a close-up is open and the save was not forced
+    static constexpr int kSaveFailed = 2; // the profile could not be written
     int SaveProgress(bool force);
     void RequestExit(std::int32_t mode);
     bool IsInputFree() const;

@@ -191,6 +191,24 @@ TEST_F(LevelTest, TheSavePassKeepsTheDiarysPages)
     EXPECT_EQ(state.DiaryPages[0].Id, "letter");
 }
 
+TEST_F(LevelTest, TheSavePassWaitsForAnOpenCloseUpUnlessForcedAndReportsAFailedWrite)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    ProfileManager& profiles = *ProfileManager::Instance();
+    Level_Board& hall = Hall();
+    hall.SetContainerOpen("Hall.Drawer", true, 0.0f);
+    hall.puzzleMode = true;
+    EXPECT_EQ(mBoard->SaveProgress(false), Game_Board::kSaveRefused);
+    EXPECT_FALSE(profiles.EditCurrentProfile().mGameState.GetObjectState("Manor", "Hall")->PuzzleMode)
+        << "nothing was written";
+
+    // The fixture's profiles have no folder to be written to.
+    EXPECT_EQ(mBoard->SaveProgress(true), Game_Board::kSaveFailed);
+    EXPECT_FALSE(hall.IsAnyContainerOpen()) << "a forced save closes the close-up at once";
+    EXPECT_TRUE(profiles.EditCurrentProfile().mGameState.GetObjectState("Manor", "Hall")->PuzzleMode);
+}
+
 TEST_F(LevelTest, ALevelSurvivesASaveAndARestore)
 {
     ASSERT_TRUE(Build());
