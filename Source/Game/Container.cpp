@@ -6,7 +6,7 @@
 #include "Game/Level_Board.h"
 #include "Game/LocationBoard.h"
 #include "GameObjects/GameObject.h"
-#include "Gui/CreateCommonButton.h"
+#include "Gui/GuiWidget.h"
 
 #include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_zeth/serial/AppProps.h"
@@ -74,8 +74,9 @@ void Container::AddedToManager(Quodle::WidgetManager* manager)
         frame->FitToContent(rect.mWidth, rect.mHeight, false);
     else
         frame.reset();
-    CreateCommonButton(closeButton, *this, "cont_close", rect);
-    AddWidget(closeButton.get());
+    closeButton = CreateCommonButton(this, "cont_close", rect);
+    if (closeButton)
+        AddWidget(closeButton.get());
     open = true;
     PlaySoundCentred("SOUND_CONTAINER_OPEN");
     if (zoom.GetProgress() == 1.0f)

@@ -8,7 +8,7 @@
 #include "Game/LocationBoard.h"
 #include "Game/VisualMode/OrbMode.h"
 #include "GameObjects/GameObject.h"
-#include "Gui/CreateCommonButton.h"
+#include "Gui/GuiWidget.h"
 #include "Profile/ProfileManager.h"
 
 #include <algorithm>
@@ -87,8 +87,9 @@ void Level_Board::RestoreState(const LevelState& record)
         spyList->LoadISpyXml(*this, GetLevelFolder(), location->name);
     }
     if (entry.popup && !closeButton) {
-        CreateCommonButton(closeButton, *this, "popup_close", { events.x, events.y, events.width, events.height });
-        AddWidget(closeButton.get());
+        closeButton = CreateCommonButton(this, "popup_close", { events.x, events.y, events.width, events.height });
+        if (closeButton)
+            AddWidget(closeButton.get());
     }
     const std::size_t count = std::min(objects.size(), record.Objs.size());
     for (std::size_t i = 0; i < count; ++i)

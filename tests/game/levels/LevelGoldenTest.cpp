@@ -58,6 +58,10 @@ protected:
         mData.Write("locations/Manor/Hall/objs/chest.obj.xml", levels_test::BoxObject(80, 60, "210 160 110 255"));
         mData.Write("locations/Manor/Hall/objs/key.obj.xml", levels_test::BoxObject(40, 20, "240 240 250 255"));
         mData.Write("locations/!BeltPack/coin.xml", levels_test::BoxObject(24, 24, "250 200 80 255"));
+        mData.Write("guis/common_buttons/common_buttons.xml",
+            "<Buttons><Button id=\"cont_close\" rel=\"RT\" rect=\"-16 16 24 24\" obj_path=\"guis/objs/close.obj\"/>"
+            "</Buttons>");
+        mData.Write("guis/objs/close.obj.xml", levels_test::BoxObject(24, 24, "200 60 60 255"));
         mData.Write("locations/Manor/Hall/orb_front.png", Png(1024, 768, [](int x, int y) {
             return ((x / 64 + y / 64) % 2) ? 0xA0A0C0u : 0x9090B0u;
         }));
