@@ -70,6 +70,8 @@ public:
     int SaveProgress(bool force);
     void RequestExit(std::int32_t mode);
     bool IsInputFree() const;
+    // The board has faded in and is not leaving.
+    bool IsInPlay() const { return mFadeInTime >= mFadeInDuration && mFadeOutTime < 0.0f; }
     bool IsDiaryShown() const;
     void ShowDiary(int mode);
     void ShowTaskList();

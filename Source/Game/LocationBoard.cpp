@@ -722,7 +722,8 @@ void LocationBoard::OnEvent(ObjectActionEvent& event)
 
 void LocationBoard::OnEvent(GameEvent_MouseClick& event)
 {
-    if (IsPaused() || !IsFirstLevel() || transition.IsRunning() || (penalty && penalty->IsFrozen())) {
+    if (IsPaused() || !IsFirstLevel() || transition.IsRunning() || (penalty && penalty->IsFrozen())
+        || (gameBoard && !gameBoard->IsInPlay())) {
         event.allowed = 0;
         return;
     }

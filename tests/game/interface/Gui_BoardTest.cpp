@@ -257,6 +257,7 @@ TEST_F(Gui_BoardTest, HeadsUpDisplayOverALevelWithAFullList)
 TEST_F(Gui_BoardTest, AHiddenObjectLevelShowsWithItsListFilledAndItsThingsFindable)
 {
     Build();
+    mBoard->mFadeInTime = mBoard->mFadeInDuration;
     const Level_Board& hall = *mBoard->mLocationBoard->GetActiveLevel();
     ASSERT_TRUE(hall.spyList);
     EXPECT_EQ(hall.spyList->Slots().size(), 9u) << "nine of the ten groups fill the grid";

@@ -154,6 +154,7 @@ TEST_F(DevelopObjectControlOnBoardTest, TheGameBoardShowsThePanelUntilTheNextPre
 {
     ASSERT_TRUE(Build());
     Show();
+    SkipFadeIn();
     DeveloperMode mode(true);
     constexpr int kMiddleButton = 3;
     Manager().MouseDown(100, 100, kMiddleButton);

@@ -34,6 +34,8 @@ protected:
     void Show();
     // Draws the screen (without a device).
     void Draw();
+    // The board has finished fading in: the location takes clicks.
+    void SkipFadeIn() { mBoard->mFadeInTime = mBoard->mFadeInDuration; }
     Level_Board& Hall() const;
     Level_Board& Box() const;
     // One game update of dt seconds and one widget update of the same time.

@@ -45,6 +45,7 @@ protected:
         LevelTest::SetUp();
         ASSERT_TRUE(Build());
         Show();
+        SkipFadeIn();
         mLog.log.clear();
     }
     GameObject& Lamp() { return *Hall().FindObject("Lamp"); }

@@ -222,8 +222,10 @@ TEST_F(LocationBoardTest, APopupOpensOnceClosesAndTheDeveloperStepsWrapAround)
     EXPECT_EQ(Current(), "Yard");
 }
 
-TEST_F(LocationBoardTest, ClicksAreRefusedWhilePausedAndARightClickWithAnItemInHandDropsIt)
+TEST_F(LocationBoardTest, ClicksAreRefusedWhileTheBoardFadesIsPausedOrLeavesAndARightClickDropsTheItemInHand)
 {
+    EXPECT_FALSE(Allowed(1)) << "no click passes while the board fades in";
+    mBoard->mFadeInTime = mBoard->mFadeInDuration;
     EXPECT_TRUE(Allowed(1));
     Location().SetPaused(true);
     EXPECT_FALSE(Allowed(1));
@@ -233,6 +235,9 @@ TEST_F(LocationBoardTest, ClicksAreRefusedWhilePausedAndARightClickWithAnItemInH
     ASSERT_TRUE(hand.Take(Location().GetCurrentLevel()->FindObject("Rope")));
     EXPECT_TRUE(Allowed(0, 1));
     EXPECT_EQ(hand.GetHeld(), nullptr);
+
+    mBoard->RequestExit(Game_Board::kExitToMainScreen);
+    EXPECT_FALSE(Allowed(1)) << "nor while it leaves";
 }
 
 TEST_F(LocationBoardTest, AWrongApplicationPlaysOneOfTheCommentsBeforeTheFirstMissingFile)
