@@ -5,6 +5,8 @@
 
 #include "Game/HintSearch.h"
 
+#include "vorn/core/Format.h"
+
 #include <map>
 #include <random>
 #include <string>
@@ -24,7 +26,7 @@ public:
         int level;
     };
 
-    static nstd::string Name(int level) { return ("L" + std::to_string(level)).c_str(); }
+    static nstd::string Name(int level) { return vorn::Format("L%d", level); }
 
     explicit FakeLocation(int levels)
         : jumps(levels)
