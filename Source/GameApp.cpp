@@ -368,9 +368,11 @@ void GameApp::SetPaused(bool pause, bool forced)
         mParallax->SetPaused(pause);
         return;
     }
-    // A location that loses the player's attention stops behind its in-game menu, unless it is
-    // already on its way out.
-    if (!pause || forced || !mGameBoard || !mGameBoard->mGuiBoard || mGameBoard->mExitMode != Game_Board::kNoExit)
+    // A location on the screen that loses the player's attention stops behind its in-game menu,
+    // unless it is already on its way out. A board still behind its loading screen would later
+    // cover the menu and stay paused.
+    if (!pause || forced || !mGameBoard || !mGameBoard->mManager || !mGameBoard->mGuiBoard
+        || mGameBoard->mExitMode != Game_Board::kNoExit)
         return;
     mGameBoard->mGuiBoard->ShowGameMenu(true);
     const int pointer = GetCursorIndex("CURSOR_POINTER");

@@ -275,6 +275,11 @@ TEST_F(GameAppTest, PausingALocationOpensItsInGameMenuUnlessItIsLeaving)
     hud.OnMenu("back");
     EXPECT_FALSE(hud.IsPaused());
 
+    // Not yet on the screen, or on its way out: no menu.
+    Quodle::WidgetManager::Instance()->RemoveWidget(mApp.mGameBoard.get());
+    mApp.LostFocus();
+    EXPECT_FALSE(hud.IsMenuOpen());
+    Quodle::WidgetManager::Instance()->AddWidget(mApp.mGameBoard.get());
     mApp.mGameBoard->RequestExit(Game_Board::kExitToMainScreen);
     mApp.LostFocus();
     EXPECT_FALSE(hud.IsMenuOpen());
