@@ -144,13 +144,14 @@ void RunProbe()
         environ);
     ASSERT_GT(mover, 0);
     ASSERT_EQ(WaitFor(mover, std::chrono::seconds(30), Pump), 0);
-    for (int i = 0; i < 20; ++i) {
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
     POINT moved { 120, 90 };
     ASSERT_TRUE(ClientToScreen(window, &moved));
-    ASSERT_TRUE(GetCursorPos(&at));
+    // Frames for up to two seconds, for a loaded machine; a stale position never catches up.
+    for (int frame = 0; frame < 400 && (at.x != moved.x || at.y != moved.y); ++frame) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(GetCursorPos(&at));
+    }
     EXPECT_EQ(at.x, moved.x);
     EXPECT_EQ(at.y, moved.y);
 
