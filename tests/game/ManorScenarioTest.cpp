@@ -1,6 +1,8 @@
+#include "game/GameEventRecorder.h"
 #include "game/levels/LevelPictureFixture.h"
 
 #include "Game/Level_Board.h"
+#include "GameObjects/Apply_Obj.h"
 #include "GameObjects/PSysContainer.h"
 #include "Misc/BoardAnimaContainer.h"
 #include "render/ImageFixtures.h"
@@ -12,14 +14,15 @@
 namespace {
 
 // The hall of the manor as its level file describes it: a wall, a door that opens to the key and
-// then leaves the location, a key on the floor with an elliptic grip, a candle whose flame is a
-// particle system, a banner drawn by an animation layer and clouds drifting over it all.
+// then leaves the location (a collision rectangle takes its clicks), a key on the floor with an
+// elliptic grip, a candle whose flame is a particle system, a banner drawn by an animation layer and clouds drifting over it all.
 const char* const kHall = R"(<Scene>
   <GameObjects>
     <Anima name="Clouds" path="locations/Manor/Hall/clouds" pos="512 100 60" speed="40 0"/>
     <GameObject name="Wall" type="AnimaObj"><SGxObject path="objs/wall.obj" pos="512 384 100"/><State/></GameObject>
     <GameObject name="Door" type="ClickObj">
       <SGxObject path="objs/door.obj" pos="700 300 10"/>
+      <Collision><CollisionRect center="760 420" wh="120 240"/></Collision>
       <State name="closed"/>
       <State name="open"><LocationExit delay="1"/></State>
       <Objects><Object name="Key"><SetState state_name="open"/></Object></Objects>
@@ -95,6 +98,25 @@ TEST_F(ManorScenarioTest, TheHallLoadsItsPicturesAndDrawsThem)
 
     EXPECT_TRUE(testing_support::MatchesGolden(
         "game/golden", "objects_manor_hall", Frame(), testing_support::GoldenChannels::Colour));
+}
+
+TEST_F(ManorScenarioTest, TheKeyTakenAndUsedOnTheDoorOpensItAndLeavesTheLocation)
+{
+    game_testing::GameEventRecorder recorder;
+    ASSERT_TRUE(Build());
+    Show();
+    for (int i = 0; i < 45; ++i)
+        Update(0.05f);
+
+    auto& key = dynamic_cast<Apply_Obj&>(Object("Key"));
+    Click(330, 610);
+    EXPECT_TRUE(key.IsHeld());
+    Click(760, 420);
+    EXPECT_EQ(Object("Door").GetStateName(), "open");
+    // The open door's way out, with the delay for the location board to wait.
+    ASSERT_EQ(recorder.Of<GameEvent_LocationExit>().size(), 1u);
+    EXPECT_EQ(recorder.Of<GameEvent_LocationExit>()[0].delay, 1.0f);
+    EXPECT_TRUE(mApp.errors.empty());
 }
 
 } // namespace
