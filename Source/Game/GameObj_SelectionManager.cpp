@@ -72,11 +72,9 @@ void GameObj_SelectionManager::Deactivate()
     mPosition = { kParked, kParked };
 }
 
-void GameObj_SelectionManager::ResetCursor()
+void GameObj_SelectionManager::ResetDrag()
 {
     mPosition = { kParked, kParked };
-    mHovered = nullptr;
-    mPressed = nullptr;
 }
 
 void GameObj_SelectionManager::Move(const TVector2<float>& point)

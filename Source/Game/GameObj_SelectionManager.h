@@ -38,8 +38,9 @@ public:
     // The pointer entered or left the owner.
     void Activate();
     void Deactivate();
-    // Parks the pointer and forgets the hovered and pressed objects without telling them.
-    void ResetCursor();
+    // Parks the pointer and keeps the pressed object: a drag that went where it may not stops
+    // there, and the press goes on.
+    void ResetDrag();
     void Move(const TVector2<float>& point);
     void Drag(const TVector2<float>& point, const TVector2<float>& extra);
     // Records the press; true when an object was pressed.

@@ -192,7 +192,7 @@ void JigsawPuzzle_Obj::DragTo(const TVector2<float>& point, const TVector2<float
     if (IsInPuzzleRect(static_cast<int>(point.x + delta.x), static_cast<int>(point.y + delta.y)) && HitTest(point))
         return;
     if (mLevel)
-        mLevel->GetSelectionManager().ResetCursor();
+        mLevel->GetSelectionManager().ResetDrag();
 }
 
 bool JigsawPuzzle_Obj::OnMouseUp(GameObj_SelectionManager& manager, int button)

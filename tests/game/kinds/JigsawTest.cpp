@@ -149,16 +149,18 @@ TEST_F(JigsawTest, DragsStayInsideThePuzzleAreaAndStaticPiecesStayPut)
     boost::intrusive_ptr<JigsawPuzzle_Obj> piece = AddPiece(0, 0, 1, 2, 480, 300);
     boost::intrusive_ptr<JigsawPuzzle_Obj> pinned = AddPiece(0, 1, 1, 2, 200, 300, R"(static="true")");
     Start();
-    level.selection.Move({ 480, 300 });
+    level.selection.Press({ 480, 300 }, 0);
     // The point 90 pixels ahead would leave the area: the piece stops, the drag goes on.
-    piece->DragTo({ 480, 300 }, { 40, 0 });
+    level.selection.Drag({ 480, 300 }, { 40, 0 });
     EXPECT_EQ(piece->GetPos().x, 480.0f);
     EXPECT_EQ(level.selection.GetCursorPos().x, 480.0f);
-    // With the pointer off the piece the drag is reset.
-    piece->DragTo({ 530, 300 }, { 40, 0 });
+    // With the pointer off the piece the drag is reset, but the press still holds the piece.
+    level.selection.Drag({ 530, 300 }, { 40, 0 });
     EXPECT_EQ(level.selection.GetCursorPos(), (TVector2<float> { -10.0f, -10.0f }));
-    piece->DragTo({ 300, 300 }, { -20, 0 });
+    EXPECT_EQ(level.selection.GetPressed(), piece.get());
+    level.selection.Drag({ 300, 300 }, { -20, 0 });
     EXPECT_EQ(piece->GetPos().x, 460.0f);
+    level.selection.MouseUp({ 300, 300 }, 0);
 
     pinned->DragTo({ 200, 300 }, { 20, 0 });
     EXPECT_EQ(pinned->GetPos().x, 200.0f);
