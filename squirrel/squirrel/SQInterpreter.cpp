@@ -565,11 +565,11 @@ L_RESUME : {
 }
 L_INCL:
     if (R[i.a]._type == OT_INTEGER) {
-        R[i.a]._unVal.nInteger = wrapAdd(R[i.a]._unVal.nInteger, i.c);
+        R[i.a]._unVal.raw = sqRawOf(wrapAdd(R[i.a]._unVal.nInteger, i.c));
         NEXT();
     }
     if (R[i.a]._type == OT_FLOAT) {
-        R[i.a]._unVal.fFloat += SQFloat(i.c);
+        R[i.a]._unVal.raw = sqRawOf(R[i.a]._unVal.fFloat + SQFloat(i.c));
         NEXT();
     }
     {
@@ -582,7 +582,7 @@ L_FORLOOP : {
     Value& r = R[i.a];
     const Value& limit = RK(i.b);
     if (r._type == OT_INTEGER && limit._type == OT_INTEGER) {
-        r._unVal.nInteger = wrapAdd(r._unVal.nInteger, 1);
+        r._unVal.raw = sqRawOf(wrapAdd(r._unVal.nInteger, 1));
         if (r._unVal.nInteger < limit._unVal.nInteger)
             ip += i.c;
         NEXT();

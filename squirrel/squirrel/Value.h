@@ -3,6 +3,7 @@
 
 #include "squirrel/include/squirrel.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -55,6 +56,19 @@ inline void sqRelease(const SQObject& o)
         o._unVal.pRefCounted->release();
 }
 
+// The payload of a number or bool as one 64-bit word, so that each is written with a single store: a
+// value written in two parts (zeroed, then its low half) and then copied whole is read back through a
+// failed store forwarding, which costs more than the instruction that made it.
+inline SQRawObjectVal sqRawOf(SQInteger i)
+{
+    static_assert(std::endian::native == std::endian::little, "the low half of raw holds nInteger and fFloat");
+    return SQRawObjectVal(uint32_t(i));
+}
+inline SQRawObjectVal sqRawOf(SQFloat f)
+{
+    return SQRawObjectVal(std::bit_cast<uint32_t>(f));
+}
+
 // An SQObject that owns one reference to its heap value.
 struct Value : SQObject {
     Value()
@@ -82,20 +96,17 @@ struct Value : SQObject {
     explicit Value(SQInteger i)
     {
         _type = OT_INTEGER;
-        _unVal.raw = 0;
-        _unVal.nInteger = i;
+        _unVal.raw = sqRawOf(i);
     }
     explicit Value(SQFloat f)
     {
         _type = OT_FLOAT;
-        _unVal.raw = 0;
-        _unVal.fFloat = f;
+        _unVal.raw = sqRawOf(f);
     }
     explicit Value(bool b)
     {
         _type = OT_BOOL;
-        _unVal.raw = 0;
-        _unVal.nInteger = b ? 1 : 0;
+        _unVal.raw = sqRawOf(SQInteger(b ? 1 : 0));
     }
     // Takes a new reference on a heap value of the given type.
     Value(SQObjectType t, SQRefCounted* p)
@@ -140,24 +151,21 @@ struct Value : SQObject {
     {
         SQObject old = *this;
         _type = OT_INTEGER;
-        _unVal.raw = 0;
-        _unVal.nInteger = i;
+        _unVal.raw = sqRawOf(i);
         sqRelease(old);
     }
     void setFloat(SQFloat f)
     {
         SQObject old = *this;
         _type = OT_FLOAT;
-        _unVal.raw = 0;
-        _unVal.fFloat = f;
+        _unVal.raw = sqRawOf(f);
         sqRelease(old);
     }
     void setBool(bool b)
     {
         SQObject old = *this;
         _type = OT_BOOL;
-        _unVal.raw = 0;
-        _unVal.nInteger = b ? 1 : 0;
+        _unVal.raw = sqRawOf(SQInteger(b ? 1 : 0));
         sqRelease(old);
     }
     void setNull()
