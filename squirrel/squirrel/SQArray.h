@@ -1,9 +1,7 @@
 // Growable array of values.
 #pragma once
 
-#include "squirrel/squirrel/Value.h"
-
-#include <vector>
+#include "squirrel/squirrel/ValueVector.h"
 
 struct SQArray : SQCollectable {
     SQArray(SQSharedState* ss, SQInteger size)
@@ -11,7 +9,7 @@ struct SQArray : SQCollectable {
         , _values(size_t(size))
     {
     }
-    std::vector<Value> _values;
+    ValueVector _values;
 
     SQInteger size() const { return SQInteger(_values.size()); }
     void traverse(SQVisitor visit, void* ctx) override
@@ -21,7 +19,7 @@ struct SQArray : SQCollectable {
     }
     void clearRefs() override
     {
-        std::vector<Value> old;
+        ValueVector old;
         old.swap(_values);
     }
 };

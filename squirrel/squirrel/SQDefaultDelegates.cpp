@@ -235,7 +235,7 @@ SQInteger table_getdelegate(HSQUIRRELVM v)
 
 // -------------------------------------------------------------------------------------------- arrays
 
-std::vector<Value>& items(HSQUIRRELVM v)
+ValueVector& items(HSQUIRRELVM v)
 {
     return self(v)._unVal.pArray->_values;
 }
@@ -248,8 +248,11 @@ SQInteger array_append(HSQUIRRELVM v)
 
 SQInteger array_extend(HSQUIRRELVM v)
 {
-    std::vector<Value> other = v->stackAt(2)._unVal.pArray->_values;
-    items(v).insert(items(v).end(), other.begin(), other.end());
+    // a copy first: the array may extend itself
+    ValueVector other = v->stackAt(2)._unVal.pArray->_values;
+    items(v).reserve(items(v).size() + other.size());
+    for (const Value& e : other)
+        items(v).push_back(e);
     return 0;
 }
 
@@ -334,7 +337,7 @@ bool callWithArgs(HSQUIRRELVM v, const Value& fn, std::initializer_list<Value> a
 SQInteger array_map(HSQUIRRELVM v)
 {
     Value fn = v->stackAt(2);
-    std::vector<Value> src = items(v);
+    ValueVector src = items(v);
     auto* a = new SQArray(v->ss(), 0);
     Value out(OT_ARRAY, a);
     for (const Value& e : src) {
@@ -363,7 +366,7 @@ SQInteger array_apply(HSQUIRRELVM v)
 SQInteger array_reduce(HSQUIRRELVM v)
 {
     Value fn = v->stackAt(2);
-    std::vector<Value> src = items(v);
+    ValueVector src = items(v);
     if (src.empty())
         return 0;
     Value acc = src[0];
@@ -379,7 +382,7 @@ SQInteger array_reduce(HSQUIRRELVM v)
 SQInteger array_filter(HSQUIRRELVM v)
 {
     Value fn = v->stackAt(2);
-    std::vector<Value> src = items(v);
+    ValueVector src = items(v);
     auto* a = new SQArray(v->ss(), 0);
     Value out(OT_ARRAY, a);
     for (size_t i = 0; i < src.size(); ++i) {
@@ -395,7 +398,7 @@ SQInteger array_filter(HSQUIRRELVM v)
 SQInteger array_find(HSQUIRRELVM v)
 {
     const Value& what = v->stackAt(2);
-    const std::vector<Value>& src = items(v);
+    const ValueVector& src = items(v);
     for (size_t i = 0; i < src.size(); ++i) {
         if (v->isEqual(src[i], what)) {
             sq_pushinteger(v, SQInteger(i));
@@ -444,10 +447,10 @@ bool mergeSort(HSQUIRRELVM v, std::vector<Value>& a, const Value& cmp)
 SQInteger array_sort(HSQUIRRELVM v)
 {
     Value cmp = sq_gettop(v) > 1 ? v->stackAt(2) : Value();
-    std::vector<Value> sorted = items(v);
+    std::vector<Value> sorted(items(v).begin(), items(v).end());
     if (!mergeSort(v, sorted, cmp))
         return SQ_ERROR;
-    items(v) = std::move(sorted);
+    items(v).assign(sorted.begin(), sorted.end());
     return 0;
 }
 
@@ -466,7 +469,7 @@ SQInteger closure_pcall(HSQUIRRELVM v)
 
 SQInteger closure_acall(HSQUIRRELVM v)
 {
-    std::vector<Value> args = v->stackAt(2)._unVal.pArray->_values;
+    ValueVector args = v->stackAt(2)._unVal.pArray->_values;
     if (args.empty())
         return sq_throwerror(v, "the array must contain at least the 'this' value");
     sq_pop(v, 1);
@@ -500,7 +503,7 @@ SQInteger closure_getinfos(HSQUIRRELVM v)
                 params->_values.push_back(l.reg == p->_nparams ? ss->stringValue("...") : l.name);
         }
         auto* defs = new SQArray(ss, 0);
-        defs->_values = fn._unVal.pClosure->_defaultParams;
+        defs->_values.assign(fn._unVal.pClosure->_defaultParams.begin(), fn._unVal.pClosure->_defaultParams.end());
         setField(v, "native", Value(false));
         setField(v, "name", p->_name);
         setField(v, "src", p->_sourceName);

@@ -35,3 +35,15 @@ b.clear();
 print(b.len() + " " + [].len() + " " + [1, 2, 3,].len() + "\n");
 try { [1, "a"].sort(); } catch (e) { print(e + "\n"); }
 try { [2, 1].sort(@(x, y) x > y); } catch (e) { print(e + "\n"); }
+local g = [];
+for (local i = 0; i < 100; i++)
+    g.append({ n = i });
+g.insert(0, "first");
+g.insert(g.len(), "last");
+g.extend(g);
+print(g.len() + " " + g[0] + " " + g[1].n + " " + g[101] + " " + g[102] + " " + g[150].n + " " + g[203] + "\n");
+print(g.remove(50).n + " " + g[50].n + " " + g.len() + "\n");
+g.resize(3);
+g.resize(5, g[1]);
+g.reverse();
+print(g.len() + " " + g[2].n + " " + g[3].n + " " + g[0].n + " " + g[4] + "\n");
