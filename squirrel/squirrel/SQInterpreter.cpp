@@ -687,33 +687,38 @@ L_CALL : {
     _stack[size_t(target)] = std::move(tmp);
     DISPATCH();
 }
-L_PREPCALL:
-    if (R[i.b]._type == OT_INSTANCE) {
-        SQInstance* inst = R[i.b]._unVal.pInstance;
-        if (SQTable::Node* n = findCached(inst->cls()->_members, RK(i.c), LOOKUP_CACHE())) {
-            const Value& method = inst->member(n->val._unVal.nInteger);
-            if (i.b == i.a) {
-                // the method goes where the instance is: copy the instance to `this` first
-                R[i.a + 1] = R[i.b];
-                R[i.a] = method;
-            } else {
-                R[i.a] = method;
-                R[i.a + 1] = R[i.b];
-            }
-            NEXT();
-        }
+L_PREPCALL : {
+    const Value& obj = R[i.b];
+    const Value* method = nullptr;
+    if (obj._type == OT_INSTANCE) {
+        SQInstance* inst = obj._unVal.pInstance;
+        if (SQTable::Node* n = findCached(inst->cls()->_members, RK(i.c), LOOKUP_CACHE()))
+            method = &inst->member(n->val._unVal.nInteger);
+    } else if ((obj._type == OT_ARRAY || obj._type == OT_STRING) && RK(i.c)._type == OT_STRING) {
+        // arrays and strings have no delegates of their own: a name is one of the built-in functions
+        const Value& builtins = obj._type == OT_ARRAY ? _ss->_arrayDelegate : _ss->_stringDelegate;
+        if (builtins._type == OT_TABLE)
+            if (SQTable::Node* n = findCached(builtins._unVal.pTable, RK(i.c), LOOKUP_CACHE()))
+                method = &n->val;
     }
+    if (method) {
+        if (i.b == i.a) {
+            // the method goes where the object is: copy the object to `this` first
+            R[i.a + 1] = obj;
+            R[i.a] = *method;
+        } else {
+            R[i.a] = *method;
+            R[i.a + 1] = obj;
+        }
+        NEXT();
+    }
+}
     {
         Value obj = R[i.b];
         const Value& key = RK(i.c);
         Value method;
-        SQTable::Node* builtin = nullptr;
         if (obj._type == OT_INSTANCE && obj._unVal.pInstance->get(key, method)) {
         } else if (obj._type == OT_TABLE && obj._unVal.pTable->get(key, method)) {
-        } else if ((obj._type == OT_ARRAY || obj._type == OT_STRING) && key._type == OT_STRING
-            && (builtin = findCached(_ss->defaultDelegate(obj._type), key, LOOKUP_CACHE()))) {
-            // arrays and strings have no delegates of their own: a name is one of the built-in functions
-            method = builtin->val;
         } else {
             PROTECT(getOrError(obj, Value(key), method));
         }
