@@ -5,11 +5,9 @@
 #include "GameObjects/Apply_Obj.h"
 #include "GameObjects/PSysContainer.h"
 #include "Misc/BoardAnimaContainer.h"
-#include "render/ImageFixtures.h"
 
 #include "support/GoldenImage.h"
 
-#include <png.h>
 
 namespace {
 
@@ -40,20 +38,10 @@ const char* const kHall = R"(<Scene>
 // An RGB picture of one colour with a darker frame.
 std::string FramedPng(int width, int height, std::uint32_t rgb)
 {
-    render_test::PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourType = PNG_COLOR_TYPE_RGB;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            bool edge = x < 3 || y < 3 || x >= width - 3 || y >= height - 3;
-            std::uint32_t pixel = edge ? (rgb >> 1) & 0x7F7F7Fu : rgb;
-            spec.rows.push_back(static_cast<std::uint8_t>(pixel >> 16));
-            spec.rows.push_back(static_cast<std::uint8_t>(pixel >> 8));
-            spec.rows.push_back(static_cast<std::uint8_t>(pixel));
-        }
-    }
-    return render_test::EncodePng(spec);
+    return levels_test::Png(width, height, [&](int x, int y) {
+        const bool edge = x < 3 || y < 3 || x >= width - 3 || y >= height - 3;
+        return edge ? (rgb >> 1) & 0x7F7F7Fu : rgb;
+    });
 }
 
 class ManorScenarioTest : public levels_test::LevelPictureTest {

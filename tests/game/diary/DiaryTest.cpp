@@ -309,12 +309,12 @@ class DiaryFilesTest : public DiaryTest {
 protected:
     static std::string Png(int width, int height, std::uint8_t grey)
     {
-        render_test::PngSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.colourType = PNG_COLOR_TYPE_GRAY;
-        spec.rows.assign(static_cast<std::size_t>(width * height), grey);
-        return render_test::EncodePng(spec);
+        render_test::PngSpec png;
+        png.width = width;
+        png.height = height;
+        png.colourType = PNG_COLOR_TYPE_GRAY;
+        png.rows.assign(static_cast<std::size_t>(width * height), grey);
+        return render_test::EncodePng(png);
     }
 
     testing_support::TempDir mUser;

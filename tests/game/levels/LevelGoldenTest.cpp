@@ -6,33 +6,11 @@
 #include "Game/LocationBoard.h"
 #include "Game/NewBeltPackWidget.h"
 #include "Game/VisualMode/OrbMode.h"
-#include "render/ImageFixtures.h"
 
 #include "support/GoldenImage.h"
 #include "vorn/core/Generator.h"
 
-#include <png.h>
-
-
 namespace {
-
-// An RGB picture of the given size filled by a pixel function returning 0xRRGGBB.
-template <class Pixel> std::string Png(int width, int height, Pixel pixel)
-{
-    render_test::PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourType = PNG_COLOR_TYPE_RGB;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t rgb = pixel(x, y);
-            spec.rows.push_back(static_cast<std::uint8_t>(rgb >> 16));
-            spec.rows.push_back(static_cast<std::uint8_t>(rgb >> 8));
-            spec.rows.push_back(static_cast<std::uint8_t>(rgb));
-        }
-    }
-    return render_test::EncodePng(spec);
-}
 
 // The hall with pictures: a wall, a lamp, a chest and, in the drawer, a key (placed in the
 // drawer's rectangle); the orb's chequered front image dims it all but around the cursor.
@@ -62,10 +40,10 @@ protected:
             "<Buttons><Button id=\"cont_close\" rel=\"RT\" rect=\"-16 16 24 24\" obj_path=\"guis/objs/close.obj\"/>"
             "</Buttons>");
         mData.Write("guis/objs/close.obj.xml", levels_test::BoxObject(24, 24, "200 60 60 255"));
-        mData.Write("locations/Manor/Hall/orb_front.png", Png(1024, 768, [](int x, int y) {
+        mData.Write("locations/Manor/Hall/orb_front.png", levels_test::Png(1024, 768, [](int x, int y) {
             return ((x / 64 + y / 64) % 2) ? 0xA0A0C0u : 0x9090B0u;
         }));
-        mData.Write("locations/!Orb/Orb/mask.png", Png(128, 128, [](int x, int y) {
+        mData.Write("locations/!Orb/Orb/mask.png", levels_test::Png(128, 128, [](int x, int y) {
             const int dx = x - 64, dy = y - 64;
             const int grey = std::min(255, (dx * dx + dy * dy) / 16);
             return static_cast<std::uint32_t>(grey) * 0x010101u;
