@@ -174,7 +174,9 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
     Value* R;
     const Value* K;
     const SQInstruction* ip;
-    SQInstruction i;
+    // The running instruction, read from the code where it is used: copied into locals, its four fields
+    // would each hold a register through the whole interpreter and push R, K and the frame to the stack.
+#define I (ip[-1])
     void* const* table;
 
 #define LOAD_FRAME()                                                                                         \
@@ -216,8 +218,8 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
 #define DISPATCH() goto next_instruction
 #define NEXT()                                                                                               \
     do {                                                                                                     \
-        i = *ip++;                                                                                           \
-        goto* table[i.op];                                                                                   \
+        ++ip;                                                                                                \
+        goto* table[I.op];                                                                                   \
     } while (0)
 #define DEBUG_EVENT(type)                                                                                    \
     do {                                                                                                     \
@@ -238,8 +240,8 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
     if (ip == ci->closure->proto()->_code.data())
         DEBUG_EVENT('c');
 next_instruction:
-    i = *ip++;
-    goto* table[i.op];
+    ++ip;
+    goto* table[I.op];
 
 debug_line:
     // A spent budget fails every instruction, so that no error handler can keep the script going.
@@ -256,49 +258,49 @@ debug_line:
             RELOAD();
         }
     }
-    goto* dispatch[i.op];
+    goto* dispatch[I.op];
 
 L_LOADK:
-    R[i.a] = K[i.c];
+    R[I.a] = K[I.c];
     NEXT();
 L_LOADINT:
-    R[i.a].setInteger(i.c);
+    R[I.a].setInteger(I.c);
     NEXT();
 L_LOADFLOAT : {
     // through a copy: taking the address of `i` would keep it out of a register
-    int32_t bits = i.c;
+    int32_t bits = I.c;
     SQFloat f;
     memcpy(&f, &bits, sizeof f);
-    R[i.a].setFloat(f);
+    R[I.a].setFloat(f);
     NEXT();
 }
 L_LOADNULLS:
-    for (int n = 0; n < i.b; ++n)
-        R[i.a + n].setNull();
+    for (int n = 0; n < I.b; ++n)
+        R[I.a + n].setNull();
     NEXT();
 L_LOADBOOL:
-    R[i.a].setBool(i.b != 0);
+    R[I.a].setBool(I.b != 0);
     NEXT();
 L_MOVE:
-    R[i.a] = R[i.b];
+    R[I.a] = R[I.b];
     NEXT();
 L_LOADROOT:
-    R[i.a] = _roottable;
+    R[I.a] = _roottable;
     NEXT();
 L_GETOUTER:
-    R[i.a] = *ci->closure->_outers[i.b]._unVal.pOuter->_valptr;
+    R[I.a] = *ci->closure->_outers[I.b]._unVal.pOuter->_valptr;
     NEXT();
 L_SETOUTER:
-    *ci->closure->_outers[i.b]._unVal.pOuter->_valptr = R[i.a];
+    *ci->closure->_outers[I.b]._unVal.pOuter->_valptr = R[I.a];
     NEXT();
 L_GET : {
-    const Value& obj = R[i.b];
-    const Value& key = RK(i.c);
+    const Value& obj = R[I.b];
+    const Value& key = RK(I.c);
     if (obj._type == OT_TABLE) {
         // only a constant key is likely to find the same slot again
         SQTable* t = obj._unVal.pTable;
-        if (SQTable::Node* n = i.c >= kRKConstant ? findCached(t, key, LOOKUP_CACHE()) : t->find(key)) {
-            R[i.a] = n->val;
+        if (SQTable::Node* n = I.c >= kRKConstant ? findCached(t, key, LOOKUP_CACHE()) : t->find(key)) {
+            R[I.a] = n->val;
             NEXT();
         }
     } else if (obj._type == OT_INSTANCE) {
@@ -306,71 +308,71 @@ L_GET : {
         if (SQTable::Node* n = findCached(inst->cls()->_members, key, LOOKUP_CACHE())) {
             // the target may be the register holding the instance: keep it alive through the copy
             Value keep = obj;
-            R[i.a] = inst->member(n->val._unVal.nInteger);
+            R[I.a] = inst->member(n->val._unVal.nInteger);
             DISPATCH();
         }
     } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
         SQArray* a = obj._unVal.pArray;
         SQInteger idx = key._unVal.nInteger;
         if (idx >= 0 && idx < a->size()) {
-            R[i.a] = a->_values[size_t(idx)];
+            R[I.a] = a->_values[size_t(idx)];
             NEXT();
         }
     }
     Value tmp;
     PROTECT(getOrError(Value(obj), Value(key), tmp));
-    R[i.a] = std::move(tmp);
+    R[I.a] = std::move(tmp);
     DISPATCH();
 }
 L_SET : {
-    const Value& obj = R[i.a];
-    const Value& key = RK(i.b);
+    const Value& obj = R[I.a];
+    const Value& key = RK(I.b);
     if (obj._type == OT_TABLE) {
         if (SQTable::Node* n = obj._unVal.pTable->find(key)) {
-            n->val = RK(i.c);
+            n->val = RK(I.c);
             NEXT();
         }
     } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
         SQArray* a = obj._unVal.pArray;
         SQInteger idx = key._unVal.nInteger;
         if (idx >= 0 && idx < a->size()) {
-            a->_values[size_t(idx)] = RK(i.c);
+            a->_values[size_t(idx)] = RK(I.c);
             NEXT();
         }
     }
-    PROTECT(set(Value(obj), Value(key), Value(RK(i.c)), false));
+    PROTECT(set(Value(obj), Value(key), Value(RK(I.c)), false));
     DISPATCH();
 }
 L_NEWSLOT:
-    PROTECT(newSlot(Value(R[i.a]), Value(RK(i.b)), Value(RK(i.c)), false));
+    PROTECT(newSlot(Value(R[I.a]), Value(RK(I.b)), Value(RK(I.c)), false));
     DISPATCH();
 L_CLASSSLOT : {
-    if (R[i.a]._type != OT_CLASS)
-        THROW_ERROR("trying to create a class member in a %s", sqTypeName(R[i.a]._type));
-    Value cls = R[i.a];
+    if (R[I.a]._type != OT_CLASS)
+        THROW_ERROR("trying to create a class member in a %s", sqTypeName(R[I.a]._type));
+    Value cls = R[I.a];
     Value noAttrs;
-    PROTECT(classSlot(cls._unVal.pClass, Value(R[i.b]), Value(R[i.b + 1]),
-        (i.c & 2) ? Value(R[i.b + 2]) : noAttrs, (i.c & 1) != 0));
+    PROTECT(classSlot(cls._unVal.pClass, Value(R[I.b]), Value(R[I.b + 1]),
+        (I.c & 2) ? Value(R[I.b + 2]) : noAttrs, (I.c & 1) != 0));
     DISPATCH();
 }
 L_DELETE : {
     Value removed;
-    PROTECT(deleteSlot(Value(R[i.b]), Value(RK(i.c)), removed, false));
-    R[i.a] = std::move(removed);
+    PROTECT(deleteSlot(Value(R[I.b]), Value(RK(I.c)), removed, false));
+    R[I.a] = std::move(removed);
     DISPATCH();
 }
 L_GETVAR : {
-    const Value& key = K[i.c];
+    const Value& key = K[I.c];
     const Value& self = R[0];
     if (self._type == OT_TABLE) {
         if (SQTable::Node* n = findCached(self._unVal.pTable, key, LOOKUP_CACHE())) {
-            R[i.a] = n->val;
+            R[I.a] = n->val;
             NEXT();
         }
     } else if (self._type == OT_INSTANCE) {
         SQInstance* inst = self._unVal.pInstance;
         if (SQTable::Node* n = findCached(inst->cls()->_members, key, LOOKUP_CACHE())) {
-            R[i.a] = inst->member(n->val._unVal.nInteger);
+            R[I.a] = inst->member(n->val._unVal.nInteger);
             NEXT();
         }
     }
@@ -386,41 +388,41 @@ L_GETVAR : {
             goto exception;
         }
     }
-    R[i.a] = std::move(tmp);
+    R[I.a] = std::move(tmp);
     DISPATCH();
 }
 L_SETVAR : {
-    const Value& key = K[i.c];
+    const Value& key = K[I.c];
     Value self = R[0];
-    if (self._type == OT_TABLE && self._unVal.pTable->set(key, R[i.a]))
+    if (self._type == OT_TABLE && self._unVal.pTable->set(key, R[I.a]))
         DISPATCH();
-    if (self._type == OT_INSTANCE && self._unVal.pInstance->set(key, R[i.a]))
+    if (self._type == OT_INSTANCE && self._unVal.pInstance->set(key, R[I.a]))
         DISPATCH();
     if (_roottable._type == OT_TABLE && !sqRawEqual(self, _roottable)
-        && _roottable._unVal.pTable->set(key, R[i.a]))
+        && _roottable._unVal.pTable->set(key, R[I.a]))
         DISPATCH();
-    PROTECT(set(self, key, Value(R[i.a]), false));
+    PROTECT(set(self, key, Value(R[I.a]), false));
     DISPATCH();
 }
 
 #define ARITH_OP(label, intexpr, floatexpr)                                                                  \
     L_##label:                                                                                               \
     {                                                                                                        \
-        const Value& a = RK(i.b);                                                                            \
-        const Value& b = RK(i.c);                                                                            \
+        const Value& a = RK(I.b);                                                                            \
+        const Value& b = RK(I.c);                                                                            \
         if (a._type == OT_INTEGER && b._type == OT_INTEGER) {                                                \
             SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;                                          \
-            R[i.a].setInteger(intexpr);                                                                      \
+            R[I.a].setInteger(intexpr);                                                                      \
             NEXT();                                                                                          \
         }                                                                                                    \
         if (a._type == OT_FLOAT && b._type == OT_FLOAT) {                                                    \
             SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;                                                \
-            R[i.a].setFloat(floatexpr);                                                                      \
+            R[I.a].setFloat(floatexpr);                                                                      \
             NEXT();                                                                                          \
         }                                                                                                    \
         Value tmp;                                                                                           \
         PROTECT(arith(OP_##label, Value(a), Value(b), tmp));                                                 \
-        R[i.a] = std::move(tmp);                                                                             \
+        R[I.a] = std::move(tmp);                                                                             \
         DISPATCH();                                                                                          \
     }
     ARITH_OP(ADD, wrapAdd(x, y), x + y)
@@ -432,16 +434,16 @@ L_SETVAR : {
 #define DIVISION_OP(label, expr)                                                                             \
     L_##label:                                                                                               \
     {                                                                                                        \
-        const Value& a = RK(i.b);                                                                            \
-        const Value& b = RK(i.c);                                                                            \
+        const Value& a = RK(I.b);                                                                            \
+        const Value& b = RK(I.c);                                                                            \
         if (a._type == OT_INTEGER && b._type == OT_INTEGER && b._unVal.nInteger > 0) {                       \
             SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;                                          \
-            R[i.a].setInteger(expr);                                                                         \
+            R[I.a].setInteger(expr);                                                                         \
             NEXT();                                                                                          \
         }                                                                                                    \
         Value tmp;                                                                                           \
         PROTECT(arith(OP_##label, Value(a), Value(b), tmp));                                                 \
-        R[i.a] = std::move(tmp);                                                                             \
+        R[I.a] = std::move(tmp);                                                                             \
         DISPATCH();                                                                                          \
     }
     DIVISION_OP(DIV, x / y)
@@ -455,22 +457,22 @@ L_SHL:
 L_SHR:
 L_USHR : {
     Value tmp;
-    PROTECT(arith(SQOpcode(i.op), Value(RK(i.b)), Value(RK(i.c)), tmp));
-    R[i.a] = std::move(tmp);
+    PROTECT(arith(SQOpcode(I.op), Value(RK(I.b)), Value(RK(I.c)), tmp));
+    R[I.a] = std::move(tmp);
     DISPATCH();
 }
 L_EQ:
-    R[i.a].setBool(isEqual(RK(i.b), RK(i.c)));
+    R[I.a].setBool(isEqual(RK(I.b), RK(I.c)));
     NEXT();
 L_NE:
-    R[i.a].setBool(!isEqual(RK(i.b), RK(i.c)));
+    R[I.a].setBool(!isEqual(RK(I.b), RK(I.c)));
     NEXT();
 L_LT:
 L_LE:
 L_GT:
 L_GE : {
-    const Value& a = RK(i.b);
-    const Value& b = RK(i.c);
+    const Value& a = RK(I.b);
+    const Value& b = RK(I.c);
     SQInteger c;
     if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
         SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
@@ -478,13 +480,13 @@ L_GE : {
     } else {
         PROTECT(compare(Value(a), Value(b), c));
     }
-    R[i.a].setBool(cmpHolds(SQOpcode(i.op), c));
+    R[I.a].setBool(cmpHolds(SQOpcode(I.op), c));
     NEXT();
 }
 L_CMP3 : {
     SQInteger c;
-    PROTECT(compare(Value(RK(i.b)), Value(RK(i.c)), c));
-    R[i.a].setInteger(c);
+    PROTECT(compare(Value(RK(I.b)), Value(RK(I.c)), c));
+    R[I.a].setInteger(c);
     DISPATCH();
 }
 // Each conditional jump tests its own integer relation directly: the shared path below would choose the
@@ -492,11 +494,11 @@ L_CMP3 : {
 #define COMPARE_JUMP(label, rel)                                                                             \
     L_##label:                                                                                               \
     {                                                                                                        \
-        const Value& a = R[i.a];                                                                             \
-        const Value& b = RK(i.b);                                                                            \
+        const Value& a = R[I.a];                                                                             \
+        const Value& b = RK(I.b);                                                                            \
         if (a._type == OT_INTEGER && b._type == OT_INTEGER) {                                                \
             if (!(a._unVal.nInteger rel b._unVal.nInteger))                                                  \
-                ip += i.c;                                                                                   \
+                ip += I.c;                                                                                   \
             NEXT();                                                                                          \
         }                                                                                                    \
         goto compare_jump;                                                                                   \
@@ -507,8 +509,8 @@ L_CMP3 : {
     COMPARE_JUMP(JNGE, >=)
 #undef COMPARE_JUMP
 compare_jump : {
-    const Value& a = R[i.a];
-    const Value& b = RK(i.b);
+    const Value& a = R[I.a];
+    const Value& b = RK(I.b);
     SQInteger c;
     if (a._type == OT_FLOAT && b._type == OT_FLOAT) {
         SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;
@@ -516,106 +518,106 @@ compare_jump : {
     } else {
         PROTECT(compare(Value(a), Value(b), c));
     }
-    if (!cmpHolds(SQOpcode(i.op), c))
-        ip += i.c;
+    if (!cmpHolds(SQOpcode(I.op), c))
+        ip += I.c;
     NEXT();
 }
 L_JNEQ:
-    if (!isEqual(R[i.a], RK(i.b)))
-        ip += i.c;
+    if (!isEqual(R[I.a], RK(I.b)))
+        ip += I.c;
     NEXT();
 L_JNNE:
-    if (isEqual(R[i.a], RK(i.b)))
-        ip += i.c;
+    if (isEqual(R[I.a], RK(I.b)))
+        ip += I.c;
     NEXT();
 L_NEG : {
     Value tmp;
-    PROTECT(negate(Value(R[i.b]), tmp));
-    R[i.a] = std::move(tmp);
+    PROTECT(negate(Value(R[I.b]), tmp));
+    R[I.a] = std::move(tmp);
     DISPATCH();
 }
 L_NOT:
-    R[i.a].setBool(sqIsFalse(R[i.b]));
+    R[I.a].setBool(sqIsFalse(R[I.b]));
     NEXT();
 L_BNOT:
-    if (R[i.b]._type != OT_INTEGER)
-        THROW_ERROR("attempt to perform a bitwise op on a %s", sqTypeName(R[i.b]._type));
-    R[i.a].setInteger(~R[i.b]._unVal.nInteger);
+    if (R[I.b]._type != OT_INTEGER)
+        THROW_ERROR("attempt to perform a bitwise op on a %s", sqTypeName(R[I.b]._type));
+    R[I.a].setInteger(~R[I.b]._unVal.nInteger);
     DISPATCH();
 L_TYPEOF : {
     Value tmp;
-    PROTECT(typeOf(Value(R[i.b]), tmp));
-    R[i.a] = std::move(tmp);
+    PROTECT(typeOf(Value(R[I.b]), tmp));
+    R[I.a] = std::move(tmp);
     DISPATCH();
 }
 L_CLONE : {
     Value tmp;
-    PROTECT(clone(Value(R[i.b]), tmp));
-    R[i.a] = std::move(tmp);
+    PROTECT(clone(Value(R[I.b]), tmp));
+    R[I.a] = std::move(tmp);
     DISPATCH();
 }
 L_RESUME : {
-    if (R[i.b]._type != OT_GENERATOR)
-        THROW_ERROR("trying to resume a '%s', only generators can be resumed", sqTypeName(R[i.b]._type));
-    Value gen = R[i.b];
+    if (R[I.b]._type != OT_GENERATOR)
+        THROW_ERROR("trying to resume a '%s', only generators can be resumed", sqTypeName(R[I.b]._type));
+    Value gen = R[I.b];
     Value tmp;
     PROTECT(resumeGenerator(gen._unVal.pGenerator, tmp));
-    R[i.a] = std::move(tmp);
+    R[I.a] = std::move(tmp);
     DISPATCH();
 }
 L_INCL:
-    if (R[i.a]._type == OT_INTEGER) {
-        R[i.a]._unVal.raw = sqRawOf(wrapAdd(R[i.a]._unVal.nInteger, i.c));
+    if (R[I.a]._type == OT_INTEGER) {
+        R[I.a]._unVal.raw = sqRawOf(wrapAdd(R[I.a]._unVal.nInteger, I.c));
         NEXT();
     }
-    if (R[i.a]._type == OT_FLOAT) {
-        R[i.a]._unVal.raw = sqRawOf(R[i.a]._unVal.fFloat + SQFloat(i.c));
+    if (R[I.a]._type == OT_FLOAT) {
+        R[I.a]._unVal.raw = sqRawOf(R[I.a]._unVal.fFloat + SQFloat(I.c));
         NEXT();
     }
     {
         Value tmp;
-        PROTECT(arith(OP_ADD, Value(R[i.a]), Value(SQInteger(i.c)), tmp));
-        R[i.a] = std::move(tmp);
+        PROTECT(arith(OP_ADD, Value(R[I.a]), Value(SQInteger(I.c)), tmp));
+        R[I.a] = std::move(tmp);
     }
     DISPATCH();
 L_FORLOOP : {
-    Value& r = R[i.a];
-    const Value& limit = RK(i.b);
+    Value& r = R[I.a];
+    const Value& limit = RK(I.b);
     if (r._type == OT_INTEGER && limit._type == OT_INTEGER) {
         r._unVal.raw = sqRawOf(wrapAdd(r._unVal.nInteger, 1));
         if (r._unVal.nInteger < limit._unVal.nInteger)
-            ip += i.c;
+            ip += I.c;
         NEXT();
     }
     {
         Value tmp;
-        PROTECT(arith(OP_ADD, Value(R[i.a]), Value(SQInteger(1)), tmp));
-        R[i.a] = std::move(tmp);
+        PROTECT(arith(OP_ADD, Value(R[I.a]), Value(SQInteger(1)), tmp));
+        R[I.a] = std::move(tmp);
         SQInteger c;
-        PROTECT(compare(Value(R[i.a]), Value(RK(i.b)), c));
+        PROTECT(compare(Value(R[I.a]), Value(RK(I.b)), c));
         if (c < 0)
-            ip += i.c;
+            ip += I.c;
     }
     DISPATCH();
 }
 L_JMP:
-    ip += i.c;
+    ip += I.c;
     NEXT();
 L_JZ:
-    if (sqIsFalse(R[i.a]))
-        ip += i.c;
+    if (sqIsFalse(R[I.a]))
+        ip += I.c;
     NEXT();
 L_JNZ:
-    if (!sqIsFalse(R[i.a]))
-        ip += i.c;
+    if (!sqIsFalse(R[I.a]))
+        ip += I.c;
     NEXT();
 L_CALL : {
-    SQInteger nargs = i.b & ~kCallWithCallerThis;
-    if (i.b & kCallWithCallerThis)
-        R[i.a + 1] = R[0];
-    const Value& fn = R[i.a];
-    SQInteger base = ci->base + i.a + 1;
-    SQInteger target = ci->base + i.c;
+    SQInteger nargs = I.b & ~kCallWithCallerThis;
+    if (I.b & kCallWithCallerThis)
+        R[I.a + 1] = R[0];
+    const Value& fn = R[I.a];
+    SQInteger base = ci->base + I.a + 1;
+    SQInteger target = ci->base + I.c;
     ci->ip = ip;
     if (fn._type == OT_CLOSURE) {
         SQClosure* c = fn._unVal.pClosure;
@@ -638,7 +640,7 @@ L_CALL : {
         if (c->proto()->_generator) {
             Value gen = makeGenerator(c, base);
             RELOAD();
-            R[i.c] = std::move(gen);
+            R[I.c] = std::move(gen);
             DISPATCH();
         }
         pushScriptFrame(c, base, target, false);
@@ -688,42 +690,42 @@ L_CALL : {
     DISPATCH();
 }
 L_PREPCALL : {
-    const Value& obj = R[i.b];
+    const Value& obj = R[I.b];
     const Value* method = nullptr;
     if (obj._type == OT_INSTANCE) {
         SQInstance* inst = obj._unVal.pInstance;
-        if (SQTable::Node* n = findCached(inst->cls()->_members, RK(i.c), LOOKUP_CACHE()))
+        if (SQTable::Node* n = findCached(inst->cls()->_members, RK(I.c), LOOKUP_CACHE()))
             method = &inst->member(n->val._unVal.nInteger);
-    } else if ((obj._type == OT_ARRAY || obj._type == OT_STRING) && RK(i.c)._type == OT_STRING) {
+    } else if ((obj._type == OT_ARRAY || obj._type == OT_STRING) && RK(I.c)._type == OT_STRING) {
         // arrays and strings have no delegates of their own: a name is one of the built-in functions
         const Value& builtins = obj._type == OT_ARRAY ? _ss->_arrayDelegate : _ss->_stringDelegate;
         if (builtins._type == OT_TABLE)
-            if (SQTable::Node* n = findCached(builtins._unVal.pTable, RK(i.c), LOOKUP_CACHE()))
+            if (SQTable::Node* n = findCached(builtins._unVal.pTable, RK(I.c), LOOKUP_CACHE()))
                 method = &n->val;
     }
     if (method) {
-        if (i.b == i.a) {
+        if (I.b == I.a) {
             // the method goes where the object is: copy the object to `this` first
-            R[i.a + 1] = obj;
-            R[i.a] = *method;
+            R[I.a + 1] = obj;
+            R[I.a] = *method;
         } else {
-            R[i.a] = *method;
-            R[i.a + 1] = obj;
+            R[I.a] = *method;
+            R[I.a + 1] = obj;
         }
         NEXT();
     }
 }
     {
-        Value obj = R[i.b];
-        const Value& key = RK(i.c);
+        Value obj = R[I.b];
+        const Value& key = RK(I.c);
         Value method;
         if (obj._type == OT_INSTANCE && obj._unVal.pInstance->get(key, method)) {
         } else if (obj._type == OT_TABLE && obj._unVal.pTable->get(key, method)) {
         } else {
             PROTECT(getOrError(obj, Value(key), method));
         }
-        R[i.a + 1] = std::move(obj);
-        R[i.a] = std::move(method);
+        R[I.a + 1] = std::move(obj);
+        R[I.a] = std::move(method);
         DISPATCH();
     }
 L_RETURN : {
@@ -734,8 +736,8 @@ L_RETURN : {
         SQInteger target = ci->target;
         // the result may overwrite the last reference to the closure running here: read it first
         Value* end = R + ci->closure->proto()->_stackSize;
-        if (i.b)
-            _stack[size_t(target)] = std::move(R[i.a]);
+        if (I.b)
+            _stack[size_t(target)] = std::move(R[I.a]);
         else
             _stack[size_t(target)].setNull();
         // most registers are null by now (arguments of finished calls were cleared by their callees),
@@ -749,8 +751,8 @@ L_RETURN : {
         NEXT();
     }
     Value ret;
-    if (i.b)
-        ret = std::move(R[i.a]);
+    if (I.b)
+        ret = std::move(R[I.a]);
     bool root = ci->root;
     SQInteger target = ci->target;
     if (ci->generator) {
@@ -768,19 +770,19 @@ L_RETURN : {
     DISPATCH();
 }
 L_NEWTABLE:
-    R[i.a] = Value(OT_TABLE, new SQTable(_ss, i.c));
+    R[I.a] = Value(OT_TABLE, new SQTable(_ss, I.c));
     DISPATCH();
 L_NEWARRAY : {
     auto* a = new SQArray(_ss, 0);
-    a->_values.reserve(size_t(i.c));
-    R[i.a] = Value(OT_ARRAY, a);
+    a->_values.reserve(size_t(I.c));
+    R[I.a] = Value(OT_ARRAY, a);
     DISPATCH();
 }
 L_APPEND:
-    R[i.a]._unVal.pArray->_values.push_back(RK(i.b));
+    R[I.a]._unVal.pArray->_values.push_back(RK(I.b));
     NEXT();
 L_CLOSURE : {
-    SQFunctionProto* p = ci->closure->proto()->_functions[size_t(i.c)]._unVal.pFunctionProto;
+    SQFunctionProto* p = ci->closure->proto()->_functions[size_t(I.c)]._unVal.pFunctionProto;
     auto* c = new SQClosure(_ss, p);
     Value cv(OT_CLOSURE, c);
     c->_outers.reserve(p->_outers.size());
@@ -791,26 +793,26 @@ L_CLOSURE : {
             c->_outers.push_back(ci->closure->_outers[size_t(d.index)]);
     }
     for (SQInteger n = 0; n < p->_ndefaults; ++n)
-        c->_defaultParams.push_back(R[i.b + n]);
-    R[i.a] = std::move(cv);
+        c->_defaultParams.push_back(R[I.b + n]);
+    R[I.a] = std::move(cv);
     DISPATCH();
 }
 L_NEWCLASS : {
-    Value base = i.b == 0xffff ? Value() : Value(R[i.b]);
-    Value attrs = i.c < 0 ? Value() : Value(R[i.c]);
+    Value base = I.b == 0xffff ? Value() : Value(R[I.b]);
+    Value attrs = I.c < 0 ? Value() : Value(R[I.c]);
     Value cls;
     PROTECT(createClass(base, attrs, cls));
-    R[i.a] = std::move(cls);
+    R[I.a] = std::move(cls);
     DISPATCH();
 }
 L_FOREACH : {
     // Arrays, the usual case, step here, without the general step's copy of the container.
-    if (R[i.a]._type == OT_ARRAY) {
-        Value* slots = &R[i.a];
+    if (R[I.a]._type == OT_ARRAY) {
+        Value* slots = &R[I.a];
         SQArray* a = slots[0]._unVal.pArray;
         const SQInteger idx = slots[1]._type == OT_INTEGER ? slots[1]._unVal.nInteger : 0;
         if (idx >= a->size()) {
-            ip += i.c;
+            ip += I.c;
             NEXT();
         }
         slots[1].setInteger(idx + 1);
@@ -819,9 +821,9 @@ L_FOREACH : {
         NEXT();
     }
     bool done;
-    PROTECT(foreachStep(ci->base + i.a, done));
+    PROTECT(foreachStep(ci->base + I.a, done));
     if (done)
-        ip += i.c;
+        ip += I.c;
     DISPATCH();
 }
 L_YIELD : {
@@ -829,8 +831,8 @@ L_YIELD : {
     if (!gen)
         THROW_ERROR("cannot yield outside a generator");
     Value val;
-    if (i.b)
-        val = R[i.a];
+    if (I.b)
+        val = R[I.a];
     SQInteger base = ci->base;
     SQInteger size = ci->closure->proto()->_stackSize;
     SQInteger frame = SQInteger(_frames.size()) - 1;
@@ -861,36 +863,36 @@ L_YIELD : {
 }
 L_INSTANCEOF : {
     bool r;
-    PROTECT(instanceOf(Value(R[i.b]), Value(RK(i.c)), r));
-    R[i.a].setBool(r);
+    PROTECT(instanceOf(Value(R[I.b]), Value(RK(I.c)), r));
+    R[I.a].setBool(r);
     DISPATCH();
 }
 L_IN : {
     Value tmp;
     ci->ip = ip;
-    GetResult r = get(Value(R[i.c]), Value(RK(i.b)), tmp, false);
+    GetResult r = get(Value(R[I.c]), Value(RK(I.b)), tmp, false);
     RELOAD();
     if (r == Failed)
         goto exception;
-    R[i.a].setBool(r == Found);
+    R[I.a].setBool(r == Found);
     DISPATCH();
 }
 L_THROW:
     ci->ip = ip;
-    raiseValue(R[i.a]);
+    raiseValue(R[I.a]);
     goto exception;
 L_PUSHTRAP:
-    _traps.push_back({ SQInteger(_frames.size()) - 1, ip + i.c, ci->base + i.a });
+    _traps.push_back({ SQInteger(_frames.size()) - 1, ip + I.c, ci->base + I.a });
     NEXT();
 L_POPTRAP:
-    for (int n = 0; n < i.b; ++n)
+    for (int n = 0; n < I.b; ++n)
         _traps.pop_back();
     NEXT();
 L_CLOSE:
-    closeOuters(ci->base + i.a);
+    closeOuters(ci->base + I.a);
     NEXT();
 L_GETBASE:
-    R[i.a] = ci->closure->_base;
+    R[I.a] = ci->closure->_base;
     NEXT();
 
 exception:
@@ -927,6 +929,7 @@ exception:
 #undef LOOKUP_CACHE
 #undef DISPATCH
 #undef THROW_ERROR
+#undef I
 #undef DEBUG_EVENT
 }
 
