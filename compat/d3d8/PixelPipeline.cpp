@@ -338,18 +338,24 @@ bool PixelPipeline::FusedSpan([[maybe_unused]] int x, [[maybe_unused]] int y, [[
             __builtin_prefetch(row + std::min(i, x + n - 1));
     }
     std::uint32_t* dst = mTarget.Row(y) + x;
-    if (!mSetup.flatColour) {
-        DiffuseGroups diffuse;
-        if (!diffuse.Start(DiffuseAt(x, y), n))
-            return false;
-        BlendGroups(dst, n, [&](int, int) { return ModulateGroup(texels.Next(), diffuse.Next()); });
-    } else if (mSetup.colour == 0xffffffffu) {
-        BlendGroups(dst, n, [&](int, int) { return texels.Next(); });
-    } else {
-        const __m128i colour = _mm_set1_epi32(static_cast<int>(mSetup.colour));
-        BlendGroups(dst, n, [&](int, int) { return ModulateGroup(texels.Next(), colour); });
-    }
-    return true;
+    // A span that stays inside the texture skips the clamping of every sample.
+    const auto shade = [&](auto sample) {
+        if (!mSetup.flatColour) {
+            DiffuseGroups diffuse;
+            if (!diffuse.Start(DiffuseAt(x, y), n))
+                return false;
+            BlendGroups(dst, n, [&](int, int) { return ModulateGroup(sample(), diffuse.Next()); });
+        } else if (mSetup.colour == 0xffffffffu) {
+            BlendGroups(dst, n, [&](int, int) { return sample(); });
+        } else {
+            const __m128i colour = _mm_set1_epi32(static_cast<int>(mSetup.colour));
+            BlendGroups(dst, n, [&](int, int) { return ModulateGroup(sample(), colour); });
+        }
+        return true;
+    };
+    if (texels.Inside())
+        return shade([&] { return texels.NextInside(); });
+    return shade([&] { return texels.Next(); });
 #else
     return false;
 #endif

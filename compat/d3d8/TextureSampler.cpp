@@ -188,6 +188,11 @@ bool TextureSampler::LinearGroups::Start(
     mLastY = _mm_set1_epi32(sampler.mHeight - 2);
     // Texel indices fit 16 bits here: clamped on 16-bit lanes, and y * width + x in one multiply-add.
     mStride = _mm_set1_epi32((sampler.mWidth << 16) | 1);
+    // Whole texel index of the first and last lanes: a walk is straight, so all lie between.
+    const auto inside = [](std::int64_t from, std::int64_t to, int size) {
+        return std::min(from, to) >= 0 && std::max(from, to) < (std::int64_t { size } - 1) << kFractionBits;
+    };
+    mInside = inside(u, uEnd, sampler.mWidth) && inside(v, vEnd, sampler.mHeight);
     return true;
 }
 
@@ -199,15 +204,21 @@ void TextureSampler::SampleLinear(
 #if defined(__SSE2__)
     LinearGroups groups;
     if (groups.Start(*this, u, v, du, dv, n)) {
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), groups.Next());
-        if (i < n) {
-            alignas(16) std::uint32_t last[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(last), groups.Next());
-            for (int k = 0; k < n - i; ++k)
-                out[i + k] = last[k];
-        }
+        const auto walk = [&](auto next) {
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), next());
+            if (i < n) {
+                alignas(16) std::uint32_t last[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(last), next());
+                for (int k = 0; k < n - i; ++k)
+                    out[i + k] = last[k];
+            }
+        };
+        if (groups.Inside())
+            walk([&] { return groups.NextInside(); });
+        else
+            walk([&] { return groups.Next(); });
         return;
     }
 #endif

@@ -42,12 +42,19 @@ public:
         // False where the span cannot be walked in 32-bit lanes; Sample then goes one by one.
         bool Start(const TextureSampler& sampler, std::int64_t u, std::int64_t v, std::int64_t du,
             std::int64_t dv, int n);
+        // Whether every sample of the span, the last group's extra ones too, reads inside the
+        // texture: NextInside then gives what Next would, with no clamping.
+        bool Inside() const { return mInside; }
         // The next four samples (past the span's end, clamped ones).
-        __m128i Next();
+        __m128i Next() { return Step<true>(); }
+        __m128i NextInside() { return Step<false>(); }
 
     private:
+        template <bool kClamped> __m128i Step();
+
         const std::uint32_t* mTexels = nullptr;
         std::ptrdiff_t mWidth = 0;
+        bool mInside = false;
         __m128i mU, mV, mUStep, mVStep, mLastX, mLastY, mStride;
     };
 #endif
@@ -73,10 +80,12 @@ private:
 
 #if defined(__SSE2__)
 // Inline: the pixel pipeline takes each group straight into its blend.
-inline __m128i TextureSampler::LinearGroups::Next()
+template <bool kClamped> inline __m128i TextureSampler::LinearGroups::Step()
 {
     const __m128i full = _mm_set1_epi32(0x01000100);
     const auto weights = [&](__m128i coords, __m128i lastIndex) {
+        if constexpr (!kClamped)
+            return Fractions(coords);
         const __m128i index = _mm_srai_epi32(coords, kFractionBits);
         const __m128i before = _mm_cmpgt_epi32(_mm_setzero_si128(), index);
         const __m128i beyond = _mm_cmpgt_epi32(index, lastIndex);
@@ -84,6 +93,8 @@ inline __m128i TextureSampler::LinearGroups::Next()
         return _mm_or_si128(_mm_andnot_si128(beyond, f), _mm_and_si128(beyond, full));
     };
     const auto clampIndex = [](__m128i coords, __m128i lastIndex) {
+        if constexpr (!kClamped)
+            return _mm_srai_epi32(coords, kFractionBits);
         return _mm_min_epi16(_mm_max_epi16(_mm_srai_epi32(coords, kFractionBits), _mm_setzero_si128()), lastIndex);
     };
     alignas(16) std::int32_t offsets[4];
