@@ -4,11 +4,18 @@
 // peer is the framework alone in the same process: its window and device opened and one empty
 // frame presented, the floor that every start-up pays. The process's own loading (dynamic linking,
 // static initialisers) comes before both and is not part of either.
+//
+// On the demo's built data, the same way: to the first title frame, and to the first level taking
+// input: the start-up, its loading (behind the title), then the course's first location started at
+// once, as the menu's play button starts it but without the player's waits (splash pictures, menu,
+// new player, intro), built behind its loading screen until its first level takes input.
 
+#include "DemoGame.h"
 #include "shell/HeadlessApp.h"
 #include "support/TempDir.h"
 
 #include "AppMain.h"
+#include "Settings/Settings.h"
 
 #include "vorn/_quodle/app/QuodleAppBase.h"
 
@@ -37,12 +44,11 @@ public:
             R"(<StringTable><String id="WIN_TITLE" text="Korvane"/></StringTable>)");
         mDir.write("data/_datadirs/locations/GameStructure.xml",
             R"(<GameStructure><Normal><Parallax path="PX_intro"/></Normal></GameStructure>)");
-        // The player's files, and the single-instance channel, away from any game that runs.
-        setenv("XDG_DATA_HOME", (mDir / "user").string().c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (mDir / "user").string().c_str(), 1);
+        UseFolders();
         mDataWord = "-ard=" + (mDir / "data").string();
     }
 
+    void UseFolders() { bench::UsePlayerFolders(mDir / "user"); }
     std::string& DataWord() { return mDataWord; }
 
 private:
@@ -72,24 +78,71 @@ void BM_Peer_FrameworkWindowAndOneFrame(benchmark::State& state)
 }
 BENCHMARK(BM_Peer_FrameworkWindowAndOneFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// The time of each start, from the call of start() until done() holds; start() returns false when
+// the start-up failed.
+template <typename Start, typename Done> void TimeStartups(benchmark::State& state, Start start, Done done)
+{
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        const bool reached = start() && done();
+        const auto end = Clock::now();
+        AppShutdown();
+        if (!reached) {
+            state.SkipWithError("the game did not start");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    }
+}
+
+// The first frame after the start-up call (the frame count runs on from one start to the next).
+bool FirstFrame()
+{
+    const std::uint32_t before = Quodle::QuodleAppBase::sFrameCount;
+    return bench::StepUntil([&] { return bench::FramesSince(before) > 0; });
+}
+
 void BM_GameStartupToTheFirstTitleFrame(benchmark::State& state)
 {
     std::string program = "korvane";
     char* argv[] = { program.data(), Data().DataWord().data(), nullptr };
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        bool drawn = AppStartup(2, argv) == 0;
-        while (drawn && Quodle::QuodleAppBase::sFrameCount == 0)
-            drawn = AppLoopStep() == 0;
-        const auto end = Clock::now();
-        AppShutdown();
-        if (!drawn) {
-            state.SkipWithError("the game did not start");
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    }
+    TimeStartups(
+        state,
+        [&] {
+            Data().UseFolders();
+            return AppStartup(2, argv) == 0;
+        },
+        FirstFrame);
 }
 BENCHMARK(BM_GameStartupToTheFirstTitleFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_DemoStartupToTheFirstTitleFrame(benchmark::State& state)
+{
+    TimeStartups(state, bench::StartDemo, FirstFrame);
+}
+BENCHMARK(BM_DemoStartupToTheFirstTitleFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The course's first location started once the start-up's loading is done, until it takes input.
+bool FirstLevelPlayable()
+{
+    GameApp& app = *GameApp::Instance();
+    for (const StructureEntry& entry : app.GetSettings().Normal()) {
+        if (entry.kind == StructureEntry::kLocation) {
+            app.StartLocation(entry.path);
+            return bench::StepUntil([&] { return bench::Playable(app); });
+        }
+    }
+    return false;
+}
+
+void BM_DemoStartupToThePlayableFirstLevel(benchmark::State& state)
+{
+    TimeStartups(
+        state, [] { return bench::StartDemoGame(1); }, FirstLevelPlayable);
+}
+BENCHMARK(BM_DemoStartupToThePlayableFirstLevel)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
