@@ -2,8 +2,6 @@
 
 #include "GameObjects/GameObject.h"
 
-#include "vorn/_zeth/sg/SGxPointTestVisitor.h"
-
 BoardAnimaContainer::BoardAnimaContainer(const BoardAnimaPtr& anima, std::uint8_t ownColoring)
     : Object_Container(ownColoring)
     , mAnima(anima)
@@ -12,9 +10,12 @@ BoardAnimaContainer::BoardAnimaContainer(const BoardAnimaPtr& anima, std::uint8_
 
 bool BoardAnimaContainer::HitTest(const TVector2<float>& point) const
 {
-    Zeth::SGxPointTestVisitor test(point.x, point.y);
-    mAnima->GetTopNode()->accept(test);
-    return test.IsHit();
+    // The picture is hit inside its rectangle, edges excluded. A point test over the node tree
+    // would never answer: a sprite without bounding volumes yields no hit id.
+    const Quodle::TRect<int> rect = mAnima->GetRect();
+    const int x = static_cast<int>(point.x);
+    const int y = static_cast<int>(point.y);
+    return rect.mX < x && x < rect.mX + rect.mWidth && rect.mY < y && y < rect.mY + rect.mHeight;
 }
 
 Vector3 BoardAnimaContainer::GetPosition() const

@@ -248,3 +248,20 @@ TEST_F(BoardAnimaTest, TheContainerMovesTheSpriteAndKeepsTheDepth)
     EXPECT_FLOAT_EQ(container.GetScale().y, 3.0f);
     EXPECT_EQ(container.GetInnerNode(), container.GetAnima()->GetSprite());
 }
+
+TEST_F(BoardAnimaTest, TheContainerIsHitStrictlyInsideTheAnimationsRectangle)
+{
+    // The cel of 20 by 20 about (100, 50): the rectangle 90, 40, 20, 20.
+    BoardAnimaContainer container(new BoardAnima(Layer(100, 50)), 0);
+    struct Case {
+        float x, y;
+        bool hit;
+    };
+    for (const Case& entry : { Case { 100, 50, true }, Case { 91, 41, true }, Case { 109.9f, 59.9f, true },
+             Case { 90.9f, 50, false }, Case { 110, 50, false }, Case { 100, 40, false }, Case { 100, 60, false } })
+        EXPECT_EQ(container.HitTest({ entry.x, entry.y }), entry.hit) << entry.x << "," << entry.y;
+    // The hit follows the picture when it moves.
+    container.SetPosition({ 300.0f, 200.0f, 5.0f });
+    EXPECT_TRUE(container.HitTest({ 300, 200 }));
+    EXPECT_FALSE(container.HitTest({ 100, 50 }));
+}
