@@ -1,4 +1,5 @@
 #include "game/interface/InterfaceFixture.h"
+#include "game/ResourceManifest.h"
 
 #include "Profile/ProfileManager.h"
 
@@ -71,11 +72,9 @@ void InterfaceTest::StartGame(const std::string& commonStrings, const std::strin
 </ResourceManifest>)");
     Mount();
     mApp = std::make_unique<GameApp>();
-    Quodle::ResourceManager* manager = Quodle::ResourceManager::Instance();
-    Quodle::ResourceManager::ParseContext context;
-    ASSERT_TRUE(manager->ParseResourceFile("properties\\resources.xml", context)) << context.mError.c_str();
-    Quodle::ResourceManager::LoadingCursor cursor;
-    ASSERT_TRUE(manager->LoadGroup("Init", cursor)) << cursor.mError.c_str();
+    LoadResourceGroup("Init");
+    if (HasFatalFailure())
+        return;
     mApp->LoadLocationList();
     ProfileManager::Create("Profiles.xml");
     State().Mode = GameState::kNormalPlay;

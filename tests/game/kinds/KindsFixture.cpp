@@ -1,4 +1,5 @@
 #include "game/kinds/KindsFixture.h"
+#include "game/ResourceManifest.h"
 
 #include "render/FontFixture.h"
 
@@ -49,11 +50,7 @@ void KindsTest::SetUp()
     level.selection.AttachHand(&hand);
     level.selection.Activate();
     app = std::make_unique<TestGameApp>();
-    Quodle::ResourceManager* manager = Quodle::ResourceManager::Instance();
-    Quodle::ResourceManager::ParseContext context;
-    ASSERT_TRUE(manager->ParseResourceFile("properties\\resources.xml", context)) << context.mError.c_str();
-    Quodle::ResourceManager::LoadingCursor cursor;
-    ASSERT_TRUE(manager->LoadGroup("Init", cursor)) << cursor.mError.c_str();
+    LoadResourceGroup("Init");
 }
 
 void KindsTest::Start()
