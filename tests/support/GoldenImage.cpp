@@ -38,8 +38,24 @@ bool WritePng(const std::string& path, const Picture& picture)
     return png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr) != 0;
 }
 
-::testing::AssertionResult MatchesGolden(
-    const std::string& folder, const std::string& name, const Picture& picture, GoldenChannels channels)
+namespace {
+
+bool WithinTolerance(std::uint32_t a, std::uint32_t b, std::uint32_t mask, int tolerance)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (((mask >> shift) & 0xFFu) == 0)
+            continue;
+        const int difference = static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu);
+        if (difference > tolerance || difference < -tolerance)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+::testing::AssertionResult MatchesGolden(const std::string& folder, const std::string& name, const Picture& picture,
+    GoldenChannels channels, int tolerance)
 {
     const char* root = std::getenv("VORN_TEST_DATA");
     const std::string path = std::string(root ? root : ".") + "/" + folder + "/" + name + ".png";
@@ -64,7 +80,7 @@ bool WritePng(const std::string& path, const Picture& picture)
     int differing = 0;
     std::size_t first = 0;
     for (std::size_t i = 0; i < golden.pixels.size(); ++i)
-        if ((golden.pixels[i] & mask) != (compared.pixels[i] & mask) && differing++ == 0)
+        if (!WithinTolerance(golden.pixels[i], compared.pixels[i], mask, tolerance) && differing++ == 0)
             first = i;
     if (differing == 0)
         return ::testing::AssertionSuccess();

@@ -24,9 +24,10 @@ bool WritePng(const std::string& path, const Picture& picture);
 // Whether alpha takes part: a device's own surfaces keep it, a presented frame is opaque.
 enum class GoldenChannels { Colour, ColourAndAlpha };
 
-// Compares with tests/<folder>/<name>.png. On a difference the picture is written beside the
-// temporary files so that it can be looked at.
-::testing::AssertionResult MatchesGolden(
-    const std::string& folder, const std::string& name, const Picture& picture, GoldenChannels channels);
+// Compares with tests/<folder>/<name>.png; a pixel matches while each channel is within tolerance
+// of the golden one. On a difference the picture is written beside the temporary files so that it
+// can be looked at.
+::testing::AssertionResult MatchesGolden(const std::string& folder, const std::string& name, const Picture& picture,
+    GoldenChannels channels, int tolerance = 0);
 
 } // namespace testing_support
