@@ -692,68 +692,6 @@ void Level_Board::OnEvent(GameEvent_stateHaseBeenChanged& event)
         RefreshHints();
 }
 
-void Level_Board::CollectHints(const GameObject::HintOptions& query, HintPointList& out) const
-{
-    HintPointList candidates;
-    for (const auto& object : objects)
-        object->CollectHints(query, candidates);
-    if (entry.popup) {
-        for (const HintPointPtr& point : candidates) {
-            point->x += static_cast<float>(events.x);
-            point->y += static_cast<float>(events.y);
-        }
-    }
-    const NewBeltPackWidget* beltPack = location && location->gameBoard ? location->gameBoard->mBeltPack.get() : nullptr;
-    for (int i = 0; beltPack && i < beltPack->GetItemCount(); ++i) {
-        const NewBeltPackItemPtr item = beltPack->GetItem(i);
-        const nstd::string name = "BeltPack." + item->Info()->id;
-        const TVector2<float>& slot = item->SlotPosition();
-        const Quodle::TRect<int> rect { static_cast<int>(slot.x), static_cast<int>(slot.y), beltPack->GetSlotWidth(),
-            beltPack->GetSlotWidth() };
-        candidates.push_back(new HintPoint(name, rect, 0, 0));
-        if (query.selfHint && query.objectNames.count(name)) {
-            HintPointPtr character(new HintPoint(name, rect, 0, 0));
-            character->kind = HintPoint::kCharacter;
-            character->priority = 2;
-            candidates.push_back(character);
-        }
-    }
-    for (const HintPointPtr& point : candidates)
-        point->ResolveSource(candidates);
-    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                         [](const HintPointPtr& point) {
-                             HintPointPtr source;
-                             return point->GetSource(source) == HintPoint::kHasSource && !source;
-                         }),
-        candidates.end());
-    std::stable_sort(candidates.begin(), candidates.end(),
-        [](const HintPointPtr& a, const HintPointPtr& b) { return a->GetPriority() > b->GetPriority(); });
-    for (const HintPointPtr& point : candidates)
-        out.push_back(point);
-}
-
-void Level_Board::RefreshHints()
-{
-    GameObject::HintOptions query;
-    query.applyHints = query.selfHint = query.jumpHints = true;
-    if (location) {
-        for (const auto* list : { &location->levels, &location->popupLevels }) {
-            for (const auto& level : *list) {
-                if (!level->puzzleMode)
-                    query.levelNames.insert(level->GetName());
-            }
-        }
-        const LocationHint::State* state = location->locationHint.GetCurrentState();
-        if (state && state->level == GetName()) {
-            for (const nstd::string& name : state->objects)
-                query.objectNames.insert(QualifyName(name, GetName()));
-        }
-    }
-    HintPointList candidates;
-    CollectHints(query, candidates);
-    MergeHintPoints(candidates, hints);
-}
-
 void Level_Board::OnEvent(GameEvent_ChangeDifficulty& event)
 {
     if (entry.popup)

@@ -202,9 +202,10 @@ public:
     void ReleaseSounds();
     // Whether the point (in the board's coordinates) lies in the level's rectangle.
     bool InLevelRect(int x, int y) const;
-    // The level's hint points for a query, highest priority first: what its objects offer (moved
-    // onto the screen for a popup), two-point hints only with their item in the belt pack, and
-    // no point that shows nothing.
+    // The level's hint points for a query, highest priority first (equal ones in their order):
+    // what its objects offer (moved onto the screen for a popup) and the belt-pack items, where
+    // two-point hints find their start. A point that shows nothing, and a two-point hint whose
+    // start is not in sight, are dropped.
     void CollectHintPoints(const GameObject::HintOptions& query, HintPointList& results) const;
     // The location's travelling hint shows the level's first item or object hint.
     void ShowAutoHint();
@@ -233,10 +234,6 @@ public:
     void ScriptSetStateByIndex(const nstd::string& object, int index);
     void ScriptSetStateByName(const nstd::string& object, const nstd::string& state);
 
-    // Hints. The level's hint points for the query, best first: its objects' points (moved onto
-    // the screen for a popup), then the belt-pack items', which the two-point hints start from;
-    // a two-point hint whose start is not among them is dropped.
-    void CollectHints(const GameObject::HintOptions& query, HintPointList& out) const;
     // The hint list follows the level's objects (a level without a find list only).
     void RefreshHints();
 

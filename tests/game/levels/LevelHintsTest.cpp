@@ -1,6 +1,8 @@
 #include "game/levels/LevelFixture.h"
 
 #include "Game/Container.h"
+#include "Game/NewBeltPackItem.h"
+#include "Game/NewBeltPackWidget.h"
 
 #include "vorn/core/Generator.h"
 
@@ -12,7 +14,8 @@
 namespace levels_test {
 namespace {
 
-// The Lamp may be hinted at; the Key, which the Clock takes, lies in the closed Drawer.
+// The Lamp may be hinted at; the Key, which the Clock takes, lies in the closed Drawer. The Clock
+// and the Key have nothing to show by themselves.
 const char* const kHintHall = R"(<Scene>
   <GameObjects>
     <Container name="Drawer" rect="512 384 200 100"><Object name="Key"/></Container>
@@ -29,12 +32,22 @@ const char* const kHintHall = R"(<Scene>
   </GameObjects>
 </Scene>)";
 
+// The popup's Coin may be hinted at.
+const char* const kHintBox = R"(<Scene>
+  <GameObjects rect="512 384 200 200">
+    <GameObject name="Coin" type="ClickObj" enable_to_hint="true">
+      <Collision><CollisionRect center="50 50" wh="40 40"/></Collision><State/>
+    </GameObject>
+  </GameObjects>
+</Scene>)";
+
 class LevelHintsTest : public LevelTest {
 protected:
     void SetUp() override
     {
         LevelTest::SetUp();
         mData.Write("locations/Manor/Hall/gameobjects.xml", kHintHall);
+        mData.Write("locations/Manor/Box/gameobjects.xml", kHintBox);
     }
 
     static std::vector<std::string> Described(const HintPointList& points)
@@ -62,15 +75,33 @@ TEST_F(LevelHintsTest, ATwoPointHintNeedsItsStartInSight)
     ASSERT_TRUE(Build());
     Show();
     HintPointList closed;
-    Hall().CollectHints(ApplyQuery(), closed);
-    EXPECT_EQ(Described(closed), (std::vector<std::string> { "Hall.Lamp 3", "Hall.Clock 0" }))
-        << "the Key cannot be seen, so no hint leads from it to the Clock";
+    Hall().CollectHintPoints(ApplyQuery(), closed);
+    EXPECT_EQ(Described(closed), (std::vector<std::string> { "Hall.Lamp 3" }))
+        << "the Key cannot be seen, so no hint leads from it to the Clock; points that show nothing are dropped";
 
     Hall().SetContainerOpen("Hall.Drawer", true, 0.0f);
     HintPointList open;
-    Hall().CollectHints(ApplyQuery(), open);
-    EXPECT_EQ(Described(open),
-        (std::vector<std::string> { "Hall.Lamp 3", "Hall.Clock 4 from Hall.Key", "Hall.Clock 0", "Hall.Key 0" }));
+    Hall().CollectHintPoints(ApplyQuery(), open);
+    EXPECT_EQ(Described(open), (std::vector<std::string> { "Hall.Lamp 3", "Hall.Clock 4 from Hall.Key" }));
+}
+
+TEST_F(LevelHintsTest, BeltPackItemsAreStartsOfHintsAndShowOnlyWhenTheCharacterHintNamesThem)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    NewBeltPackItemInfoPtr coin(new NewBeltPackItemInfo);
+    coin->id = "Coin";
+    mBoard->mBeltPack->AddItem(coin, 1);
+    HintPointList plain;
+    Hall().CollectHintPoints(ApplyQuery(), plain);
+    EXPECT_EQ(Described(plain), (std::vector<std::string> { "Hall.Lamp 3" }));
+
+    GameObject::HintOptions character = ApplyQuery();
+    character.objectNames.insert("BeltPack.Coin");
+    HintPointList named;
+    Hall().CollectHintPoints(character, named);
+    EXPECT_EQ(Described(named), (std::vector<std::string> { "BeltPack.Coin 2", "Hall.Lamp 3" }))
+        << "the named item's character point, of priority 2, comes first";
 }
 
 TEST_F(LevelHintsTest, AChangedStateRefreshesTheHintsOfItsOwnLevelOnly)
@@ -82,11 +113,11 @@ TEST_F(LevelHintsTest, AChangedStateRefreshesTheHintsOfItsOwnLevelOnly)
     Zeth::RaiseEvent(GameEvent_stateHaseBeenChanged { "Box" });
     EXPECT_TRUE(hall.hints.empty());
     Zeth::RaiseEvent(GameEvent_stateHaseBeenChanged { "Hall" });
-    EXPECT_EQ(Described(hall.hints), (std::vector<std::string> { "Hall.Lamp 3", "Hall.Clock 0" }));
+    EXPECT_EQ(Described(hall.hints), (std::vector<std::string> { "Hall.Lamp 3" }));
 
     // Points of a popup level are on the screen, moved by the popup's corner (412, 284).
     HintPointList popup;
-    Box().CollectHints(ApplyQuery(), popup);
+    Box().CollectHintPoints(ApplyQuery(), popup);
     ASSERT_EQ(popup.size(), 1u);
     const Quodle::TRect<int> coin = Box().FindObject("Coin")->GetRect();
     EXPECT_EQ(popup[0]->x, static_cast<float>(coin.mX + coin.mWidth / 2 + 412));
