@@ -51,6 +51,7 @@ void GameApp::RegisterConsoleCommands(Zeth::GameCPU& cpu)
             SendObjectCommand(index);
     });
     cpu.Bind("cm:level.showTooltips", onBoard([this](Game_Board&) { mShowTooltips = !mShowTooltips; }));
+    cpu.Bind("cm:level.complete", onLocation([](LocationBoard& location) { location.DevResetActiveLevel(); }));
     cpu.Bind("cm:level.showBeltPackItems", onBoard([](Game_Board& board) { board.DevToggleBeltPackItems(); }));
     cpu.Bind("cm:level.soundInfo", onBoard([this](Game_Board&) { ++mSoundInfo; }));
     cpu.Bind("cm:level.openAllContainers", onBoard([](Game_Board& board) { board.DevToggleContainers(); }));
@@ -66,6 +67,7 @@ void GameApp::RegisterConsoleCommands(Zeth::GameCPU& cpu)
             location.ToggleAutoHint();
     }));
     cpu.Bind("cm:app.diaryAddAllPages", onBoard([](Game_Board& board) { board.RefreshDiary(); }));
+    cpu.Bind("cm:app.MusicManagerInfo", onBoard([this](Game_Board&) { ++mMusicInfo; }));
 
     cpu.Bind("cm:location.start", [this](int index) {
         if (index >= 0)

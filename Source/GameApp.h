@@ -159,10 +159,12 @@ public:
     // Developer views: 0 none, 1 and 2 the developer overlays; and the display toggle.
     std::int32_t mDebugView = 0;
     bool mDebugToggle = false;
-    // The game board's developer displays: object names as tooltips, and the sound panel's page
-    // turned by the sound-information counter.
+    // The game board's developer displays: object names as tooltips, the sound panel's page
+    // turned by the sound-information counter, and the location music's page, which the game
+    // board keeps at 0 (none) to 2.
     bool mShowTooltips = false;
     std::int32_t mSoundInfo = 0;
+    std::int32_t mMusicInfo = 0;
 
 private:
     bool IsLoading() const;

@@ -1,6 +1,6 @@
 // The game board's developer overlays: object names as tooltips, the mouse position in screen,
-// level and close-up coordinates, the hint system's view and the sound statistics. Drawn only in
-// developer mode.
+// level and close-up coordinates, the hint system's view and the sound and music statistics.
+// Drawn only in developer mode.
 
 #include "Game/Game_Board.h"
 
@@ -14,6 +14,7 @@
 #include "vorn/_quodle/font/Font.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/core/Debug.h"
+#include "vorn/core/Format.h"
 #include "vorn/sound/AmbientTracks.h"
 #include "vorn/sound/InstanceList.h"
 #include "vorn/sound/SoundRegistry.h"
@@ -60,6 +61,40 @@ nstd::string SoundPanelText(std::int32_t page)
     return "Sounds Loaded\n" + visitor.Text();
 }
 
+// A music's name, and whether it plays.
+nstd::string MusicLine(const char* label, const vorn::sound::MusicPtr& music)
+{
+    nstd::string line = label;
+    line += music ? music->GetName() : nstd::string("-");
+    if (music && music->IsPlaying())
+        line += " =PLAYING= ";
+    return line + "\n";
+}
+
+// The location music's page: 1 the musics and the wait before the next track, 2 every playlist
+// with the id that plays next.
+nstd::string MusicPanelText(const LocationMusic& music, std::int32_t page)
+{
+    nstd::string text = "Location Music\n";
+    const LocationMusic::Playlist* current = music.CurrentPlaylist();
+    if (page == 1) {
+        text += MusicLine("Current: ", music.CurrentMusic());
+        text += MusicLine("Default: ", music.DefaultMusic());
+        text += MusicLine("Special: ", music.SpecialMusic());
+        text += "Playlist: " + (current ? current->name : nstd::string("-")) + "\n";
+        return text + vorn::Format("Countdown=%5.2f Pause=%5.2f\n", music.Countdown(), music.Pause());
+    }
+    for (const LocationMusic::Playlist& playlist : music.Playlists()) {
+        text += "Playlist : " + playlist.name + (&playlist == current ? " (selected)\n" : "\n");
+        for (std::size_t i = 0; i < playlist.ids.size(); ++i) {
+            const bool next = static_cast<int>(i) == playlist.index;
+            text += vorn::Format("%d.   ", static_cast<int>(i) + 1) + playlist.ids[i] + (next ? "    - next\n" : "\n");
+        }
+        text += "\n";
+    }
+    return text;
+}
+
 } // namespace
 
 bool Game_Board::DeveloperTooltipsShown()
@@ -68,10 +103,13 @@ bool Game_Board::DeveloperTooltipsShown()
     return vorn::gDeveloperMode && app && app->mShowTooltips;
 }
 
-void Game_Board::FollowSoundPanelCounter()
+void Game_Board::FollowDeveloperCounters()
 {
-    const GameApp* app = GameApp::Instance();
-    if (!app || app->mSoundInfo == mSoundPanelCounter)
+    GameApp* app = GameApp::Instance();
+    if (!app)
+        return;
+    app->mMusicInfo %= kMusicPanelPages;
+    if (app->mSoundInfo == mSoundPanelCounter)
         return;
     mSoundPanelCounter = app->mSoundInfo;
     mSoundPanelPage = (mSoundPanelPage + 1) % kSoundPanelPages;
@@ -97,8 +135,13 @@ void Game_Board::DrawDeveloperOverlays(Quodle::Graphics& g)
         DrawMouseCoordinates(g);
     else if (app->mDebugView == 2 && mLocationBoard)
         mLocationBoard->locationHint.DrawDebug(g);
+    nstd::string statistics;
     if (mSoundPanelPage != 0)
-        DrawSoundPanel(g);
+        statistics = SoundPanelText(mSoundPanelPage);
+    if (app->mMusicInfo != 0 && mLocationBoard)
+        statistics += (statistics.empty() ? "" : "\n") + MusicPanelText(mLocationBoard->music, app->mMusicInfo);
+    if (!statistics.empty())
+        DrawStatisticsPanel(g, statistics);
 }
 
 void Game_Board::DrawMouseCoordinates(Quodle::Graphics& g)
@@ -130,7 +173,7 @@ void Game_Board::DrawMouseCoordinates(Quodle::Graphics& g)
     }
 }
 
-void Game_Board::DrawSoundPanel(Quodle::Graphics& g)
+void Game_Board::DrawStatisticsPanel(Quodle::Graphics& g, const nstd::string& text)
 {
     g.SetColor({ 0, 0, 0, 150 });
     g.FillRect(0, 0, kScreenWidth, kScreenHeight);
@@ -139,5 +182,5 @@ void Game_Board::DrawSoundPanel(Quodle::Graphics& g)
     if (!font)
         return;
     g.SetFont(font.get());
-    g.WriteStringJustified({ 20, 20, kScreenWidth - 40, kScreenHeight - 40 }, SoundPanelText(mSoundPanelPage), -1, 2);
+    g.WriteStringJustified({ 20, 20, kScreenWidth - 40, kScreenHeight - 40 }, text, -1, 2);
 }

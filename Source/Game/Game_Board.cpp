@@ -400,7 +400,7 @@ void Game_Board::UpdateF(float step)
     }
     mBoardTime += step;
     if (vorn::gDeveloperMode)
-        FollowSoundPanelCounter();
+        FollowDeveloperCounters();
     if (mBeltPack && mLevelCursor)
         mImpl->beltPackItem.Sync(*mBeltPack, mLevelCursor->hand);
     ChooseCursor();

@@ -144,13 +144,16 @@ private:
 
     // Developer displays.
     static constexpr std::int32_t kSoundPanelPages = 4; // off, ambient tracks, channels, sounds
+    static constexpr std::int32_t kMusicPanelPages = 3; // off, what plays now, the playlists
     static bool DeveloperTooltipsShown();
-    // The console's sound-information counter turns the sound panel's pages.
-    void FollowSoundPanelCounter();
+    // The console's sound-information counter turns the sound panel's pages; its
+    // music-information counter is kept to the music panel's pages.
+    void FollowDeveloperCounters();
     void DrawObjectNameTooltips(Quodle::Graphics& g);
     void DrawDeveloperOverlays(Quodle::Graphics& g);
     void DrawMouseCoordinates(Quodle::Graphics& g);
-    void DrawSoundPanel(Quodle::Graphics& g);
+    // The sound and the music statistics, over the darkened board.
+    void DrawStatisticsPanel(Quodle::Graphics& g, const nstd::string& text);
     // A black fill of the screen with the alpha of the fraction (0 to 1) rounded to the nearest.
     static void DrawFadeOverlay(Quodle::Graphics& g, float fraction);
 };

@@ -127,3 +127,11 @@ void Level_Board::SaveDestroyedContainer(const nstd::string& containerName)
     if (LevelState* record = SavedLevel(location, GetName()))
         record->DestroyConts.push_back(containerName);
 }
+
+void Level_Board::ForgetSavedState()
+{
+    if (LevelState* record = SavedLevel(location, GetName())) {
+        *record = LevelState();
+        record->Id = GetName();
+    }
+}

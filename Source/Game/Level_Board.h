@@ -158,6 +158,8 @@ public:
     void RestoreState(const LevelState& record);
     // A container removed for good is recorded at once.
     void SaveDestroyedContainer(const nstd::string& containerName);
+    // The level's saved state is emptied, as before any play.
+    void ForgetSavedState();
     // The level's saved state as the location loads, read without changing the profile (the
     // loading thread reads it while the main thread may edit the profile); null when none.
     const LevelState* FindSavedState() const;

@@ -515,6 +515,34 @@ void LocationBoard::DevNextLevel(bool forward)
     CloseTutorialWindow();
 }
 
+void LocationBoard::DevResetActiveLevel()
+{
+    const boost::intrusive_ptr<Level_Board> old(GetActiveLevel());
+    if (!old || !IsFirstLevel() || transition.IsRunning())
+        return;
+    auto& list = old->IsPopup() ? popupLevels : levels;
+    const auto slot = std::find(list.begin(), list.end(), old);
+    old->ForgetSavedState();
+    boost::intrusive_ptr<Level_Board> fresh(new Level_Board(this, old->entry, nullptr));
+    fresh->FinishLoading();
+    fresh->RestoreState(LevelState());
+    if (fresh->spyList)
+        fresh->spyList->FillSlots();
+    DeactivateLevel(*old);
+    // The level script's object holds its level.
+    old->scriptObject = Sqwrap::Object();
+    *slot = fresh;
+    if (fresh->IsPopup()) {
+        AddLevelWidget(*fresh);
+        fresh->SetActive(true, true);
+    } else {
+        ActivateLevel(*fresh, true);
+    }
+    UpdateInterface(nstd::string());
+    if (levelsList)
+        BuildLevelsListText(true);
+}
+
 void LocationBoard::UseHint()
 {
     Level_Board* active = GetActiveLevel();

@@ -106,8 +106,10 @@ public:
     // The flash light follows the levels' visual mode.
     void SwitchVisualMode(bool on);
 
-    // Developer operations: the next or previous level at once, and hints asked for by themselves.
+    // Developer operations: the next or previous level at once, the active level built again as
+    // it was before any play (its saved state forgotten), and hints asked for by themselves.
     void DevNextLevel(bool forward);
+    void DevResetActiveLevel();
     void ToggleAutoHint();
     // Shows (or hides) the developer's numbered list of the levels, then the popups.
     void BuildLevelsListText(bool show);

@@ -3,6 +3,7 @@
 #include "support/MessageBoxRecorder.h"
 
 #include "Game/Game_Board.h"
+#include "Game/Level_Board.h"
 #include "Game/Gui_Board.h"
 #include "Game/LocationBoard.h"
 #include "GameApp.h"
@@ -327,6 +328,7 @@ TEST_F(GameAppTest, DeveloperCommandsReachThePlayedLocationInDeveloperModeOnly)
     post("cm:level.jump 0");
     post("cm:level.showTooltips");
     post("cm:location.levels_list");
+    post("cm:level.complete");
     mData.Write("locations/Forest/Location.xml",
         R"(<Location parallax="PX_forest"><Levels><Level path="Glade"/><Level path="Pond" popup="true"/></Levels></Location>)");
     mData.Write("locations/Forest/Glade/gameobjects.xml", "<Scene><GameObjects/></Scene>");
@@ -342,9 +344,20 @@ TEST_F(GameAppTest, DeveloperCommandsReachThePlayedLocationInDeveloperModeOnly)
     post("cm:level.jump 0");
     post("cm:level.showTooltips");
     post("cm:location.autoHint");
+    post("cm:app.MusicManagerInfo");
     EXPECT_TRUE(commands.Of<ObjectActionEvent>().empty());
     EXPECT_FALSE(mApp.mShowTooltips);
     EXPECT_FALSE(location.autoHint);
+    EXPECT_EQ(mApp.mMusicInfo, 0);
+
+    // The reset of the active level needs only the location, once its level has been drawn.
+    Quodle::Graphics g;
+    Quodle::WidgetManager::Instance()->DrawScreen(g);
+    const Level_Board* glade = location.GetCurrentLevel();
+    post("cm:level.complete");
+    ASSERT_NE(location.GetCurrentLevel(), nullptr);
+    EXPECT_NE(location.GetCurrentLevel(), glade);
+    EXPECT_EQ(location.GetCurrentLevel()->GetName(), "Glade");
 
     vorn::gDeveloperMode = true;
     for (const char* command : { "cm:level.jump 0", "cm:level.jump 1", "cm:level.jump 2", "cm:level.jump", "cm:level.showTooltips",
@@ -362,7 +375,7 @@ TEST_F(GameAppTest, DeveloperCommandsReachThePlayedLocationInDeveloperModeOnly)
     EXPECT_FALSE(location.levelsList) << "the data set has no levels list window";
 }
 
-TEST_F(GameAppTest, TheSoundPanelTurnsItsPagesWithTheConsoleAndEveryOverlayDraws)
+TEST_F(GameAppTest, TheSoundAndMusicPanelsTurnTheirPagesWithTheConsoleAndEveryOverlayDraws)
 {
     Zeth::GameCPU cpu;
     mApp.RegisterConsoleCommands(cpu);
@@ -376,14 +389,17 @@ TEST_F(GameAppTest, TheSoundPanelTurnsItsPagesWithTheConsoleAndEveryOverlayDraws
     Frames(1, 20.0f);
     EXPECT_EQ(board.mSoundPanelPage, 0);
 
-    // Three pages and back to off.
+    // Three sound pages and back to off; two music pages and back to off.
     vorn::gDeveloperMode = true;
     mApp.mShowTooltips = true;
     std::vector<int> pages;
+    std::vector<int> musicPages;
     for (int i = 0; i < 4; ++i) {
         post("cm:level.soundInfo");
+        post("cm:app.MusicManagerInfo");
         Frames(1, 20.0f);
         pages.push_back(board.mSoundPanelPage);
+        musicPages.push_back(mApp.mMusicInfo);
         // Every page under each developer view draws.
         mApp.mDebugView = i % 3;
         Quodle::Graphics g;
@@ -393,6 +409,8 @@ TEST_F(GameAppTest, TheSoundPanelTurnsItsPagesWithTheConsoleAndEveryOverlayDraws
     mApp.mShowTooltips = false;
     vorn::gDeveloperMode = false;
     EXPECT_EQ(pages, (std::vector<int> { 1, 2, 3, 0 }));
+    EXPECT_EQ(musicPages, (std::vector<int> { 1, 2, 0, 1 }));
+    mApp.mMusicInfo = 0;
 }
 
 TEST_F(GameAppTest, AParallaxActionPlaysOverTheLocationThatThenGoesOn)

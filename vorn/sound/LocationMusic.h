@@ -43,8 +43,16 @@ public:
     void SetSpecialAllowed(bool allowed) { mSpecialAllowed = allowed; }
 
     const vorn::sound::MusicPtr& CurrentMusic() const { return mCurrent; }
+    const vorn::sound::MusicPtr& DefaultMusic() const { return mDefault; }
     const vorn::sound::MusicPtr& SpecialMusic() const { return mSpecial; }
+    const std::vector<Playlist>& Playlists() const { return mPlaylists; }
+    // The selected playlist, null when none.
+    const Playlist* CurrentPlaylist() const
+    {
+        return mPlaylist < 0 ? nullptr : &mPlaylists[static_cast<std::size_t>(mPlaylist)];
+    }
     float Countdown() const { return mCountdown; }
+    float Pause() const { return mPause; }
 
 private:
     // Everything else fades out while the music fades in.

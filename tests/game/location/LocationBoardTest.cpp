@@ -1,6 +1,6 @@
 // The location board on a small location "Estate": the scene levels Yard, Hall and Attic and the
 // popup level Box. The Yard's gate leads to the Hall, whose stairs lead to the Attic, where the
-// lamp waits to be lit; the Yard's well opens the Box.
+// lamp waits to be lit and a candle lies in the closed chest; the Yard's well opens the Box.
 
 #include "game/GameData.h"
 #include "game/GameEventRecorder.h"
@@ -66,6 +66,10 @@ const char* const kHall = R"(<Scene><GameObjects>
 </GameObjects></Scene>)";
 
 const char* const kAttic = R"(<Scene><GameObjects>
+  <Container name="Chest" rect="512 384 200 100"><Object name="Candle"/></Container>
+  <GameObject name="Candle" type="ClickObj">
+    <Collision><CollisionRect center="480 380" wh="20 20"/></Collision><State/>
+  </GameObject>
   <GameObject name="Lamp" type="ClickObj">
     <Collision><CollisionRect center="500 200" wh="40 40"/></Collision>
     <State name="dark" enable_to_hint="true"/><State name="lit" enable="false"/>
@@ -288,6 +292,54 @@ TEST_F(LocationBoardTest, ASavedLocationComesBackWithItsLevelPopupJumpsHintState
     EXPECT_TRUE(Location().tutorialAsked);
     Run(1.6f);
     EXPECT_FALSE(Location().tutorialWindow) << "the answered tutorial is not offered again";
+}
+
+TEST_F(LocationBoardTest, TheDeveloperResetBuildsTheActiveLevelAgainAsBeforeAnyPlay)
+{
+    Location().SetCurrentLevel("Attic");
+    Draw();
+    boost::intrusive_ptr<Level_Board> played(Location().GetCurrentLevel());
+    Zeth::RaiseEvent(GameEvent_ChangeState { "Attic.Lamp", "lit", 0, 0.0f });
+    ASSERT_EQ(played->FindObject("Lamp")->GetStateName(), "lit");
+    played->SetContainerOpen("Attic.Chest", true, 0.0f);
+    ASSERT_TRUE(played->IsAnyContainerOpen());
+    Location().SaveState(true);
+    played->SaveDestroyedContainer("Attic.Chest");
+
+    Location().DevResetActiveLevel();
+    Level_Board& fresh = *Location().GetCurrentLevel();
+    EXPECT_NE(&fresh, played.get());
+    EXPECT_EQ(Current(), "Attic");
+    EXPECT_FALSE(Location().HasWidget(played.get()));
+    EXPECT_TRUE(Location().HasWidget(&fresh));
+    EXPECT_EQ(fresh.FindObject("Lamp")->GetStateName(), "dark");
+    EXPECT_FALSE(fresh.IsAnyContainerOpen());
+    EXPECT_NE(fresh.FindContainer("Attic.Chest"), nullptr) << "the chest destroyed in play is back";
+    Draw();
+    Zeth::RaiseEvent(GameEvent_ChangeState { "Attic.Lamp", "lit", 0, 0.0f });
+    EXPECT_EQ(fresh.FindObject("Lamp")->GetStateName(), "lit") << "the new level takes the game's events";
+    EXPECT_EQ(played->FindObject("Lamp")->GetStateName(), "lit");
+    played.reset();
+
+    // The played state was forgotten: the reset level comes back as it was reset.
+    Location().DevResetActiveLevel();
+    Location().SaveState(true);
+    Drop();
+    Load();
+    EXPECT_EQ(Current(), "Attic");
+    EXPECT_EQ(Location().GetCurrentLevel()->FindObject("Lamp")->GetStateName(), "dark");
+
+    // An open popup is built again in its place and stays open.
+    Location().SetPopupLevel("Box", true);
+    Draw();
+    boost::intrusive_ptr<Level_Board> box(Location().GetActiveLevel());
+    Location().DevResetActiveLevel();
+    EXPECT_EQ(Active(), "Box");
+    EXPECT_NE(Location().GetActiveLevel(), box.get());
+    EXPECT_TRUE(Location().HasWidget(Location().GetActiveLevel()));
+    EXPECT_FALSE(Location().HasWidget(box.get()));
+    box.reset();
+    Run(0.5f);
 }
 
 // The hint button: the nearest thing to do, and the first step toward it.
