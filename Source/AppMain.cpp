@@ -4,6 +4,7 @@
 #include "Game/RegisterLevelBoardScriptClass.h"
 #include "Game/RegisterScriptMath.h"
 #include "GameApp.h"
+#include "QuitRequests.h"
 
 #include "sqwrap/VM.h"
 #include "vorn/_quodle/app/ShellResourceKinds.h"
@@ -35,6 +36,15 @@ std::optional<Zeth::GameCPU> gCommandProcessor;
 std::optional<vorn::KbdBinds> gKeyBindings;
 std::optional<Sqwrap::VM> gScriptHost;
 std::optional<GameApp> gApp;
+bool gQuitSignalTaken = false;
+
+// The display went away: the game is saved as a quit saves it; the process then ends.
+void SaveOnDisplayLost()
+{
+    if (gApp)
+        gApp->SaveBeforeQuit();
+    vorn::debug::FlushLog();
+}
 
 void StopAllMusic()
 {
@@ -76,6 +86,9 @@ Zeth::GameCPU* CommandProcessor()
 
 int AppStartup(int wordCount, char** words)
 {
+    InstallQuitSignals();
+    gQuitSignalTaken = false;
+    OnDisplayLost(&SaveOnDisplayLost);
     Quodle::LinkShellResourceKinds();
     vorn::sound::LinkSoundResourceKinds();
     Zeth::LinkParticleResourceKinds();
@@ -118,11 +131,17 @@ int AppStartup(int wordCount, char** words)
 
 int AppLoopStep()
 {
+    if (QuitSignalled() && !gQuitSignalTaken) {
+        gQuitSignalTaken = true;
+        gApp->Shutdown();
+    }
     return gApp->UpdateApp() ? 0 : 1;
 }
 
 void AppShutdown()
 {
+    // What the game had to save is saved: a display lost from here on only ends the process.
+    OnDisplayLost(+[] { vorn::debug::FlushLog(); });
     gApp.reset();
     if (gScriptHost) {
         Zeth::Gui::SetScriptHost(nullptr);
@@ -136,6 +155,8 @@ void AppShutdown()
     vorn::vfs::DestroyMountTable();
     BlockPool::FreeBlocks();
     vorn::AppInfo::Destroy();
+    OnDisplayLost(nullptr);
+    RemoveQuitSignals();
 }
 
 int AppMain(int wordCount, char** words)

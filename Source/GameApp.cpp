@@ -252,9 +252,14 @@ void GameApp::ShowError(const nstd::string& text)
 
 void GameApp::Shutdown()
 {
+    SaveBeforeQuit();
+    RequestQuit();
+}
+
+void GameApp::SaveBeforeQuit()
+{
     if (mGameBoard && !mParallax && !mLoadingThread)
         mGameBoard->SaveProgress(true);
-    RequestQuit();
 }
 
 void GameApp::RequestQuit()

@@ -79,7 +79,9 @@ public:
     static GameApp* Instance();
 
     // Framework operations.
+    // Saves the location being played (not while a scene plays or a location loads), then quits.
     void Shutdown() override;
+    void SaveBeforeQuit();
     void StartAfterLoading() override;
     // Appends the text to the error list and shows it while the player wants to see errors. Any
     // thread: errors of other threads are shown by the main thread at its next frame.

@@ -6,6 +6,7 @@
 
 #include "AppMain.h"
 #include "GameApp.h"
+#include "QuitRequests.h"
 
 #include "gamelib/TitleScreen.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -116,4 +118,32 @@ TEST(AppMainTest, AManifestThatDoesNotLoadEndsTheStartWithThree)
         AppShutdown();
         EXPECT_EQ(GameApp::Instance(), nullptr);
     }
+}
+
+TEST(AppMainTest, AQuitSignalEndsTheGameAtTheNextTurnAsAQuitDoes)
+{
+    for (const int signal : { SIGTERM, SIGINT }) {
+        UserFolders folders;
+        ASSERT_EQ(Start(game_testing::FixturePath("minimal"), { "-nosound" }), 0);
+        EXPECT_EQ(AppLoopStep(), 0);
+        std::raise(signal);
+        EXPECT_TRUE(QuitSignalled()) << "the game's handler took it, not the window library's";
+        EXPECT_EQ(AppLoopStep(), 1);
+        AppShutdown();
+        struct sigaction handler = {};
+        sigaction(signal, nullptr, &handler);
+        EXPECT_EQ(handler.sa_handler, SIG_DFL) << "the shutdown hands the signal back";
+    }
+}
+
+TEST(AppMainDeathTest, ASecondQuitSignalEndsTheProcessAtOnce)
+{
+    EXPECT_EXIT(
+        {
+            InstallQuitSignals();
+            std::raise(SIGTERM);
+            std::raise(SIGTERM);
+            std::exit(0);
+        },
+        testing::KilledBySignal(SIGTERM), "");
 }

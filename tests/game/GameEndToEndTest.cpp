@@ -1,7 +1,8 @@
 // The game program on a real X display (Xvfb), driven by xdotool: it starts on the minimal
 // fixture, shows the title, plays the intro scene, reaches the menu, starts a location behind its
-// loading screen and quits with exit code 1; with a broken manifest it shows the error and ends
-// with exit code 3. The test runs itself a second time under xvfb-run; that run is the probe.
+// loading screen and ends with exit code 1, the location saved, whether the player quits, a
+// signal asks it to end or its display goes away; with a broken manifest it shows the error and
+// ends with exit code 3. The test runs itself a second time under xvfb-run; that run is the probe.
 
 #include "compat/XvfbProbe.h"
 #include "game/GameData.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -39,27 +41,46 @@ constexpr std::uint32_t kBlack = 0xFF000000u;
 constexpr std::uint32_t kSplashColour = 0xFF3060C0u;
 constexpr int kSplashPictures = 7;
 
+constexpr const char* kSalt = "fixture-salt";
+
+// The game's profiles in a user folder, read as the game reads them, for the object's lifetime.
+class Profiles {
+public:
+    explicit Profiles(const std::filesystem::path& userFolder)
+    {
+        vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path((userFolder / "korvane").c_str(), true));
+        vorn::AppProps::Create()->Props()[ProfileManager::kSaltProperty] = nstd::string(kSalt);
+        mManager = ProfileManager::Create("Profiles.xml");
+    }
+    ~Profiles()
+    {
+        ProfileManager::Destroy();
+        vorn::AppProps::Destroy();
+        vorn::AppInfo::Destroy();
+    }
+    ProfileManager& operator*() const { return *mManager; }
+    ProfileManager* operator->() const { return mManager; }
+
+private:
+    ProfileManager* mManager;
+};
+
 // A player who has chosen a difficulty, saved where the game finds its profiles, so that the menu
 // starts the story at once.
-void SavePlayer(const std::filesystem::path& userFolder, const char* salt)
+void SavePlayer(const std::filesystem::path& userFolder)
 {
-    vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path((userFolder / "korvane").c_str(), true));
-    vorn::AppProps::Create()->Props()[ProfileManager::kSaltProperty] = nstd::string(salt);
-    ProfileManager* profiles = ProfileManager::Create("Profiles.xml");
+    Profiles profiles(userFolder);
     profiles->CreateProfile("PLAYER", true);
     profiles->EditCurrentProfile().mGameState.Difficulty = 0;
     profiles->SaveAll(true);
-    ProfileManager::Destroy();
-    vorn::AppProps::Destroy();
-    vorn::AppInfo::Destroy();
 }
 
 class Game {
 public:
-    explicit Game(const std::filesystem::path& dataFolder, const char* salt = nullptr)
+    explicit Game(const std::filesystem::path& dataFolder, bool withPlayer = false)
     {
-        if (salt)
-            SavePlayer(mUserData.path(), salt);
+        if (withPlayer)
+            SavePlayer(mUserData.path());
         // A user folder of its own, and a runtime folder of its own so that games of other tests
         // running at the same time are not taken for a first instance of this one.
         std::vector<std::string> variables;
@@ -91,6 +112,12 @@ public:
         return code;
     }
     std::string Output() const { return testing_support::TempDir::read(mUserData / "output.txt"); }
+    // The location that the player's saved game is in; empty when none.
+    std::string SavedLocation() const
+    {
+        Profiles profiles(mUserData.path());
+        return profiles->GetCurrentProfile().mGameState.StandartLocation.Name.c_str();
+    }
 
 private:
     testing_support::TempDir mUserData;
@@ -191,14 +218,9 @@ void WriteFixtureWithSplash(const testing_support::TempDir& data)
     }
 }
 
-void PlayThrough()
+// From the title through the menu into the fixture's location, where the game is left playing.
+void PlayIntoLocation(const Game& game, const testing_support::TempDir& shots)
 {
-    testing_support::TempDir shots;
-    testing_support::TempDir data;
-    WriteFixtureWithSplash(data);
-    Game game(data.path(), "fixture-salt");
-    ASSERT_GT(game.Pid(), 0);
-
     // The title's splash pictures, until the player clicks through them.
     EXPECT_FALSE(WatchUntil(kSplashColour, shots).empty()) << "the window opens black";
     int x = 0;
@@ -220,9 +242,39 @@ void PlayThrough()
     Run({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1" });
     const std::vector<std::uint32_t> beforeLocation = WatchUntil(kLocationColour, shots);
     EXPECT_FALSE(beforeLocation.empty());
+}
 
-    Run({ "xdotool", "key", "ctrl+q" });
+// A game in the fixture's location, ended by end(game): it ends with 1 and its location saved.
+void EndInLocation(const std::function<void(const Game&)>& end)
+{
+    testing_support::TempDir shots;
+    testing_support::TempDir data;
+    WriteFixtureWithSplash(data);
+    Game game(data.path(), true);
+    ASSERT_GT(game.Pid(), 0);
+    PlayIntoLocation(game, shots);
+    if (testing::Test::HasFatalFailure())
+        return;
+    EXPECT_EQ(game.SavedLocation(), "") << "nothing of the location is saved while it is played";
+    end(game);
     EXPECT_EQ(game.Wait(), 1) << game.Output();
+    EXPECT_EQ(game.SavedLocation(), "Forest");
+}
+
+void PlayThrough()
+{
+    EndInLocation([](const Game&) { Run({ "xdotool", "key", "ctrl+q" }); });
+}
+
+void StopBySignal()
+{
+    EndInLocation([](const Game& game) { kill(game.Pid(), SIGTERM); });
+}
+
+// The X server cuts the game's connection, as when its display goes away.
+void LoseTheDisplay()
+{
+    EndInLocation([](const Game&) { Run({ "xdotool", "search", "--name", std::string("^") + kTitle + "$", "windowkill" }); });
 }
 
 void BrokenManifest()
@@ -260,6 +312,16 @@ void RunUnderXvfb(const char* testName, const std::function<void()>& probe)
 TEST(GameEndToEnd, FromTheTitleThroughTheMenuIntoALocationAndOut)
 {
     RunUnderXvfb("GameEndToEnd.FromTheTitleThroughTheMenuIntoALocationAndOut", PlayThrough);
+}
+
+TEST(GameEndToEnd, ASignalEndsTheGameInALocationAsAQuitDoes)
+{
+    RunUnderXvfb("GameEndToEnd.ASignalEndsTheGameInALocationAsAQuitDoes", StopBySignal);
+}
+
+TEST(GameEndToEnd, AGameWhoseDisplayWentAwaySavesItsLocationAndEnds)
+{
+    RunUnderXvfb("GameEndToEnd.AGameWhoseDisplayWentAwaySavesItsLocationAndEnds", LoseTheDisplay);
 }
 
 TEST(GameEndToEnd, ABrokenManifestIsShownAndEndsTheGameWithThree)
