@@ -1,20 +1,20 @@
-// One frame of each of the demo's playing screens at 1024 x 768, on the demo's built data:
+// One frame of each of the demo's screens at 1024 x 768, on the demo's built data:
 //   DemoScreen:          the game's draw of the frame (the widgets, the scene graphs, the batcher
-//                        and the software Direct3D 8 device, presented), after an untimed update of
-//                        one 20 ms step, as a played frame has it; the 100 frames that follow the
-//                        recorded one. Textures that the game changes as it plays (a video's
+//                        and the software Direct3D 8 device, presented) after an untimed update
+//                        of one 20 ms step, as a played frame has it; the 100 frames that follow
+//                        the recorded one. Textures that the game changes as it plays (a video's
 //                        pictures) are uploaded in its frames, not in the peer's;
-//   SdlSoftwareRenderer: SDL2's software renderer on a surface drawing the device's own draw list
-//                        of the first such frame, recorded from the device: the same textures read back
-//                        from it, the same rectangles and triangles, colours, blend modes, clip
-//                        rectangles and filtering, in the same order. Axis-aligned quads of one
-//                        colour become copies (opaque ones unblended, as an SDL game draws opaque
-//                        pictures), the rest geometry.
-// The screens are the main menu and the intro scene after five seconds, and the locations' levels
-// after three seconds of play. Counters: the draw list's pieces and quads, the pixels its triangles cover in
-// screens
-// ("fill"), and on the peer's side the draws whose blending SDL2 cannot do (drawn blended).
-// Goal: the busiest screen under 6 ms and at most the peer's time.
+//   SdlSoftwareRenderer: SDL2's software renderer on a surface drawing the device's own draw
+//                        list of the first such frame, recorded from the device: the same
+//                        textures read back from it, the same rectangles and triangles, colours,
+//                        blend modes, clip rectangles and filtering, in the same order.
+//                        Axis-aligned quads of one colour become copies and fills (opaque ones
+//                        unblended, as an SDL game draws opaque pictures), the rest geometry.
+// The screens: the main menu and the intro scene after five seconds, the locations' levels after
+// three seconds of play. Counters: the draw list's pieces and quads, the pixels its triangles
+// cover in screens ("fill"), the untimed update's mean time ("update_ms"); on the peer's side the
+// draws whose blending SDL2 cannot do (drawn blended) and the cross-fades (drawn with their first
+// cel). Goal: the busiest screen under 6 ms and at most the peer's time.
 
 #include "DemoGame.h"
 #include "SdlPeer.h"
@@ -253,12 +253,16 @@ void BM_DemoScreen(benchmark::State& state)
     app->DrawFrame();
     device->Record(nullptr);
     state.counters["fill"] = device->LastFrameStats().fill;
+    std::chrono::duration<double, std::milli> updates { 0 };
     for (auto _ : state) {
+        const auto update = Clock::now();
         app->UpdateFrames(kStep);
         const auto start = Clock::now();
         app->DrawFrame();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        updates += start - update;
     }
+    state.counters["update_ms"] = updates.count() / static_cast<double>(state.iterations());
     AppShutdown();
     state.counters["pieces"] = static_cast<double>(list.pieces.size());
     state.counters["quads"] = static_cast<double>(Quads(list));
