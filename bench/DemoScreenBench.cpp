@@ -13,12 +13,14 @@
 // The screens: the main menu and the intro scene after five seconds, the locations' levels after
 // three seconds of play. Counters: the draw list's pieces and quads, the pixels its triangles
 // cover in screens ("fill"), the untimed update's mean time ("update_ms"); on the peer's side the
-// draws whose blending SDL2 cannot do (drawn blended) and the cross-fades (drawn with their first
-// cel). Goal: the busiest screen under 6 ms and at most the peer's time.
+// draws whose blending SDL2 cannot do (drawn blended), the cross-fades (drawn with their first
+// cel) and the share of its pixels that differ from the device's picture ("differing", a check
+// that both drew the same frame). Goal: the busiest screen under 6 ms and at most the peer's time.
 
 #include "DemoGame.h"
 #include "SdlPeer.h"
 
+#include "compat/d3d8/PresentedFrame.h"
 #include "vorn/_platform/win32dx8/D3DInterface.h"
 #include "vorn/_zeth/serial/AppProps.h"
 
@@ -89,6 +91,7 @@ struct DrawList {
     std::vector<DeviceVertex> vertices;
     std::vector<Texture> textures;
     int crossfades = 0; // drawn with their first cel only by the peer
+    compat::d3d8::PresentedFrame picture; // what the device presented
 };
 
 DrawList gLists[kScreenCount];
@@ -252,6 +255,7 @@ void BM_DemoScreen(benchmark::State& state)
     device->Record(&list);
     app->DrawFrame();
     device->Record(nullptr);
+    list.picture = compat::d3d8::ReadPresentedFrame();
     state.counters["fill"] = device->LastFrameStats().fill;
     std::chrono::duration<double, std::milli> updates { 0 };
     for (auto _ : state) {
@@ -308,6 +312,29 @@ public:
     }
 
     bool Ready() const { return mRenderer != nullptr; }
+
+    // The share of the pixels drawn last that differ from the picture by more than rounding.
+    double DifferingShare(const compat::d3d8::PresentedFrame& picture) const
+    {
+        if (picture.width != kWidth || picture.height != kHeight)
+            return 1.0;
+        std::size_t differing = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(mSurface->pixels) + y * mSurface->pitch);
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint32_t a = row[x];
+                const std::uint32_t b = picture.pixels[static_cast<std::size_t>(y * kWidth + x)];
+                for (int shift : { 0, 8, 16 })
+                    if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255))
+                        > 24) {
+                        ++differing;
+                        break;
+                    }
+            }
+        }
+        return static_cast<double>(differing) / (kWidth * kHeight);
+    }
     int Unmatched() const { return mUnmatched; }
 
     void Draw()
@@ -548,6 +575,7 @@ void BM_Peer_SdlSoftwareRenderer(benchmark::State& state)
         peer.Draw();
     state.counters["unmatched"] = peer.Unmatched();
     state.counters["crossfades"] = list.crossfades;
+    state.counters["differing"] = peer.DifferingShare(list.picture);
 }
 
 // Each screen's game row before its peer row, which draws the list the game row recorded.
