@@ -8,6 +8,7 @@
 #include "vorn/_zeth/sg/SGxSpriteColor.h"
 #include "vorn/_zeth/sg/SGxSpriteScale.h"
 #include "vorn/_zeth/sg/SGxSpriteSimpleFramer.h"
+#include "vorn/_zeth/sg/SGxSpriteTiler.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
 #include "vorn/render/RenderInterface.h"
 
@@ -25,6 +26,7 @@ public:
         Color colour;
         int drawMode;
         bool crossfade;
+        float originX; // where the pushed transform puts the vertices' origin
     };
     void SetColorWriteMask(std::uint32_t, std::uint32_t) override { }
     void SetClipRect(const Rect&) override { }
@@ -32,7 +34,8 @@ public:
     void Draw(Params& params, std::uint32_t code, int count, const vorn::TriVertex* vertices) override
     {
         calls.push_back({ code, { vertices, vertices + count }, mColor, mDrawMode,
-            params.mMaterial == &CrossfadeMaterial() });
+            params.mMaterial == &CrossfadeMaterial(),
+            TransformIndex() >= 0 ? mTransforms[TransformIndex()].mTx : 0.0f });
     }
 
     std::vector<Call> calls;
@@ -235,6 +238,24 @@ TEST(SGxSprite, DrawVisitorPlacesSpritesAtTheirPosition)
     ASSERT_EQ(visitor.Items().size(), 1u);
     EXPECT_FLOAT_EQ(visitor.Items()[0].params.transform.mTx, 11.0f);
     EXPECT_FLOAT_EQ(visitor.Items()[0].params.transform.mTz, 3.0f);
+}
+
+TEST(SGxSprite, TilesStartAtTheRectangleWhereverTheSpriteHasDrifted)
+{
+    boost::intrusive_ptr<SGxSprite> sprite(new SGxSprite(Cels(1, 1)));
+    boost::intrusive_ptr<SGxSpriteTiler> tiler(new SGxSpriteTiler);
+    tiler->rect = { 0, 0, 100, 10 };
+    sprite->AddParam(tiler);
+    // The cel's left edge, 5 to the left of its centre, lies 3 into the first tile's place.
+    for (float centre : { 8.0f, -99992.0f, 100008.0f }) {
+        RecordingRender render;
+        SGxDrawItem item = ItemFor(*sprite);
+        item.params.transform.mTx = centre;
+        item.params.transform.mTy = 5.0f;
+        sprite->render(render, item);
+        ASSERT_EQ(render.calls.size(), 11u) << "centre " << centre;
+        EXPECT_NEAR(render.calls[0].originX + render.calls[0].vertices[0].x, -7.0f, 0.5f) << "centre " << centre;
+    }
 }
 
 } // namespace

@@ -178,12 +178,16 @@ void SGxSprite::DrawTiled(vorn::Render& render, const SGxDrawItem& item, const S
     if (!(stepX > 0.0f) || !(stepY > 0.0f))
         return;
     const Quodle::TRect<int>& area = tiler.rect;
-    float left = item.params.transform.mTx - static_cast<float>(cel.mWidth / 2);
-    float top = item.params.transform.mTy - static_cast<float>(cel.mHeight / 2);
-    while (left > static_cast<float>(area.mX))
-        left -= stepX;
-    while (top > static_cast<float>(area.mY))
-        top -= stepY;
+    // The first tile starts at or just before the rectangle's corner, however far a mover has
+    // carried the sprite either way.
+    const auto alignedStart = [](float start, int edge, float step) {
+        float offset = std::fmod(start - static_cast<float>(edge), step);
+        if (offset > 0.0f)
+            offset -= step;
+        return static_cast<float>(edge) + offset;
+    };
+    const float left = alignedStart(item.params.transform.mTx - static_cast<float>(cel.mWidth / 2), area.mX, stepX);
+    const float top = alignedStart(item.params.transform.mTy - static_cast<float>(cel.mHeight / 2), area.mY, stepY);
     auto right = static_cast<float>(area.mX + area.mWidth);
     auto bottom = static_cast<float>(area.mY + area.mHeight);
     render.PushClip(area);
