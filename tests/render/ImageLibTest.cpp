@@ -255,6 +255,15 @@ TEST_F(ImageFiles, ExtensionsResolveWithoutRegardToCase)
     ASSERT_NE(image, nullptr);
 }
 
+TEST_F(ImageFiles, ADotInsideANameStartsNoExtension)
+{
+    Write("photos/Hall.Vase.png", render_test::EncodePng(Png(1, 1, PNG_COLOR_TYPE_GRAY, 8, { 1 })));
+    Mount();
+    EXPECT_NE(Image::Get("photos/Hall.Vase"), nullptr);
+    EXPECT_NE(Image::Get("photos/Hall.Vase.png"), nullptr);
+    EXPECT_EQ(Image::Get("photos/Hall.Lamp"), nullptr);
+}
+
 TEST_F(ImageFiles, PicturesBeyondTheSizeBoundAreRefused)
 {
     Write("wide.png", render_test::EncodePng(Png(16384, 1, PNG_COLOR_TYPE_GRAY, 8, std::vector<std::uint8_t>(16384))));

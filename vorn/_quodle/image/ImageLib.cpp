@@ -9,7 +9,9 @@
 #include "vorn/core/Debug.h"
 #include "vorn/core/PathText.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace ImageLib {
 
@@ -113,6 +115,13 @@ StreamPtr OpenStreams(const vorn::Path& path, unsigned flags, const nstd::string
 
     char ext[10] = {};
     vorn::Path base(vorn::ReplaceExtension(path.Text(), "", ext, sizeof ext), path.IsDisk());
+    // A dot inside a name ("Hall.Vase", a level-qualified name) starts no extension of ours.
+    if (ext[0] != '\0'
+        && std::none_of(std::begin(kExtensions), std::end(kExtensions),
+            [&](const KnownExtension& known) { return vorn::EqualsNoCase(ext, known.ext); })) {
+        base = path;
+        ext[0] = '\0';
+    }
 
     StreamPtr alpha;
     if (flags & kWantAlphaFile) {
