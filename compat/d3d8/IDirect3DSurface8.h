@@ -75,6 +75,8 @@ public:
         if (HasStaleRows() && mStaleRows[static_cast<std::size_t>(y)].load(std::memory_order_relaxed))
             ReachStaleRow(y, replacesRow);
     }
+    // The same for rows y0..y1 - 1 at once.
+    void BeforeRows(int y0, int y1, bool replaceRows);
     // Brings every row up to date before the pixels are read as a whole (as a texture, on screen).
     void BeforeRead() const
     {
@@ -99,6 +101,8 @@ private:
     void HandOverPresented(bool overwritesAll);
     void ForgetOrRestoreStaleRows(bool overwritesAll);
     void ReachStaleRow(int y, bool replacesRow);
+    // Marks rows about to be overwritten whole as up to date.
+    void ForgetStaleRows(int y0, int y1);
 
     enum class Opacity { Unknown, Opaque, Translucent };
 

@@ -289,13 +289,29 @@ PrimitiveSetup PixelPipeline::AffineRun(int x, int y, int n) const
     return run;
 }
 
+bool PixelPipeline::ReplacesRow(int x, int n) const
+{
+    return x == 0 && n == mTarget.Width() && mWriter->Replaces();
+}
+
 void PixelPipeline::Span(int x, int y, int n)
 {
-    mTarget.BeforeSpan(y, x == 0 && n == mTarget.Width() && mWriter->Replaces());
-    if (mFused && FusedSpan(x, y, n))
-        return;
+    mTarget.BeforeSpan(y, ReplacesRow(x, n));
+    ReadySpan(x, y, n);
+}
+
+void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
+{
+    mTarget.BeforeRows(y0, y1, ReplacesRow(x, n));
+    for (int y = y0; y < y1; ++y)
+        ReadySpan(x, y, n);
+}
+
+void PixelPipeline::ReadySpan(int x, int y, int n)
+{
     std::uint32_t* dst = mTarget.Row(y) + x;
     // A texture drawn one texel per pixel in white is its own rows: written whole, not in chunks.
+    // (The fused walk never takes such spans.)
     if (mShader == Shader::TextureModulate && !mProjective.projective && mSetup.flatColour
         && mSetup.colour == 0xffffffffu && mUnits[0].du == TextureSampler::kOne && mUnits[0].dv == 0) {
         const StageUnit& unit = mUnits[0];
@@ -305,6 +321,8 @@ void PixelPipeline::Span(int x, int y, int n)
             return;
         }
     }
+    if (mFused && FusedSpan(x, y, n))
+        return;
     const int runLength = mProjective.projective ? kProjectiveRun : kChunk;
     while (n > 0) {
         const int count = std::min(n, runLength);

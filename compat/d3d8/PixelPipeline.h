@@ -40,6 +40,9 @@ public:
     unsigned CoordSets() const { return mCoordSets; }
     void BeginPrimitive(const PrimitiveSetup& setup);
     void Span(int x, int y, int n);
+    // The spans x..x + n of rows y0..y1 - 1: the rows are readied for writing first, all at once,
+    // so that readying one does not wait for the writes into the one before.
+    void Rectangle(int x, int n, int y0, int y1);
 
 private:
     enum class Shader { Diffuse, TextureModulate, TextureAdd, Stages };
@@ -61,6 +64,9 @@ private:
     using Buffer = std::array<std::uint32_t, kChunk>;
 
     Shader ChooseShader() const;
+    bool ReplacesRow(int x, int n) const;
+    // A span into a row already readied for writing.
+    void ReadySpan(int x, int y, int n);
     // The planes of an affine primitive, or of one run of a projective one.
     void LoadPlanes(const PrimitiveSetup& setup);
     PrimitiveSetup AffineRun(int x, int y, int n) const;

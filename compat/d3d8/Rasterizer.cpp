@@ -241,15 +241,14 @@ bool Rasterizer::TryRectangle(
         return false;
     const Snapped a = Snap(q);
     const Snapped b = Snap(r);
-    const int x0 = static_cast<int>(CeilDiv(std::min(a.x, b.x), kSubpixel));
-    const int x1 = static_cast<int>(CeilDiv(std::max(a.x, b.x), kSubpixel));
+    const int x0 = std::max<int>(static_cast<int>(CeilDiv(std::min(a.x, b.x), kSubpixel)), mClip.left);
+    const int x1 = std::min<int>(static_cast<int>(CeilDiv(std::max(a.x, b.x), kSubpixel)), mClip.right);
     const int y0 = std::max<int>(static_cast<int>(CeilDiv(std::min(a.y, b.y), kSubpixel)), mClip.top);
     const int y1 = std::min<int>(static_cast<int>(CeilDiv(std::max(a.y, b.y), kSubpixel)), mClip.bottom);
-    if (y0 >= y1 || std::max<int>(x0, mClip.left) >= std::min<int>(x1, mClip.right))
+    if (y0 >= y1 || x0 >= x1)
         return true;
     mPipeline.BeginPrimitive(PlanesOf(p, q, r, mPipeline.CoordSets()));
-    for (int y = y0; y < y1; ++y)
-        Emit(x0, x1, y);
+    mPipeline.Rectangle(x0, x1 - x0, y0, y1);
     return true;
 }
 
