@@ -18,10 +18,9 @@ constexpr double kFixedLimit = 1099511627776.0; // 2^40
 
 std::int64_t ToFixed(double value)
 {
-    if (!(value > -kFixedLimit))
-        return static_cast<std::int64_t>(-kFixedLimit);
-    if (!(value < kFixedLimit))
-        return static_cast<std::int64_t>(kFixedLimit);
+    // Held to the limits without branches (not a number goes to the lower one).
+    value = value > -kFixedLimit ? value : -kFixedLimit;
+    value = value < kFixedLimit ? value : kFixedLimit;
     return RoundToInt(value);
 }
 
@@ -266,6 +265,10 @@ void PixelPipeline::LoadPlanes(const PrimitiveSetup& setup)
         const double footprint = std::fabs(unit.u.dx * unit.v.dy - unit.u.dy * unit.v.dx)
             / (static_cast<double>(TextureSampler::kOne) * TextureSampler::kOne);
         unit.sampler.SetLinear(footprint > 1.0 ? unit.minLinear : unit.magLinear);
+#if defined(__SSE2__)
+        unit.grouped
+            = unit.sampler.WalksLinearly(unit.du, unit.dv) && unit.groups.Prepare(unit.sampler, unit.du, unit.dv);
+#endif
     }
 }
 
@@ -338,13 +341,13 @@ void PixelPipeline::ReadySpan(int x, int y, int n)
 bool PixelPipeline::FusedSpan([[maybe_unused]] int x, [[maybe_unused]] int y, [[maybe_unused]] int n)
 {
 #if defined(__SSE2__)
-    const StageUnit& unit = mUnits[0];
-    if (!unit.sampler.WalksLinearly(unit.du, unit.dv))
+    StageUnit& unit = mUnits[0];
+    if (!unit.grouped)
         return false;
     const std::int64_t u = FixedAt(unit.u, unit.du, x, y);
     const std::int64_t v = FixedAt(unit.v, unit.dv, x, y);
-    TextureSampler::LinearGroups texels;
-    if (!texels.Start(unit.sampler, u, v, unit.du, unit.dv, n))
+    TextureSampler::LinearGroups& texels = unit.groups;
+    if (!texels.Start(u, v, n))
         return false;
     // Rows of a large texture or target lie a page apart, which the processor's own prefetch does
     // not follow: a primitive's spans ask for the rows they reach a little later. A small texture

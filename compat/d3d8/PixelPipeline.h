@@ -59,6 +59,11 @@ private:
         std::int64_t dv = 0;
         std::int64_t duRow = 0; // the steps from one row to the next
         std::int64_t dvRow = 0;
+#if defined(__SSE2__)
+        // The primitive's bilinear walk, where its spans take it.
+        bool grouped = false;
+        TextureSampler::LinearGroups groups;
+#endif
     };
 
     using Buffer = std::array<std::uint32_t, kChunk>;

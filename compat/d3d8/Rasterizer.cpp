@@ -232,12 +232,13 @@ void Rasterizer::Emit(int x0, int x1, int y)
 bool Rasterizer::TryRectangle(
     const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s)
 {
-    if (q.x == r.x || q.y == r.y || !Usable(q) || !Usable(r))
-        return false;
+    // The corners first: they turn away rotated quads at once.
     const bool corners = (SamePoint(p, q.x, r.y) && SamePoint(s, r.x, q.y))
         || (SamePoint(p, r.x, q.y) && SamePoint(s, q.x, r.y));
+    if (!corners || q.x == r.x || q.y == r.y || !Usable(q) || !Usable(r))
+        return false;
     const bool sameW = p.rhw == q.rhw && p.rhw == r.rhw && p.rhw == s.rhw;
-    if (!corners || !sameW || !AttributesAgree(p, q, r, s))
+    if (!sameW || !AttributesAgree(p, q, r, s))
         return false;
     const Snapped a = Snap(q);
     const Snapped b = Snap(r);
@@ -316,12 +317,15 @@ bool Rasterizer::TryParallelogram(
         = (a.x - corner[top].x) * (b.y - corner[top].y) - (a.y - corner[top].y) * (b.x - corner[top].x);
     Chain& left = turn < 0 ? forward : backward;
     Chain& right = turn < 0 ? backward : forward;
+    const auto advance = [&](Chain& chain, int y) {
+        if (y >= chain.nextRow && chain.next != bottom) {
+            chain.from = chain.next;
+            start(chain, y);
+        }
+    };
     for (int y = yStart; y < yEnd; ++y) {
-        for (Chain* chain : { &left, &right })
-            if (y >= chain->nextRow && chain->next != bottom) {
-                chain->from = chain->next;
-                start(*chain, y);
-            }
+        advance(left, y);
+        advance(right, y);
         Emit(static_cast<int>(std::max<std::int64_t>(left.edge.Column(), mClip.left)),
             static_cast<int>(std::min<std::int64_t>(right.edge.Column(), mClip.right)), y);
         left.edge.Next();

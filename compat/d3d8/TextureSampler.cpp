@@ -162,37 +162,27 @@ void TextureSampler::SampleShiftedRow(std::int64_t u, std::int64_t v, int n, std
 }
 
 #if defined(__SSE2__)
-bool TextureSampler::LinearGroups::Start(
-    const TextureSampler& sampler, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n)
+bool TextureSampler::LinearGroups::Prepare(const TextureSampler& sampler, std::int64_t du, std::int64_t dv)
 {
-    // Four samples at a time, their coordinates in 32-bit lanes (which hold anything near the
-    // texture). Clamping reads the last two texels of a row or column with all weight on one.
-    // A last group of fewer than four samples runs whole as well.
-    constexpr std::int64_t kLaneLimit = std::int64_t { 1 } << 30;
-    u -= kOne / 2;
-    v -= kOne / 2;
-    const int groups = (n + 3) / 4;
-    const std::int64_t uEnd = u + du * (4 * groups - 1);
-    const std::int64_t vEnd = v + dv * (4 * groups - 1);
-    if (sampler.mWidth < 2 || sampler.mHeight < 2 || std::max({ u, uEnd, v, vEnd }) >= kLaneLimit
-        || std::min({ u, uEnd, v, vEnd }) <= -kLaneLimit)
+    if (sampler.mWidth < 2 || sampler.mHeight < 2)
         return false;
+    // Lanes wrap as 32-bit numbers: the offsets added to a span's first lane give the lanes of
+    // its first group, whatever the steps.
     const auto lane = [](std::int64_t x) { return static_cast<int>(x); };
     mTexels = sampler.mTexels;
     mWidth = sampler.mWidth;
-    mU = _mm_set_epi32(lane(u + 3 * du), lane(u + 2 * du), lane(u + du), lane(u));
-    mV = _mm_set_epi32(lane(v + 3 * dv), lane(v + 2 * dv), lane(v + dv), lane(v));
+    mLastU = (std::int64_t { sampler.mWidth } - 1) * kOne - 1;
+    mLastV = (std::int64_t { sampler.mHeight } - 1) * kOne - 1;
+    mDu = du;
+    mDv = dv;
+    mUOffsets = _mm_set_epi32(lane(3 * du), lane(2 * du), lane(du), 0);
+    mVOffsets = _mm_set_epi32(lane(3 * dv), lane(2 * dv), lane(dv), 0);
     mUStep = _mm_set1_epi32(lane(4 * du));
     mVStep = _mm_set1_epi32(lane(4 * dv));
     mLastX = _mm_set1_epi32(sampler.mWidth - 2);
     mLastY = _mm_set1_epi32(sampler.mHeight - 2);
     // Texel indices fit 16 bits here: clamped on 16-bit lanes, and y * width + x in one multiply-add.
     mStride = _mm_set1_epi32((sampler.mWidth << 16) | 1);
-    // Whole texel index of the first and last lanes: a walk is straight, so all lie between.
-    const auto inside = [](std::int64_t from, std::int64_t to, int size) {
-        return std::min(from, to) >= 0 && std::max(from, to) < (std::int64_t { size } - 1) << kFractionBits;
-    };
-    mInside = inside(u, uEnd, sampler.mWidth) && inside(v, vEnd, sampler.mHeight);
     return true;
 }
 
@@ -203,7 +193,7 @@ void TextureSampler::SampleLinear(
 {
 #if defined(__SSE2__)
     LinearGroups groups;
-    if (groups.Start(*this, u, v, du, dv, n)) {
+    if (groups.Prepare(*this, du, dv) && groups.Start(u, v, n)) {
         const auto walk = [&](auto next) {
             int i = 0;
             for (; i + 4 <= n; i += 4)

@@ -3,6 +3,7 @@
 // Reads a texture along a span with clamped addressing, point or bilinear. Coordinates are texel
 // positions in 1/65536 texel; the centre of texel i is at i + 0.5.
 
+#include <algorithm>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -39,9 +40,12 @@ public:
     // The general bilinear walk four samples at a time, for callers that use each group at once.
     class LinearGroups {
     public:
-        // False where the span cannot be walked in 32-bit lanes; Sample then goes one by one.
-        bool Start(const TextureSampler& sampler, std::int64_t u, std::int64_t v, std::int64_t du,
-            std::int64_t dv, int n);
+        // What all spans of a primitive share: the texture and the steps per pixel. False where the
+        // texture is too narrow for the walk.
+        bool Prepare(const TextureSampler& sampler, std::int64_t du, std::int64_t dv);
+        // A span from (u, v); false where it cannot be walked in 32-bit lanes (Sample then goes one
+        // by one). A last group of fewer than four samples runs whole as well.
+        inline bool Start(std::int64_t u, std::int64_t v, int n);
         // Whether every sample of the span, the last group's extra ones too, reads inside the
         // texture: NextInside then gives what Next would, with no clamping.
         bool Inside() const { return mInside; }
@@ -50,12 +54,16 @@ public:
         __m128i NextInside() { return Step<false>(); }
 
     private:
-        template <bool kClamped> __m128i Step();
+        template <bool kClamped> [[gnu::always_inline]] inline __m128i Step();
 
         const std::uint32_t* mTexels = nullptr;
         std::ptrdiff_t mWidth = 0;
+        std::int64_t mLastU = 0; // the last coordinates whose texel index leaves a texel after it
+        std::int64_t mLastV = 0;
+        std::int64_t mDu = 0;
+        std::int64_t mDv = 0;
         bool mInside = false;
-        __m128i mU, mV, mUStep, mVStep, mLastX, mLastY, mStride;
+        __m128i mU, mV, mUOffsets, mVOffsets, mUStep, mVStep, mLastX, mLastY, mStride;
     };
 #endif
 
@@ -79,6 +87,29 @@ private:
 };
 
 #if defined(__SSE2__)
+bool TextureSampler::LinearGroups::Start(std::int64_t u, std::int64_t v, int n)
+{
+    // The coordinates in 32-bit lanes hold anything near the texture. Clamping reads the last two
+    // texels of a row or column with all weight on one.
+    constexpr std::int64_t kLaneLimit = std::int64_t { 1 } << 30;
+    u -= kOne / 2;
+    v -= kOne / 2;
+    const std::int64_t last = 4 * ((n + 3) / 4) - 1;
+    const std::int64_t uEnd = u + mDu * last;
+    const std::int64_t vEnd = v + mDv * last;
+    const std::int64_t uLow = std::min(u, uEnd);
+    const std::int64_t uHigh = std::max(u, uEnd);
+    const std::int64_t vLow = std::min(v, vEnd);
+    const std::int64_t vHigh = std::max(v, vEnd);
+    if (std::max(uHigh, vHigh) >= kLaneLimit || std::min(uLow, vLow) <= -kLaneLimit)
+        return false;
+    // A walk is straight: its first and last samples bound all the others.
+    mInside = (uLow | vLow) >= 0 && uHigh <= mLastU && vHigh <= mLastV;
+    mU = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(u)), mUOffsets);
+    mV = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)), mVOffsets);
+    return true;
+}
+
 // Inline: the pixel pipeline takes each group straight into its blend.
 template <bool kClamped> inline __m128i TextureSampler::LinearGroups::Step()
 {
