@@ -1,7 +1,8 @@
 // The object kinds in play: a jigsaw drop that joins the last loose piece to a group of all the
 // others, at 64, 100 and 200 pieces ("us_per_drop" should stay under 1000 at 200 pieces), and
 // the hover over 300 objects of mixed kinds with an item in hand, against the same shapes on
-// plain objects (the peer runs first; the mixed hover reports "x_of_plain").
+// plain objects (the peer runs first, over 50 to 300 objects, so that its growth with the count
+// shows; the mixed hover reports "x_of_plain" against the plain one of 300).
 
 #include "game/TestLevel.h"
 #include "game/kinds/PiecePicture.h"
@@ -120,8 +121,8 @@ void JigsawDrop(benchmark::State& state)
     state.counters["us_per_drop"] = nanoseconds / 1000.0 / static_cast<double>(state.iterations());
 }
 
-// 300 objects with overlapping shapes over the screen; "mixed" gives them the kinds in turn.
-double HoverNanoseconds(benchmark::State& state, bool mixed)
+// Objects with overlapping shapes over the screen; "mixed" gives them the kinds in turn.
+double HoverNanoseconds(benchmark::State& state, int count, bool mixed)
 {
     static constexpr GameObject::Kind kKinds[] = { GameObject::kClickObj, GameObject::kApplyObj,
         GameObject::kCollectedObj, GameObject::kKeyObj, GameObject::kCaptureObj, GameObject::kDragObj,
@@ -129,7 +130,7 @@ double HoverNanoseconds(benchmark::State& state, bool mixed)
     game_testing::TestLevel level("Bench");
     Selected_Obj hand;
     level.selection.AttachHand(&hand);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int x = (i * 37) % 1000 + 12;
         const int y = (i * 53) % 740 + 14;
         const GameObject::Kind kind = mixed ? kKinds[i % std::size(kKinds)] : GameObject::kClickObj;
@@ -166,13 +167,13 @@ double gPlainNanoseconds = 0.0;
 
 void HoverPlainObjects(benchmark::State& state)
 {
-    gPlainNanoseconds = HoverNanoseconds(state, false);
+    gPlainNanoseconds = HoverNanoseconds(state, static_cast<int>(state.range(0)), false);
     state.counters["us_per_hover"] = gPlainNanoseconds / 1000.0;
 }
 
 void HoverMixedKinds(benchmark::State& state)
 {
-    const double ours = HoverNanoseconds(state, true);
+    const double ours = HoverNanoseconds(state, 300, true);
     state.counters["us_per_hover"] = ours / 1000.0;
     if (gPlainNanoseconds > 0.0)
         state.counters["x_of_plain"] = ours / gPlainNanoseconds;
@@ -182,5 +183,5 @@ void HoverMixedKinds(benchmark::State& state)
 
 // Each drop needs a fresh puzzle, built outside the timing: a fixed count keeps the run short.
 BENCHMARK(JigsawDrop)->Args({ 8, 8 })->Args({ 10, 10 })->Args({ 10, 20 })->Iterations(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(HoverPlainObjects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HoverPlainObjects)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HoverMixedKinds)->Unit(benchmark::kMicrosecond);
