@@ -10,6 +10,8 @@
 #include "Game/Game_Board.h"
 #include "Game/Level_Board.h"
 #include "Game/Level_Cursor.h"
+#include "Game/NewBeltPackItem.h"
+#include "Game/NewBeltPackWidget.h"
 #include "Game/Selected_Obj.h"
 #include "Gui/GuiWidget.h"
 #include "Game/LocationBoard.h"
@@ -398,6 +400,11 @@ TEST_F(LocationBoardHintTest, FromAPopupTheSearchGoesOnBelowItClosesItAndThePoin
 
 TEST_F(LocationBoardHintTest, WithNothingToDoTheHintScriptsCharacterIsShownElseACommentPlays)
 {
+    // An item in the belt pack that leads nowhere is nothing to do.
+    NewBeltPackItemInfoPtr coin(new NewBeltPackItemInfo);
+    coin->id = "Coin";
+    ASSERT_TRUE(mBoard->mBeltPack);
+    mBoard->mBeltPack->AddItem(coin, 1);
     LightTheLamp();
     Location().UseHint();
     EXPECT_EQ(Target(), std::make_pair(100, 100)) << "the gate toward the butler of the hint script";
