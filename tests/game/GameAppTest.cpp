@@ -17,6 +17,7 @@
 #include "gamelib/GameUpdate.h"
 #include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
+#include "vorn/_quodle/widgets/ListWidget.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/core/AppCommand.h"
 #include "vorn/core/Debug.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -78,9 +80,12 @@ protected:
         // The game board's location-complete overlay needs its font.
         for (const char* file : { "fonts/blocks.txt", "fonts/glyphs.png" })
             mData.Write(file, testing_support::TempDir::read(game_testing::FixturePath("minimal") / "_datadirs" / file));
+        // The developer's list of the game structure: a window with its list.
+        mData.Write("guis/location_list.xml",
+            R"(<Widget type="Group" pos="0,0" size="400,300"><Widget type="List" idx="0" pos="10,10" size="380,280"/></Widget>)");
         mData.Write("properties/resources.xml",
             R"(<ResourceManifest><Resources id="Fonts"><Font id="FONT_LOCATION_END" path="fonts\blocks.txt"/>)"
-            "</Resources></ResourceManifest>");
+            R"(<Gui.Widget id="GUI_LOCATION_LIST" path="guis/location_list"/></Resources></ResourceManifest>)");
         mData.Mount();
         Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
         Quodle::ResourceManager::ParseContext context;
@@ -318,6 +323,38 @@ TEST_F(GameAppTest, DeveloperCommandsNeedDeveloperMode)
     post("cm:location.start 3");
     EXPECT_EQ(State().Mode, 2);
     EXPECT_NE(OnScreen<ParallaxBoard>(), nullptr);
+}
+
+TEST_F(GameAppTest, TheLocationListIsBuiltOnceShownOnceAndKeptWhenHidden)
+{
+    Zeth::GameCPU cpu;
+    mApp.RegisterConsoleCommands(cpu);
+    auto post = [](const char* command) { vorn::RaiseAppCommand(vorn::AppCommand { command, "", 0 }); };
+    Quodle::WidgetManager& manager = *Quodle::WidgetManager::Instance();
+    const auto shown = [&manager](const Quodle::Widget* window) {
+        int count = 0;
+        for (const Quodle::Widget* child = manager.FirstChild(); child; child = manager.NextChild(child))
+            count += child == window ? 1 : 0;
+        return count;
+    };
+    post("cm:app.console");
+    post("cm:app.console");
+    const boost::intrusive_ptr<Quodle::Widget> window = mApp.Shared().locationList;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(shown(window.get()), 1);
+    const auto* list = dynamic_cast<const Quodle::ListWidget*>(window->FindWidget(0));
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> lines;
+    for (int i = 0; i < list->ItemCount(); ++i)
+        lines.push_back(list->mItems[static_cast<std::size_t>(i)].mText.c_str());
+    EXPECT_EQ(lines, (std::vector<std::string> { "----------PX_a", "Forest", "Broken", "----------PX_e" }));
+
+    mApp.ShowLocationList(false);
+    EXPECT_EQ(shown(window.get()), 0);
+    post("cm:app.locations_list");
+    EXPECT_EQ(mApp.Shared().locationList, window) << "the window built first is shown again";
+    EXPECT_EQ(shown(window.get()), 1);
+    mApp.ShowLocationList(false);
 }
 
 TEST_F(GameAppTest, DeveloperCommandsReachThePlayedLocationInDeveloperModeOnly)
