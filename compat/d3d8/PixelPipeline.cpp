@@ -129,16 +129,16 @@ std::uint32_t DiffuseChannel(std::int64_t value)
 // (the sums then agree with the 64-bit ones). Saturating packs clamp exactly as DiffuseChannel.
 class DiffuseGroups {
 public:
-    bool Start(const DiffuseWalk& walk, int n)
+    // lanes: the primitive's lane offsets and group steps.
+    bool Start(const DiffuseWalk& walk, int n, const ColourLanes& lanes)
     {
         const std::int64_t last = 4 * ((n + 3) / 4) - 1;
         for (int c = 0; c < 4; ++c) {
             const std::int64_t end = walk.value[c] + walk.step[c] * last;
             if (std::min(walk.value[c], end) < INT32_MIN || std::max(walk.value[c], end) > INT32_MAX)
                 return false;
-            const auto lane = [&](std::int64_t i) { return static_cast<int>(walk.value[c] + walk.step[c] * i); };
-            mValue[c] = _mm_set_epi32(lane(3), lane(2), lane(1), lane(0));
-            mStep[c] = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(walk.step[c] * 4)));
+            mValue[c] = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(walk.value[c])), lanes.offsets[c]);
+            mStep[c] = lanes.steps[c];
         }
         return true;
     }
@@ -247,6 +247,12 @@ void PixelPipeline::LoadPlanes(const PrimitiveSetup& setup)
         for (int c = 0; c < 4; ++c) {
             mColourPlanes[c] = setup.planes[kAttrA + c].Scaled(65536.0);
             mColourSteps[c] = ToFixed(setup.planes[kAttrA + c].dx * 65536.0);
+#if defined(__SSE2__)
+            // Lanes wrap as 32-bit numbers, so a span's first value plus these gives its lanes.
+            const auto lane = [step = mColourSteps[c]](int i) { return static_cast<int>(step * i); };
+            mColourLanes.offsets[c] = _mm_set_epi32(lane(3), lane(2), lane(1), 0);
+            mColourLanes.steps[c] = _mm_set1_epi32(lane(4));
+#endif
         }
     }
     for (int s = 0; s < mStageCount; ++s) {
@@ -359,11 +365,10 @@ bool PixelPipeline::FusedSpan([[maybe_unused]] int x, [[maybe_unused]] int y, [[
             __builtin_prefetch(row + std::min(i, x + n - 1));
     }
     std::uint32_t* dst = mTarget.Row(y) + x;
-    // A span that stays inside the texture skips the clamping of every sample.
     const auto shade = [&](auto sample) {
         if (!mSetup.flatColour) {
             DiffuseGroups diffuse;
-            if (!diffuse.Start(DiffuseAt(x, y), n))
+            if (!diffuse.Start(DiffuseAt(x, y), n, mColourLanes))
                 return false;
             BlendGroups(dst, n, [&](int, int) { return ModulateGroup(sample(), diffuse.Next()); });
         } else if (mSetup.colour == 0xffffffffu) {
@@ -374,6 +379,7 @@ bool PixelPipeline::FusedSpan([[maybe_unused]] int x, [[maybe_unused]] int y, [[
         }
         return true;
     };
+    // A span that stays inside the texture skips the clamping of every sample.
     if (texels.Inside())
         return shade([&] { return texels.NextInside(); });
     return shade([&] { return texels.Next(); });
@@ -452,7 +458,7 @@ const std::uint32_t* PixelPipeline::Diffuse(int x, int y, int n)
 #if defined(__SSE2__)
     // Whole groups fit the buffer: its length is a multiple of four.
     DiffuseGroups groups;
-    if (groups.Start(walk, n)) {
+    if (groups.Start(walk, n, mColourLanes)) {
         for (int i = 0; i < n; i += 4)
             _mm_store_si128(reinterpret_cast<__m128i*>(mDiffuse.data() + i), groups.Next());
         return mDiffuse.data();

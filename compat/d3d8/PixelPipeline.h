@@ -26,6 +26,14 @@ struct DiffuseWalk {
     std::int64_t step[4];
 };
 
+#if defined(__SSE2__)
+// The colour walk's lanes for a primitive: lane i of a group sits i steps on, a group four on.
+struct ColourLanes {
+    __m128i offsets[4];
+    __m128i steps[4];
+};
+#endif
+
 class PixelPipeline {
 public:
     static constexpr int kChunk = 256;
@@ -111,6 +119,9 @@ private:
     // The interpolated colour's planes in 1/65536 and their steps per pixel.
     std::array<AttributePlane, 4> mColourPlanes;
     std::array<std::int64_t, 4> mColourSteps {};
+#if defined(__SSE2__)
+    ColourLanes mColourLanes;
+#endif
 
     alignas(16) Buffer mDiffuse;
     alignas(16) Buffer mShaded;
