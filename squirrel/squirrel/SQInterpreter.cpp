@@ -702,6 +702,27 @@ L_PREPCALL : {
         if (builtins._type == OT_TABLE)
             if (SQTable::Node* n = findCached(builtins._unVal.pTable, RK(I.c), LOOKUP_CACHE()))
                 method = &n->val;
+        // A built-in called at once without arguments (`a.len()`) runs here, as the call would run it,
+        // without the call's copies of the function and the object. Not under a debug hook, which is
+        // owed each instruction.
+        const SQInstruction& call = *ip;
+        if (method && method->_type == OT_NATIVECLOSURE && call.op == OP_CALL && call.a == I.a && call.b == 1
+            && table == dispatch) {
+            SQNativeClosure* nc = method->_unVal.pNativeClosure;
+            if (nc->_intrinsic && nc->_nparamscheck == 1) {
+                bool done;
+                {
+                    Value result;
+                    done = nc->_intrinsic(&R[I.b], result);
+                    if (done)
+                        R[call.c] = std::move(result);
+                }
+                if (done) {
+                    ++ip;
+                    NEXT();
+                }
+            }
+        }
     }
     if (method) {
         if (I.b == I.a) {

@@ -18,3 +18,10 @@ print(a.len() + "\n");
 try { a.len(1); } catch (e) { print("caught: " + e + "\n"); }
 try { a.append(); } catch (e) { print("caught: " + e + "\n"); }
 
+
+// Called at once without arguments, a built-in's result may take the place of the value it was called on.
+local t = [1, 2, 3];
+t = t.len();
+local s = "four";
+s = s.len() * 10 + [].len();
+print(t + " " + s + " " + {x = 1}.len() + "\n");
