@@ -132,7 +132,8 @@ void Run(const std::vector<std::string>& words)
 }
 
 // The centre of the top-level window of that name, from the X server's window tree (xdotool does
-// not match the UTF-8 names that SDL's message boxes carry); false when there is none yet.
+// not match the UTF-8 names that SDL's message boxes carry); false when there is none on screen
+// yet. A window is named before it is mapped, and input sent to it until then goes elsewhere.
 bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, int& x, int& y)
 {
     const std::string tree = (dir / "tree.txt").string();
@@ -142,6 +143,14 @@ bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, 
     const std::string text = testing_support::TempDir::read(tree);
     const std::size_t at = text.find("\"" + name + "\"");
     if (at == std::string::npos)
+        return false;
+    // The line starts with the window's id.
+    const std::size_t line = text.rfind('\n', at) + 1;
+    const std::size_t id = text.find_first_not_of(' ', line);
+    const std::string window = (dir / "window.txt").string();
+    tool = Spawn({ "xwininfo", "-id", text.substr(id, text.find(' ', id) - id) }, window);
+    if (tool <= 0 || WaitFor(tool, std::chrono::seconds(10)) != 0
+        || testing_support::TempDir::read(window).find("Map State: IsViewable") == std::string::npos)
         return false;
     int width = 0;
     int height = 0;
