@@ -8,6 +8,7 @@
 #include "vorn/vfs/Vfs.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -237,6 +238,18 @@ TEST_F(SilentDevice, LookupsNeverReviveADyingMusic)
     churn();
     other.join();
     EXPECT_FALSE(failed);
+}
+
+
+TEST(SilentDeviceDeathTest, AProcessThatExitsWithTheDeviceRunningEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            StartDevice(nullptr, nullptr);
+            std::exit(7);
+        },
+        testing::ExitedWithCode(7), "");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "vorn/vfs/Vfs.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <istream>
 #include <memory>
 #include <string>
@@ -28,6 +29,28 @@ std::unique_ptr<Device::UpdateThread>& UpdateThreadSlot()
 {
     static std::unique_ptr<Device::UpdateThread> thread;
     return thread;
+}
+
+// exit() destroys statics while the update thread may still walk them, and the thread slot's
+// destructor would wait for a thread that nobody told to stop: a process that exits with the
+// device up would hang. This handler stops the thread first.
+void StopUpdateThread()
+{
+    gKeepRunning.store(false);
+    if (std::unique_ptr<Device::UpdateThread>& thread = UpdateThreadSlot())
+        thread->Wait();
+}
+
+// Handlers run before the destructors of statics made before their registration, so the
+// instance list and the thread slot are made first.
+void StopUpdateThreadAtExit()
+{
+    static const bool registered = [] {
+        VisitInstances([](SoundInstance&) {});
+        UpdateThreadSlot();
+        return std::atexit(StopUpdateThread) == 0;
+    }();
+    (void)registered;
 }
 
 } // namespace
@@ -67,15 +90,14 @@ bool StartDevice(const char* effectsList, const char* musicList)
     if (thread && thread->GetState() == thread::Thread::kStarted)
         return false;
     Music::RebindAll();
+    StopUpdateThreadAtExit();
     thread = std::make_unique<Device::UpdateThread>();
     return thread->Start();
 }
 
 void StopDevice()
 {
-    gKeepRunning.store(false);
-    if (std::unique_ptr<Device::UpdateThread>& thread = UpdateThreadSlot())
-        thread->Wait();
+    StopUpdateThread();
     Music::FadeOutAll(0.0f);
     StopAllInstances();
     Device* device = gDevice.load();
