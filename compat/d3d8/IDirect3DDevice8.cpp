@@ -338,13 +338,16 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     const bool whole = count == 0 && mViewport.X == 0 && mViewport.Y == 0
         && mViewport.Width == static_cast<DWORD>(target.Width())
         && mViewport.Height == static_cast<DWORD>(target.Height());
+    // An idle frame clears a target that holds nothing but the same colour (or is still to get
+    // it): nothing is written, so the target need not let go of a presented frame either.
+    if (whole && target.HoldsOnly(color))
+        return D3D_OK;
     target.BeforeWrite(whole);
     if (whole) {
-        // An idle frame clears a target that holds nothing but the same colour.
-        if (!target.HoldsOnly(color)) {
-            fill(0, 0, target.Width(), target.Height());
-            target.SetHoldsOnly(color);
-        }
+        // A frame's draws usually replace every row of a cleared target: the clear is written
+        // only into rows that need it.
+        if (!target.HoldsOnly(color))
+            target.ClearLater(color);
         return D3D_OK;
     }
     if (count == 0)
@@ -668,6 +671,7 @@ HRESULT IDirect3DDevice8::Present(
         if (source.left >= source.right || source.top >= source.bottom)
             return D3DERR_INVALIDCALL;
     }
+    mBackBuffer->BeforeRead();
     PresentedSurface::Present(*mBackBuffer.Get(), source);
     PresentToWindow(source, destRect, destWindowOverride);
     if (Adapter().waitForVSync && WantsVSync())

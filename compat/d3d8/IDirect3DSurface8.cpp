@@ -2,6 +2,8 @@
 
 #include "compat/d3d8/PresentedFrame.h"
 
+#include <algorithm>
+
 namespace compat::d3d8 {
 
 IDirect3DSurface8::IDirect3DSurface8(const Shape& shape, ComObject* container)
@@ -43,10 +45,34 @@ void IDirect3DSurface8::ForgetOrRestoreStaleRows(bool overwritesAll)
 void IDirect3DSurface8::ReachStaleRow(int y, bool replacesRow)
 {
     // A row about to be replaced needs nothing from the kept frame, so no lock either.
-    if (!replacesRow)
-        PresentedSurface::RestoreRow(*this, y);
-    else
+    if (replacesRow)
         ForgetStaleRows(y, y + 1);
+    else if (!FillClearedRow(y))
+        PresentedSurface::RestoreRow(*this, y);
+}
+
+void IDirect3DSurface8::ClearLater(std::uint32_t value)
+{
+    const std::size_t height = static_cast<std::size_t>(Height());
+    if (!mStaleRows)
+        mStaleRows = std::make_unique<std::atomic<std::uint8_t>[]>(height);
+    for (std::size_t y = 0; y < height; ++y)
+        mStaleRows[y].store(kCleared, std::memory_order_relaxed);
+    mClearValue = value;
+    mStaleCount.store(Height(), std::memory_order_release);
+    SetHoldsOnly(value);
+}
+
+bool IDirect3DSurface8::FillClearedRow(int y)
+{
+    // Only the kept frame's own rows change kind under a lock, and never to or from this one.
+    std::atomic<std::uint8_t>& stale = mStaleRows[static_cast<std::size_t>(y)];
+    std::uint8_t expected = kCleared;
+    if (!stale.compare_exchange_strong(expected, 0, std::memory_order_acq_rel))
+        return false;
+    std::fill(Row(y), Row(y) + Width(), mClearValue);
+    mStaleCount.fetch_sub(1, std::memory_order_acq_rel);
+    return true;
 }
 
 void IDirect3DSurface8::BeforeRows(int y0, int y1, bool replaceRows)

@@ -67,7 +67,11 @@ public:
     // Before a draw: the kept frame takes this memory at once, and the rows come back one by one
     // as the draw reaches them (BeforeSpan), so a frame that redraws every row copies nothing.
     void BeforeDraw();
-    // Rows that still wait for the pixels of the frame presented last.
+    // A clear of the whole surface to value that writes nothing yet: each row gets the colour when
+    // something first reads it or draws into part of it, and a span that replaces the row whole
+    // never needs it. Called after BeforeWrite(true).
+    void ClearLater(std::uint32_t value);
+    // Rows that still wait for the pixels of the frame presented last, or for a clear.
     bool HasStaleRows() const { return mStaleCount.load(std::memory_order_acquire) != 0; }
     // A draw is about to write into row y; replacesRow: it overwrites the whole row, reading nothing.
     void BeforeSpan(int y, bool replacesRow)
@@ -101,6 +105,9 @@ private:
     void HandOverPresented(bool overwritesAll);
     void ForgetOrRestoreStaleRows(bool overwritesAll);
     void ReachStaleRow(int y, bool replacesRow);
+    // Gives a row that waits for a clear its colour; false when it waited for nothing or for the
+    // kept frame.
+    bool FillClearedRow(int y);
     // Marks rows about to be overwritten whole as up to date.
     void ForgetStaleRows(int y0, int y1);
 
@@ -112,10 +119,15 @@ private:
     bool mLocked = false;
     // The kept frame still is this surface's memory.
     std::atomic<bool> mPresented { false };
-    // After BeforeDraw, the rows whose pixels still are in the kept frame only. A row is taken off
-    // by whoever exchanges its flag to 0; copying it back happens under the kept frame's lock.
+    // After BeforeDraw, the rows whose pixels still are in the kept frame only (kFromKept), or after
+    // ClearLater, the rows still to be cleared to mClearValue (kCleared); a surface has only one
+    // kind at a time. A row is taken off by whoever exchanges its flag to 0; copying it back from
+    // the kept frame happens under the kept frame's lock.
+    static constexpr std::uint8_t kFromKept = 1;
+    static constexpr std::uint8_t kCleared = 2;
     std::unique_ptr<std::atomic<std::uint8_t>[]> mStaleRows;
     std::atomic<int> mStaleCount { 0 };
+    std::uint32_t mClearValue = 0;
 };
 
 } // namespace compat::d3d8

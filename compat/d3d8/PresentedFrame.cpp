@@ -34,7 +34,8 @@ PresentedSurface::Kept& PresentedSurface::Stored()
 
 void PresentedSurface::RestoreRowLocked(Kept& kept, IDirect3DSurface8& surface, int y)
 {
-    if (!surface.mStaleRows[static_cast<std::size_t>(y)].exchange(0, std::memory_order_acq_rel))
+    if (surface.FillClearedRow(y)
+        || !surface.mStaleRows[static_cast<std::size_t>(y)].exchange(0, std::memory_order_acq_rel))
         return;
     const std::size_t width = static_cast<std::size_t>(surface.Width());
     std::memcpy(surface.Row(y), kept.block.pixels.data() + static_cast<std::size_t>(y) * width,
@@ -62,16 +63,21 @@ void PresentedSurface::RestoreRows(IDirect3DSurface8& surface, bool forget)
 {
     std::lock_guard lock(gLock);
     Kept& kept = Stored();
-    if (kept.dependent != &surface)
-        return;
     if (forget) {
         for (int y = 0; y < surface.Height(); ++y)
             surface.mStaleRows[static_cast<std::size_t>(y)].store(0, std::memory_order_relaxed);
         surface.mStaleCount.store(0, std::memory_order_release);
-        kept.dependent = nullptr;
+        if (kept.dependent == &surface)
+            kept.dependent = nullptr;
         return;
     }
-    SettleDependent(kept);
+    if (kept.dependent == &surface) {
+        SettleDependent(kept);
+        return;
+    }
+    // Rows of a surface that depends on no kept frame only wait for a clear.
+    for (int y = 0; y < surface.Height() && surface.HasStaleRows(); ++y)
+        surface.FillClearedRow(y);
 }
 
 void PresentedSurface::CopyOut(Kept& kept)

@@ -413,6 +413,50 @@ TEST_F(DeviceApiTest, DrawingOverAPresentedFrameKeepsBothPictures)
     back->Release();
 }
 
+// A clear of the whole target is written only where it is needed: rows a draw replaces whole never
+// get it, any other row has it before it is drawn over in part, read or presented.
+TEST_F(DeviceApiTest, AWholeClearReachesEveryRowThatIsDrawnOverReadOrPresented)
+{
+    const D3DCOLOR blue = 0xff0000ffu;
+    const D3DCOLOR red = 0xffff0000u;
+    const D3DCOLOR green = 0xff00ff00u;
+    const auto pixel = [](const Picture& p, int x, int y) { return p.At(x, y) | 0xff000000u; };
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(mDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    mDevice->SetTexture(0, nullptr);
+
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, red, 1.0f, 0);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, blue, 1.0f, 0);
+    mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    DrawQuad(0, 0, 32, 4, Flat(green)); // whole rows replaced
+    UseSpriteStates();
+    DrawQuad(0, 10, 8, 12, Flat(0x80ff0000u)); // half red over the clear colour
+    const Picture first = PresentFrame();
+    EXPECT_EQ(pixel(first, 5, 2), green);
+    EXPECT_EQ(pixel(first, 4, 10), 0xff80007fu);
+    EXPECT_EQ(pixel(first, 20, 10), blue) << "the rest of a row drawn over in part";
+    EXPECT_EQ(pixel(first, 20, 20), blue) << "a row nothing drew into";
+
+    // Cleared after a present and read at once: every row has the colour.
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, red, 1.0f, 0);
+    const Picture read = ReadSurface(back);
+    EXPECT_EQ(pixel(read, 0, 0), red);
+    EXPECT_EQ(pixel(read, 31, 31), red);
+
+    // The same colour again, presented without a draw, then once more over the presented frame:
+    // neither writes anything, and a draw still finds the colour below it.
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, blue, 1.0f, 0);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, blue, 1.0f, 0);
+    EXPECT_EQ(pixel(PresentFrame(), 20, 20), blue);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, blue, 1.0f, 0);
+    DrawQuad(4, 4, 8, 8, Flat(0x80000000u)); // half black
+    const Picture last = PresentFrame();
+    EXPECT_EQ(pixel(last, 5, 5), 0xff00007fu);
+    EXPECT_EQ(pixel(last, 20, 20), blue);
+    EXPECT_EQ(pixel(last, 5, 20), blue);
+    back->Release();
+}
+
 TEST_F(DeviceApiTest, PresentWaitsForTheNextStepWhileVerticalSyncIsOn)
 {
     Adapter().waitForVSync = true;
