@@ -49,6 +49,9 @@ TEST(ContentCheck, AGoodDataFolderHasNoFaults)
             { "sounds/beep.ogg", content::EncodeVorbis(std::vector<float>(4410, 0.1f), 44100, 1) },
             { "scripts/level.nut", "function onMouseUp(x, y) { return x + y; }" },
             { "objs/Logo/logo.obj.xml", "<Object><SceneGraph><Resources/><Group><Primitive rect=\"0 0 8 8\"/></Group></SceneGraph></Object>" },
+            { "locations/!BeltPack/BeltPack.xml", R"(<BeltPack><BeltPackItems>
+  <Item location="Shore" id="key" path="items/key"/></BeltPackItems></BeltPack>)" },
+            { "locations/!BeltPack/items/key.xml", "<Object><SceneGraph><Resources/><Group><Primitive rect=\"0 0 8 8\"/></Group></SceneGraph></Object>" },
         });
     std::filesystem::create_directories(dir / "_datadirs");
     EXPECT_EQ(Check(dir), (std::map<std::string, std::string> {}));
@@ -74,8 +77,12 @@ TEST(ContentCheck, EveryFaultIsListedUnderItsFile)
     dir.write("_datadirs/scripts/level.nut", "function broken( {");
     dir.write("_datadirs/strings/common.str.xml", "<NotATable/>");
     dir.write("_datadirs/objs/Lamp/lamp.obj.xml", "<Object><Scene/></Object>");
+    // A belt-pack item without its object file would show as an empty slot.
+    dir.write("_datadirs/locations/!BeltPack/BeltPack.xml", R"(<BeltPack><BeltPackItems>
+  <Item location="Shore" id="rope" path="items/rope"/><Item location="Shore" id="net" path="items/net"/></BeltPackItems></BeltPack>)");
+    dir.write("_datadirs/locations/!BeltPack/items/net.xml", "<Object><Scene/></Object>");
     const auto found = Check(dir);
-    EXPECT_EQ(found.size(), 8u);
+    EXPECT_EQ(found.size(), 9u);
     const std::multimap<std::string, std::string> expected = {
         { "properties\\resources.xml", "group Game" },
         { "properties\\resources.xml", "sound SOUND_GONE: no file sounds\\gone.ogg" },
@@ -86,6 +93,8 @@ TEST(ContentCheck, EveryFaultIsListedUnderItsFile)
         { "scripts\\level.nut", "line 1" },
         { "strings\\common.str.xml", "no string table" },
         { "objs\\Lamp\\lamp.obj.xml", "SceneGraph" },
+        { "locations\\!BeltPack\\BeltPack.xml", "item rope: no object file locations\\!BeltPack\\items\\rope.xml" },
+        { "locations\\!BeltPack\\BeltPack.xml", "item net: object file: no \"SceneGraph\"" },
     };
     for (const auto& [file, words] : expected) {
         auto it = found.find(file);

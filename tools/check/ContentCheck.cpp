@@ -12,6 +12,8 @@
 #include "vorn/_quodle/res/XMLParser.h"
 #include "vorn/_zeth/gui/GuiResourceKinds.h"
 #include "vorn/_zeth/psys/PSystemRes.h"
+#include "vorn/_zeth/serial/ArchiveAttrib.h"
+#include "vorn/_zeth/serial/ArchiveSection.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/sg/SGxNodeIO.h"
 #include "vorn/core/Debug.h"
@@ -86,18 +88,55 @@ void CheckXml(const std::string& file)
         Report(file, "line " + std::to_string(loader.GetErrorRow()) + ": " + loader.GetErrorDesc());
 }
 
+// Whether an object file that opens builds its scene graph (broken XML counts as building: the
+// XML check reports it).
+bool ObjectBuilds(std::istream& stream, const std::string& file)
+{
+    VFS::LoaderXml loader(stream, file.c_str());
+    if (loader.HasError())
+        return true;
+    Zeth::SGxNodePtr root;
+    return loader.EnterSection("Object") && VFS::LoadObjectFile(loader, root, nullptr);
+}
+
+const char* const kNoSceneGraph = "object file: no \"SceneGraph\" that builds a node tree";
+
 // The picture of an object file: its scene graph builds.
 void CheckObjectFile(const std::string& file)
+{
+    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(file.c_str(), 20);
+    if (stream && !ObjectBuilds(*stream, file))
+        Report(file, kNoSceneGraph);
+}
+
+// The belt pack draws each item of its catalogue from the object file "<path>.xml" beside it: an
+// item without a good one shows as an empty slot.
+void CheckBeltPack(const std::string& file)
 {
     std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(file.c_str(), 20);
     if (!stream)
         return;
     VFS::LoaderXml loader(*stream, file.c_str());
-    if (loader.HasError())
-        return; // reported as XML
-    Zeth::SGxNodePtr root;
-    if (!loader.EnterSection("Object") || !VFS::LoadObjectFile(loader, root, nullptr))
-        Report(file, "object file: no \"SceneGraph\" that builds a node tree");
+    if (loader.HasError() || !loader.EnterSection("BeltPack"))
+        return;
+    const std::string folder = file.substr(0, file.find_last_of('\\') + 1);
+    VFS::ArchiveSection items(loader, "BeltPackItems");
+    for (;;) {
+        VFS::ArchiveSection item(loader, "Item");
+        if (!item)
+            break;
+        nstd::string id;
+        nstd::string path;
+        VFS::SerializeAttrib(loader, "id", id);
+        VFS::SerializeAttrib(loader, "path", path);
+        std::string object = folder + path.c_str() + ".xml";
+        std::replace(object.begin(), object.end(), '/', '\\');
+        std::shared_ptr<std::istream> picture = vorn::vfs::OpenStream(object.c_str(), 20);
+        if (!picture)
+            Report(file, "item " + std::string(id.c_str()) + ": no object file " + object);
+        else if (!ObjectBuilds(*picture, object))
+            Report(file, "item " + std::string(id.c_str()) + ": " + kNoSceneGraph + " in " + object);
+    }
 }
 
 void CheckStringTable(const std::string& file)
@@ -306,6 +345,8 @@ std::vector<ContentError> CheckDataFolder(const std::filesystem::path& dataFolde
             CheckXml(file);
         if (lower == "properties\\resources.xml")
             CheckManifest(file);
+        else if (lower == "locations\\!beltpack\\beltpack.xml")
+            CheckBeltPack(file);
         else if (EndsWith(lower, ".str.xml"))
             CheckStringTable(file);
         else if (EndsWith(lower, ".obj.xml"))
