@@ -353,6 +353,8 @@ void Level_Board::Draw(Quodle::Graphics& g)
     if (paused)
         pending = 0.0f;
     Zeth::DrawNodeTree(*this, &context, rootLink.get());
+    if (Zeth::SGxNode* light = !entry.popup && location ? location->GetVisualModeScene() : nullptr)
+        Zeth::DrawNodeTree(*this, &context, light);
     if (vorn::gDeveloperMode)
         selection.DrawOutlines(context, true);
     if (entry.popup && popupFrame)

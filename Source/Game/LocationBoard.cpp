@@ -64,8 +64,10 @@ LocationBoard::LocationBoard(const nstd::string& locationName, LocationLoadProgr
     // A member widget: the board's own reference keeps its parent from freeing it.
     intrusive_ptr_add_ref(&screenFade);
     screenFade.Start(Zeth::Color(0x000000u, 0), Zeth::Color(0x000000u, 150), 1.0f);
-    if (gamelib::PropertyBool("OrbMode"))
+    if (gamelib::PropertyBool("OrbMode")) {
         flashLight = std::make_unique<FlashLightMode>();
+        orbLight = std::make_unique<OrbLight>();
+    }
 }
 
 LocationBoard::~LocationBoard()
@@ -495,6 +497,13 @@ void LocationBoard::SwitchVisualMode(bool on)
         flashLight->SetOn(on);
 }
 
+Zeth::SGxNode* LocationBoard::GetVisualModeScene() const
+{
+    if (!flashLight || !flashLight->IsOn() || orbWarmUp.phase == 0)
+        return nullptr;
+    return orbLight->GetGroup().get();
+}
+
 void LocationBoard::DevNextLevel(bool forward)
 {
     if (!IsFirstLevel() || transition.IsRunning() || levels.empty())
@@ -643,6 +652,11 @@ void LocationBoard::UpdateF(float step)
     if (flashLight && !IsPaused()) {
         if (const Quodle::WidgetManager* manager = Quodle::WidgetManager::Instance())
             flashLight->SetPosition({ static_cast<float>(manager->mMouseX), static_cast<float>(manager->mMouseY) });
+        orbLight->Update(flashLight->GetPosition());
+        if (flashLight->IsOn())
+            orbWarmUp.Step(dt);
+        else
+            orbWarmUp = TwoPhaseTimer { kOrbWarmUp, kOrbWarmUp };
     }
     if (IsFirstLevel()) {
         if (gameBoard)

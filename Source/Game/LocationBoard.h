@@ -17,6 +17,8 @@
 #include "Game/Penalty.h"
 #include "Game/TransitionLevel.h"
 #include "Game/VisualMode/FlashLight.h"
+#include "Game/VisualMode/OrbLight.h"
+#include "Game/VisualMode/TwoPhaseTimer.h"
 #include "Game/WidgetFade.h"
 #include "GameObjects/GameEvent.h"
 #include "Gui/GuiParents.h"
@@ -54,6 +56,7 @@ public:
     static constexpr const char* kLocationsFolder = "./locations/";
     static constexpr float kTutorialDelay = 1.5f;
     static constexpr float kAutoHintPeriod = 1.2f;
+    static constexpr float kOrbWarmUp = 0.25f;
 
     // On the loading thread: the members, the penalty and the flash light.
     LocationBoard(const nstd::string& locationName, LocationLoadProgress* progress, Game_Board* board);
@@ -105,6 +108,9 @@ public:
     static int Difficulty();
     // The flash light follows the levels' visual mode.
     void SwitchVisualMode(bool on);
+    // The orb light that a scene level draws over itself: null while the flash light is off or
+    // still warming up.
+    Zeth::SGxNode* GetVisualModeScene() const;
 
     // Developer operations: the next or previous level at once, the active level built again as
     // it was before any play (its saved state forgotten), and hints asked for by themselves.
@@ -143,6 +149,9 @@ public:
     boost::intrusive_ptr<Penalty> penalty;
     // Made when the application property "OrbMode" is set.
     std::unique_ptr<FlashLightMode> flashLight;
+    std::unique_ptr<OrbLight> orbLight;
+    // Once switched on, the light shows after its warm-up.
+    TwoPhaseTimer orbWarmUp { kOrbWarmUp, kOrbWarmUp };
     Hint hint;
     Zopan trackHint;
     LocationHint locationHint;
