@@ -189,14 +189,21 @@ Rasterizer::Rasterizer(PixelPipeline& pipeline, const RECT& clip)
 
 void Rasterizer::TriangleStrip(const std::vector<const RasterVertex*>& v)
 {
+    // Quads are joined into one strip by repeating indices. A window of four that repeats one
+    // has no area on one side or the other, so it is no rectangle or parallelogram: the joins
+    // skip those tests.
+    const auto fourDistinct = [&](std::size_t k) {
+        return v[k] != v[k + 1] && v[k] != v[k + 2] && v[k] != v[k + 3] && v[k + 1] != v[k + 2]
+            && v[k + 1] != v[k + 3] && v[k + 2] != v[k + 3];
+    };
     for (std::size_t k = 0; k + 2 < v.size();) {
-        if (k + 3 < v.size()
+        if (k + 3 < v.size() && fourDistinct(k)
             && (TryRectangle(*v[k], *v[k + 1], *v[k + 2], *v[k + 3])
                 || TryParallelogram(*v[k], *v[k + 1], *v[k + 2], *v[k + 3]))) {
             k += 2;
             continue;
         }
-        // Quads are joined into one strip by repeating indices; those triangles have no area.
+        // The joins' triangles have no area.
         if (v[k] != v[k + 1] && v[k + 1] != v[k + 2] && v[k] != v[k + 2])
             Triangle(*v[k], *v[k + 1], *v[k + 2]);
         ++k;
