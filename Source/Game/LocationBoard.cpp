@@ -744,6 +744,9 @@ void LocationBoard::DrawAll(Quodle::ModalFlags& flags, Quodle::Graphics& g)
         Zeth::DrawNodeTree(*this, &g, display->backGroup.get());
         Zeth::DrawNodeTree(*this, &g, display->frontGroup.get());
     }
+    // The freeze after hasty clicking shows itself, else the refused clicks look like a fault.
+    if (penalty && penalty->IsFrozen() && penalty->scene)
+        Zeth::DrawNodeTree(*this, &g, penalty->scene.get());
     transition.Draw(g);
 }
 

@@ -14,6 +14,7 @@
 #include "Settings/GameTunables.h"
 
 #include "vorn/core/Generator.h"
+#include "vorn/_quodle/app/Graphics.h"
 #include "vorn/sound/AmbientTracks.h"
 
 namespace {
@@ -320,6 +321,40 @@ TEST_F(LevelTest, CursorModesAndTheDifficultyFollowTheirEvents)
     EXPECT_EQ(cup.GetCursorId(), mApp.GetCursorIndex("CURSOR_POINTER")) << "advanced players get no hint";
     Zeth::RaiseEvent(GameEvent_ChangeDifficulty { false });
     EXPECT_EQ(cup.GetCursorId(), mApp.GetCursorIndex("CURSOR_HAND"));
+}
+
+} // namespace
+
+namespace {
+
+using levels_test::LevelTest;
+
+// Counts how often a draw walks over it.
+struct CountingNode : Zeth::SGxNode {
+    void accept(Zeth::SGxVisitor&) override { ++visits; }
+    int visits = 0;
+};
+
+TEST_F(LevelTest, TheLocationShowsThePenaltySceneOnlyWhileTheSearchIsFrozen)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    LocationBoard& location = *mBoard->mLocationBoard;
+    boost::intrusive_ptr<Penalty> penalty(new Penalty);
+    location.penalty = penalty;
+    boost::intrusive_ptr<CountingNode> scene(new CountingNode);
+    penalty->scene = scene;
+    penalty->enabled = true;
+    penalty->missLimit = 1;
+    ProfileManager::Instance()->EditCurrentProfile().mGameState.Difficulty = 1;
+    Quodle::ModalFlags flags;
+    Quodle::Graphics g;
+    location.DrawAll(flags, g);
+    EXPECT_EQ(scene->visits, 0) << "not while the player may click";
+    ASSERT_TRUE(penalty->OnMissedClick());
+    scene->visits = 0; // the freeze's search for its animation walks the tree too
+    location.DrawAll(flags, g);
+    EXPECT_GT(scene->visits, 0) << "else the refused clicks look like a fault";
 }
 
 } // namespace
