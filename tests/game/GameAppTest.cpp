@@ -113,6 +113,12 @@ protected:
         State().StandartScene = 1;
         mApp.NextStep();
         ASSERT_NE(OnScreen<LocationLoadingScreen>(), nullptr);
+        WaitForLocationBuild();
+    }
+    // Runs frames until the location's loading screen is gone (at most 10 s); until then its
+    // loader edits the profile, which the test must leave alone.
+    void WaitForLocationBuild()
+    {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (OnScreen<LocationLoadingScreen>() && std::chrono::steady_clock::now() < end) {
             Frames(1, 20.0f);
@@ -161,8 +167,9 @@ TEST_F(GameAppTest, StepsWalkTheListOfTheModeAndEndAtTheMenu)
 
     // The scene plays its two seconds and moves the game on to the location.
     Frames(25, 100.0f);
-    EXPECT_EQ(State().StandartScene, 1);
     EXPECT_NE(OnScreen<LocationLoadingScreen>(), nullptr);
+    WaitForLocationBuild();
+    EXPECT_EQ(State().StandartScene, 1);
 
     // An index at the end of the list ends the mode.
     State().StandartScene = 3;
