@@ -73,7 +73,8 @@ int WaitFor(pid_t pid, std::chrono::seconds timeout, const std::function<void()>
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int RunProbeUnderXvfb(const std::string& testName, std::string& log)
+int RunProbeUnderXvfb(
+    const std::string& testName, std::string& log, const std::string& screen, std::chrono::seconds timeout)
 {
     char self[4096];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -101,13 +102,13 @@ int RunProbeUnderXvfb(const std::string& testName, std::string& log)
     testing_support::TempDir dir;
     const std::string output = (dir / "probe.log").string();
     pid_t probe
-        = Spawn({ "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", self, "--gtest_filter=" + testName },
+        = Spawn({ "xvfb-run", "-a", "-s", "-screen 0 " + screen, self, "--gtest_filter=" + testName },
             output, env.data());
     if (probe <= 0) {
         log = "cannot start xvfb-run";
         return -1;
     }
-    const int code = WaitFor(probe, std::chrono::seconds(90));
+    const int code = WaitFor(probe, timeout);
     log = testing_support::TempDir::read(output);
     return code;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Tests of the real window run this test program a second time under xvfb-run, on a virtual X
-// display of 1280 x 1024 at 24 bits; that second run, the probe, opens the window. Both runs use
-// these helpers to start and wait for the X tools they need.
+// display (1280 x 1024 at 24 bits unless a test asks for another); that second run, the probe,
+// opens the window. Both runs use these helpers to start and wait for the X tools they need.
 
 #include <chrono>
 #include <functional>
@@ -28,8 +28,9 @@ pid_t Spawn(std::vector<std::string> args, const std::string& outputFile = "", c
 // after the time-out or did not exit normally.
 int WaitFor(pid_t pid, std::chrono::seconds timeout, const std::function<void()>& idle = {});
 
-// Runs one test of this program as the probe, with SDL on the X driver; returns the probe's exit
-// code and its output in log.
-int RunProbeUnderXvfb(const std::string& testName, std::string& log);
+// Runs one test of this program as the probe, with SDL on the X driver, on a screen of that size
+// (width x height x depth) for at most timeout; returns the probe's exit code and its output in log.
+int RunProbeUnderXvfb(const std::string& testName, std::string& log, const std::string& screen = "1280x1024x24",
+    std::chrono::seconds timeout = std::chrono::seconds(90));
 
 } // namespace compat_test

@@ -6,6 +6,7 @@
 
 #include "compat/XvfbProbe.h"
 #include "game/GameData.h"
+#include "game/GameWindow.h"
 #include "support/GoldenImage.h"
 #include "support/TempDir.h"
 
@@ -26,7 +27,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -81,22 +81,7 @@ public:
     {
         if (withPlayer)
             SavePlayer(mUserData.path());
-        // A user folder of its own, and a runtime folder of its own so that games of other tests
-        // running at the same time are not taken for a first instance of this one.
-        std::vector<std::string> variables;
-        for (char** e = environ; *e; ++e) {
-            const std::string v = *e;
-            if (v.rfind("XDG_DATA_HOME=", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0)
-                variables.push_back(v);
-        }
-        variables.push_back("XDG_DATA_HOME=" + mUserData.path().string());
-        variables.push_back("XDG_RUNTIME_DIR=" + mUserData.path().string());
-        std::vector<char*> env;
-        for (std::string& v : variables)
-            env.push_back(v.data());
-        env.push_back(nullptr);
-        mPid = Spawn({ KORVANE_PROGRAM, "-ard=" + dataFolder.string() }, (mUserData / "output.txt").string(),
-            env.data());
+        mPid = game_testing::StartGame(dataFolder, mUserData.path(), (mUserData / "output.txt").string());
     }
     ~Game()
     {
@@ -123,13 +108,6 @@ private:
     testing_support::TempDir mUserData;
     pid_t mPid = -1;
 };
-
-void Run(const std::vector<std::string>& words)
-{
-    pid_t tool = Spawn(words, "/dev/null");
-    ASSERT_GT(tool, 0) << words[0];
-    WaitFor(tool, std::chrono::seconds(30));
-}
 
 // The centre of the top-level window of that name, from the X server's window tree (xdotool does
 // not match the UTF-8 names that SDL's message boxes carry); false when there is none on screen
@@ -238,7 +216,7 @@ void PlayIntoLocation(const Game& game, const testing_support::TempDir& shots)
     // A click skips one picture; the clicks stop once the title has left its pictures, so that
     // none reaches the boards after it.
     for (int i = 0; i < kSplashPictures && IsSplashShade(CentreColour(shots)); ++i)
-        Run({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1" });
+        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1" });
 
     // The intro scene's black, then the menu.
     const std::vector<std::uint32_t> beforeMenu = WatchUntil(kMenuColour, shots);
@@ -248,7 +226,7 @@ void PlayIntoLocation(const Game& game, const testing_support::TempDir& shots)
 
     // "Play" covers the menu: the player's story starts, the location's scene shows while it loads,
     // then the board.
-    Run({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1" });
+    game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1" });
     const std::vector<std::uint32_t> beforeLocation = WatchUntil(kLocationColour, shots);
     EXPECT_FALSE(beforeLocation.empty());
 }
@@ -272,7 +250,7 @@ void EndInLocation(const std::function<void(const Game&)>& end)
 
 void PlayThrough()
 {
-    EndInLocation([](const Game&) { Run({ "xdotool", "key", "ctrl+q" }); });
+    EndInLocation([](const Game&) { game_testing::RunTool({ "xdotool", "key", "ctrl+q" }); });
 }
 
 void StopBySignal()
@@ -283,7 +261,7 @@ void StopBySignal()
 // The X server cuts the game's connection, as when its display goes away.
 void LoseTheDisplay()
 {
-    EndInLocation([](const Game&) { Run({ "xdotool", "search", "--name", std::string("^") + kTitle + "$", "windowkill" }); });
+    EndInLocation([](const Game&) { game_testing::RunTool({ "xdotool", "search", "--name", std::string("^") + kTitle + "$", "windowkill" }); });
 }
 
 void BrokenManifest()
@@ -300,7 +278,7 @@ void BrokenManifest()
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_GT(x, 0) << "no error box\n" << game.Output();
     // Without a window manager the keyboard follows the pointer.
-    Run({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "Return" });
+    game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "Return" });
     EXPECT_EQ(game.Wait(), 3) << game.Output();
 }
 

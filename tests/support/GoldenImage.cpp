@@ -52,21 +52,40 @@ bool WithinTolerance(std::uint32_t a, std::uint32_t b, std::uint32_t mask, int t
     return true;
 }
 
+std::string GoldenPath(const std::string& folder, const std::string& name)
+{
+    const char* root = std::getenv("VORN_TEST_DATA");
+    return std::string(root ? root : ".") + "/" + folder + "/" + name + ".png";
+}
+
+// The picture that did not match, where it can be looked at.
+std::string WriteActual(const std::string& name, const Picture& picture)
+{
+    const std::string actual
+        = (std::filesystem::temp_directory_path() / ("golden-actual-" + name + ".png")).string();
+    WritePng(actual, picture);
+    return actual;
+}
+
 } // namespace
+
+bool UpdatingGoldens()
+{
+    const char* update = std::getenv("VORN_UPDATE_GOLDEN");
+    return update && std::strcmp(update, "1") == 0;
+}
 
 ::testing::AssertionResult MatchesGolden(const std::string& folder, const std::string& name, const Picture& picture,
     GoldenChannels channels, int tolerance)
 {
-    const char* root = std::getenv("VORN_TEST_DATA");
-    const std::string path = std::string(root ? root : ".") + "/" + folder + "/" + name + ".png";
+    const std::string path = GoldenPath(folder, name);
     Picture compared = picture;
     const std::uint32_t mask = channels == GoldenChannels::Colour ? 0x00FFFFFFu : 0xFFFFFFFFu;
     if (channels == GoldenChannels::Colour) {
         for (std::uint32_t& pixel : compared.pixels)
             pixel |= 0xFF000000u;
     }
-    const char* update = std::getenv("VORN_UPDATE_GOLDEN");
-    if (update && std::strcmp(update, "1") == 0) {
+    if (UpdatingGoldens()) {
         if (!WritePng(path, compared))
             return ::testing::AssertionFailure() << "cannot write " << path;
         return ::testing::AssertionSuccess() << "wrote " << path;
@@ -84,14 +103,43 @@ bool WithinTolerance(std::uint32_t a, std::uint32_t b, std::uint32_t mask, int t
             first = i;
     if (differing == 0)
         return ::testing::AssertionSuccess();
-    const std::string actual
-        = (std::filesystem::temp_directory_path() / ("golden-actual-" + name + ".png")).string();
-    WritePng(actual, compared);
+    const std::string actual = WriteActual(name, compared);
     std::ostringstream message;
     message << name << ": " << differing << " pixels differ, first at (" << first % golden.width << ", "
             << first / golden.width << "): 0x" << std::hex << compared.pixels[first] << " instead of 0x"
             << golden.pixels[first] << "; picture written to " << actual;
     return ::testing::AssertionFailure() << message.str();
+}
+
+double DifferenceBetween(const Picture& a, const Picture& b, int tolerance)
+{
+    if (a.width != b.width || a.height != b.height || a.pixels.empty())
+        return 1.0;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        differing += WithinTolerance(a.pixels[i], b.pixels[i], 0x00FFFFFFu, tolerance) ? 0 : 1;
+    return static_cast<double>(differing) / static_cast<double>(a.pixels.size());
+}
+
+double DifferenceFromGolden(const std::string& folder, const std::string& name, const Picture& picture, int tolerance)
+{
+    Picture golden;
+    if (!ReadPng(GoldenPath(folder, name), golden))
+        return 1.0;
+    return DifferenceBetween(golden, picture, tolerance);
+}
+
+::testing::AssertionResult MatchesGoldenWithin(
+    const std::string& folder, const std::string& name, const Picture& picture, int tolerance, double share)
+{
+    if (UpdatingGoldens())
+        return MatchesGolden(folder, name, picture, GoldenChannels::Colour);
+    const double difference = DifferenceFromGolden(folder, name, picture, tolerance);
+    if (difference <= share)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << ": " << difference * 100.0 << "% of the pixels differ by more than "
+                                         << tolerance << " (at most " << share * 100.0 << "% may); picture written to "
+                                         << WriteActual(name, picture);
 }
 
 } // namespace testing_support

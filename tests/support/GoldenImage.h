@@ -30,4 +30,17 @@ enum class GoldenChannels { Colour, ColourAndAlpha };
 ::testing::AssertionResult MatchesGolden(const std::string& folder, const std::string& name, const Picture& picture,
     GoldenChannels channels, int tolerance = 0);
 
+// Whether this run writes the golden pictures (VORN_UPDATE_GOLDEN=1) instead of comparing.
+bool UpdatingGoldens();
+
+// Screens of the real window vary a little (animations, particles, a random order): the share of
+// pixels whose colour differs from the golden's by more than tolerance in some channel, 0 to 1;
+// 1 when the golden cannot be read or has another size.
+double DifferenceFromGolden(const std::string& folder, const std::string& name, const Picture& picture, int tolerance);
+// The same share between two pictures (1 when their sizes differ or they are empty).
+double DifferenceBetween(const Picture& a, const Picture& b, int tolerance);
+// Matches when at most that share of the pixels differs; writes the golden when updating.
+::testing::AssertionResult MatchesGoldenWithin(
+    const std::string& folder, const std::string& name, const Picture& picture, int tolerance, double share);
+
 } // namespace testing_support
