@@ -1,0 +1,453 @@
+// The bundled demo played as a player plays it: the game program on an X display of its own size
+// (Xvfb), real input through xdotool, screens compared with golden pictures within a tolerance.
+// Where to click comes from the demo's own files (window descriptions, level files, find lists),
+// never from numbers written here. The test runs itself a second time under xvfb-run; that run is
+// the probe.
+
+#include "compat/XvfbProbe.h"
+#include "game/GameWindow.h"
+#include "support/GoldenImage.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace compat_test;
+using testing_support::Picture;
+using Clock = std::chrono::steady_clock;
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+// A part of the screen that stays still while it shows (animations and the pointer aside).
+struct Checkpoint {
+    const char* name;
+    int x, y, w, h;
+    // Seconds to let the screen settle before its golden is written (VORN_UPDATE_GOLDEN=1).
+    int settle;
+    // The whole screen goes into the README's pictures under this name when goldens are written.
+    const char* screenshot = nullptr;
+};
+
+constexpr Checkpoint kNewPlayer { "new_player", 250, 240, 530, 280, 5 };
+constexpr Checkpoint kDifficulty { "difficulty", 200, 110, 630, 550, 5 };
+constexpr Checkpoint kMenu { "menu", 90, 150, 360, 540, 8, "menu" };
+constexpr Checkpoint kLanding { "landing", 0, 0, 1024, 640, 20 };
+constexpr Checkpoint kStudy { "study", 0, 0, 1024, 640, 6, "study" };
+constexpr Checkpoint kStudyCompleted { "study_completed", 300, 330, 430, 150, 6 };
+constexpr Checkpoint kStudyPartly { "study_partly_searched", 0, 0, 1024, 640, 6 };
+constexpr Checkpoint kShore { "shore", 0, 0, 1024, 640, 45, "shore" };
+constexpr Checkpoint kGameMenu { "game_menu", 300, 200, 424, 320, 5 };
+
+// Seconds from the first frame until the title has surely been clicked away, slow builds included.
+constexpr int kTitleSettle = 60;
+
+// Differences tolerated: the pointer, particles, the flicker of flames and lamps.
+constexpr int kChannelTolerance = 40;
+constexpr double kShare = 0.02;
+
+const std::filesystem::path kDemo = KORVANE_DEMO_SOURCE;
+
+// Every element below root, depth first.
+void ForEachElement(const TiXmlElement* root, const std::function<void(const TiXmlElement&)>& visit)
+{
+    for (const TiXmlElement* e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
+        visit(*e);
+        ForEachElement(e, visit);
+    }
+}
+
+TiXmlDocument Load(const std::filesystem::path& file)
+{
+    TiXmlDocument document;
+    EXPECT_TRUE(document.LoadFile(file.string().c_str())) << file;
+    return document;
+}
+
+bool TwoNumbers(const char* text, Point& point)
+{
+    return text && std::sscanf(text, "%d %d", &point.x, &point.y) == 2;
+}
+
+// The centre of the button of that id in a window description (its "rect" starts with the centre).
+Point Button(const char* file, const std::string& id)
+{
+    const TiXmlDocument document = Load(kDemo / file);
+    Point centre;
+    bool found = false;
+    ForEachElement(document.RootElement(), [&](const TiXmlElement& e) {
+        const char* name = e.Attribute("id");
+        if (!found && name && id == name)
+            found = TwoNumbers(e.Attribute("rect"), centre);
+    });
+    EXPECT_TRUE(found) << id << " in " << file;
+    return centre;
+}
+
+// The middle of the edit field of a window description (an edit's "rect" is its box).
+Point EditField(const char* file)
+{
+    const TiXmlDocument document = Load(kDemo / file);
+    const TiXmlElement* edit = nullptr;
+    ForEachElement(document.RootElement(), [&](const TiXmlElement& e) {
+        if (!edit && std::string(e.Value()) == "Edit")
+            edit = &e;
+    });
+    int box[4] = {};
+    EXPECT_TRUE(edit && std::sscanf(edit->Attribute("rect"), "%d %d %d %d", &box[0], &box[1], &box[2], &box[3]) == 4)
+        << file;
+    return { box[0] + box[2] / 2, box[1] + box[3] / 2 };
+}
+
+// Where the skip plate of the scenes sits: the position of its first node.
+Point SkipPlate()
+{
+    const TiXmlDocument document = Load(kDemo / "objs/Skip/skip.obj.xml");
+    Point at;
+    bool found = false;
+    ForEachElement(document.RootElement(), [&](const TiXmlElement& e) {
+        if (!found && std::string(e.Value()) == "Node")
+            found = TwoNumbers(e.Attribute("pos"), at);
+    });
+    EXPECT_TRUE(found);
+    return at;
+}
+
+// The centres of the collision rectangles of a level's objects, by object name.
+std::map<std::string, Point> LevelObjects(const std::string& location, const std::string& level)
+{
+    const TiXmlDocument document = Load(kDemo / "locations" / location / level / "gameobjects.xml");
+    std::map<std::string, Point> objects;
+    ForEachElement(document.RootElement(), [&](const TiXmlElement& e) {
+        const char* name = e.Attribute("name");
+        if (std::string(e.Value()) != "GameObject" || !name)
+            return;
+        const TiXmlElement* collision = e.FirstChildElement("Collision");
+        const TiXmlElement* rect = collision ? collision->FirstChildElement("CollisionRect") : nullptr;
+        Point centre;
+        if (rect && TwoNumbers(rect->Attribute("center"), centre))
+            objects[name] = centre;
+    });
+    return objects;
+}
+
+// The things of a hidden-object level as its find list names them, groups of higher priority
+// first (the list shows those first).
+std::vector<Point> ThingsToFind(const std::string& location, const std::string& level)
+{
+    const std::map<std::string, Point> objects = LevelObjects(location, level);
+    const TiXmlDocument document = Load(kDemo / "locations" / location / level / "ISpy.xml");
+    std::vector<std::pair<int, std::vector<Point>>> groups;
+    for (const TiXmlElement* g = document.RootElement()->FirstChildElement("Group"); g;
+         g = g->NextSiblingElement("Group")) {
+        int priority = 0;
+        g->QueryIntAttribute("Priority", &priority);
+        groups.push_back({ priority, {} });
+        for (const TiXmlElement* o = g->FirstChildElement("Object"); o; o = o->NextSiblingElement("Object")) {
+            const auto object = objects.find(o->Attribute("name"));
+            EXPECT_NE(object, objects.end()) << o->Attribute("name") << " has no collision rectangle";
+            if (object != objects.end())
+                groups.back().second.push_back(object->second);
+        }
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Point> things;
+    for (const auto& group : groups)
+        things.insert(things.end(), group.second.begin(), group.second.end());
+    return things;
+}
+
+std::string Text(const std::filesystem::path& file)
+{
+    return testing_support::TempDir::read(file);
+}
+
+// One run of the game on the demo's data folder with the player's folder given.
+class DemoGame {
+public:
+    explicit DemoGame(const std::filesystem::path& userFolder)
+        : mUserFolder(userFolder)
+    {
+        mPid = game_testing::StartGame(KORVANE_DEMO_DATA, userFolder, (mShots / "output.txt").string());
+    }
+    ~DemoGame()
+    {
+        if (mPid > 0)
+            WaitFor(mPid, std::chrono::seconds(1));
+    }
+
+    bool Started() const { return mPid > 0; }
+    int Wait()
+    {
+        const int code = WaitFor(mPid, std::chrono::seconds(60));
+        mPid = -1;
+        return code;
+    }
+    std::string Output() const { return Text(mShots / "output.txt"); }
+
+    void Click(Point at)
+    {
+        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "sleep", "0.2",
+            "click", "1" });
+    }
+    void Type(const std::string& text) { game_testing::RunTool({ "xdotool", "type", "--delay", "80", text }); }
+    void Key(const std::string& keys) { game_testing::RunTool({ "xdotool", "key", keys }); }
+    void Park() { game_testing::RunTool({ "xdotool", "mousemove", "1020", "4" }); }
+
+    // The whole screen; empty when no screenshot could be taken.
+    Picture Screen()
+    {
+        const std::string file = (mShots / "shot.png").string();
+        pid_t tool = Spawn({ "import", "-window", "root", file }, "/dev/null");
+        Picture screen;
+        if (tool <= 0 || WaitFor(tool, std::chrono::seconds(20)) != 0 || !testing_support::ReadPng(file, screen))
+            return {};
+        return screen;
+    }
+
+    // The part of the screen that the checkpoint covers; empty when no screenshot could be taken.
+    Picture Shot(const Checkpoint& point)
+    {
+        const Picture screen = Screen();
+        if (screen.width < point.x + point.w || screen.height < point.y + point.h)
+            return {};
+        // At half the size, each pixel the mean of four: small goldens, and less fuss over single
+        // pixels.
+        Picture part;
+        part.width = point.w / 2;
+        part.height = point.h / 2;
+        for (int y = 0; y < part.height; ++y) {
+            for (int x = 0; x < part.width; ++x) {
+                std::uint32_t mean = 0xFF000000u;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    std::uint32_t sum = 0;
+                    for (int k = 0; k < 4; ++k)
+                        sum += (screen.At(point.x + 2 * x + k % 2, point.y + 2 * y + k / 2) >> shift) & 0xFFu;
+                    mean |= (sum / 4) << shift;
+                }
+                part.pixels.push_back(mean);
+            }
+        }
+        return part;
+    }
+
+    // Waits until the checkpoint shows (at most timeout), calling poke between looks. When goldens
+    // are being written, waits the settling time (the checkpoint's unless given) and writes it,
+    // unless the checkpoint is only to be seen again.
+    ::testing::AssertionResult Reach(const Checkpoint& point, int timeout = 90, const std::function<void()>& poke = {},
+        int settle = 0, bool again = false)
+    {
+        // The pointer out of the picture, and off the buttons that glow under it.
+        if (!poke)
+            Park();
+        if (testing_support::UpdatingGoldens() && !again) {
+            const auto settled = Clock::now() + std::chrono::seconds(settle > 0 ? settle : point.settle);
+            while (Clock::now() < settled) {
+                if (poke)
+                    poke();
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+            if (point.screenshot) {
+                const std::string file = std::string(KORVANE_SCREENSHOTS) + "/" + point.screenshot + ".png";
+                EXPECT_TRUE(testing_support::WritePng(file, Screen())) << file;
+            }
+            return testing_support::MatchesGoldenWithin("e2e/golden", point.name, Shot(point), kChannelTolerance, kShare);
+        }
+        const auto end = Clock::now() + std::chrono::seconds(timeout);
+        Picture last;
+        while (Clock::now() < end) {
+            last = Shot(point);
+            if (testing_support::DifferenceFromGolden("e2e/golden", point.name, last, kChannelTolerance) <= kShare)
+                return ::testing::AssertionSuccess();
+            if (poke)
+                poke();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return testing_support::MatchesGoldenWithin("e2e/golden", point.name, last, kChannelTolerance, kShare)
+            << "\n" << Output();
+    }
+
+    // From the first frame through the splash pictures and the intro scene to the menu's first window.
+    ::testing::AssertionResult SkipTheTitle(const Checkpoint& first)
+    {
+        const Point plate = SkipPlate();
+        int pokes = 0;
+        return Reach(
+            first, 120,
+            [&] {
+                // The splash pictures end at a click anywhere, the intro scene at a click on its plate.
+                Click(++pokes % 2 ? Point { 512, 384 } : plate);
+            },
+            kTitleSettle);
+    }
+
+    void CreatePlayer(const std::string& name)
+    {
+        Click(EditField("guis/profile/new_profile.xml"));
+        Type(name);
+        Click(Button("guis/profile/new_profile.xml", "ok"));
+    }
+
+    // Every thing of the level clicked, round after round, until the completed overlay shows.
+    ::testing::AssertionResult FindEverything(const std::string& location, const std::string& level)
+    {
+        const std::vector<Point> things = ThingsToFind(location, level);
+        // A found group makes room for the next ones as it fades out of the list; two rounds find
+        // everything when goldens are written (a third would click the overlay away).
+        const int rounds = testing_support::UpdatingGoldens() ? 2 : 4;
+        for (int round = 0; round < rounds; ++round) {
+            for (const Point& thing : things)
+                Click(thing);
+            if (!testing_support::UpdatingGoldens() && Reach(kStudyCompleted, 8))
+                return ::testing::AssertionSuccess();
+            if (testing_support::UpdatingGoldens())
+                std::this_thread::sleep_for(std::chrono::seconds(3));
+        }
+        return Reach(kStudyCompleted, 1);
+    }
+
+    const std::filesystem::path& UserFolder() const { return mUserFolder; }
+
+private:
+    std::filesystem::path mUserFolder;
+    testing_support::TempDir mShots;
+    pid_t mPid = -1;
+};
+
+const char* const kPlayer = "ANNA";
+
+// A new player at the casual difficulty, from the first frame into the keeper's study.
+void StartANewGame(DemoGame& game)
+{
+    ASSERT_TRUE(game.SkipTheTitle(kNewPlayer));
+    game.CreatePlayer(kPlayer);
+    ASSERT_TRUE(game.Reach(kMenu));
+    game.Click(Button("mainmenu/mainmenu.xml", "Play"));
+    ASSERT_TRUE(game.Reach(kDifficulty));
+    game.Click(Button("guis/chose_difficult/chose_difficult.xml", "casual"));
+    game.Click(Button("guis/chose_difficult/chose_difficult.xml", "choose_difficulty_ok"));
+    ASSERT_TRUE(game.Reach(kLanding));
+    game.Click(LevelObjects("Study", "Landing").at("StudyDoor"));
+    ASSERT_TRUE(game.Reach(kStudy));
+}
+
+// The profile the game keeps for the first player.
+std::string SavedProfile(const std::filesystem::path& userFolder)
+{
+    return Text(userFolder / "korvane" / "0" / "Profile.xml");
+}
+
+// How far the player has come through the normal game: the step of GameStructure.xml being played.
+int StepOfTheStory(const std::filesystem::path& userFolder)
+{
+    TiXmlDocument profile;
+    profile.Parse(SavedProfile(userFolder).c_str());
+    const TiXmlElement* step = profile.RootElement() ? profile.RootElement()->FirstChildElement("StandartScene") : nullptr;
+    return step && step->GetText() ? std::atoi(step->GetText()) : -1;
+}
+
+// The position of a location among the steps of the normal game.
+int StepOf(const std::string& location)
+{
+    const TiXmlDocument structure = Load(kDemo / "locations/GameStructure.xml");
+    int index = 0;
+    for (const TiXmlElement* e = structure.RootElement()->FirstChildElement("Normal")->FirstChildElement(); e;
+         e = e->NextSiblingElement(), ++index) {
+        if (location == e->Attribute("path"))
+            return index;
+    }
+    ADD_FAILURE() << location << " is not a step of the game";
+    return -1;
+}
+
+void PlayTheStudyThenLeaveFromTheMenu()
+{
+    testing_support::TempDir user;
+    DemoGame game(user.path());
+    ASSERT_TRUE(game.Started());
+    ASSERT_NO_FATAL_FAILURE(StartANewGame(game));
+    ASSERT_TRUE(game.FindEverything("Study", "Study"));
+    // The overlay waits for a click; the scene between the locations can be skipped.
+    game.Click({ 512, 384 });
+    const Point plate = SkipPlate();
+    ASSERT_TRUE(game.Reach(kShore, 120, [&] { game.Click(plate); }));
+
+    // Out through the game menu to the main menu, and quit from there.
+    game.Click(Button("guis/game_gui/game_gui.xml", "menu"));
+    ASSERT_TRUE(game.Reach(kGameMenu));
+    game.Click(Button("guis/game_menu/game_menu.xml", "main_menu"));
+    game.Click(Button("guis/dialog_windows/goto_mainmenu.xml", "main_menu_ok"));
+    ASSERT_TRUE(game.Reach(kMenu));
+    game.Click(Button("mainmenu/mainmenu.xml", "Exit"));
+    game.Click(Button("guis/dialog_windows/quit_game.xml", "quit_game_ok"));
+    EXPECT_EQ(game.Wait(), 1) << game.Output();
+
+    EXPECT_GT(StepOfTheStory(user.path()), StepOf("Study")) << SavedProfile(user.path());
+    EXPECT_EQ(Text(user / "korvane" / "error_list.txt"), "");
+}
+
+void QuitInTheStudyAndResume()
+{
+    testing_support::TempDir user;
+    {
+        DemoGame game(user.path());
+        ASSERT_TRUE(game.Started());
+        ASSERT_NO_FATAL_FAILURE(StartANewGame(game));
+        // The first three things to find: the groups of the highest priority are shown at the start.
+        const std::vector<Point> things = ThingsToFind("Study", "Study");
+        for (std::size_t i = 0; i < 3; ++i)
+            game.Click(things[i]);
+        ASSERT_TRUE(game.Reach(kStudyPartly));
+        game.Key("ctrl+q");
+        EXPECT_EQ(game.Wait(), 1) << game.Output();
+    }
+    DemoGame again(user.path());
+    ASSERT_TRUE(again.Started());
+    ASSERT_TRUE(again.SkipTheTitle(kMenu));
+    again.Click(Button("mainmenu/mainmenu.xml", "Play"));
+    EXPECT_TRUE(again.Reach(kStudyPartly, 90, {}, 0, true)) << "the study as it was left, the things found gone";
+    again.Key("ctrl+q");
+    EXPECT_EQ(again.Wait(), 1) << again.Output();
+    EXPECT_EQ(Text(user / "korvane" / "error_list.txt"), "");
+}
+
+void RunUnderXvfb(const char* testName, const std::function<void()>& probe)
+{
+    if (IsProbe()) {
+        probe();
+        return;
+    }
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "xvfb-run, xdotool or ImageMagick is not installed";
+    std::string log;
+    // The screen is the game's own size, so that its full-screen window covers it one to one.
+    EXPECT_EQ(RunProbeUnderXvfb(testName, log, "1024x768x24", std::chrono::seconds(600)), 0) << log;
+}
+
+} // namespace
+
+TEST(DemoPlayThrough, TheStudyFromANewPlayerToTheLighthouseAndOutThroughTheMenus)
+{
+    RunUnderXvfb("DemoPlayThrough.TheStudyFromANewPlayerToTheLighthouseAndOutThroughTheMenus",
+        PlayTheStudyThenLeaveFromTheMenu);
+}
+
+TEST(DemoPlayThrough, AGameQuitInTheStudyResumesWhereItStopped)
+{
+    RunUnderXvfb("DemoPlayThrough.AGameQuitInTheStudyResumesWhereItStopped", QuitInTheStudyAndResume);
+}
