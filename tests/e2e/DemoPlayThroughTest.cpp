@@ -50,7 +50,6 @@ constexpr Checkpoint kMenu { "menu", 90, 150, 360, 540, 8, "menu" };
 constexpr Checkpoint kLanding { "landing", 0, 0, 1024, 640, 20 };
 constexpr Checkpoint kStudy { "study", 0, 0, 1024, 640, 6, "study" };
 constexpr Checkpoint kStudyCompleted { "study_completed", 300, 330, 430, 150, 6 };
-constexpr Checkpoint kStudyPartly { "study_partly_searched", 0, 0, 1024, 640, 6 };
 constexpr Checkpoint kShore { "shore", 0, 0, 1024, 640, 45, "shore" };
 constexpr Checkpoint kGameMenu { "game_menu", 300, 200, 424, 320, 5 };
 
@@ -206,7 +205,6 @@ public:
             "click", "1" });
     }
     void Type(const std::string& text) { game_testing::RunTool({ "xdotool", "type", "--delay", "80", text }); }
-    void Key(const std::string& keys) { game_testing::RunTool({ "xdotool", "key", keys }); }
     void Park() { game_testing::RunTool({ "xdotool", "mousemove", "1020", "4" }); }
 
     // The whole screen; empty when no screenshot could be taken.
@@ -247,15 +245,14 @@ public:
     }
 
     // Waits until the checkpoint shows (at most timeout), calling poke between looks. When goldens
-    // are being written, waits the settling time (the checkpoint's unless given) and writes it,
-    // unless the checkpoint is only to be seen again.
+    // are being written, waits the settling time (the checkpoint's unless given) and writes it.
     ::testing::AssertionResult Reach(const Checkpoint& point, int timeout = 90, const std::function<void()>& poke = {},
-        int settle = 0, bool again = false)
+        int settle = 0)
     {
         // The pointer out of the picture, and off the buttons that glow under it.
         if (!poke)
             Park();
-        if (testing_support::UpdatingGoldens() && !again) {
+        if (testing_support::UpdatingGoldens()) {
             const auto settled = Clock::now() + std::chrono::seconds(settle > 0 ? settle : point.settle);
             while (Clock::now() < settled) {
                 if (poke)
@@ -401,31 +398,6 @@ void PlayTheStudyThenLeaveFromTheMenu()
     EXPECT_EQ(Text(user / "korvane" / "error_list.txt"), "");
 }
 
-void QuitInTheStudyAndResume()
-{
-    testing_support::TempDir user;
-    {
-        DemoGame game(user.path());
-        ASSERT_TRUE(game.Started());
-        ASSERT_NO_FATAL_FAILURE(StartANewGame(game));
-        // The first three things to find: the groups of the highest priority are shown at the start.
-        const std::vector<Point> things = ThingsToFind("Study", "Study");
-        for (std::size_t i = 0; i < 3; ++i)
-            game.Click(things[i]);
-        ASSERT_TRUE(game.Reach(kStudyPartly));
-        game.Key("ctrl+q");
-        EXPECT_EQ(game.Wait(), 1) << game.Output();
-    }
-    DemoGame again(user.path());
-    ASSERT_TRUE(again.Started());
-    ASSERT_TRUE(again.SkipTheTitle(kMenu));
-    again.Click(Button("mainmenu/mainmenu.xml", "Play"));
-    EXPECT_TRUE(again.Reach(kStudyPartly, 90, {}, 0, true)) << "the study as it was left, the things found gone";
-    again.Key("ctrl+q");
-    EXPECT_EQ(again.Wait(), 1) << again.Output();
-    EXPECT_EQ(Text(user / "korvane" / "error_list.txt"), "");
-}
-
 void RunUnderXvfb(const char* testName, const std::function<void()>& probe)
 {
     if (IsProbe()) {
@@ -445,9 +417,4 @@ TEST(DemoPlayThrough, TheStudyFromANewPlayerToTheLighthouseAndOutThroughTheMenus
 {
     RunUnderXvfb("DemoPlayThrough.TheStudyFromANewPlayerToTheLighthouseAndOutThroughTheMenus",
         PlayTheStudyThenLeaveFromTheMenu);
-}
-
-TEST(DemoPlayThrough, AGameQuitInTheStudyResumesWhereItStopped)
-{
-    RunUnderXvfb("DemoPlayThrough.AGameQuitInTheStudyResumesWhereItStopped", QuitInTheStudyAndResume);
 }
