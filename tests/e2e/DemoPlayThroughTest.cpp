@@ -53,8 +53,15 @@ constexpr Checkpoint kStudyCompleted { "study_completed", 300, 330, 430, 150, 6 
 constexpr Checkpoint kShore { "shore", 0, 0, 1024, 640, 45, "shore" };
 constexpr Checkpoint kGameMenu { "game_menu", 300, 200, 424, 320, 5 };
 
+// Where the find list of a hidden-object level stands, between the hint lamp and the menu button.
+constexpr Checkpoint kFindList { "find_list", 140, 648, 760, 116, 0 };
+
 // Seconds from the first frame until the title has surely been clicked away, slow builds included.
 constexpr int kTitleSettle = 60;
+
+// Every wait follows what the game shows; this only bounds a hang. The sanitizers' build on a
+// loaded machine takes more than a minute to load the title.
+constexpr auto kHang = std::chrono::seconds(300);
 
 // Differences tolerated: the pointer, particles, the flicker of flames and lamps.
 constexpr int kChannelTolerance = 40;
@@ -219,9 +226,10 @@ public:
     }
 
     // The part of the screen that the checkpoint covers; empty when no screenshot could be taken.
-    Picture Shot(const Checkpoint& point)
+    Picture Shot(const Checkpoint& point) { return Part(Screen(), point); }
+
+    static Picture Part(const Picture& screen, const Checkpoint& point)
     {
-        const Picture screen = Screen();
         if (screen.width < point.x + point.w || screen.height < point.y + point.h)
             return {};
         // At half the size, each pixel the mean of four: small goldens, and less fuss over single
@@ -246,8 +254,7 @@ public:
 
     // Waits until the checkpoint shows (at most timeout), calling poke between looks. When goldens
     // are being written, waits the settling time (the checkpoint's unless given) and writes it.
-    ::testing::AssertionResult Reach(const Checkpoint& point, int timeout = 90, const std::function<void()>& poke = {},
-        int settle = 0)
+    ::testing::AssertionResult Reach(const Checkpoint& point, const std::function<void()>& poke = {}, int settle = 0)
     {
         // The pointer out of the picture, and off the buttons that glow under it.
         if (!poke)
@@ -265,15 +272,14 @@ public:
             }
             return testing_support::MatchesGoldenWithin("e2e/golden", point.name, Shot(point), kChannelTolerance, kShare);
         }
-        const auto end = Clock::now() + std::chrono::seconds(timeout);
+        const auto end = Clock::now() + kHang;
         Picture last;
         while (Clock::now() < end) {
             last = Shot(point);
-            if (testing_support::DifferenceFromGolden("e2e/golden", point.name, last, kChannelTolerance) <= kShare)
+            if (Shows(last, point))
                 return ::testing::AssertionSuccess();
             if (poke)
                 poke();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
         return testing_support::MatchesGoldenWithin("e2e/golden", point.name, last, kChannelTolerance, kShare)
             << "\n" << Output();
@@ -285,7 +291,7 @@ public:
         const Point plate = SkipPlate();
         int pokes = 0;
         return Reach(
-            first, 120,
+            first,
             [&] {
                 // The splash pictures end at a click anywhere, the intro scene at a click on its plate.
                 Click(++pokes % 2 ? Point { 512, 384 } : plate);
@@ -300,27 +306,42 @@ public:
         Click(Button("guis/profile/new_profile.xml", "ok"));
     }
 
-    // Every thing of the level clicked, round after round, until the completed overlay shows.
+    // Every thing of the level clicked, round after round, until the completed overlay shows. A
+    // found group makes room for the next ones as it fades out of the list, so each round waits
+    // for the list to stand still; the things that join last are clicked last, so the round
+    // that finds them ends there and no click falls on the overlay.
     ::testing::AssertionResult FindEverything(const std::string& location, const std::string& level)
     {
         const std::vector<Point> things = ThingsToFind(location, level);
-        // A found group makes room for the next ones as it fades out of the list; two rounds find
-        // everything when goldens are written (a third would click the overlay away).
-        const int rounds = testing_support::UpdatingGoldens() ? 2 : 4;
-        for (int round = 0; round < rounds; ++round) {
+        const auto end = Clock::now() + kHang;
+        while (Clock::now() < end) {
             for (const Point& thing : things)
                 Click(thing);
-            if (!testing_support::UpdatingGoldens() && Reach(kStudyCompleted, 8))
-                return ::testing::AssertionSuccess();
-            if (testing_support::UpdatingGoldens())
-                std::this_thread::sleep_for(std::chrono::seconds(3));
+            Park();
+            Picture before = Screen();
+            for (;;) {
+                if (Shows(Part(before, kStudyCompleted), kStudyCompleted))
+                    return testing_support::UpdatingGoldens() ? Reach(kStudyCompleted) : ::testing::AssertionSuccess();
+                // Apart in time, so that a fade under way shows as a change.
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                const Picture now = Screen();
+                if (testing_support::DifferenceBetween(Part(before, kFindList), Part(now, kFindList), kChannelTolerance)
+                    == 0.0)
+                    break;
+                before = now;
+            }
         }
-        return Reach(kStudyCompleted, 1);
+        return Reach(kStudyCompleted);
     }
 
     const std::filesystem::path& UserFolder() const { return mUserFolder; }
 
 private:
+    static bool Shows(const Picture& part, const Checkpoint& point)
+    {
+        return testing_support::DifferenceFromGolden("e2e/golden", point.name, part, kChannelTolerance) <= kShare;
+    }
+
     std::filesystem::path mUserFolder;
     testing_support::TempDir mShots;
     pid_t mPid = -1;
@@ -382,7 +403,7 @@ void PlayTheStudyThenLeaveFromTheMenu()
     // The overlay waits for a click; the scene between the locations can be skipped.
     game.Click({ 512, 384 });
     const Point plate = SkipPlate();
-    ASSERT_TRUE(game.Reach(kShore, 120, [&] { game.Click(plate); }));
+    ASSERT_TRUE(game.Reach(kShore, [&] { game.Click(plate); }));
 
     // Out through the game menu to the main menu, and quit from there.
     game.Click(Button("guis/game_gui/game_gui.xml", "menu"));
