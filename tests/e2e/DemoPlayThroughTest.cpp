@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sys/wait.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +37,7 @@ struct Point {
 
 // A part of the screen that stays still while it shows (animations and the pointer aside).
 struct Checkpoint {
-    const char* name;
+    std::string name;
     int x, y, w, h;
     // Seconds to let the screen settle before its golden is written (VORN_UPDATE_GOLDEN=1).
     int settle;
@@ -44,17 +45,18 @@ struct Checkpoint {
     const char* screenshot = nullptr;
 };
 
-constexpr Checkpoint kNewPlayer { "new_player", 250, 240, 530, 280, 5 };
-constexpr Checkpoint kDifficulty { "difficulty", 200, 110, 630, 550, 5 };
-constexpr Checkpoint kMenu { "menu", 90, 150, 360, 540, 8, "menu" };
-constexpr Checkpoint kLanding { "landing", 0, 0, 1024, 640, 20 };
-constexpr Checkpoint kStudy { "study", 0, 0, 1024, 640, 6, "study" };
-constexpr Checkpoint kStudyCompleted { "study_completed", 300, 330, 430, 150, 6 };
-constexpr Checkpoint kShore { "shore", 0, 0, 1024, 640, 45, "shore" };
-constexpr Checkpoint kGameMenu { "game_menu", 300, 200, 424, 320, 5 };
+const Checkpoint kNewPlayer { "new_player", 250, 240, 530, 280, 5 };
+const Checkpoint kDifficulty { "difficulty", 200, 110, 630, 550, 5 };
+const Checkpoint kMenu { "menu", 90, 150, 360, 540, 8, "menu" };
+const Checkpoint kLanding { "landing", 0, 0, 1024, 640, 20 };
+const Checkpoint kStudy { "study", 0, 0, 1024, 640, 6, "study" };
+const Checkpoint kStudyPartly { "study_partly_searched", 0, 0, 1024, 640, 6 };
+const Checkpoint kStudyCompleted { "study_completed", 300, 330, 430, 150, 6 };
+const Checkpoint kShore { "shore", 0, 0, 1024, 640, 45, "shore" };
+const Checkpoint kGameMenu { "game_menu", 300, 200, 424, 320, 5 };
 
 // Where the find list of a hidden-object level stands, between the hint lamp and the menu button.
-constexpr Checkpoint kFindList { "find_list", 140, 648, 760, 116, 0 };
+const Checkpoint kFindList { "find_list", 140, 648, 760, 116, 0 };
 
 // Seconds from the first frame until the title has surely been clicked away, slow builds included.
 constexpr int kTitleSettle = 60;
@@ -134,31 +136,38 @@ Point SkipPlate()
     return at;
 }
 
-// The centres of the collision rectangles of a level's objects, by object name.
-std::map<std::string, Point> LevelObjects(const std::string& location, const std::string& level)
+// Where an object of a level takes clicks: its collision rectangle.
+struct Thing {
+    std::string name;
+    Point centre;
+    Point size;
+};
+
+// The objects of a level that have a collision rectangle, by name.
+std::map<std::string, Thing> LevelObjects(const std::string& location, const std::string& level)
 {
     const TiXmlDocument document = Load(kDemo / "locations" / location / level / "gameobjects.xml");
-    std::map<std::string, Point> objects;
+    std::map<std::string, Thing> objects;
     ForEachElement(document.RootElement(), [&](const TiXmlElement& e) {
         const char* name = e.Attribute("name");
         if (std::string(e.Value()) != "GameObject" || !name)
             return;
         const TiXmlElement* collision = e.FirstChildElement("Collision");
         const TiXmlElement* rect = collision ? collision->FirstChildElement("CollisionRect") : nullptr;
-        Point centre;
-        if (rect && TwoNumbers(rect->Attribute("center"), centre))
-            objects[name] = centre;
+        Thing thing { name, {}, {} };
+        if (rect && TwoNumbers(rect->Attribute("center"), thing.centre) && TwoNumbers(rect->Attribute("wh"), thing.size))
+            objects[name] = thing;
     });
     return objects;
 }
 
-// The things of a hidden-object level as its find list names them, groups of higher priority
+// The things of a hidden-object level by the groups of its find list, groups of higher priority
 // first (the list shows those first).
-std::vector<Point> ThingsToFind(const std::string& location, const std::string& level)
+std::vector<std::vector<Thing>> GroupsToFind(const std::string& location, const std::string& level)
 {
-    const std::map<std::string, Point> objects = LevelObjects(location, level);
+    const std::map<std::string, Thing> objects = LevelObjects(location, level);
     const TiXmlDocument document = Load(kDemo / "locations" / location / level / "ISpy.xml");
-    std::vector<std::pair<int, std::vector<Point>>> groups;
+    std::vector<std::pair<int, std::vector<Thing>>> groups;
     for (const TiXmlElement* g = document.RootElement()->FirstChildElement("Group"); g;
          g = g->NextSiblingElement("Group")) {
         int priority = 0;
@@ -172,9 +181,9 @@ std::vector<Point> ThingsToFind(const std::string& location, const std::string& 
         }
     }
     std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<Point> things;
-    for (const auto& group : groups)
-        things.insert(things.end(), group.second.begin(), group.second.end());
+    std::vector<std::vector<Thing>> things;
+    for (auto& group : groups)
+        things.push_back(std::move(group.second));
     return things;
 }
 
@@ -206,12 +215,27 @@ public:
     }
     std::string Output() const { return Text(mShots / "output.txt"); }
 
+    // What a failure needs to be understood: whether the game still runs, its output, the end of
+    // its log and the windows on the screen.
+    std::string Report()
+    {
+        const std::string tree = (mShots / "tree.txt").string();
+        const pid_t tool = Spawn({ "xwininfo", "-root", "-tree" }, tree);
+        if (tool > 0)
+            WaitFor(tool, std::chrono::seconds(20));
+        const std::string log = Text(mUserFolder / "korvane" / "korvane.log");
+        return std::string(mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0 ? "the game runs" : "the game has ended")
+            + "\noutput:\n" + Output() + "\nlog (end):\n" + log.substr(log.size() > 3000 ? log.size() - 3000 : 0)
+            + "\nwindows:\n" + Text(tree);
+    }
+
     void Click(Point at)
     {
         game_testing::RunTool({ "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "sleep", "0.2",
             "click", "1" });
     }
     void Type(const std::string& text) { game_testing::RunTool({ "xdotool", "type", "--delay", "80", text }); }
+    void Key(const std::string& keys) { game_testing::RunTool({ "xdotool", "key", keys }); }
     void Park() { game_testing::RunTool({ "xdotool", "mousemove", "1020", "4" }); }
 
     // The whole screen; empty when no screenshot could be taken.
@@ -252,26 +276,34 @@ public:
         return part;
     }
 
-    // Waits until the checkpoint shows (at most timeout), calling poke between looks. When goldens
-    // are being written, waits the settling time (the checkpoint's unless given) and writes it.
+    // Waits until the checkpoint shows, calling poke between looks. When goldens are being written,
+    // waits the settling time (the checkpoint's unless given) and writes it.
     ::testing::AssertionResult Reach(const Checkpoint& point, const std::function<void()>& poke = {}, int settle = 0)
+    {
+        if (!testing_support::UpdatingGoldens())
+            return See(point, poke);
+        if (!poke)
+            Park();
+        const auto settled = Clock::now() + std::chrono::seconds(settle > 0 ? settle : point.settle);
+        while (Clock::now() < settled) {
+            if (poke)
+                poke();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        if (point.screenshot) {
+            const std::string file = std::string(KORVANE_SCREENSHOTS) + "/" + point.screenshot + ".png";
+            EXPECT_TRUE(testing_support::WritePng(file, Screen())) << file;
+        }
+        return testing_support::MatchesGoldenWithin("e2e/golden", point.name, Shot(point), kChannelTolerance, kShare);
+    }
+
+    // Waits until the checkpoint shows, calling poke between looks; never writes its golden (a
+    // screen seen a second time).
+    ::testing::AssertionResult See(const Checkpoint& point, const std::function<void()>& poke = {})
     {
         // The pointer out of the picture, and off the buttons that glow under it.
         if (!poke)
             Park();
-        if (testing_support::UpdatingGoldens()) {
-            const auto settled = Clock::now() + std::chrono::seconds(settle > 0 ? settle : point.settle);
-            while (Clock::now() < settled) {
-                if (poke)
-                    poke();
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-            }
-            if (point.screenshot) {
-                const std::string file = std::string(KORVANE_SCREENSHOTS) + "/" + point.screenshot + ".png";
-                EXPECT_TRUE(testing_support::WritePng(file, Screen())) << file;
-            }
-            return testing_support::MatchesGoldenWithin("e2e/golden", point.name, Shot(point), kChannelTolerance, kShare);
-        }
         const auto end = Clock::now() + kHang;
         Picture last;
         while (Clock::now() < end) {
@@ -281,8 +313,11 @@ public:
             if (poke)
                 poke();
         }
+        // Written goldens are not written again here: a screen that is not there is a failure.
+        if (testing_support::UpdatingGoldens())
+            return ::testing::AssertionFailure() << point.name << " did not show\n" << Report();
         return testing_support::MatchesGoldenWithin("e2e/golden", point.name, last, kChannelTolerance, kShare)
-            << "\n" << Output();
+            << "\n" << Report();
     }
 
     // From the first frame through the splash pictures and the intro scene to the menu's first window.
@@ -312,7 +347,10 @@ public:
     // that finds them ends there and no click falls on the overlay.
     ::testing::AssertionResult FindEverything(const std::string& location, const std::string& level)
     {
-        const std::vector<Point> things = ThingsToFind(location, level);
+        std::vector<Point> things;
+        for (const std::vector<Thing>& group : GroupsToFind(location, level))
+            for (const Thing& thing : group)
+                things.push_back(thing.centre);
         const auto end = Clock::now() + kHang;
         while (Clock::now() < end) {
             for (const Point& thing : things)
@@ -360,7 +398,7 @@ void StartANewGame(DemoGame& game)
     game.Click(Button("guis/chose_difficult/chose_difficult.xml", "casual"));
     game.Click(Button("guis/chose_difficult/chose_difficult.xml", "choose_difficulty_ok"));
     ASSERT_TRUE(game.Reach(kLanding));
-    game.Click(LevelObjects("Study", "Landing").at("StudyDoor"));
+    game.Click(LevelObjects("Study", "Landing").at("StudyDoor").centre);
     ASSERT_TRUE(game.Reach(kStudy));
 }
 
@@ -419,6 +457,49 @@ void PlayTheStudyThenLeaveFromTheMenu()
     EXPECT_EQ(Text(user / "korvane" / "error_list.txt"), "");
 }
 
+// The place of a thing of the study, which shows the room behind once the thing is found.
+Checkpoint WhereItWas(const Thing& thing)
+{
+    // Even sizes, for the half-size comparison, and a margin for the sparkle around it.
+    const int w = (thing.size.x + 8) & ~1;
+    const int h = (thing.size.y + 8) & ~1;
+    return { "study_without_" + thing.name, thing.centre.x - w / 2, thing.centre.y - h / 2, w, h, 6 };
+}
+
+void QuitInTheStudyAndResume()
+{
+    testing_support::TempDir user;
+    std::vector<Thing> found;
+    {
+        DemoGame game(user.path());
+        ASSERT_TRUE(game.Started());
+        ASSERT_NO_FATAL_FAILURE(StartANewGame(game));
+        // All but one thing of a group of several: the group stays in the list, and no other
+        // (chosen at random) comes in.
+        const std::vector<std::vector<Thing>> groups = GroupsToFind("Study", "Study");
+        const auto several = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.size() > 1; });
+        ASSERT_NE(several, groups.end());
+        found.assign(several->begin(), several->end() - 1);
+        for (const Thing& thing : found)
+            game.Click(thing.centre);
+        for (const Thing& thing : found)
+            ASSERT_TRUE(game.Reach(WhereItWas(thing)));
+        ASSERT_TRUE(game.Reach(kStudyPartly));
+        game.Key("ctrl+q");
+        EXPECT_EQ(game.Wait(), 1) << game.Report();
+    }
+    DemoGame again(user.path());
+    ASSERT_TRUE(again.Started());
+    ASSERT_TRUE(again.SkipTheTitle(kMenu));
+    again.Click(Button("mainmenu/mainmenu.xml", "Play"));
+    EXPECT_TRUE(again.See(kStudyPartly)) << "the study as it was left";
+    for (const Thing& thing : found)
+        EXPECT_TRUE(again.See(WhereItWas(thing))) << thing.name << " was found before";
+    again.Key("ctrl+q");
+    EXPECT_EQ(again.Wait(), 1) << again.Report();
+    EXPECT_EQ(Text(user / "korvane" / "error_list.txt"), "");
+}
+
 void RunUnderXvfb(const char* testName, const std::function<void()>& probe)
 {
     if (IsProbe()) {
@@ -438,4 +519,9 @@ TEST(DemoPlayThrough, TheStudyFromANewPlayerToTheLighthouseAndOutThroughTheMenus
 {
     RunUnderXvfb("DemoPlayThrough.TheStudyFromANewPlayerToTheLighthouseAndOutThroughTheMenus",
         PlayTheStudyThenLeaveFromTheMenu);
+}
+
+TEST(DemoPlayThrough, AGameQuitInTheStudyResumesWhereItStopped)
+{
+    RunUnderXvfb("DemoPlayThrough.AGameQuitInTheStudyResumesWhereItStopped", QuitInTheStudyAndResume);
 }
