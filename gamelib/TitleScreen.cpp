@@ -278,7 +278,9 @@ void TitleScreen::Draw(Quodle::Graphics& g)
 
 void TitleScreen::MouseUpPoint(int, int)
 {
-    if (mDebugWindow || mSplash->LoadNext())
+    // A click skips the splash picture on the screen; once the pictures are over it must not start
+    // their last fade again, or a player who keeps clicking never gets past it.
+    if (mDebugWindow || (mSplash->image && mSplash->LoadNext()))
         return;
     if (mLogoShown && mLoadingDone) {
         mFadeValue = 0.0f;

@@ -66,6 +66,17 @@ TEST_F(TitleScreenTest, SplashImagesFadeInHoldAndFadeOutAndMissingNumbersAreSkip
     EXPECT_FALSE(title.IsSplashShowing());
 }
 
+TEST_F(TitleScreenTest, ClicksFasterThanTheSplashFadeStillLetItEnd)
+{
+    mData.Mount();
+    gamelib::TitleScreen title;
+    for (int i = 0; i < 4; ++i) {
+        Run(title, 30);
+        title.MouseUpPoint(1, 1);
+    }
+    EXPECT_FALSE(title.IsSplashShowing());
+}
+
 TEST_F(TitleScreenTest, TheHandOverWaitsForTheLoadingAndThenForTheFades)
 {
     mData.Mount();
