@@ -48,6 +48,7 @@ struct Checkpoint {
 const Checkpoint kNewPlayer { "new_player", 250, 240, 530, 280, 5 };
 const Checkpoint kDifficulty { "difficulty", 200, 110, 630, 550, 5 };
 const Checkpoint kMenu { "menu", 90, 150, 360, 540, 8, "menu" };
+const Checkpoint kTutorialOffer { "tutorial_offer", 240, 240, 540, 290, 5 };
 const Checkpoint kLanding { "landing", 0, 0, 1024, 640, 20 };
 const Checkpoint kStudy { "study", 0, 0, 1024, 640, 6, "study" };
 const Checkpoint kStudyPartly { "study_partly_searched", 0, 0, 1024, 640, 6 };
@@ -397,6 +398,9 @@ void StartANewGame(DemoGame& game)
     ASSERT_TRUE(game.Reach(kDifficulty));
     game.Click(Button("guis/chose_difficult/chose_difficult.xml", "casual"));
     game.Click(Button("guis/chose_difficult/chose_difficult.xml", "choose_difficulty_ok"));
+    // The first location at the casual difficulty offers to show how to play: no.
+    ASSERT_TRUE(game.Reach(kTutorialOffer));
+    game.Click(Button("guis/dialog_windows/tutorial.xml", "tutorial_cancel"));
     ASSERT_TRUE(game.Reach(kLanding));
     game.Click(LevelObjects("Study", "Landing").at("StudyDoor").centre);
     ASSERT_TRUE(game.Reach(kStudy));
