@@ -5,7 +5,7 @@
 // shows; the mixed hover reports "x_of_plain" against the plain one of 300).
 
 #include "game/TestLevel.h"
-#include "game/kinds/PiecePicture.h"
+#include "game/kinds/JigsawPicture.h"
 
 #include "Game/GameObj_SelectionManager.h"
 #include "Game/Selected_Obj.h"
@@ -89,7 +89,7 @@ private:
             "<GameObject name='" + PieceName(row, column) + "'>" + neighbours + "<State/></GameObject>",
             GameObject::kJigsawPuzzleObj);
         const bool loose = row == 0 && column == 0;
-        piece->SetSceneObject(new game_testing::PiecePicture(
+        piece->SetSceneObject(new game_testing::JigsawPicture(
             { loose ? 900.0f : kOrigin + kCell * static_cast<float>(column),
                 loose ? 700.0f : kOrigin + kCell * static_cast<float>(row), 1.0f },
             true));

@@ -1,5 +1,5 @@
 #include "game/kinds/KindsFixture.h"
-#include "game/kinds/PiecePicture.h"
+#include "game/kinds/JigsawPicture.h"
 
 #include "GameObjects/JigsawPuzzle_Obj.h"
 
@@ -53,7 +53,7 @@ protected:
         boost::intrusive_ptr<JigsawPuzzle_Obj> piece = Add<JigsawPuzzle_Obj>("<GameObject name=\"P" + std::to_string(row)
                 + std::to_string(column) + "\" " + attributes + ">" + neighbours + "<State/></GameObject>",
             GameObject::kJigsawPuzzleObj);
-        piece->SetSceneObject(new PiecePicture({ x, y, 1 }, inner));
+        piece->SetSceneObject(new JigsawPicture({ x, y, 1 }, inner));
         return piece;
     }
     // A new puzzle: the pieces made so far are no longer offered.

@@ -11,9 +11,9 @@
 
 namespace game_testing {
 
-class PiecePicture : public Object_Container {
+class JigsawPicture : public Object_Container {
 public:
-    PiecePicture(const Vector3& position, bool inner)
+    JigsawPicture(const Vector3& position, bool inner)
         : Object_Container(0)
         , mPosition(position)
         , mInner(inner ? new Zeth::SGxVecGroup : nullptr)
