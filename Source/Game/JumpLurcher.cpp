@@ -162,10 +162,7 @@ bool CollectLevelHints(Level_Board* level, HintPointList& results, bool characte
 
 HintPointPtr BeltPackHintPoint(const NewBeltPackWidget& beltPack, const NewBeltPackItem& item)
 {
-    const int size = beltPack.GetSlotWidth();
-    const TVector2<float>& at = item.SlotPosition();
-    HintPointPtr point(new HintPoint("BeltPack." + item.Info()->id,
-        Quodle::TRect<int> { static_cast<int>(at.x), static_cast<int>(at.y), size, size }, 0, 1));
+    HintPointPtr point(new HintPoint("BeltPack." + item.Info()->id, beltPack.SlotRect(item), 0, 1));
     point->kind = HintPoint::kKey;
     return point;
 }

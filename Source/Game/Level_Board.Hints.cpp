@@ -28,9 +28,7 @@ void Level_Board::CollectHintPoints(const GameObject::HintOptions& query, HintPo
         if (!item || !item->Info())
             continue;
         const nstd::string name = "BeltPack." + item->Info()->id;
-        const TVector2<float>& slot = item->SlotPosition();
-        const Quodle::TRect<int> rect { static_cast<int>(slot.x), static_cast<int>(slot.y), beltPack->GetSlotWidth(),
-            beltPack->GetSlotWidth() };
+        const Quodle::TRect<int> rect = beltPack->SlotRect(*item);
         candidates.push_back(new HintPoint(name, rect, 0, 0));
         if (query.selfHint && query.objectNames.count(name)) {
             HintPointPtr character(new HintPoint(name, rect, 0, 0));

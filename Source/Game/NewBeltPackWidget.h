@@ -58,6 +58,12 @@ public:
     NewBeltPackItemPtr GetItem(int index) const;
     int GetItemCount() const { return static_cast<int>(mItems.size()); }
     int GetSlotWidth() const { return mSettings.slotWidth; }
+    // The square of the item's slot, where hints mark it.
+    Quodle::TRect<int> SlotRect(const NewBeltPackItem& item) const
+    {
+        return { static_cast<int>(item.SlotPosition().x), static_cast<int>(item.SlotPosition().y), GetSlotWidth(),
+            GetSlotWidth() };
+    }
     // An empty id puts the item in hand back into the bar; otherwise that item gives one piece
     // to the hand.
     void SelectItem(const nstd::string& id);
