@@ -233,17 +233,7 @@ void RunProbe()
 
 TEST(PresentEndToEnd, ScreenshotOfTheWindowEqualsThePresentedFrame)
 {
-    if (compat_test::IsProbe()) {
-        RunProbe();
-        return;
-    }
-    if (!compat_test::OnPath("xvfb-run") || !compat_test::OnPath("xdotool") || !compat_test::OnPath("import"))
-        GTEST_SKIP() << "xvfb-run, xdotool or ImageMagick's import is not installed";
-    std::string log;
-    EXPECT_EQ(
-        compat_test::RunProbeUnderXvfb("PresentEndToEnd.ScreenshotOfTheWindowEqualsThePresentedFrame", log),
-        0)
-        << log;
+    compat_test::RunOnVirtualDisplay(RunProbe, { "xdotool", "import" });
 }
 
 } // namespace

@@ -173,14 +173,7 @@ void RunProbe()
 
 TEST(WinWindowEndToEnd, InputOnARealDisplayArrivesAsWindowMessages)
 {
-    if (IsProbe()) {
-        RunProbe();
-        return;
-    }
-    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-    std::string log;
-    EXPECT_EQ(RunProbeUnderXvfb("WinWindowEndToEnd.InputOnARealDisplayArrivesAsWindowMessages", log), 0) << log;
+    RunOnVirtualDisplay(RunProbe, { "xdotool" });
 }
 
 } // namespace

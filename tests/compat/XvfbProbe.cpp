@@ -2,6 +2,9 @@
 
 #include "support/TempDir.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -73,44 +76,53 @@ int WaitFor(pid_t pid, std::chrono::seconds timeout, const std::function<void()>
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int RunProbeUnderXvfb(
-    const std::string& testName, std::string& log, const std::string& screen, std::chrono::seconds timeout)
+Environment::Environment(std::vector<std::string> set, const std::vector<std::string>& unset)
 {
-    char self[4096];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) {
-        log = "cannot find this program";
-        return -1;
+    const auto replaced = [&](const std::string& variable) {
+        const std::string name = variable.substr(0, variable.find('='));
+        return std::find(unset.begin(), unset.end(), name) != unset.end()
+            || std::any_of(set.begin(), set.end(), [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
+    };
+    for (char** e = environ; *e; ++e) {
+        if (!replaced(*e))
+            mVariables.emplace_back(*e);
     }
+    mVariables.insert(mVariables.end(), set.begin(), set.end());
+    for (std::string& v : mVariables)
+        mPointers.push_back(v.data());
+    mPointers.push_back(nullptr);
+}
+
+void RunOnVirtualDisplay(const std::function<void()>& probe, const std::vector<std::string>& tools,
+    const std::string& screen, std::chrono::seconds timeout)
+{
+    if (IsProbe()) {
+        probe();
+        return;
+    }
+    std::vector<std::string> needed { "xvfb-run" };
+    needed.insert(needed.end(), tools.begin(), tools.end());
+    for (const std::string& tool : needed) {
+        if (!OnPath(tool))
+            GTEST_SKIP() << tool << " is not installed";
+    }
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0) << "cannot find this program";
     self[length] = '\0';
+    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test.test_suite_name()) + "." + test.name();
 
     // The test environment points SDL at its offscreen driver; the probe wants the X display
     // that xvfb-run sets.
-    std::vector<std::string> variables;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        if (v.rfind("SDL_VIDEODRIVER=", 0) != 0 && v.rfind("DISPLAY=", 0) != 0)
-            variables.push_back(v);
-    }
-    variables.push_back(std::string(kProbeVariable) + "=1");
-    variables.push_back("SDL_VIDEODRIVER=x11");
-    std::vector<char*> env;
-    for (auto& v : variables)
-        env.push_back(v.data());
-    env.push_back(nullptr);
-
+    Environment env({ std::string(kProbeVariable) + "=1", "SDL_VIDEODRIVER=x11" }, { "DISPLAY" });
     testing_support::TempDir dir;
     const std::string output = (dir / "probe.log").string();
-    pid_t probe
-        = Spawn({ "xvfb-run", "-a", "-s", "-screen 0 " + screen, self, "--gtest_filter=" + testName },
-            output, env.data());
-    if (probe <= 0) {
-        log = "cannot start xvfb-run";
-        return -1;
-    }
-    const int code = WaitFor(probe, timeout);
-    log = testing_support::TempDir::read(output);
-    return code;
+    const pid_t run
+        = Spawn({ "xvfb-run", "-a", "-s", "-screen 0 " + screen, self, "--gtest_filter=" + name }, output, env.get());
+    ASSERT_GT(run, 0) << "cannot start xvfb-run";
+    const int code = WaitFor(run, timeout);
+    EXPECT_EQ(code, 0) << testing_support::TempDir::read(output);
 }
 
 } // namespace compat_test

@@ -28,9 +28,23 @@ pid_t Spawn(std::vector<std::string> args, const std::string& outputFile = "", c
 // after the time-out or did not exit normally.
 int WaitFor(pid_t pid, std::chrono::seconds timeout, const std::function<void()>& idle = {});
 
-// Runs one test of this program as the probe, with SDL on the X driver, on a screen of that size
-// (width x height x depth) for at most timeout; returns the probe's exit code and its output in log.
-int RunProbeUnderXvfb(const std::string& testName, std::string& log, const std::string& screen = "1280x1024x24",
-    std::chrono::seconds timeout = std::chrono::seconds(90));
+// Our environment with the given variables ("NAME=value") set in place of ours, and those named in
+// unset left out; get() is what Spawn takes.
+class Environment {
+public:
+    explicit Environment(std::vector<std::string> set, const std::vector<std::string>& unset = {});
+    char** get() { return mPointers.data(); }
+
+private:
+    std::vector<std::string> mVariables;
+    std::vector<char*> mPointers;
+};
+
+// The body of a test on a real display: in the probe, probe() runs there. Otherwise this test runs
+// again as the probe under xvfb-run, with SDL on the X driver, on a screen of that size (width x
+// height x depth) for at most timeout, and passes when the probe does; it is skipped when xvfb-run
+// or one of the tools it needs is not installed.
+void RunOnVirtualDisplay(const std::function<void()>& probe, const std::vector<std::string>& tools,
+    const std::string& screen = "1280x1024x24", std::chrono::seconds timeout = std::chrono::seconds(90));
 
 } // namespace compat_test

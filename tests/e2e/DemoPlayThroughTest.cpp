@@ -242,10 +242,8 @@ public:
     // The whole screen; empty when no screenshot could be taken.
     Picture Screen()
     {
-        const std::string file = (mShots / "shot.png").string();
-        pid_t tool = Spawn({ "import", "-window", "root", file }, "/dev/null");
         Picture screen;
-        if (tool <= 0 || WaitFor(tool, std::chrono::seconds(20)) != 0 || !testing_support::ReadPng(file, screen))
+        if (!game_testing::ScreenShot((mShots / "shot.png").string(), screen))
             return {};
         return screen;
     }
@@ -504,28 +502,20 @@ void QuitInTheStudyAndResume()
     EXPECT_EQ(Text(user / "korvane" / "error_list.txt"), "");
 }
 
-void RunUnderXvfb(const char* testName, const std::function<void()>& probe)
+void RunUnderXvfb(const std::function<void()>& probe)
 {
-    if (IsProbe()) {
-        probe();
-        return;
-    }
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import"))
-        GTEST_SKIP() << "xvfb-run, xdotool or ImageMagick is not installed";
-    std::string log;
     // The screen is the game's own size, so that its full-screen window covers it one to one.
-    EXPECT_EQ(RunProbeUnderXvfb(testName, log, "1024x768x24", std::chrono::seconds(600)), 0) << log;
+    RunOnVirtualDisplay(probe, { "xdotool", "import", "xwininfo" }, "1024x768x24", std::chrono::seconds(600));
 }
 
 } // namespace
 
 TEST(DemoPlayThrough, TheStudyFromANewPlayerToTheLighthouseAndOutThroughTheMenus)
 {
-    RunUnderXvfb("DemoPlayThrough.TheStudyFromANewPlayerToTheLighthouseAndOutThroughTheMenus",
-        PlayTheStudyThenLeaveFromTheMenu);
+    RunUnderXvfb(PlayTheStudyThenLeaveFromTheMenu);
 }
 
 TEST(DemoPlayThrough, AGameQuitInTheStudyResumesWhereItStopped)
 {
-    RunUnderXvfb("DemoPlayThrough.AGameQuitInTheStudyResumesWhereItStopped", QuitInTheStudyAndResume);
+    RunUnderXvfb(QuitInTheStudyAndResume);
 }

@@ -153,12 +153,8 @@ std::uint32_t CentreColour(const testing_support::TempDir& dir)
     int y = 0;
     if (!WindowCentre(kTitle, dir, x, y))
         return 0;
-    const std::string shot = (dir / "shot.png").string();
-    pid_t tool = Spawn({ "import", "-window", "root", shot }, "/dev/null");
-    if (tool <= 0 || WaitFor(tool, std::chrono::seconds(10)) != 0)
-        return 0;
     testing_support::Picture picture;
-    if (!testing_support::ReadPng(shot, picture) || x >= picture.width || y >= picture.height)
+    if (!game_testing::ScreenShot((dir / "shot.png").string(), picture) || x >= picture.width || y >= picture.height)
         return 0;
     return picture.At(x, y) | 0xFF000000u;
 }
@@ -282,36 +278,29 @@ void BrokenManifest()
     EXPECT_EQ(game.Wait(), 3) << game.Output();
 }
 
-void RunUnderXvfb(const char* testName, const std::function<void()>& probe)
+void RunUnderXvfb(const std::function<void()>& probe)
 {
-    if (IsProbe()) {
-        probe();
-        return;
-    }
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("xwininfo"))
-        GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick is not installed";
-    std::string log;
-    EXPECT_EQ(RunProbeUnderXvfb(testName, log), 0) << log;
+    RunOnVirtualDisplay(probe, { "xdotool", "import", "xwininfo" });
 }
 
 } // namespace
 
 TEST(GameEndToEnd, FromTheTitleThroughTheMenuIntoALocationAndOut)
 {
-    RunUnderXvfb("GameEndToEnd.FromTheTitleThroughTheMenuIntoALocationAndOut", PlayThrough);
+    RunUnderXvfb(PlayThrough);
 }
 
 TEST(GameEndToEnd, ASignalEndsTheGameInALocationAsAQuitDoes)
 {
-    RunUnderXvfb("GameEndToEnd.ASignalEndsTheGameInALocationAsAQuitDoes", StopBySignal);
+    RunUnderXvfb(StopBySignal);
 }
 
 TEST(GameEndToEnd, AGameWhoseDisplayWentAwaySavesItsLocationAndEnds)
 {
-    RunUnderXvfb("GameEndToEnd.AGameWhoseDisplayWentAwaySavesItsLocationAndEnds", LoseTheDisplay);
+    RunUnderXvfb(LoseTheDisplay);
 }
 
 TEST(GameEndToEnd, ABrokenManifestIsShownAndEndsTheGameWithThree)
 {
-    RunUnderXvfb("GameEndToEnd.ABrokenManifestIsShownAndEndsTheGameWithThree", BrokenManifest);
+    RunUnderXvfb(BrokenManifest);
 }

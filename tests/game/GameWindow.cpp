@@ -6,8 +6,6 @@
 
 #include <chrono>
 
-extern char** environ;
-
 namespace game_testing {
 
 using namespace compat_test;
@@ -15,19 +13,8 @@ using namespace compat_test;
 pid_t StartGame(const std::filesystem::path& dataFolder, const std::filesystem::path& userFolder,
     const std::string& outputFile)
 {
-    std::vector<std::string> variables;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind("XDG_DATA_HOME=", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0)
-            variables.push_back(v);
-    }
-    variables.push_back("XDG_DATA_HOME=" + userFolder.string());
-    variables.push_back("XDG_RUNTIME_DIR=" + userFolder.string());
-    std::vector<char*> env;
-    for (std::string& v : variables)
-        env.push_back(v.data());
-    env.push_back(nullptr);
-    return Spawn({ KORVANE_PROGRAM, "-ard=" + dataFolder.string() }, outputFile, env.data());
+    Environment env({ "XDG_DATA_HOME=" + userFolder.string(), "XDG_RUNTIME_DIR=" + userFolder.string() });
+    return Spawn({ KORVANE_PROGRAM, "-ard=" + dataFolder.string() }, outputFile, env.get());
 }
 
 void RunTool(const std::vector<std::string>& words)
@@ -35,6 +22,12 @@ void RunTool(const std::vector<std::string>& words)
     pid_t tool = Spawn(words, "/dev/null");
     ASSERT_GT(tool, 0) << words[0];
     WaitFor(tool, std::chrono::seconds(30));
+}
+
+bool ScreenShot(const std::string& file, testing_support::Picture& picture)
+{
+    const pid_t tool = Spawn({ "import", "-window", "root", file }, "/dev/null");
+    return tool > 0 && WaitFor(tool, std::chrono::seconds(20)) == 0 && testing_support::ReadPng(file, picture);
 }
 
 } // namespace game_testing

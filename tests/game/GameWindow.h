@@ -3,6 +3,8 @@
 // The game program on a real X display, driven by the X tools: shared by the end-to-end tests of
 // the game and of the bundled demo.
 
+#include "support/GoldenImage.h"
+
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
@@ -18,5 +20,8 @@ pid_t StartGame(const std::filesystem::path& dataFolder, const std::filesystem::
 
 // Runs an X tool to its end (at most 30 s).
 void RunTool(const std::vector<std::string>& words);
+
+// The whole screen, through that file; false when it could not be taken.
+bool ScreenShot(const std::string& file, testing_support::Picture& picture);
 
 } // namespace game_testing

@@ -114,14 +114,7 @@ void RunProbe()
 
 TEST(AppEndToEnd, ClickFullScreenAndCloseOnARealDisplay)
 {
-    if (IsProbe()) {
-        RunProbe();
-        return;
-    }
-    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-    std::string log;
-    EXPECT_EQ(RunProbeUnderXvfb("AppEndToEnd.ClickFullScreenAndCloseOnARealDisplay", log), 0) << log;
+    RunOnVirtualDisplay(RunProbe, { "xdotool" });
 }
 
 } // namespace
