@@ -38,7 +38,7 @@ const char* const kHall = R"(<Scene>
 // An RGB picture of one colour with a darker frame.
 std::string FramedPng(int width, int height, std::uint32_t rgb)
 {
-    return levels_test::Png(width, height, [&](int x, int y) {
+    return render_test::PixelPng(width, height, false, [&](int x, int y) {
         const bool edge = x < 3 || y < 3 || x >= width - 3 || y >= height - 3;
         return edge ? (rgb >> 1) & 0x7F7F7Fu : rgb;
     });

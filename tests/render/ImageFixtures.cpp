@@ -99,4 +99,23 @@ void ImageFilesTest::Mount()
     ASSERT_TRUE(vorn::vfs::MountDirFolder(mDir.path().c_str()));
 }
 
+std::string PixelPng(int width, int height, bool alpha, const std::function<std::uint32_t(int, int)>& pixel)
+{
+    PngSpec layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colourType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t argb = pixel(x, y);
+            layout.rows.push_back(static_cast<std::uint8_t>(argb >> 16));
+            layout.rows.push_back(static_cast<std::uint8_t>(argb >> 8));
+            layout.rows.push_back(static_cast<std::uint8_t>(argb));
+            if (alpha)
+                layout.rows.push_back(static_cast<std::uint8_t>(argb >> 24));
+        }
+    }
+    return EncodePng(layout);
+}
+
 } // namespace render_test

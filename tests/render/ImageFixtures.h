@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct PngSpec {
 };
 
 std::string EncodePng(const PngSpec& layout);
+// An 8-bit RGB picture, with alpha when asked, filled by a pixel function returning 0xAARRGGBB.
+std::string PixelPng(int width, int height, bool alpha, const std::function<std::uint32_t(int, int)>& pixel);
 // components 1 (grey) or 3 (RGB); pixels packed row after row.
 std::string EncodeJpeg(
     int width, int height, int components, const std::vector<std::uint8_t>& pixels, int quality = 95);

@@ -20,25 +20,6 @@ namespace {
 constexpr int kWidth = 256;
 constexpr int kHeight = 192;
 
-std::string Png(int width, int height, bool alpha, const std::function<std::uint32_t(int, int)>& pixel)
-{
-    PngSpec layout;
-    layout.width = width;
-    layout.height = height;
-    layout.colourType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t argb = pixel(x, y);
-            layout.rows.push_back(static_cast<std::uint8_t>(argb >> 16));
-            layout.rows.push_back(static_cast<std::uint8_t>(argb >> 8));
-            layout.rows.push_back(static_cast<std::uint8_t>(argb));
-            if (alpha)
-                layout.rows.push_back(static_cast<std::uint8_t>(argb >> 24));
-        }
-    }
-    return EncodePng(layout);
-}
-
 std::uint32_t Argb(int a, int r, int g, int b)
 {
     return (static_cast<std::uint32_t>(a) << 24) | (static_cast<std::uint32_t>(r) << 16)
@@ -67,21 +48,21 @@ protected:
 
 TEST_F(RenderGoldenTest, ImageSetFrame)
 {
-    Write("set/backdrop.png", Png(kWidth, kHeight, false, [](int x, int y) {
+    Write("set/backdrop.png", PixelPng(kWidth, kHeight, false, [](int x, int y) {
         return Argb(255, 40 + x * 60 / kWidth, 50 + y * 80 / kHeight, 90 + (x + y) % 32);
     }));
-    Write("set/ball.png", Png(32, 32, true, [](int x, int y) {
+    Write("set/ball.png", PixelPng(32, 32, true, [](int x, int y) {
         const double d = std::hypot(x - 15.5, y - 15.5) / 16.0;
         const int a = d >= 1 ? 0 : static_cast<int>(255 * (1 - d * d));
         return Argb(a, 250, 180 - y * 3, 40 + x * 5);
     }));
-    Write("set/cels.png", Png(32, 16, true, [](int x, int y) {
+    Write("set/cels.png", PixelPng(32, 16, true, [](int x, int y) {
         return x < 16 ? Argb(255, 220, 30, 30 + y * 8) : Argb(255, 30, 60 + y * 8, 220);
     }));
-    Write("set/banner.png", Png(300, 24, false, [](int x, int y) {
+    Write("set/banner.png", PixelPng(300, 24, false, [](int x, int y) {
         return ((x / 10 + y / 6) % 2) ? Argb(255, 240, 240, 240) : Argb(255, 20, 120, 60 + x * 190 / 300);
     }));
-    Write("set/glyph.png", Png(8, 8, true, [](int x, int y) {
+    Write("set/glyph.png", PixelPng(8, 8, true, [](int x, int y) {
         const bool on = x == 1 || x == 6 || y == 0 || y == 4;
         return Argb(on ? 255 : 0, 255, 255, 255);
     }));

@@ -40,10 +40,10 @@ protected:
             "<Buttons><Button id=\"cont_close\" rel=\"RT\" rect=\"-16 16 24 24\" obj_path=\"guis/objs/close.obj\"/>"
             "</Buttons>");
         mData.Write("guis/objs/close.obj.xml", levels_test::BoxObject(24, 24, "200 60 60 255"));
-        mData.Write("locations/Manor/Hall/orb_front.png", levels_test::Png(1024, 768, [](int x, int y) {
+        mData.Write("locations/Manor/Hall/orb_front.png", render_test::PixelPng(1024, 768, false, [](int x, int y) {
             return ((x / 64 + y / 64) % 2) ? 0xA0A0C0u : 0x9090B0u;
         }));
-        mData.Write("locations/!Orb/Orb/mask.png", levels_test::Png(128, 128, [](int x, int y) {
+        mData.Write("locations/!Orb/Orb/mask.png", render_test::PixelPng(128, 128, false, [](int x, int y) {
             const int dx = x - 64, dy = y - 64;
             const int grey = std::min(255, (dx * dx + dy * dy) / 16);
             return static_cast<std::uint32_t>(grey) * 0x010101u;
