@@ -19,6 +19,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
+#include <cstdlib>
+#include <cmath>
 #include <sys/wait.h>
 #include <string>
 #include <thread>
@@ -55,9 +58,19 @@ const Checkpoint kStudyPartly { "study_partly_searched", 0, 0, 1024, 640, 6 };
 const Checkpoint kStudyCompleted { "study_completed", 300, 330, 430, 150, 6 };
 const Checkpoint kShore { "shore", 0, 0, 1024, 640, 45, "shore" };
 const Checkpoint kGameMenu { "game_menu", 300, 200, 424, 320, 5 };
+const Checkpoint kLighthouseCompleted { "lighthouse_completed", 300, 330, 430, 150, 6 };
+// The menu once the story has been played to its end (the extras open). Its golden is written
+// after the closing scene has surely ended, skipped or not.
+const Checkpoint kMenuAfterTheEnd { "menu_after_the_end", 90, 150, 360, 540, 30 };
+const Checkpoint kQuitGame { "quit_game", 240, 240, 540, 290, 5 };
 
 // Where the find list of a hidden-object level stands, between the hint lamp and the menu button.
 const Checkpoint kFindList { "find_list", 140, 648, 760, 116, 0 };
+const Checkpoint kWholeScreen { "screen", 0, 0, 1024, 768, 0 };
+
+// How long a step of the lighthouse's chain may keep the screen moving (gulls, foam, the wind in the
+// lantern room never stop): past it the next step goes ahead.
+constexpr auto kStepSettle = std::chrono::seconds(20);
 
 // Seconds from the first frame until the title has surely been clicked away, slow builds included.
 constexpr int kTitleSettle = 60;
@@ -188,6 +201,78 @@ std::vector<std::vector<Thing>> GroupsToFind(const std::string& location, const 
     return things;
 }
 
+// A popup level's rectangle (centre, size) from its "GameObjects"; zero for a full level.
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+Box PopupBox(const std::string& level)
+{
+    const TiXmlDocument document = Load(kDemo / "locations/Lighthouse" / level / "gameobjects.xml");
+    const TiXmlElement* objects = document.RootElement()->FirstChildElement("GameObjects");
+    Box box;
+    if (objects && objects->Attribute("rect"))
+        std::sscanf(objects->Attribute("rect"), "%d %d %d %d", &box.x, &box.y, &box.w, &box.h);
+    return box;
+}
+
+// Where an object of a level of the lighthouse is pressed: the centre of its collision rectangle,
+// else (a jigsaw piece) the position of its picture; a popup level's objects are measured from the
+// popup's corner.
+Point ChainPoint(const std::string& level, const std::string& object)
+{
+    const Box popup = PopupBox(level);
+    const std::map<std::string, Thing> things = LevelObjects("Lighthouse", level);
+    Point at;
+    bool found = false;
+    if (const auto thing = things.find(object); thing != things.end()) {
+        at = thing->second.centre;
+        found = true;
+    } else {
+        const TiXmlDocument document = Load(kDemo / "locations/Lighthouse" / level / "gameobjects.xml");
+        ForEachElement(document.RootElement(), [&](const TiXmlElement& e) {
+            const char* name = e.Attribute("name");
+            const TiXmlElement* anima = e.FirstChildElement("Anima");
+            if (!found && name && object == name && anima)
+                found = TwoNumbers(anima->Attribute("pos"), at);
+        });
+    }
+    EXPECT_TRUE(found) << level << "." << object << " has no place to press";
+    const Point corner { popup.x - popup.w / 2, popup.y - popup.h / 2 };
+    return { corner.x + at.x, corner.y + at.y };
+}
+
+// The close button of a popup level: the common "popup_close", anchored to the popup's top right
+// (the window places an anchored button's rect from the corner inwards by half its size).
+Point PopupClose(const std::string& level)
+{
+    const Box popup = PopupBox(level);
+    EXPECT_GT(popup.w, 0) << level << " is no popup";
+    const TiXmlDocument document = Load(kDemo / "guis/common_buttons/common_buttons.xml");
+    Box button;
+    ForEachElement(document.RootElement(), [&](const TiXmlElement& e) {
+        if (e.Attribute("id") && std::string(e.Attribute("id")) == "popup_close")
+            std::sscanf(e.Attribute("rect"), "%d %d %d %d", &button.x, &button.y, &button.w, &button.h);
+    });
+    EXPECT_GT(button.w, 0) << "popup_close";
+    return { popup.x + popup.w / 2 - button.w / 2 + button.x, popup.y - popup.h / 2 + button.h / 2 + button.y };
+}
+
+// The centre of a slot of the belt pack: the strip's corner, the slots' offset from it, a slot's width.
+Point BeltSlot(int slot)
+{
+    const TiXmlDocument document = Load(kDemo / "locations/!BeltPack/BeltPack.xml");
+    const TiXmlElement* belt = document.RootElement();
+    Box strip;
+    Point offset;
+    int width = 0;
+    const TiXmlElement* slots = belt->FirstChildElement("Slots");
+    EXPECT_TRUE(belt->Attribute("rect")
+        && std::sscanf(belt->Attribute("rect"), "%d %d %d %d", &strip.x, &strip.y, &strip.w, &strip.h) == 4
+        && slots && TwoNumbers(slots->Attribute("offset"), offset)
+        && slots->QueryIntAttribute("width", &width) == TIXML_SUCCESS);
+    return { strip.x - strip.w / 2 + offset.x + width * slot + width / 2, strip.y };
+}
+
 std::string Text(const std::filesystem::path& file)
 {
     return testing_support::TempDir::read(file);
@@ -238,6 +323,37 @@ public:
     void Type(const std::string& text) { game_testing::RunTool({ "xdotool", "type", "--delay", "80", text }); }
     void Key(const std::string& keys) { game_testing::RunTool({ "xdotool", "key", keys }); }
     void Park() { game_testing::RunTool({ "xdotool", "mousemove", "1020", "4" }); }
+
+    // Press at a point, move by (dx, dy) in steps of about ten pixels, release.
+    void Drag(Point at, int dx, int dy)
+    {
+        std::vector<std::string> args { "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "sleep",
+            "0.2", "mousedown", "1" };
+        const int steps = std::max(1, std::max(std::abs(dx), std::abs(dy)) / 10);
+        for (int i = 1; i <= steps; ++i) {
+            for (const std::string& arg : { std::string("mousemove"), std::to_string(at.x + dx * i / steps),
+                     std::to_string(at.y + dy * i / steps), std::string("sleep"), std::string("0.02") })
+                args.push_back(arg);
+        }
+        for (const char* arg : { "sleep", "0.2", "mouseup", "1" })
+            args.push_back(arg);
+        game_testing::RunTool(args);
+    }
+
+    // Waits until the checkpoint's part of the screen stands still a second apart, or the bound
+    // has passed (some screens never stand still).
+    void Settle(const Checkpoint& region, std::chrono::seconds bound)
+    {
+        const auto end = Clock::now() + bound;
+        Picture before = Shot(region);
+        while (Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            Picture now = Shot(region);
+            if (testing_support::DifferenceBetween(before, now, kChannelTolerance) <= kShare)
+                return;
+            before = std::move(now);
+        }
+    }
 
     // The whole screen; empty when no screenshot could be taken.
     Picture Screen()
@@ -433,6 +549,61 @@ int StepOf(const std::string& location)
     return -1;
 }
 
+// One step of the lighthouse's chain (tests/e2e/data/Lighthouse.chain, whose header says how each
+// kind finds its place), played and then let settle; false for a step the test does not know.
+::testing::AssertionResult PlayStep(DemoGame& game, const std::string& line)
+{
+    std::istringstream words(line);
+    std::string kind, target;
+    words >> kind >> target;
+    const std::size_t dot = target.find('.');
+    const std::string level = target.substr(0, dot);
+    const std::string object = dot == std::string::npos ? "" : target.substr(dot + 1);
+    if (kind == "click") {
+        game.Click(ChainPoint(level, object));
+    } else if (kind == "item") {
+        int slot = -1;
+        words >> slot;
+        game.Click(BeltSlot(slot));
+    } else if (kind == "drag") {
+        int dx = 0, dy = 0;
+        words >> dx >> dy;
+        game.Drag(ChainPoint(level, object), dx, dy);
+    } else if (kind == "close") {
+        game.Click(PopupClose(level));
+    } else if (kind == "wait") {
+        // A slow fade can look still a second apart: the chain's own pause comes first.
+        std::this_thread::sleep_for(std::chrono::seconds(std::atoi(target.c_str())));
+    } else {
+        return ::testing::AssertionFailure() << "unknown step: " << line;
+    }
+    // Then the screen has to stand still before the next step.
+    game.Park();
+    game.Settle(kWholeScreen, kStepSettle);
+    return ::testing::AssertionSuccess();
+}
+
+// Every step of the lighthouse's chain up to its end, which is the completed overlay.
+::testing::AssertionResult PlayTheLighthouse(DemoGame& game)
+{
+    const char* root = std::getenv("VORN_TEST_DATA");
+    std::istringstream chain(Text(std::filesystem::path(root ? root : ".") / "e2e/data/Lighthouse.chain"));
+    bool ended = false;
+    for (std::string line; std::getline(chain, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line == "end") {
+            ended = true;
+            break;
+        }
+        if (auto step = PlayStep(game, line); !step)
+            return step;
+    }
+    if (!ended)
+        return ::testing::AssertionFailure() << "the chain has no end";
+    return game.Reach(kLighthouseCompleted);
+}
+
 void PlayTheStudyThenLeaveFromTheMenu()
 {
     testing_support::TempDir user;
@@ -445,17 +616,27 @@ void PlayTheStudyThenLeaveFromTheMenu()
     const Point plate = SkipPlate();
     ASSERT_TRUE(game.Reach(kShore, [&] { game.Click(plate); }));
 
-    // Out through the game menu to the main menu, and quit from there.
+    // Out through the game menu to the main menu and back: the game goes on where it was.
     game.Click(Button("guis/game_gui/game_gui.xml", "menu"));
     ASSERT_TRUE(game.Reach(kGameMenu));
     game.Click(Button("guis/game_menu/game_menu.xml", "main_menu"));
     game.Click(Button("guis/dialog_windows/goto_mainmenu.xml", "main_menu_ok"));
     ASSERT_TRUE(game.Reach(kMenu));
-    game.Click(Button("mainmenu/mainmenu.xml", "Exit"));
-    game.Click(Button("guis/dialog_windows/quit_game.xml", "quit_game_ok"));
-    EXPECT_EQ(game.Wait(), 1) << game.Output();
-
     EXPECT_GT(StepOfTheStory(user.path()), StepOf("Study")) << SavedProfile(user.path());
+    game.Click(Button("mainmenu/mainmenu.xml", "Play"));
+    ASSERT_TRUE(game.See(kShore));
+
+    // The lighthouse to its end; the closing scene is skipped as the one between.
+    ASSERT_TRUE(PlayTheLighthouse(game));
+    game.Click({ 512, 384 });
+    ASSERT_TRUE(game.Reach(kMenuAfterTheEnd, [&] { game.Click(plate); }));
+    // The menu takes clicks only once it has faded in: Exit until the question shows.
+    const Point exit = Button("mainmenu/mainmenu.xml", "Exit");
+    ASSERT_TRUE(game.Reach(kQuitGame, [&] { game.Click(exit); }));
+    game.Click(Button("guis/dialog_windows/quit_game.xml", "quit_game_ok"));
+    EXPECT_EQ(game.Wait(), 1) << game.Report();
+
+    EXPECT_GT(StepOfTheStory(user.path()), StepOf("Lighthouse")) << SavedProfile(user.path());
     EXPECT_EQ(Text(user / "korvane" / "error_list.txt"), "");
 }
 
@@ -505,12 +686,12 @@ void QuitInTheStudyAndResume()
 void RunUnderXvfb(const std::function<void()>& probe)
 {
     // The screen is the game's own size, so that its full-screen window covers it one to one.
-    RunOnVirtualDisplay(probe, { "xdotool", "import", "xwininfo" }, "1024x768x24", std::chrono::seconds(600));
+    RunOnVirtualDisplay(probe, { "xdotool", "import", "xwininfo" }, "1024x768x24", std::chrono::seconds(1500));
 }
 
 } // namespace
 
-TEST(DemoPlayThrough, TheStudyFromANewPlayerToTheLighthouseAndOutThroughTheMenus)
+TEST(DemoPlayThrough, FromANewPlayerThroughBothLocationsToTheEndAndOutThroughTheMenus)
 {
     RunUnderXvfb(PlayTheStudyThenLeaveFromTheMenu);
 }
