@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace compat::d3d8 {
 
@@ -312,8 +313,49 @@ void PixelPipeline::Span(int x, int y, int n)
 void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
 {
     mTarget.BeforeRows(y0, y1, ReplacesRow(x, n));
+    if (const std::uint32_t* rows = TexelBlock(x, n, y0, y1)) {
+        mWriter->Blend(mTarget.Row(y0), rows, n * (y1 - y0));
+        return;
+    }
     for (int y = y0; y < y1; ++y)
         ReadySpan(x, y, n);
+}
+
+bool PixelPipeline::TakesTexelRows() const
+{
+    return mShader == Shader::TextureModulate && !mProjective.projective && mSetup.flatColour
+        && mSetup.colour == 0xffffffffu && mUnits[0].du == TextureSampler::kOne && mUnits[0].dv == 0;
+}
+
+const std::uint32_t* PixelPipeline::TexelRow(int x, int y, int n) const
+{
+    const StageUnit& unit = mUnits[0];
+    return unit.sampler.RowRun(
+        FixedAt(unit.u, unit.du, x, y), FixedAt(unit.v, unit.dv, x, y), unit.du, unit.dv, n);
+}
+
+// Whole rows of a texture as wide as the target, one texel row per row, are one block of memory
+// written over another: one copy instead of one a row. Asked at the first and the last row only:
+// each coordinate is linear in the row, so the rows between lie between those two, and with both
+// kept off the rounding boundaries none of them rounds to another texel or off the texel centres.
+const std::uint32_t* PixelPipeline::TexelBlock(int x, int n, int y0, int y1) const
+{
+    if (!TakesTexelRows() || x != 0 || n != mTarget.Width() || n != mUnits[0].sampler.Width() || y1 - y0 < 2)
+        return nullptr;
+    const std::uint32_t* first = TexelRow(x, y0, n);
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(n) * (y1 - y0);
+    if (!first || TexelRow(x, y1 - 1, n) != first + count - n)
+        return nullptr;
+    const StageUnit& unit = mUnits[0];
+    for (const int y : { y0, y1 - 1 })
+        for (const double value : { unit.u.c + unit.u.dy * y, unit.v.c + unit.v.dy * y })
+            if (std::fabs(value - std::nearbyint(value)) > 0.5 - kRoundingMargin)
+                return nullptr;
+    // A texture drawn onto itself goes row by row, each row reading what the rows before wrote.
+    const std::less<const std::uint32_t*> before;
+    if (before(first, mTarget.Row(y1)) && before(mTarget.Row(y0), first + count))
+        return nullptr;
+    return first;
 }
 
 void PixelPipeline::ReadySpan(int x, int y, int n)
@@ -321,11 +363,8 @@ void PixelPipeline::ReadySpan(int x, int y, int n)
     std::uint32_t* dst = mTarget.Row(y) + x;
     // A texture drawn one texel per pixel in white is its own rows: written whole, not in chunks.
     // (The fused walk never takes such spans.)
-    if (mShader == Shader::TextureModulate && !mProjective.projective && mSetup.flatColour
-        && mSetup.colour == 0xffffffffu && mUnits[0].du == TextureSampler::kOne && mUnits[0].dv == 0) {
-        const StageUnit& unit = mUnits[0];
-        if (const std::uint32_t* run
-            = unit.sampler.RowRun(FixedAt(unit.u, unit.du, x, y), FixedAt(unit.v, unit.dv, x, y), unit.du, unit.dv, n)) {
+    if (TakesTexelRows()) {
+        if (const std::uint32_t* run = TexelRow(x, y, n)) {
             mWriter->Blend(dst, run, n);
             return;
         }

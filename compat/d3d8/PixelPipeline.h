@@ -40,6 +40,9 @@ public:
     static constexpr int kProjectiveRun = 8;
     static constexpr int kPrefetchRows = 4;
     static constexpr int kLargeTexture = 256 * 256; // texels
+    // How far from a rounding boundary, in 1/65536 texel, a coordinate must lie for a block of
+    // texel rows to be taken whole: far more than the rounding error of a plane's value.
+    static constexpr double kRoundingMargin = 1.0 / 64;
 
     PixelPipeline(const PipelineState& state, IDirect3DSurface8& target);
 
@@ -80,6 +83,13 @@ private:
     bool ReplacesRow(int x, int n) const;
     // A span into a row already readied for writing.
     void ReadySpan(int x, int y, int n);
+    // Whether spans may read the texture's own rows: one texel per pixel, in white, not projective.
+    bool TakesTexelRows() const;
+    // The texels of the span straight from the texture (see TextureSampler::RowRun), or null.
+    const std::uint32_t* TexelRow(int x, int y, int n) const;
+    // The texels of rows y0..y1 - 1 of the span as one run that the rows read one after another,
+    // or null.
+    const std::uint32_t* TexelBlock(int x, int n, int y0, int y1) const;
     // The planes of an affine primitive, or of one run of a projective one.
     void LoadPlanes(const PrimitiveSetup& setup);
     PrimitiveSetup AffineRun(int x, int y, int n) const;

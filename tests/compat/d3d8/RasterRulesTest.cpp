@@ -197,6 +197,85 @@ TEST_F(RasterRulesTest, RectanglePathMatchesTriangles)
     }
 }
 
+// A texture as wide as the target, drawn one texel per pixel over whole rows, is written as one
+// block; drawn as two triangles it goes span by span. Both must give the same pixels, the block's
+// edge cases (part of the texture, rows cut off at the top, off the texel centres, stretched)
+// included.
+TEST_F(RasterRulesTest, WholeTextureRowsMatchTheirTriangles)
+{
+    std::mt19937 random(5);
+    const auto texel = [&](bool opaque) {
+        return [&random, opaque](int, int) {
+            const auto value = static_cast<std::uint32_t>(random());
+            return opaque ? value | 0xff000000u : value;
+        };
+    };
+    IDirect3DTexture8* opaque = MakeTexture(32, 128, texel(true));
+    IDirect3DTexture8* translucent = MakeTexture(32, 128, texel(false));
+    UseSpriteStates();
+    struct Case {
+        float y0, y1, v0, v1;
+    };
+    const Case cases[] = {
+        { 0, 32, 0, 0.25f }, // texel rows 0 to 31 over the whole target
+        { 8, 16, 0.25f, 0.3125f }, // texel rows 32 to 39
+        { -5, 27, 0, 0.25f }, // the first five rows cut off
+        { 0.25f, 32.25f, 0, 0.25f }, // a quarter pixel down: between texel rows
+        { 0, 31, 0, 0.25f }, // squeezed by one row
+        { 0, 32, 0, 0.75f }, // every third texel row, each at its centre
+    };
+    for (IDirect3DTexture8* texture : { opaque, translucent })
+        for (DWORD filter : { D3DTEXF_POINT, D3DTEXF_LINEAR })
+            for (const Case& c : cases) {
+                mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+                mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+                const std::vector<TLVertex> v
+                    = QuadVertices(0, c.y0, 32, c.y1, Flat(0xffffffff), 0, c.v0, 1, c.v1);
+                DrawBackground();
+                UseSpriteStates();
+                mDevice->SetTexture(0, texture);
+                DrawQuads(v);
+                const Picture asBlock = PresentFrame();
+                DrawBackground();
+                UseSpriteStates();
+                mDevice->SetTexture(0, texture);
+                Draw(D3DPT_TRIANGLESTRIP, { v[0], v[1], v[3] });
+                Draw(D3DPT_TRIANGLESTRIP, { v[1], v[3], v[2] });
+                ASSERT_EQ(asBlock.pixels, PresentFrame().pixels)
+                    << "rows " << c.y0 << " to " << c.y1 << ", filter " << filter << ", opaque "
+                    << (texture == opaque);
+            }
+}
+
+// A texture drawn onto itself one row down reads each row after the row above was written.
+TEST_F(RasterRulesTest, ATextureDrawnOntoItselfGoesRowByRow)
+{
+    std::mt19937 random(7);
+    IDirect3DTexture8* source
+        = MakeTexture(32, 32, [&](int, int) { return static_cast<std::uint32_t>(random()) | 0xff000000u; });
+    IDirect3DTexture8* canvas = nullptr;
+    ASSERT_EQ(
+        mDevice->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &canvas),
+        D3D_OK);
+    IDirect3DSurface8* level = nullptr;
+    ASSERT_EQ(canvas->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(level, nullptr), D3D_OK);
+    mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
+    UseSpriteStates();
+    mDevice->SetTexture(0, source);
+    DrawQuad(0, 0, 32, 32, Flat(0xffffffff));
+    const Picture before = ReadSurface(level);
+    mDevice->SetTexture(0, canvas);
+    DrawQuad(0, 1, 32, 33, Flat(0xffffffff));
+    const Picture after = ReadSurface(level);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(after.At(x, y), before.At(x, 0)) << "at " << x << "," << y;
+    mDevice->SetTexture(0, nullptr);
+    level->Release();
+    canvas->Release();
+}
+
 // Spans are sampled four pixels at a time with a one-pixel tail; where a span starts must not
 // change any pixel. Drawing through narrow viewport columns cuts the spans everywhere.
 TEST_F(RasterRulesTest, SamplingDoesNotDependOnWhereSpansStart)
