@@ -4,7 +4,6 @@
 
 #include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/app/QuodleAppBase.h"
-#include "vorn/_quodle/image/MemoryImage.h"
 #include "vorn/_quodle/widgets/Widget.h"
 #include "vorn/misc/Random.h"
 #include "vorn/render/RenderInterface.h"
@@ -140,9 +139,10 @@ void TransitionLevel::Start(
 bool TransitionLevel::TakePicture(Quodle::Widget& level)
 {
     vorn::Render* render = CurrentRender();
-    boost::intrusive_ptr<Quodle::MemoryImage> picture(new Quodle::MemoryImage);
+    // Drawn straight into its texture, which no device restore may throw away: the image holds
+    // no pixels of its own.
+    boost::intrusive_ptr<Quodle::Image> picture(new Quodle::Image);
     picture->SetSize(kScreenWidth, kScreenHeight, Quodle::Image::PFxRGBA);
-    // Drawn straight into its texture, which no device restore may throw away.
     picture->mFlags |= Quodle::Image::kRenderTarget;
     if (!render->BeginScene(picture.get(), 0xFF000000u))
         return false;
