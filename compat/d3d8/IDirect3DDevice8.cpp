@@ -630,7 +630,7 @@ HRESULT IDirect3DDevice8::Rasterize(D3DPRIMITIVETYPE type)
     if (readsTarget)
         mRenderTarget->BeforeWrite(false);
     else
-        mRenderTarget->BeforeDraw();
+        mRenderTarget->BeforeDraw(pipeline.WritesAlpha());
     const RECT clip { static_cast<LONG>(mViewport.X), static_cast<LONG>(mViewport.Y),
         static_cast<LONG>(mViewport.X + mViewport.Width), static_cast<LONG>(mViewport.Y + mViewport.Height) };
     Rasterizer rasterizer(pipeline, clip);

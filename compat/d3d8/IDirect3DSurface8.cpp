@@ -29,12 +29,13 @@ void IDirect3DSurface8::HandOverPresented(bool overwritesAll)
         *this, overwritesAll ? PresentedSurface::Handover::Overwrite : PresentedSurface::Handover::Copy);
 }
 
-void IDirect3DSurface8::BeforeDraw()
+void IDirect3DSurface8::BeforeDraw(bool writesAlpha)
 {
     if (mPresented.load(std::memory_order_acquire))
         PresentedSurface::Release(*this, PresentedSurface::Handover::Draw);
     mBlock.uniform = false;
-    mOpacity = Opacity::Unknown;
+    if (writesAlpha)
+        mOpacity = Opacity::Unknown;
 }
 
 void IDirect3DSurface8::ForgetOrRestoreStaleRows(bool overwritesAll)
@@ -61,6 +62,7 @@ void IDirect3DSurface8::ClearLater(std::uint32_t value)
     mClearValue = value;
     mStaleCount.store(Height(), std::memory_order_release);
     SetHoldsOnly(value);
+    mOpacity = (value >> 24) == 0xffu ? Opacity::Opaque : Opacity::Translucent;
 }
 
 bool IDirect3DSurface8::FillClearedRow(int y)

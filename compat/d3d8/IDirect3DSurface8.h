@@ -66,7 +66,8 @@ public:
     }
     // Before a draw: the kept frame takes this memory at once, and the rows come back one by one
     // as the draw reaches them (BeforeSpan), so a frame that redraws every row copies nothing.
-    void BeforeDraw();
+    // writesAlpha: the draw may change the alpha of a pixel (else a known opacity stays known).
+    void BeforeDraw(bool writesAlpha);
     // A clear of the whole surface to value that writes nothing yet: each row gets the colour when
     // something first reads it or draws into part of it, and a span that replaces the row whole
     // never needs it. Called after BeforeWrite(true).
@@ -88,7 +89,7 @@ public:
             const_cast<IDirect3DSurface8*>(this)->ForgetOrRestoreStaleRows(false);
     }
     // Every pixel has alpha 255: drawn with alpha blending, the texture covers what lies below as
-    // a plain copy would. Found out on first asking after a write.
+    // a plain copy would. Known after a whole clear, else found out on first asking after a write.
     bool Opaque() const;
     // Every pixel holds value (after a clear of the whole surface, until the next other write), so
     // clearing it to that value again changes nothing.

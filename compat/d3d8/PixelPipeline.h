@@ -47,6 +47,8 @@ public:
     PixelPipeline(const PipelineState& state, IDirect3DSurface8& target);
 
     bool DrawsNothing() const { return mBlender.WritesNothing(); }
+    // Whether a pixel's alpha may change (the copier keeps what the blender keeps).
+    bool WritesAlpha() const { return (mBlender.Keep() & 0xff000000u) != 0xff000000u; }
     // The texture coordinate sets the stages read: bit 0 the first, bit 1 the second.
     unsigned CoordSets() const { return mCoordSets; }
     void BeginPrimitive(const PrimitiveSetup& setup);

@@ -457,6 +457,44 @@ TEST_F(DeviceApiTest, AWholeClearReachesEveryRowThatIsDrawnOverReadOrPresented)
     back->Release();
 }
 
+// A texture known to be opaque is drawn as a copy: a draw into it that cannot change alpha keeps
+// that knowledge, one that writes alpha must drop it.
+TEST_F(DeviceApiTest, ARenderTargetTextureStaysOpaqueOnlyUntilADrawWritesItsAlpha)
+{
+    IDirect3DTexture8* canvas = nullptr;
+    ASSERT_EQ(
+        mDevice->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &canvas),
+        D3D_OK);
+    IDirect3DSurface8* level = nullptr;
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(canvas->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(mDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(level, nullptr), D3D_OK);
+    mDevice->SetTexture(0, nullptr);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff0000ffu, 1.0f, 0);
+    UseSpriteStates();
+    mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0x7);
+    DrawQuad(0, 0, 16, 32, Flat(0x80ff0000u)); // colour only: alpha stays 255
+    EXPECT_TRUE(level->Opaque());
+    mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
+    mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    DrawQuad(16, 0, 32, 32, Flat(0x80ff0000u)); // alpha 128 written
+    EXPECT_FALSE(level->Opaque());
+
+    ASSERT_EQ(mDevice->SetRenderTarget(back, nullptr), D3D_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00u, 1.0f, 0);
+    UseSpriteStates();
+    mDevice->SetTexture(0, canvas);
+    DrawQuad(0, 0, 32, 32, Flat(0xffffffffu));
+    const Picture frame = PresentFrame();
+    EXPECT_EQ(frame.At(4, 4) | 0xff000000u, 0xff80007fu) << "half red over the blue clear, opaque";
+    EXPECT_EQ(frame.At(24, 4) | 0xff000000u, 0xff807f00u) << "the half-transparent red blends over green";
+    mDevice->SetTexture(0, nullptr);
+    level->Release();
+    back->Release();
+    canvas->Release();
+}
+
 TEST_F(DeviceApiTest, PresentWaitsForTheNextStepWhileVerticalSyncIsOn)
 {
     Adapter().waitForVSync = true;
