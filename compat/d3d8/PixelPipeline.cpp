@@ -399,9 +399,10 @@ bool PixelPipeline::FusedSpan([[maybe_unused]] int x, [[maybe_unused]] int y, [[
     // (a sprite, a particle) stays in the cache and its short spans would pay more than they gain.
     if (const int ahead = y + kPrefetchRows; mPrefetch && ahead < mTarget.Height()) {
         unit.sampler.Prefetch(u + unit.duRow * kPrefetchRows, v + unit.dvRow * kPrefetchRows, unit.du, n);
-        const std::uint32_t* row = mTarget.Row(ahead);
-        for (int i = x; i < x + n + 15; i += 16)
-            __builtin_prefetch(row + std::min(i, x + n - 1));
+        const std::uint32_t* row = mTarget.Row(ahead) + x;
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + (n - 1) / 2);
+        __builtin_prefetch(row + n - 1);
     }
     std::uint32_t* dst = mTarget.Row(y) + x;
     const auto shade = [&](auto sample) {

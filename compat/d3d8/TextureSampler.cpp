@@ -64,16 +64,14 @@ const std::uint32_t* TextureSampler::Sample(
 
 void TextureSampler::Prefetch(std::int64_t u, std::int64_t v, std::int64_t du, int n) const
 {
-    constexpr int kLine = 16; // texels per cache line
-    const std::int64_t end = u + du * (n - 1);
-    const int first = ClampIndex((std::min(u, end) - kOne / 2) >> kFractionBits, mWidth);
-    const int last = ClampIndex(((std::max(u, end) - kOne / 2) >> kFractionBits) + 1, mWidth);
-    const std::int64_t row = (v - kOne / 2) >> kFractionBits;
-    for (const std::int64_t y : { row, row + 1 }) {
-        const std::uint32_t* texels = mTexels + static_cast<std::ptrdiff_t>(ClampIndex(y, mHeight)) * mWidth;
-        for (int x = first; x < last + kLine; x += kLine)
-            __builtin_prefetch(texels + std::min(x, last));
-    }
+    // The first, middle and last texel of the span's upper row: every cache line of a span of up
+    // to 32 texels. The lower row is the upper one of the span a row further down, asked for then.
+    const std::uint32_t* row
+        = mTexels + static_cast<std::ptrdiff_t>(ClampIndex((v - kOne / 2) >> kFractionBits, mHeight)) * mWidth;
+    u -= kOne / 2;
+    __builtin_prefetch(row + ClampIndex(u >> kFractionBits, mWidth));
+    __builtin_prefetch(row + ClampIndex((u + du * ((n - 1) / 2)) >> kFractionBits, mWidth));
+    __builtin_prefetch(row + ClampIndex(((u + du * (n - 1)) >> kFractionBits) + 1, mWidth));
 }
 
 const std::uint32_t* TextureSampler::RowRun(

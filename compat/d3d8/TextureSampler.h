@@ -30,7 +30,7 @@ public:
     // one texel per pixel along a row at texel centres, a pointer straight into the texture.
     const std::uint32_t* Sample(
         std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n, std::uint32_t* out) const;
-    // Asks the cache for the two texel rows a span from (u, v) reads, ahead of its use.
+    // Asks the cache for the texels a span from (u, v) reads, ahead of its use.
     void Prefetch(std::int64_t u, std::int64_t v, std::int64_t du, int n) const;
     // Whether Sample takes the general bilinear walk for such a span (anything but one texel per
     // pixel along a row).
