@@ -163,6 +163,65 @@ private:
     __m128i mValue[4];
     __m128i mStep[4];
 };
+
+// The colours a fused walk multiplies its texels by. Start takes the row's colour walk from a
+// callable, which only the interpolated colour asks, and fails where the walk does not fit.
+class WhiteColour {
+public:
+    template <class Walk> bool Start(Walk, int) { return true; }
+    __m128i Apply(__m128i texels) { return texels; }
+};
+
+class FlatColour {
+public:
+    explicit FlatColour(std::uint32_t colour)
+        : mColour(_mm_set1_epi32(static_cast<int>(colour)))
+    {
+    }
+    template <class Walk> bool Start(Walk, int) { return true; }
+    __m128i Apply(__m128i texels) { return ModulateGroup(texels, mColour); }
+
+private:
+    __m128i mColour;
+};
+
+class WalkedColour {
+public:
+    explicit WalkedColour(const ColourLanes& lanes)
+        : mLanes(lanes)
+    {
+    }
+    template <class Walk> bool Start(Walk walk, int n) { return mGroups.Start(walk(), n, mLanes); }
+    __m128i Apply(__m128i texels) { return ModulateGroup(texels, mGroups.Next()); }
+
+private:
+    const ColourLanes& mLanes;
+    DiffuseGroups mGroups;
+};
+
+// The writers of a fused walk: source groups written over room pixels of a row from dst on.
+class StoreWrite {
+public:
+    template <class Source> void operator()(std::uint32_t* dst, int n, int room, Source source) const
+    {
+        StoreGroups(dst, n, room, source);
+    }
+};
+
+template <class Kernel> class KernelWrite {
+public:
+    explicit KernelWrite(Kernel kernel)
+        : mKernel(kernel)
+    {
+    }
+    template <class Source> void operator()(std::uint32_t* dst, int n, int room, Source source) const
+    {
+        ForGroups(dst, n, room, source, mKernel);
+    }
+
+private:
+    Kernel mKernel;
+};
 #endif
 
 } // namespace
@@ -310,6 +369,24 @@ void PixelPipeline::Span(int x, int y, int n)
     ReadySpan(x, y, n);
 }
 
+void PixelPipeline::Rows(int y0, std::span<const RowSpan> rows)
+{
+    int y = y0;
+    for (const RowSpan& row : rows) {
+        if (row.x1 > row.x0)
+            mTarget.BeforeSpan(y, ReplacesRow(row.x0, row.x1 - row.x0));
+        ++y;
+    }
+    if (mFused && FusedRows(y0, rows))
+        return;
+    y = y0;
+    for (const RowSpan& row : rows) {
+        if (row.x1 > row.x0)
+            ReadySpan(row.x0, y, row.x1 - row.x0);
+        ++y;
+    }
+}
+
 void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
 {
     mTarget.BeforeRows(y0, y1, ReplacesRow(x, n));
@@ -360,17 +437,22 @@ const std::uint32_t* PixelPipeline::TexelBlock(int x, int n, int y0, int y1) con
 
 void PixelPipeline::ReadySpan(int x, int y, int n)
 {
-    std::uint32_t* dst = mTarget.Row(y) + x;
     // A texture drawn one texel per pixel in white is its own rows: written whole, not in chunks.
-    // (The fused walk never takes such spans.)
+    // (The fused walk never takes them: they are no bilinear walk.)
     if (TakesTexelRows()) {
         if (const std::uint32_t* run = TexelRow(x, y, n)) {
-            mWriter->Blend(dst, run, n);
+            mWriter->Blend(mTarget.Row(y) + x, run, n);
             return;
         }
     }
-    if (mFused && FusedSpan(x, y, n))
-        return;
+    const RowSpan row { x, x + n };
+    if (!mFused || !FusedRows(y, { &row, 1 }))
+        GeneralSpan(x, y, n);
+}
+
+void PixelPipeline::GeneralSpan(int x, int y, int n)
+{
+    std::uint32_t* dst = mTarget.Row(y) + x;
     const int runLength = mProjective.projective ? kProjectiveRun : kChunk;
     while (n > 0) {
         const int count = std::min(n, runLength);
@@ -383,16 +465,76 @@ void PixelPipeline::ReadySpan(int x, int y, int n)
     }
 }
 
-bool PixelPipeline::FusedSpan([[maybe_unused]] int x, [[maybe_unused]] int y, [[maybe_unused]] int n)
+bool PixelPipeline::FusedRows([[maybe_unused]] int y0, [[maybe_unused]] std::span<const RowSpan> rows)
 {
 #if defined(__SSE2__)
-    StageUnit& unit = mUnits[0];
-    if (!unit.grouped)
+    if (!mUnits[0].grouped)
         return false;
-    const std::int64_t u = FixedAt(unit.u, unit.du, x, y);
-    const std::int64_t v = FixedAt(unit.v, unit.dv, x, y);
+    const StageUnit& unit = mUnits[0];
+    WithFusedWalk([&](auto& colour, const auto& write) {
+        // Each row's first coordinates are worked out ahead of the walk, so that no row waits for
+        // them after the one before.
+        constexpr std::size_t kBatch = 64;
+        std::int64_t u[kBatch];
+        std::int64_t v[kBatch];
+        for (std::size_t first = 0; first < rows.size(); first += kBatch) {
+            const std::size_t count = std::min(kBatch, rows.size() - first);
+            const int y = y0 + static_cast<int>(first);
+            for (std::size_t i = 0; i < count; ++i) {
+                u[i] = FixedAt(unit.u, unit.du, rows[first + i].x0, y + static_cast<int>(i));
+                v[i] = FixedAt(unit.v, unit.dv, rows[first + i].x0, y + static_cast<int>(i));
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                const RowSpan& row = rows[first + i];
+                const int n = row.x1 - row.x0;
+                if (n > 0 && !FusedRow(colour, write, row.x0, y + static_cast<int>(i), n, u[i], v[i]))
+                    GeneralSpan(row.x0, y + static_cast<int>(i), n);
+            }
+        }
+    });
+    return true;
+#else
+    return false;
+#endif
+}
+
+#if defined(__SSE2__)
+template <class Body> void PixelPipeline::WithFusedWalk(Body body)
+{
+    const auto withColour = [&](const auto& write) {
+        if (!mSetup.flatColour) {
+            WalkedColour colour(mColourLanes);
+            body(colour, write);
+        } else if (mSetup.colour == 0xffffffffu) {
+            WhiteColour colour;
+            body(colour, write);
+        } else {
+            FlatColour colour(mSetup.colour);
+            body(colour, write);
+        }
+    };
+    const std::uint32_t keep = mWriter->Keep();
+    if (mWriter->Replaces())
+        withColour(StoreWrite());
+    else if (mWriter->BlendsByAlpha())
+        withColour(KernelWrite(
+            [keep](__m128i s, __m128i d, __m128i& result) { return AlphaOverGroup(s, d, keep, result); }));
+    else if (mWriter->BlendsAdditively())
+        withColour(KernelWrite([keep](__m128i s, __m128i d, __m128i& result) { return AddGroup(s, d, keep, result); }));
+    else
+        withColour(KernelWrite([keep](__m128i s, __m128i d, __m128i& result) {
+            result = MergeVec(s, d, _mm_set1_epi32(static_cast<int>(keep)));
+            return true;
+        }));
+}
+
+template <class Colour, class Write>
+bool PixelPipeline::FusedRow(
+    Colour& colour, const Write& write, int x, int y, int n, std::int64_t u, std::int64_t v)
+{
+    StageUnit& unit = mUnits[0];
     TextureSampler::LinearGroups& texels = unit.groups;
-    if (!texels.Start(u, v, n))
+    if (!texels.Start(u, v, n) || !colour.Start([&] { return DiffuseAt(x, y); }, n))
         return false;
     // Rows of a large texture or target lie a page apart, which the processor's own prefetch does
     // not follow: a primitive's spans ask for the rows they reach a little later. A small texture
@@ -405,45 +547,13 @@ bool PixelPipeline::FusedSpan([[maybe_unused]] int x, [[maybe_unused]] int y, [[
         __builtin_prefetch(row + n - 1);
     }
     std::uint32_t* dst = mTarget.Row(y) + x;
-    const auto shade = [&](auto sample) {
-        if (!mSetup.flatColour) {
-            DiffuseGroups diffuse;
-            if (!diffuse.Start(DiffuseAt(x, y), n, mColourLanes))
-                return false;
-            BlendGroups(dst, n, [&](int, int) { return ModulateGroup(sample(), diffuse.Next()); });
-        } else if (mSetup.colour == 0xffffffffu) {
-            BlendGroups(dst, n, [&](int, int) { return sample(); });
-        } else {
-            const __m128i colour = _mm_set1_epi32(static_cast<int>(mSetup.colour));
-            BlendGroups(dst, n, [&](int, int) { return ModulateGroup(sample(), colour); });
-        }
-        return true;
-    };
+    const int room = mTarget.Width() - x;
     // A span that stays inside the texture skips the clamping of every sample.
     if (texels.Inside())
-        return shade([&] { return texels.NextInside(); });
-    return shade([&] { return texels.Next(); });
-#else
-    return false;
-#endif
-}
-
-#if defined(__SSE2__)
-template <class Source> void PixelPipeline::BlendGroups(std::uint32_t* dst, int n, Source source) const
-{
-    const std::uint32_t keep = mWriter->Keep();
-    if (mWriter->Replaces())
-        StoreGroups(dst, n, source);
-    else if (mWriter->BlendsByAlpha())
-        ForGroups(dst, n, source,
-            [keep](__m128i s, __m128i d, __m128i& result) { return AlphaOverGroup(s, d, keep, result); });
-    else if (mWriter->BlendsAdditively())
-        ForGroups(dst, n, source, [keep](__m128i s, __m128i d, __m128i& result) { return AddGroup(s, d, keep, result); });
+        write(dst, n, room, [&](int, int) { return colour.Apply(texels.NextInside()); });
     else
-        ForGroups(dst, n, source, [keep](__m128i s, __m128i d, __m128i& result) {
-            result = MergeVec(s, d, _mm_set1_epi32(static_cast<int>(keep)));
-            return true;
-        });
+        write(dst, n, room, [&](int, int) { return colour.Apply(texels.Next()); });
+    return true;
 }
 #endif
 

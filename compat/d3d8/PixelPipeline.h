@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace compat::d3d8 {
 
@@ -53,6 +54,9 @@ public:
     unsigned CoordSets() const { return mCoordSets; }
     void BeginPrimitive(const PrimitiveSetup& setup);
     void Span(int x, int y, int n);
+    // A primitive's spans in rows y0, y0 + 1, ..., one a row: the rows are readied first, then
+    // walked with the choices of shading and writing made once for all of them.
+    void Rows(int y0, std::span<const RowSpan> rows);
     // The spans x..x + n of rows y0..y1 - 1: the rows are readied for writing first, all at once,
     // so that readying one does not wait for the writes into the one before.
     void Rectangle(int x, int n, int y0, int y1);
@@ -92,6 +96,8 @@ private:
     // The texels of rows y0..y1 - 1 of the span as one run that the rows read one after another,
     // or null.
     const std::uint32_t* TexelBlock(int x, int n, int y0, int y1) const;
+    // The same through the shading buffers, in chunks.
+    void GeneralSpan(int x, int y, int n);
     // The planes of an affine primitive, or of one run of a projective one.
     void LoadPlanes(const PrimitiveSetup& setup);
     PrimitiveSetup AffineRun(int x, int y, int n) const;
@@ -103,12 +109,16 @@ private:
     const std::uint32_t* Argument(DWORD arg, const std::uint32_t* current, int x, int y, int n);
     const std::uint32_t* RunStages(int x, int y, int n);
     // A texture times the diffuse colour, written by copy or blend, walked bilinearly: sampled,
-    // coloured and written four pixels at a time with no pass over a buffer. False where the span
-    // takes the general way.
-    bool FusedSpan(int x, int y, int n);
+    // coloured and written four pixels at a time with no pass over a buffer, into rows already
+    // readied. False where the primitive takes the general way; a row whose walk does not fit
+    // takes it alone.
+    bool FusedRows(int y0, std::span<const RowSpan> rows);
 #if defined(__SSE2__)
-    // Writes four source pixels at a time from source(i, count) with the primitive's writer.
-    template <class Source> void BlendGroups(std::uint32_t* dst, int n, Source source) const;
+    // Calls body(colour, write) with the primitive's colour source and writer.
+    template <class Body> void WithFusedWalk(Body body);
+    // One row's span from the texture coordinates (u, v) on.
+    template <class Colour, class Write>
+    bool FusedRow(Colour& colour, const Write& write, int x, int y, int n, std::int64_t u, std::int64_t v);
 #endif
 
     PipelineState mState;
@@ -118,7 +128,7 @@ private:
     SpanBlender mCopier;
     const SpanBlender* mWriter = &mBlender;
     bool mOpaqueTexture = false;
-    bool mFused = false; // the primitive's spans may take FusedSpan
+    bool mFused = false; // the primitive's spans may take FusedRows
     bool mPrefetch = false; // the first texture is too large to stay in the cache
     Shader mShader;
     std::array<StageUnit, kStageCount> mUnits;

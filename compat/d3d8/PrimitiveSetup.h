@@ -29,4 +29,10 @@ struct PrimitiveSetup {
     AttributePlane q;
 };
 
+// A primitive's pixels in one row: columns x0 up to x1 (none where x1 <= x0).
+struct RowSpan {
+    int x0;
+    int x1;
+};
+
 } // namespace compat::d3d8

@@ -59,14 +59,13 @@ public:
         mErrorStep = step - mColumnStep * mDen;
     }
     std::int64_t Column() const { return mColumn; }
+    // Without a branch: which rows carry over follows the slope, which a branch would mispredict.
     void Next()
     {
-        mColumn += mColumnStep;
         mError -= mErrorStep;
-        if (mError < 0) {
-            ++mColumn;
-            mError += mDen;
-        }
+        const std::int64_t carry = mError >> 63; // -1 where the error went below zero
+        mColumn += mColumnStep - carry;
+        mError += carry & mDen;
     }
 
 private:
@@ -228,12 +227,11 @@ void Rasterizer::LineList(const std::vector<const RasterVertex*>& v)
         Line(*v[k], *v[k + 1]);
 }
 
-void Rasterizer::Emit(int x0, int x1, int y)
+void Rasterizer::FlushRows()
 {
-    x0 = std::max<int>(x0, mClip.left);
-    x1 = std::min<int>(x1, mClip.right);
-    if (x0 < x1)
-        mPipeline.Span(x0, y, x1 - x0);
+    if (mRowCount > 0)
+        mPipeline.Rows(mFirstRow, { mRows.data(), mRowCount });
+    mRowCount = 0;
 }
 
 bool Rasterizer::TryRectangle(
@@ -333,11 +331,11 @@ bool Rasterizer::TryParallelogram(
     for (int y = yStart; y < yEnd; ++y) {
         advance(left, y);
         advance(right, y);
-        Emit(static_cast<int>(std::max<std::int64_t>(left.edge.Column(), mClip.left)),
-            static_cast<int>(std::min<std::int64_t>(right.edge.Column(), mClip.right)), y);
+        AddRow(y, left.edge.Column(), right.edge.Column());
         left.edge.Next();
         right.edge.Next();
     }
+    FlushRows();
     return true;
 }
 
@@ -372,13 +370,11 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
             shortEdge.Start(p[1], p[2], y);
             lowerHalf = true;
         }
-        const std::int64_t l = longLeft ? longEdge.Column() : shortEdge.Column();
-        const std::int64_t r = longLeft ? shortEdge.Column() : longEdge.Column();
-        Emit(static_cast<int>(std::max<std::int64_t>(l, mClip.left)),
-            static_cast<int>(std::min<std::int64_t>(r, mClip.right)), y);
+        AddRow(y, longLeft ? longEdge.Column() : shortEdge.Column(), longLeft ? shortEdge.Column() : longEdge.Column());
         longEdge.Next();
         shortEdge.Next();
     }
+    FlushRows();
 }
 
 void Rasterizer::Line(const RasterVertex& a, const RasterVertex& b)

@@ -12,6 +12,9 @@
 #include "compat/d3d8/RasterVertex.h"
 #include "compat/win32/WinTypes.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace compat::d3d8 {
@@ -38,10 +41,24 @@ private:
     // span a row instead of two.
     bool TryParallelogram(
         const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s);
-    void Emit(int x0, int x1, int y);
+    // Row y's span between the edge columns l and r, clipped: rows are gathered in order and
+    // handed to the pipeline a batch at a time.
+    void AddRow(int y, std::int64_t l, std::int64_t r)
+    {
+        if (mRowCount == 0)
+            mFirstRow = y;
+        mRows[mRowCount++] = { static_cast<int>(std::max<std::int64_t>(l, mClip.left)),
+            static_cast<int>(std::min<std::int64_t>(r, mClip.right)) };
+        if (mRowCount == mRows.size())
+            FlushRows();
+    }
+    void FlushRows();
 
     PixelPipeline& mPipeline;
     RECT mClip;
+    std::array<RowSpan, 64> mRows;
+    std::size_t mRowCount = 0;
+    int mFirstRow = 0;
 };
 
 } // namespace compat::d3d8

@@ -136,11 +136,18 @@ private:
     const std::uint32_t* mPixels;
 };
 
+// The lanes of a group at and past count: those a last group of count pixels leaves as they were.
+inline __m128i PastCount(int count)
+{
+    return _mm_cmpgt_epi32(_mm_setr_epi32(1, 2, 3, 4), _mm_set1_epi32(count));
+}
+
 // Runs a four-pixel kernel over the n pixels of dst with four source pixels at a time from
-// source(i, count); a last group of fewer than four pixels runs whole on a scratch copy, as short
-// spans (small particles) would otherwise spend most of their time in one-pixel forms. The kernel
-// returns false when it leaves the group's pixels as they were.
-template <class Source, class Kernel> void ForGroups(std::uint32_t* dst, int n, Source source, Kernel kernel)
+// source(i, count); the kernel returns false when it leaves the group's pixels as they were.
+// A last group of fewer than four pixels runs whole, as short spans (small particles) would
+// otherwise spend most of their time in one-pixel forms: in place where the room pixels from dst
+// on (at least n) hold all four, its extra pixels written back as they were, else on a scratch copy.
+template <class Source, class Kernel> void ForGroups(std::uint32_t* dst, int n, int room, Source source, Kernel kernel)
 {
     int i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -151,10 +158,17 @@ template <class Source, class Kernel> void ForGroups(std::uint32_t* dst, int n, 
     }
     if (i == n)
         return;
+    __m128i result;
+    if (i + 4 <= room) {
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i old = _mm_loadu_si128(out);
+        if (kernel(source(i, n - i), old, result))
+            _mm_storeu_si128(out, MergeVec(result, old, PastCount(n - i)));
+        return;
+    }
     alignas(16) std::uint32_t d[4] = {};
     for (int k = 0; k < n - i; ++k)
         d[k] = dst[i + k];
-    __m128i result;
     if (kernel(source(i, n - i), _mm_load_si128(reinterpret_cast<const __m128i*>(d)), result)) {
         _mm_store_si128(reinterpret_cast<__m128i*>(d), result);
         for (int k = 0; k < n - i; ++k)
@@ -162,15 +176,25 @@ template <class Source, class Kernel> void ForGroups(std::uint32_t* dst, int n, 
     }
 }
 
-// Writes four source pixels at a time over dst, reading nothing of it: a write that replaces the
-// target need not wait for its old pixels.
-template <class Source> void StoreGroups(std::uint32_t* dst, int n, Source source)
+template <class Source, class Kernel> void ForGroups(std::uint32_t* dst, int n, Source source, Kernel kernel)
+{
+    ForGroups(dst, n, n, source, kernel);
+}
+
+// Writes four source pixels at a time over dst, reading nothing of it but around a last group of
+// fewer than four (room as above): a write that replaces the target need not wait for its old pixels.
+template <class Source> void StoreGroups(std::uint32_t* dst, int n, int room, Source source)
 {
     int i = 0;
     for (; i + 4 <= n; i += 4)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), source(i, 4));
     if (i == n)
         return;
+    if (i + 4 <= room) {
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(out, MergeVec(source(i, n - i), _mm_loadu_si128(out), PastCount(n - i)));
+        return;
+    }
     alignas(16) std::uint32_t s[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(s), source(i, n - i));
     for (int k = 0; k < n - i; ++k)

@@ -1,15 +1,19 @@
 // The renderer's usual stage set-up, texture times diffuse colour, has span loops of its own; the
 // same arithmetic written as two stages (the second passing the first on) runs the general way,
 // one stage after another over a buffer. Both must give the same pixels for any colours, blend,
-// write mask, texture and primitive shape.
+// write mask, texture and primitive shape: triangles, and rotated quads (particles), whose rows
+// are walked together.
 
 #include "DeviceFixture.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 namespace d3d8_test {
 namespace {
+
+enum class Colours { kPerCorner, kFlat, kWhite };
 
 struct Case {
     std::string name;
@@ -18,7 +22,7 @@ struct Case {
     DWORD writeMask;
     bool opaqueTexture;
     bool opaqueCorners;
-    bool flatColour;
+    Colours colours;
     bool projective;
 };
 
@@ -45,7 +49,8 @@ protected:
             return alpha << 24 | static_cast<std::uint32_t>(x * 15) << 16 | static_cast<std::uint32_t>(y * 20) << 8
                 | static_cast<std::uint32_t>((x ^ y) * 16);
         }));
-        const std::uint32_t flat = 0xe0c0a080u | (c.opaqueCorners ? 0xff000000u : 0);
+        const std::uint32_t flat
+            = c.colours == Colours::kWhite ? 0xffffffffu : 0xe0c0a080u | (c.opaqueCorners ? 0xff000000u : 0);
         for (int t = 0; t < 60; ++t) {
             std::vector<TLVertex> vertices;
             const int size = 1 + next(t < 30 ? 12 : 80);
@@ -53,7 +58,7 @@ protected:
             const float y = static_cast<float>(next(80) - 8);
             for (int k = 0; k < 3; ++k) {
                 std::uint32_t colour = flat;
-                if (!c.flatColour)
+                if (c.colours == Colours::kPerCorner)
                     colour = static_cast<std::uint32_t>(next(1 << 24)) | (c.opaqueCorners ? 0xffu : next(256)) << 24;
                 const float rhw = c.projective ? 0.25f + static_cast<float>(next(4)) * 0.25f : 1.0f;
                 vertices.push_back({ x + static_cast<float>(next(size + 1)) + 0.3f,
@@ -62,6 +67,42 @@ protected:
             }
             Draw(D3DPT_TRIANGLESTRIP, vertices);
         }
+        // Parallelograms p, q, r, s with s = q + r - p in place, colour and texture coordinates.
+        for (int t = 0; t < 40; ++t) {
+            const float size = static_cast<float>(2 + next(t < 30 ? 10 : 40));
+            const float angle = static_cast<float>(next(628)) / 100.0f;
+            const float ax = size * std::cos(angle), ay = size * std::sin(angle);
+            const float shear = static_cast<float>(next(5)) / 10.0f;
+            const float bx = -ay + shear * ax, by = ax + shear * ay;
+            const float x = static_cast<float>(next(80) - 8) + 0.3f;
+            const float y = static_cast<float>(next(80) - 8) - 0.2f;
+            // Per-corner channels from a middle value and two steps, so that the fourth stays in range.
+            std::uint32_t base = flat, stepA = 0, stepB = 0;
+            if (c.colours == Colours::kPerCorner)
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const bool fixed = shift == 24 && c.opaqueCorners;
+                    base |= static_cast<std::uint32_t>(fixed ? 255 : 120 + next(16)) << shift;
+                    stepA |= static_cast<std::uint32_t>(fixed ? 0 : next(121) - 60) << shift;
+                    stepB |= static_cast<std::uint32_t>(fixed ? 0 : next(121) - 60) << shift;
+                }
+            const auto channelSum = [&](int i, int j) {
+                std::uint32_t colour = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const auto channel = [shift](std::uint32_t v) { return static_cast<int>(static_cast<std::int8_t>(v >> shift)); };
+                    const int value = static_cast<int>((base >> shift) & 0xff) + i * channel(stepA) + j * channel(stepB);
+                    colour |= static_cast<std::uint32_t>(value) << shift;
+                }
+                return c.colours == Colours::kPerCorner ? colour : flat;
+            };
+            const float u = static_cast<float>(next(200) - 100) / 100.0f, v = static_cast<float>(next(200) - 100) / 100.0f;
+            const float du = static_cast<float>(next(300)) / 100.0f, dv = static_cast<float>(next(300)) / 100.0f;
+            const auto corner = [&](int i, int j) {
+                return TLVertex { x + static_cast<float>(i) * ax + static_cast<float>(j) * bx,
+                    y + static_cast<float>(i) * ay + static_cast<float>(j) * by, 0, 1.0f, channelSum(i, j),
+                    u + static_cast<float>(i) * du, v + static_cast<float>(j) * dv, 0, 0 };
+            };
+            Draw(D3DPT_TRIANGLESTRIP, { corner(0, 0), corner(0, 1), corner(1, 0), corner(1, 1) });
+        }
         return PresentFrame();
     }
 };
@@ -69,17 +110,21 @@ protected:
 TEST_F(ShadingPathsTest, TextureTimesDiffuseGivesThePixelsOfTheGeneralStages)
 {
     constexpr DWORD kAll = 0xf;
+    using enum Colours;
     const Case cases[] = {
-        { "alpha blend, colour per corner", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, false, false, false, false },
-        { "additive, colour per corner", D3DBLEND_SRCALPHA, D3DBLEND_ONE, kAll, false, false, false, false },
-        { "alpha blend, red and alpha kept", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0x5, false, false, false, false },
+        { "alpha blend, colour per corner", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, false, false, kPerCorner, false },
+        { "additive, colour per corner", D3DBLEND_SRCALPHA, D3DBLEND_ONE, kAll, false, false, kPerCorner, false },
+        { "alpha blend, red and alpha kept", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0x5, false, false, kPerCorner, false },
+        { "alpha blend, flat colour", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, false, false, kFlat, false },
+        { "additive, white", D3DBLEND_SRCALPHA, D3DBLEND_ONE, kAll, false, false, kWhite, false },
         // Opaque texture and corners: written as a copy.
-        { "opaque, colour per corner", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, true, false, false },
-        { "opaque, flat colour", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, true, true, false },
-        { "opaque texture, translucent corners", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, false, false, false },
+        { "opaque, colour per corner", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, true, kPerCorner, false },
+        { "opaque, flat colour", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, true, kFlat, false },
+        { "opaque, white, green kept", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xd, true, true, kWhite, false },
+        { "opaque texture, translucent corners", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, false, kPerCorner, false },
         // Depth changes across the primitive: the texture follows the perspective.
-        { "projective, flat colour", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, false, false, true, true },
-        { "projective, opaque corners", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, true, false, true },
+        { "projective, flat colour", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, false, false, kFlat, true },
+        { "projective, opaque corners", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, true, kPerCorner, true },
     };
     CreateDevice(64, 64);
     for (const Case& c : cases) {
