@@ -394,7 +394,19 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
         mWriter->Blend(mTarget.Row(y0), rows, n * (y1 - y0));
         return;
     }
-    for (int y = y0; y < y1; ++y)
+    int y = y0;
+    if (mFused) {
+        constexpr int kBatch = 64;
+        std::array<RowSpan, kBatch> rows;
+        rows.fill({ x, x + n });
+        while (y < y1) {
+            const int count = std::min(y1 - y, kBatch);
+            if (!FusedRows(y, { rows.data(), static_cast<std::size_t>(count) }))
+                break;
+            y += count;
+        }
+    }
+    for (; y < y1; ++y)
         ReadySpan(x, y, n);
 }
 

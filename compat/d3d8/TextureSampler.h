@@ -95,16 +95,20 @@ bool TextureSampler::LinearGroups::Start(std::int64_t u, std::int64_t v, int n)
     u -= kOne / 2;
     v -= kOne / 2;
     const std::int64_t last = 4 * ((n + 3) / 4) - 1;
-    const std::int64_t uEnd = u + mDu * last;
-    const std::int64_t vEnd = v + mDv * last;
-    const std::int64_t uLow = std::min(u, uEnd);
-    const std::int64_t uHigh = std::max(u, uEnd);
-    const std::int64_t vLow = std::min(v, vEnd);
-    const std::int64_t vHigh = std::max(v, vEnd);
-    if (std::max(uHigh, vHigh) >= kLaneLimit || std::min(uLow, vLow) <= -kLaneLimit)
+    // A walk is straight: its first and last samples bound all the others. Worked out without
+    // branches, as the steps' signs change from primitive to primitive and the bounds from span
+    // to span.
+    const std::int64_t uSpan = mDu * last;
+    const std::int64_t vSpan = mDv * last;
+    const auto below = [](std::int64_t d) { return d & (d >> 63); };
+    const auto above = [](std::int64_t d) { return d & ~(d >> 63); };
+    const std::int64_t uLow = u + below(uSpan);
+    const std::int64_t uHigh = u + above(uSpan);
+    const std::int64_t vLow = v + below(vSpan);
+    const std::int64_t vHigh = v + above(vSpan);
+    if ((uHigh >= kLaneLimit) | (vHigh >= kLaneLimit) | (uLow <= -kLaneLimit) | (vLow <= -kLaneLimit))
         return false;
-    // A walk is straight: its first and last samples bound all the others.
-    mInside = (uLow | vLow) >= 0 && uHigh <= mLastU && vHigh <= mLastV;
+    mInside = ((uLow | vLow) >= 0) & (uHigh <= mLastU) & (vHigh <= mLastV);
     mU = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(u)), mUOffsets);
     mV = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)), mVOffsets);
     return true;
