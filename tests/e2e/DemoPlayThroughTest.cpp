@@ -16,14 +16,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
-#include <cstdlib>
-#include <cmath>
-#include <sys/wait.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -106,19 +105,36 @@ bool TwoNumbers(const char* text, Point& point)
     return text && std::sscanf(text, "%d %d", &point.x, &point.y) == 2;
 }
 
-// The centre of the button of that id in a window description (its "rect" starts with the centre).
-Point Button(const char* file, const std::string& id)
+// A rectangle of four numbers: a button's centre and size, or a popup level's.
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+bool FourNumbers(const char* text, Box& box)
+{
+    return text && std::sscanf(text, "%d %d %d %d", &box.x, &box.y, &box.w, &box.h) == 4;
+}
+
+// The "rect" of the button of that id in a window description.
+Box ButtonRect(const char* file, const std::string& id)
 {
     const TiXmlDocument document = Load(kDemo / file);
-    Point centre;
+    Box rect;
     bool found = false;
     ForEachElement(document.RootElement(), [&](const TiXmlElement& e) {
         const char* name = e.Attribute("id");
         if (!found && name && id == name)
-            found = TwoNumbers(e.Attribute("rect"), centre);
+            found = FourNumbers(e.Attribute("rect"), rect);
     });
     EXPECT_TRUE(found) << id << " in " << file;
-    return centre;
+    return rect;
+}
+
+// The centre of the button of that id (its "rect" starts with the centre).
+Point Button(const char* file, const std::string& id)
+{
+    const Box rect = ButtonRect(file, id);
+    return { rect.x, rect.y };
 }
 
 // The middle of the edit field of a window description (an edit's "rect" is its box).
@@ -130,10 +146,9 @@ Point EditField(const char* file)
         if (!edit && std::string(e.Value()) == "Edit")
             edit = &e;
     });
-    int box[4] = {};
-    EXPECT_TRUE(edit && std::sscanf(edit->Attribute("rect"), "%d %d %d %d", &box[0], &box[1], &box[2], &box[3]) == 4)
-        << file;
-    return { box[0] + box[2] / 2, box[1] + box[3] / 2 };
+    Box box;
+    EXPECT_TRUE(edit && FourNumbers(edit->Attribute("rect"), box)) << file;
+    return { box.x + box.w / 2, box.y + box.h / 2 };
 }
 
 // Where the skip plate of the scenes sits: the position of its first node.
@@ -202,16 +217,13 @@ std::vector<std::vector<Thing>> GroupsToFind(const std::string& location, const 
 }
 
 // A popup level's rectangle (centre, size) from its "GameObjects"; zero for a full level.
-struct Box {
-    int x = 0, y = 0, w = 0, h = 0;
-};
 Box PopupBox(const std::string& level)
 {
     const TiXmlDocument document = Load(kDemo / "locations/Lighthouse" / level / "gameobjects.xml");
     const TiXmlElement* objects = document.RootElement()->FirstChildElement("GameObjects");
     Box box;
-    if (objects && objects->Attribute("rect"))
-        std::sscanf(objects->Attribute("rect"), "%d %d %d %d", &box.x, &box.y, &box.w, &box.h);
+    if (objects)
+        FourNumbers(objects->Attribute("rect"), box);
     return box;
 }
 
@@ -247,13 +259,7 @@ Point PopupClose(const std::string& level)
 {
     const Box popup = PopupBox(level);
     EXPECT_GT(popup.w, 0) << level << " is no popup";
-    const TiXmlDocument document = Load(kDemo / "guis/common_buttons/common_buttons.xml");
-    Box button;
-    ForEachElement(document.RootElement(), [&](const TiXmlElement& e) {
-        if (e.Attribute("id") && std::string(e.Attribute("id")) == "popup_close")
-            std::sscanf(e.Attribute("rect"), "%d %d %d %d", &button.x, &button.y, &button.w, &button.h);
-    });
-    EXPECT_GT(button.w, 0) << "popup_close";
+    const Box button = ButtonRect("guis/common_buttons/common_buttons.xml", "popup_close");
     return { popup.x + popup.w / 2 - button.w / 2 + button.x, popup.y - popup.h / 2 + button.h / 2 + button.y };
 }
 
@@ -266,9 +272,7 @@ Point BeltSlot(int slot)
     Point offset;
     int width = 0;
     const TiXmlElement* slots = belt->FirstChildElement("Slots");
-    EXPECT_TRUE(belt->Attribute("rect")
-        && std::sscanf(belt->Attribute("rect"), "%d %d %d %d", &strip.x, &strip.y, &strip.w, &strip.h) == 4
-        && slots && TwoNumbers(slots->Attribute("offset"), offset)
+    EXPECT_TRUE(FourNumbers(belt->Attribute("rect"), strip) && slots && TwoNumbers(slots->Attribute("offset"), offset)
         && slots->QueryIntAttribute("width", &width) == TIXML_SUCCESS);
     return { strip.x - strip.w / 2 + offset.x + width * slot + width / 2, strip.y };
 }
