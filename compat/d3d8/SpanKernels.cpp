@@ -3,6 +3,10 @@
 #include "compat/d3d8/ColorMath.h"
 #include "compat/d3d8/SpanGroups.h"
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace compat::d3d8 {
 
 namespace {
@@ -46,15 +50,69 @@ void BlendAdditivePixel(std::uint32_t& d, std::uint32_t s, std::uint32_t keep)
 }
 #endif
 
+#if defined(__SSE2__)
+// Source over target four pixels at a time.
+void BlendAlphaGroups(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep)
+{
+    ForGroups(dst, n, SpanSource(src),
+        [keep](__m128i s, __m128i d, __m128i& result) { return AlphaOverGroup(s, d, keep, result); });
+}
+
+// The same arithmetic eight pixels at a time, where the processor has AVX2 (each 128-bit half of a
+// register is one four-pixel group): a full-screen translucent picture is most of a frame's work.
+[[gnu::target("avx2")]] inline __m256i AlphaOverHalfWide(__m256i s, __m256i d)
+{
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
+    const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    // Divided by 255 with rounding as Div255 does.
+    const __m256i x = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, ia)), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+[[gnu::target("avx2")]] void BlendAlphaWide(
+    std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep)
+{
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i keepMask = _mm256_set1_epi32(static_cast<int>(keep));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i alpha = _mm256_and_si256(s, alphaMask);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1)
+            continue;
+        // Opaque sources replace the target without reading it.
+        const bool opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1;
+        __m256i result = s;
+        if (!opaque || keep) {
+            const __m256i d = _mm256_loadu_si256(out);
+            if (!opaque)
+                result = _mm256_packus_epi16(
+                    AlphaOverHalfWide(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                    AlphaOverHalfWide(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+            if (keep)
+                result
+                    = _mm256_or_si256(_mm256_andnot_si256(keepMask, result), _mm256_and_si256(d, keepMask));
+        }
+        _mm256_storeu_si256(out, result);
+    }
+    BlendAlphaGroups(dst + i, src + i, n - i, keep);
+}
+#endif
+
 } // namespace
 
 
 void BlendAlphaSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep)
 {
 #if defined(__SSE2__)
-    ForGroups(dst, n, SpanSource(src), [keep](__m128i s, __m128i d, __m128i& result) {
-        return AlphaOverGroup(s, d, keep, result);
-    });
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        BlendAlphaWide(dst, src, n, keep);
+    else
+        BlendAlphaGroups(dst, src, n, keep);
 #else
     for (int i = 0; i < n; ++i)
         BlendAlphaPixel(dst[i], src[i], keep);
