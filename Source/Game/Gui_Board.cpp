@@ -509,21 +509,25 @@ void Gui_Board::UpdateF(float step)
 
 void Gui_Board::DrawAll(Quodle::ModalFlags& flags, Quodle::Graphics& g)
 {
+    // The board's own scene takes the frame's time as the children draw; the trees drawn over
+    // them advance by it too.
+    const float gathered = pending;
     Zeth::SGxWidget<Quodle::Widget>::DrawAll(flags, g);
+    pending = gathered;
     for (const GuiNodeButtonPtr& button : mButtons)
         button->DrawAppear(g);
     LocationBoard* location = mBoard ? mBoard->mLocationBoard.get() : nullptr;
     Level_Board* level = location ? location->GetActiveLevel() : nullptr;
     CISpyObjList* list = level ? level->spyList.get() : nullptr;
+    boost::intrusive_ptr<Zeth::SGxVecGroup> particles;
     if (list && mBoard->mHogBar && mBoard->mHogBar->AtList()) {
         list->Draw(g);
-        const boost::intrusive_ptr<Zeth::SGxVecGroup> group(new Zeth::SGxVecGroup);
-        group->AddChild(list->GetParticleManager());
-        Zeth::DrawNodeTree(*this, &g, group.get());
+        particles = new Zeth::SGxVecGroup;
+        particles->AddChild(list->GetParticleManager());
     }
     if (mShownObject)
         mDrawGroup->AddChild(mShownObject);
-    Zeth::DrawNodeTree(*this, &g, mDrawGroup.get());
+    Zeth::DrawNodeTrees(*this, &g, { particles.get(), mDrawGroup.get() });
     mDrawGroup->RemoveAllChildren();
     g.SetColor(Zeth::Color(0, 0, 0, 255));
     g.DrawLine(0.0f, static_cast<float>(mHeight), static_cast<float>(mWidth), static_cast<float>(mHeight));

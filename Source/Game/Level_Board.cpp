@@ -352,9 +352,8 @@ void Level_Board::Draw(Quodle::Graphics& g)
     const float savedTime = pending;
     if (paused)
         pending = 0.0f;
-    Zeth::DrawNodeTree(*this, &context, rootLink.get());
-    if (Zeth::SGxNode* light = !entry.popup && location ? location->GetVisualModeScene() : nullptr)
-        Zeth::DrawNodeTree(*this, &context, light);
+    Zeth::DrawNodeTrees(*this, &context,
+        { rootLink.get(), !entry.popup && location ? location->GetVisualModeScene() : nullptr });
     if (vorn::gDeveloperMode)
         selection.DrawOutlines(context, true);
     if (entry.popup && popupFrame)

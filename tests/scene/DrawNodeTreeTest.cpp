@@ -176,6 +176,20 @@ TEST_F(DrawNodeTreeTest, PendingTimeBecomesTheStep)
     EXPECT_EQ(probe->steps.size(), 2u) << "an invisible node is not advanced";
 }
 
+TEST_F(DrawNodeTreeTest, SeveralTreesOfAHolderAllAdvanceByTheFrame)
+{
+    boost::intrusive_ptr<Probe> first(new Probe(1, &log));
+    boost::intrusive_ptr<Probe> second(new Probe(2, &log));
+    Holder holder;
+    holder.pending = 4;
+    DrawNodeTrees(holder, &graphics, { first.get(), nullptr, second.get() });
+    EXPECT_EQ(log, (std::vector<int> { 1, 2 }));
+    ASSERT_EQ(second->steps.size(), 1u);
+    EXPECT_FLOAT_EQ(first->steps[0], 0.04f);
+    EXPECT_FLOAT_EQ(second->steps[0], 0.04f) << "not only the first tree moves";
+    EXPECT_EQ(holder.pending, 0.0f);
+}
+
 TEST_F(DrawNodeTreeTest, EmptyClipDrawsNothingAndKeepsTheTime)
 {
     boost::intrusive_ptr<Probe> probe(new Probe(1, &log));

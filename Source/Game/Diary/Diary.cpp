@@ -567,12 +567,7 @@ void Diary::Draw(Quodle::Graphics& g)
 {
     if (DeveloperOverlaysShown())
         DrawDeveloperFrame(g, mWidth, mHeight, 255, 0, 0, { 40, 80, 66 });
-    // Both trees advance by the frame's time.
-    const float gathered = pending;
-    if (mBookTranslation)
-        Zeth::DrawNodeTree(*this, &g, mBookTranslation.get());
-    pending = gathered;
-    Zeth::DrawNodeTree(*this, &g, mSheetsTranslation.get());
+    Zeth::DrawNodeTrees(*this, &g, { mBookTranslation.get(), mSheetsTranslation.get() });
 }
 
 void Diary::MouseDown(int, int, int, int)

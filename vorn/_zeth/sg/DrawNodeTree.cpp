@@ -30,4 +30,15 @@ void DrawNodeTree(SGxWidgetBase& holder, Quodle::Graphics* g, SGxNode* node)
     visitor.Reset();
 }
 
+void DrawNodeTrees(SGxWidgetBase& holder, Quodle::Graphics* g, std::initializer_list<SGxNode*> nodes)
+{
+    const float gathered = holder.pending;
+    for (SGxNode* node : nodes) {
+        if (!node)
+            continue;
+        holder.pending = gathered;
+        DrawNodeTree(holder, g, node);
+    }
+}
+
 } // namespace Zeth

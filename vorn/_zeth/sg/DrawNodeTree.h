@@ -3,6 +3,8 @@
 // Draws a scene tree into a drawing context: advances its animations by the time the holder has
 // gathered (at most a tenth of a second per frame), then draws its drawables back to front.
 
+#include <initializer_list>
+
 namespace Quodle {
 class Graphics;
 } // namespace Quodle
@@ -15,5 +17,8 @@ class SGxWidgetBase;
 // Draws node when given, else the holder's scene. Nothing is drawn, and the gathered time is
 // kept, while the context's clip is empty.
 void DrawNodeTree(SGxWidgetBase& holder, Quodle::Graphics* g, SGxNode* node);
+// Draws the given trees in turn (nulls skipped), each advanced by the time the holder has gathered:
+// a holder that draws several trees in a frame moves them all, not only the first.
+void DrawNodeTrees(SGxWidgetBase& holder, Quodle::Graphics* g, std::initializer_list<SGxNode*> nodes);
 
 } // namespace Zeth
