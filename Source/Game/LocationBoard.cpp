@@ -740,13 +740,11 @@ void LocationBoard::CleanUpFinishedLevels()
 void LocationBoard::DrawAll(Quodle::ModalFlags& flags, Quodle::Graphics& g)
 {
     SGxWidget::DrawAll(flags, g);
-    for (Hint* display : { &hint, static_cast<Hint*>(&trackHint) }) {
-        Zeth::DrawNodeTree(*this, &g, display->backGroup.get());
-        Zeth::DrawNodeTree(*this, &g, display->frontGroup.get());
-    }
     // The freeze after hasty clicking shows itself, else the refused clicks look like a fault.
-    if (penalty && penalty->IsFrozen() && penalty->scene)
-        Zeth::DrawNodeTree(*this, &g, penalty->scene.get());
+    Zeth::SGxNode* freeze = penalty && penalty->IsShowing() ? penalty->scene.get() : nullptr;
+    Zeth::DrawNodeTrees(*this, &g,
+        { hint.backGroup.get(), hint.frontGroup.get(), trackHint.backGroup.get(), trackHint.frontGroup.get(),
+            freeze });
     transition.Draw(g);
 }
 

@@ -6,6 +6,7 @@
 #include "gamelib/SGxTextSTVisitor.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/_zeth/serial/AppProps.h"
+#include "vorn/_zeth/sg/SGxAnimaControl.h"
 #include "vorn/_zeth/sg/SGxNodeFindHelper.h"
 
 #include <algorithm>
@@ -43,6 +44,16 @@ void Penalty::LoadScene()
         }
     }
     scene = loaded;
+}
+
+bool Penalty::IsShowing() const
+{
+    if (!enabled || !scene)
+        return false;
+    if (frozen)
+        return true;
+    const auto* link = Zeth::FindNodeAs<Zeth::SGxAnimaControl>(*scene, kAnimaName);
+    return link && link->control && link->control->playing;
 }
 
 void Penalty::Reset()

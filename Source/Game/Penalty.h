@@ -27,6 +27,8 @@ public:
     // Seconds.
     void Update(float seconds);
     bool IsFrozen() const { return enabled && frozen; }
+    // While frozen, and while the animation still plays back after the freeze (the plate fading out).
+    bool IsShowing() const;
 
     bool enabled = false;
     bool frozen = false;

@@ -15,6 +15,7 @@
 
 #include "vorn/core/Generator.h"
 #include "vorn/_quodle/app/Graphics.h"
+#include "vorn/_zeth/sg/SGxNodeFindHelper.h"
 #include "vorn/sound/AmbientTracks.h"
 
 namespace {
@@ -329,9 +330,13 @@ namespace {
 
 using levels_test::LevelTest;
 
-// Counts how often a draw walks over it.
+// Counts how often a draw walks over it (searches by name walk it too, and are not counted).
 struct CountingNode : Zeth::SGxNode {
-    void accept(Zeth::SGxVisitor&) override { ++visits; }
+    void accept(Zeth::SGxVisitor& visitor) override
+    {
+        if (!dynamic_cast<Zeth::SGxNodeFindHelper*>(&visitor))
+            ++visits;
+    }
     int visits = 0;
 };
 
@@ -352,7 +357,6 @@ TEST_F(LevelTest, TheLocationShowsThePenaltySceneOnlyWhileTheSearchIsFrozen)
     location.DrawAll(flags, g);
     EXPECT_EQ(scene->visits, 0) << "not while the player may click";
     ASSERT_TRUE(penalty->OnMissedClick());
-    scene->visits = 0; // the freeze's search for its animation walks the tree too
     location.DrawAll(flags, g);
     EXPECT_GT(scene->visits, 0) << "else the refused clicks look like a fault";
 }

@@ -1,6 +1,13 @@
 #include "Game/Penalty.h"
 
+#include "game/GameData.h"
 #include "Profile/ProfileManager.h"
+
+#include "support/TestClock.h"
+#include "vorn/_zeth/anim/AnimaClock.h"
+#include "vorn/_zeth/anim/AnimaControl.h"
+#include "vorn/_zeth/sg/SGxAnimaControl.h"
+#include "vorn/_zeth/sg/SGxNodeFindHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +75,44 @@ TEST_F(PenaltyTest, CasualPlayersAndDisabledPenaltiesCountNothing)
     mPenalty->missLimit = 1;
     mPenalty->SetEnabled(true);
     EXPECT_EQ(Miss(1, 0.0f), 1) << "a limit of one freezes at the first miss";
+}
+
+// The scene as content writes it: a plate whose animation fades it in, not started by loading.
+TEST_F(PenaltyTest, TheFreezePlaysTheSceneForwardAndItsEndBackward)
+{
+    game_testing::GameData data;
+    data.Write("objs/Penalty/fade.xml",
+        "<Anima.Container><Anima.Container><Anima.Control><Clamp>Const , Const</Clamp><Range>0 , 0.5</Range>"
+        "</Anima.Control><Animas><Anima slot='./Plate/Visibility'><TypeId>Float.KeyFramed</TypeId>"
+        "<Clamp>Const , Const</Clamp><Range>0 , 0.5</Range>"
+        "<KeyFrames><Keys>( 0 , 0 ) , ( 0.5 , 1 ) , (</Keys></KeyFrames></Anima></Animas>"
+        "</Anima.Container></Anima.Container>");
+    data.Write(Penalty::kScenePath,
+        "<Object><SceneGraph><Resources/><Group><Node name='Plate' vis='0'><Text text='WAIT'/></Node>"
+        "<AnimaCtrl name='anim_penalty' path='fade' slot='Group'/></Group></SceneGraph></Object>");
+    data.Mount();
+    testing_support::TestClock clock(100);
+    Zeth::UpdateAnimaClock();
+    mPenalty->SetEnabled(false);
+    mPenalty->missLimit = 1;
+    mPenalty->SetEnabled(true);
+    ASSERT_TRUE(mPenalty->scene);
+    auto* link = Zeth::FindNodeAs<Zeth::SGxAnimaControl>(*mPenalty->scene, Penalty::kAnimaName);
+    ASSERT_TRUE(link && link->control) << "the scene's animation is bound when it loads";
+    Zeth::AnimaControl& anima = *link->control;
+    EXPECT_FALSE(anima.playing) << "loading alone does not show the plate";
+    EXPECT_FALSE(mPenalty->IsShowing());
+    ASSERT_TRUE(mPenalty->OnMissedClick());
+    EXPECT_TRUE(anima.playing);
+    EXPECT_FLOAT_EQ(anima.playRate, 1.0f);
+    anima.Stop();
+    EXPECT_TRUE(mPenalty->IsShowing()) << "the whole freeze, also once the fade-in has ended";
+    mPenalty->Update(mPenalty->freezeLength);
+    EXPECT_TRUE(anima.playing) << "the end of the freeze plays it back";
+    EXPECT_FLOAT_EQ(anima.playRate, -1.0f);
+    EXPECT_TRUE(mPenalty->IsShowing()) << "the plate fades out after the freeze";
+    anima.Stop();
+    EXPECT_FALSE(mPenalty->IsShowing());
 }
 
 } // namespace
