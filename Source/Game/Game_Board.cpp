@@ -146,13 +146,17 @@ bool Game_Board::LoadLocation(const nstd::string& location, LocationLoadProgress
 void Game_Board::AddedToManager(Quodle::WidgetManager* manager)
 {
     mBoardTime = 0.0f;
+    const bool first = !mStateTaken;
+    mStateTaken = true;
+    // The location board enters its first level as it reaches the manager: what that entry gives
+    // (a diary page, a belt-pack item, a selection) needs its receivers in place.
+    if (first)
+        TakeSavedState();
     SGxWidget::AddedToManager(manager);
     if (mLocationBoard)
         mLocationBoard->onScreen = true;
-    if (!mStateTaken) {
-        mStateTaken = true;
-        TakeSavedState();
-    }
+    if (first)
+        TakeLevelsSavedState();
     Zeth::Generator<GameEvent_LocationChageState>::Instance().Subscribe(this, 0);
     if (ProfileManager* profiles = ProfileManager::Instance())
         profiles->SetSaveEnabled(true);
@@ -164,15 +168,19 @@ void Game_Board::TakeSavedState()
     mDiary = new Diary(mPhotoSettings.get(), mTaskList.get());
     mCompleteOverlay.RestoreState(mLocationName);
     mBeltPack = new NewBeltPackWidget(mLocationName);
+    mImpl->dialogBar.LoadLocationDialogs(mLocationName);
+    if (mLevelCursor)
+        mLevelCursor->RestoreState();
+}
+
+void Game_Board::TakeLevelsSavedState()
+{
     if (mLocationBoard) {
         AddWidget(mBeltPack.get());
         PutInFront(mBeltPack.get(), mLocationBoard.get());
     }
-    mImpl->dialogBar.LoadLocationDialogs(mLocationName);
     if (mHogBar)
         mHogBar->RestoreState();
-    if (mLevelCursor)
-        mLevelCursor->RestoreState();
     ProfileManager* profiles = ProfileManager::Instance();
     if (!profiles)
         return;

@@ -129,13 +129,16 @@ public:
     bool mStateTaken = false;
 
 private:
-    // The parts that the location's saved state restores: diary, location-complete overlay, belt
-    // pack, dialogs, task list, hidden-object bar, the cursor's pending selections, the pending
-    // location states and, for a location entered anew, the state changes other locations asked of
-    // it. On the main thread, when the board first reaches the widget manager: the main thread may
-    // edit the profile while the location loads, so the loading thread only reads the little the
-    // levels need to be built.
+    // The parts that the location's saved state restores. On the main thread, when the board first
+    // reaches the widget manager: the main thread may edit the profile while the location loads, so
+    // the loading thread only reads the little the levels need to be built.
+    // Before the location board enters its first level: diary, location-complete overlay, belt pack,
+    // dialogs and the cursor's pending selections, so that the entry's events reach them.
     void TakeSavedState();
+    // Once the levels have their states: the belt pack joins the board, the hidden-object bar takes
+    // its target, the pending location states and, for a location entered anew, the state changes
+    // other locations asked of it.
+    void TakeLevelsSavedState();
     void ChooseCursor();
     void EndLocation();
     void DrawTooltips(Quodle::Graphics& g);

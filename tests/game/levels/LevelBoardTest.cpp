@@ -1,6 +1,7 @@
 #include "game/levels/LevelFixture.h"
 
 #include "Game/Container.h"
+#include "Game/Diary/Diary.h"
 #include "gamelib/CursorMode.h"
 #include "Game/Level_Cursor.h"
 #include "Game/NewBeltPackItemInfo.h"
@@ -187,6 +188,30 @@ TEST_F(LevelTest, TheSavePassKeepsTheDiarysPages)
     ASSERT_TRUE(Build());
     Show();
     Zeth::RaiseEvent(GameEvent_setDiaryState { "letter", "", 0.0f, "", 0 });
+    mBoard->SaveProgress(true);
+    const GameState& state = ProfileManager::Instance()->GetCurrentProfile().mGameState;
+    ASSERT_EQ(state.DiaryPages.size(), 1u);
+    EXPECT_EQ(state.DiaryPages[0].Id, "letter");
+}
+
+// What a new location's first level gives as it is entered reaches the diary, the belt pack and
+// the cursor, and is saved with them.
+TEST_F(LevelTest, TheFirstLevelsEntryGivesToTheDiaryBeltPackAndCursor)
+{
+    const std::string file = "locations/Manor/Hall/gameobjects.xml";
+    std::string hall = testing_support::TempDir::read(mData.Dir() / file);
+    const std::string enter = "<Enter>";
+    hall.insert(hall.find(enter) + enter.size(),
+        "<SetDiaryState page_name='letter'/><BeltPackItem id='rope' do='born'/>"
+        "<SetSelect obj_name='Lamp' delay='5'/>");
+    mData.Write(file, hall);
+    ASSERT_TRUE(Build());
+    Show();
+    ASSERT_EQ(mBoard->mDiary->ObtainedPages().size(), 1u);
+    EXPECT_EQ(mBoard->mDiary->ObtainedPages()[0], "letter");
+    ASSERT_EQ(mBoard->mBeltPack->ActionQueue().size(), 1u);
+    EXPECT_EQ(mBoard->mBeltPack->ActionQueue()[0].id, "rope");
+    EXPECT_EQ(mBoard->mLevelCursor->pending.size(), 1u);
     mBoard->SaveProgress(true);
     const GameState& state = ProfileManager::Instance()->GetCurrentProfile().mGameState;
     ASSERT_EQ(state.DiaryPages.size(), 1u);
