@@ -198,6 +198,13 @@ void GameApp::JumpToEntry(std::int32_t index)
         return;
     CloseParallax();
     CloseGameBoard();
+    // A jump from the menu skips its fade-out: the menu goes now, so the next one is made anew
+    // and shows what the entry changed (the bonus chapter opened, say).
+    if (mMainScreen) {
+        if (Manager().HasWidget(mMainScreen.get()))
+            Manager().RemoveWidget(mMainScreen.get());
+        mMainScreen = nullptr;
+    }
     profiles->EditCurrentProfile().mGameState.Mode = mode;
     mEntryIndex = entry;
     profiles->SetCurrentLocationIndex(entry);

@@ -194,6 +194,8 @@ TEST_F(GameAppTest, JumpsCountTheExtraListAfterTheNormalOne)
 {
     mApp.NextStep();
     mApp.JumpToEntry(3);
+    EXPECT_EQ(OnScreen<MainScreen>(), nullptr) << "the menu is left, to be made anew after the entry";
+    EXPECT_EQ(mApp.mMainScreen, nullptr);
     EXPECT_EQ(State().Mode, 2);
     EXPECT_EQ(State().ExtraScene, 0);
     ParallaxBoard* scene = OnScreen<ParallaxBoard>();
