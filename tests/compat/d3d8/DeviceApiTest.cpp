@@ -461,13 +461,10 @@ TEST_F(DeviceApiTest, AWholeClearReachesEveryRowThatIsDrawnOverReadOrPresented)
 // that knowledge, one that writes alpha must drop it.
 TEST_F(DeviceApiTest, ARenderTargetTextureStaysOpaqueOnlyUntilADrawWritesItsAlpha)
 {
-    IDirect3DTexture8* canvas = nullptr;
-    ASSERT_EQ(
-        mDevice->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &canvas),
-        D3D_OK);
     IDirect3DSurface8* level = nullptr;
+    IDirect3DTexture8* canvas = MakeCanvas(32, level);
+    ASSERT_NE(level, nullptr);
     IDirect3DSurface8* back = nullptr;
-    ASSERT_EQ(canvas->GetSurfaceLevel(0, &level), D3D_OK);
     ASSERT_EQ(mDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
     ASSERT_EQ(mDevice->SetRenderTarget(level, nullptr), D3D_OK);
     mDevice->SetTexture(0, nullptr);

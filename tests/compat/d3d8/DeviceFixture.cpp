@@ -32,6 +32,19 @@ IDirect3DSurface8* DeviceFixture::MakeTarget()
     return target;
 }
 
+IDirect3DTexture8* DeviceFixture::MakeCanvas(int size, IDirect3DSurface8*& level)
+{
+    IDirect3DTexture8* canvas = nullptr;
+    level = nullptr;
+    EXPECT_EQ(mDevice->CreateTexture(static_cast<UINT>(size), static_cast<UINT>(size), 1,
+                  D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &canvas),
+        D3D_OK);
+    if (canvas) {
+        EXPECT_EQ(canvas->GetSurfaceLevel(0, &level), D3D_OK);
+    }
+    return canvas;
+}
+
 void DeviceFixture::SetUp()
 {
     compat::d3d8::ResetAdapter();

@@ -49,6 +49,8 @@ protected:
 
     // A 32 by 32 A8R8G8B8 render target, read back with ReadSurface.
     IDirect3DSurface8* MakeTarget();
+    // A size by size A8R8G8B8 render-target texture; level gets its surface. The caller releases both.
+    IDirect3DTexture8* MakeCanvas(int size, IDirect3DSurface8*& level);
     IDirect3DTexture8* MakeTexture(
         int width, int height, const std::function<std::uint32_t(int, int)>& texel);
 

@@ -385,12 +385,9 @@ TEST_F(GoldenTest, RenderTargetReadBack)
 // A render-target texture is drawn into and then drawn with.
 TEST_F(GoldenTest, RenderTargetTexture)
 {
-    IDirect3DTexture8* canvas = nullptr;
-    ASSERT_EQ(
-        mDevice->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &canvas),
-        D3D_OK);
     IDirect3DSurface8* level = nullptr;
-    ASSERT_EQ(canvas->GetSurfaceLevel(0, &level), D3D_OK);
+    IDirect3DTexture8* canvas = MakeCanvas(16, level);
+    ASSERT_NE(level, nullptr);
     ASSERT_EQ(mDevice->SetRenderTarget(level, nullptr), D3D_OK);
     level->Release();
     mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);

@@ -253,12 +253,9 @@ TEST_F(RasterRulesTest, ATextureDrawnOntoItselfGoesRowByRow)
     std::mt19937 random(7);
     IDirect3DTexture8* source
         = MakeTexture(32, 32, [&](int, int) { return static_cast<std::uint32_t>(random()) | 0xff000000u; });
-    IDirect3DTexture8* canvas = nullptr;
-    ASSERT_EQ(
-        mDevice->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &canvas),
-        D3D_OK);
     IDirect3DSurface8* level = nullptr;
-    ASSERT_EQ(canvas->GetSurfaceLevel(0, &level), D3D_OK);
+    IDirect3DTexture8* canvas = MakeCanvas(32, level);
+    ASSERT_NE(level, nullptr);
     ASSERT_EQ(mDevice->SetRenderTarget(level, nullptr), D3D_OK);
     mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
     UseSpriteStates();
