@@ -101,6 +101,7 @@ void GuiVideoChoose::NextPage()
     ShowPage(true);
     ++mPage;
     mSliding = 1;
+    ShowArrows();
 }
 
 void GuiVideoChoose::PrevPage()
@@ -110,6 +111,23 @@ void GuiVideoChoose::PrevPage()
     ShowPage(false);
     --mPage;
     mSliding = -1;
+    ShowArrows();
+}
+
+void GuiVideoChoose::AddedToManager(Quodle::WidgetManager* manager)
+{
+    GuiWidget::AddedToManager(manager);
+    // The arrows come after the grid in the description: they are all there once it is shown.
+    ShowArrows();
+}
+
+// An arrow that leads to no page would do nothing when pressed: it is hidden.
+void GuiVideoChoose::ShowArrows()
+{
+    if (GuiNodeButton* prev = FindButton("video_prev"))
+        prev->SetHidden(mPage <= 0);
+    if (GuiNodeButton* next = FindButton("video_next"))
+        next->SetHidden(mPage >= mPageCount - 1);
 }
 
 void GuiVideoChoose::Place(float shift)

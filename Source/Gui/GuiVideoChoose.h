@@ -1,7 +1,8 @@
 #pragma once
 
 // The video menu: the videos the player has seen, as pages of preview buttons. "video_next" and
-// "video_prev" slide the next or previous page in; a preview plays its video.
+// "video_prev" slide the next or previous page in, and show only where there is such a page; a
+// preview plays its video.
 
 #include "Gui/GuiVideoButton.h"
 #include "Gui/GuiWidget.h"
@@ -14,6 +15,7 @@ public:
     bool LoadSection(VFS::IOArchive& archive) override;
     void OnButton(const nstd::string& name) override;
     void UpdateF(float step) override;
+    void AddedToManager(Quodle::WidgetManager* manager) override;
 
     void NextPage();
     void PrevPage();
@@ -29,6 +31,7 @@ public:
 
 private:
     void Place(float shift);
+    void ShowArrows();
 
     vorn::vector<boost::intrusive_ptr<GuiVideoButton>> mPageButtons;
     vorn::vector<boost::intrusive_ptr<GuiVideoButton>> mIncoming;

@@ -4,6 +4,7 @@
 #include "Gui/GuiWidget.h"
 #include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
+#include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/gui/WidgetFactory.h"
 #include "vorn/core/Debug.h"
 #include "vorn/core/Format.h"
@@ -63,8 +64,13 @@ bool SG_Widget::ShowGuide(const nstd::string& path, std::int32_t page)
 bool SG_Widget::OnCommand(const nstd::string& command, Quodle::Widget*)
 {
     int page = 0;
-    if (std::sscanf(command.c_str(), "Page:%d", &page) == 1)
+    if (std::sscanf(command.c_str(), "Page:%d", &page) == 1) {
         mPage = page;
+        // A turn may hide the guide's own arrows by their fields, which the pointer does not see:
+        // test it again, so that a hidden arrow under it leaves and gives back the arrow cursor.
+        if (mManager)
+            mManager->RehupMouse();
+    }
     return true;
 }
 

@@ -31,3 +31,30 @@ TEST_F(MenuTest, TheGuideReopensAtItsLastPageAndAMissingOneShowsNothing)
     Click(dynamic_cast<GuiNodeButton*>(close));
     EXPECT_EQ(mOwner.received, std::vector<std::string> { "sg_close" });
 }
+
+// The guide's script hides its "next" arrow by the field on the last page: the pointer resting on
+// the arrow is a hand no more once the guide reports the turn.
+TEST_F(MenuTest, AnArrowTheGuideHidesUnderThePointerGivesBackTheArrowCursor)
+{
+    Zeth::Gui::LinkGuiResourceKinds();
+    Zeth::Gui::LinkWidgetFactories();
+    Quodle::WidgetManager& manager = *Quodle::WidgetManager::Instance();
+    boost::intrusive_ptr<SG_Widget> guide(new SG_Widget);
+    ASSERT_TRUE(guide->ShowGuide("guis/guide.gui.xml", 0));
+    manager.AddWidget(guide.get());
+    Quodle::Widget* next = guide->PageWidget()->FindWidget(31);
+    ASSERT_NE(next, nullptr);
+    std::vector<int> cursors;
+    auto appCursor = manager.mSetCursor;
+    manager.mSetCursor = [&](int cursor) { cursors.push_back(cursor); };
+
+    Quodle::TPoint<int> arrow = next->GetAbsPos();
+    manager.MouseDrag(arrow.mX + 10, arrow.mY + 10);
+    ASSERT_TRUE(next->mHovered);
+    EXPECT_EQ(cursors, std::vector<int> { Quodle::Widget::kHandCursor });
+    next->mVisible = false;
+    guide->OnCommand("Page:3", guide->PageWidget());
+    EXPECT_FALSE(next->mHovered);
+    EXPECT_EQ(cursors, (std::vector<int> { Quodle::Widget::kHandCursor, Quodle::Widget::kArrowCursor }));
+    manager.mSetCursor = appCursor;
+}

@@ -10,9 +10,13 @@ class VideoMenuTest : public MenuTest {
 protected:
     boost::intrusive_ptr<GuiVideoChoose> Open(std::initializer_list<const char*> seen)
     {
-        EXPECT_TRUE(Profiles().CreateProfile("ANNA", true));
+        if (Profiles().GetProfiles().empty()) {
+            EXPECT_TRUE(Profiles().CreateProfile("ANNA", true));
+        }
+        auto& played = Profiles().EditCurrentProfile().mGameState.PlayedParallaxes;
+        played.clear();
         for (const char* video : seen)
-            Profiles().EditCurrentProfile().mGameState.PlayedParallaxes.push_back(video);
+            played.push_back(video);
         boost::intrusive_ptr<GuiVideoChoose> menu(new GuiVideoChoose(&mOwner));
         EXPECT_TRUE(menu->LoadFromXml("guis/videomenu/videomenu.xml"));
         return menu;
@@ -68,6 +72,34 @@ TEST_F(VideoMenuTest, SlidesOverThreePages)
     EXPECT_FALSE(menu->IsSliding()) << "the last page";
     Click(*menu, "video_back");
     EXPECT_EQ(mOwner.received, std::vector<std::string> { "video_back" });
+}
+
+// An arrow shows only where it leads to a page: none for one page, then as the pages turn.
+TEST_F(VideoMenuTest, ArrowsShowOnlyTowardsAPage)
+{
+    // "<" and ">" for the arrows shown, "-" for each one hidden.
+    auto arrows = [](const GuiVideoChoose& menu) {
+        auto shown = [&](const char* name, char mark) {
+            const GuiNodeButton* arrow = menu.FindButton(name);
+            return arrow->mVisible && !arrow->mDisabled ? mark : '-';
+        };
+        return std::string { shown("video_prev", '<'), shown("video_next", '>') };
+    };
+    boost::intrusive_ptr<GuiVideoChoose> one = Open({ "a", "b" });
+    Quodle::WidgetManager::Instance()->AddWidget(one.get());
+    EXPECT_EQ(arrows(*one), "--");
+
+    boost::intrusive_ptr<GuiVideoChoose> menu = Open({ "a", "b", "c", "d", "e", "f", "g" });
+    Quodle::WidgetManager::Instance()->AddWidget(menu.get());
+    EXPECT_EQ(arrows(*menu), "->");
+    Click(*menu, "video_next");
+    EXPECT_EQ(arrows(*menu), "<>");
+    menu->UpdateF(110.0f);
+    Click(*menu, "video_next");
+    EXPECT_EQ(arrows(*menu), "<-");
+    menu->UpdateF(110.0f);
+    Click(*menu, "video_prev");
+    EXPECT_EQ(arrows(*menu), "<>");
 }
 
 // A grid without video buttons has no pages, and nothing divides by its slot count.
