@@ -170,7 +170,8 @@ void ParallaxBoard::MouseUp(int x, int y, int, int)
     if (mSkipVisibility) {
         Zeth::SGxPointTestVisitor hit(static_cast<float>(x), static_cast<float>(y));
         mSkipVisibility->accept(hit);
-        mStopRequested = hit.IsHit();
+        // Its bounding volumes, or else the cels of its pictures, are where it is hit.
+        mStopRequested = hit.IsHit() || hit.hitNode;
     } else {
         mStopRequested = true;
     }

@@ -1,6 +1,7 @@
 #include "game/GameData.h"
 #include "game/ScopedProps.h"
 #include "game/TestGameApp.h"
+#include "support/GoldenImage.h"
 #include "support/MessageBoxRecorder.h"
 
 #include "ParallaxBoard.h"
@@ -13,6 +14,10 @@ namespace {
 const char* const kSkipObject = R"(<Object><SceneGraph><Resources/>
   <Node pos="100 100 0"><BVs><Rect id="1">0 0 50 50</Rect></BVs>
     <Primitive rect="0 0 100 100" color="255 255 255 255"/></Node>
+</SceneGraph></Object>)";
+
+const char* const kSkipPicture = R"(<Object><SceneGraph><Resources><Image id="PLATE" path="plate"/></Resources>
+  <Node pos="100 100 0"><XSprite image.id="PLATE"/></Node>
 </SceneGraph></Object>)";
 
 // Boards are shared: one that ends holds itself while it does.
@@ -90,21 +95,29 @@ TEST_F(ParallaxBoardTest, ASkipNeedsTheStartAndTheSkipTime)
     EXPECT_TRUE(notStarted->IsRunning());
 }
 
+// A skip object is hit by its bounding volumes, or without them by its pictures (here both a 100 by
+// 100 square centred on (100, 100)).
 TEST_F(ParallaxBoardTest, WithASkipObjectOnlyAClickOnItSkips)
 {
-    Scene(R"(fade_in="0" fade_out="0")");
-    mData.Write("objs/skip.obj.xml", kSkipObject);
-    mData.Mount();
-    mProps.Set("ParalaxClickToSkipObj", nstd::string("objs/skip.obj.xml"));
-    const Board board = MakeBoard();
-    board->Start();
-    Run(board, 1);
-    board->MouseUp(400, 400, 1, 1);
-    Run(board, 1);
-    EXPECT_TRUE(board->IsRunning());
-    board->MouseUp(110, 90, 1, 1);
-    Run(board, 1);
-    EXPECT_FALSE(board->IsRunning());
+    std::filesystem::create_directories(mData.Dir().path() / "objs");
+    ASSERT_TRUE(testing_support::WritePng((mData.Dir().path() / "objs/plate.png").string(),
+        testing_support::Picture { 100, 100, std::vector<std::uint32_t>(100 * 100, 0xFF336699u) }));
+    for (const char* skip : { kSkipObject, kSkipPicture }) {
+        SCOPED_TRACE(skip);
+        Scene(R"(fade_in="0" fade_out="0")");
+        mData.Write("objs/skip.obj.xml", skip);
+        mData.Mount();
+        mProps.Set("ParalaxClickToSkipObj", nstd::string("objs/skip.obj.xml"));
+        const Board board = MakeBoard();
+        board->Start();
+        Run(board, 1);
+        board->MouseUp(400, 400, 1, 1);
+        Run(board, 1);
+        EXPECT_TRUE(board->IsRunning());
+        board->MouseUp(140, 60, 1, 1);
+        Run(board, 1);
+        EXPECT_FALSE(board->IsRunning());
+    }
 }
 
 TEST_F(ParallaxBoardTest, WhilePausedNothingAdvances)
