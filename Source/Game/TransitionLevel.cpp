@@ -217,12 +217,22 @@ void TransitionLevel::DrawRipple(Quodle::Graphics& g, float p)
     mMesh->mGreen = 255;
     mMesh->mBlue = 255;
     mMesh->mAlpha = alpha;
-    mMesh->Update(mMesh->Vertices(), mMesh->Area());
+    vorn::TriVertex* vertices = mMesh->Vertices();
+    mMesh->Update(vertices, mMesh->Area());
+    // The picture's texture may be larger than the picture (a power-of-two size), so the grid's
+    // coordinates of 0 to 1 over the texture would show only part of it: each vertex takes the
+    // picture pixel under it instead, which the render scales to the texture.
+    for (int i = 0; i <= kRippleRows; ++i) {
+        for (int j = 0; j <= kRippleColumns; ++j)
+            vertices[i * (kRippleColumns + 1) + j].tex0 = vorn::TriVertex::PackPixel(
+                static_cast<unsigned>(j * kScreenWidth / kRippleColumns), static_cast<unsigned>(i * kScreenHeight / kRippleRows));
+    }
     const float centreX = static_cast<float>(mEffectPoint.mX) * (1.0f / kScreenWidth) * kRippleColumns;
     const float centreY = static_cast<float>(mEffectPoint.mY) / kScreenHeight * kRippleRows;
-    Ripple(mMesh->Vertices(), kRippleColumns, kRippleRows, centreX, centreY, t, mStrong);
+    Ripple(vertices, kRippleColumns, kRippleRows, centreX, centreY, t, mStrong);
     g.Apply();
-    mMesh->Draw(g.GetRender(), mPicture.get());
+    g.GetRender().DrawPrimitive(
+        mPicture.get(), mMesh->Code() | vorn::Render::kPixelUV0, mMesh->VertexCount(), vertices);
     g.Unapply();
 }
 

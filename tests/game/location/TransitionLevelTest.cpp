@@ -36,6 +36,23 @@ private:
     Zeth::Color mColour;
 };
 
+// A level whose upper half is red and lower half green.
+class BandedLevel : public Quodle::Widget {
+public:
+    BandedLevel()
+        : Quodle::Widget(-1)
+    {
+        Resize(0, 0, 1024, 768);
+    }
+    void Draw(Quodle::Graphics& g) override
+    {
+        g.SetColor({ 200, 0, 0, 255 });
+        g.FillRect(0, 0, 1024, 384);
+        g.SetColor({ 0, 200, 0, 255 });
+        g.FillRect(0, 384, 1024, 384);
+    }
+};
+
 class TransitionLevelTest : public game_testing::InterfaceTest {
 protected:
     void SetUp() override
@@ -240,4 +257,20 @@ TEST_F(TransitionLevelTest, TheRipplePictureFadesOutInItsLastThird)
     mTransition.Update(1.99f);
     frame = Frame();
     EXPECT_GT(At(frame, 5, 5) & 0xFF, 190u) << "almost gone: the new level shows";
+}
+
+// The picture's texture may be larger than the screen (a power-of-two height): the grid still
+// shows the whole picture, from its top row to its bottom one.
+TEST_F(TransitionLevelTest, TheRippleShowsTheWholePictureOverTheScreen)
+{
+    UseSoftwareDevice();
+    BandedLevel old;
+    vorn::vector<nstd::string> steps;
+    mTransition.Start(&old, &mNew, steps, Jump(0, GameEvent_JumpLevel::kScreenWithAdd, 3.0f));
+    mTransition.Update(0.03f); // the waves move the vertices by about two pixels
+    const compat::d3d8::PresentedFrame frame = Frame();
+    for (const int y : { 20, 300, 360 })
+        EXPECT_GT(At(frame, 512, y) >> 16 & 0xFF, 100u) << "red at row " << y;
+    for (const int y : { 410, 600, 740, 765 })
+        EXPECT_GT(At(frame, 512, y) >> 8 & 0xFF, 100u) << "green at row " << y;
 }
