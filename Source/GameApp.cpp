@@ -97,12 +97,10 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
-    // The start-up loading runs operations of this object: it ends before anything goes.
-    WaitForLoadingThread();
-    if (mLoadingThread) {
+    // The loading threads run operations of this object: they end before anything goes.
+    if (mLoadingThread)
         mLoadingThread->Progress().cancel = true;
-        mLoadingThread->Wait();
-    }
+    WaitForLoadingThread();
     mLoadingScreen = nullptr;
     mLoadingThread = nullptr;
     mParallax = nullptr;
@@ -254,6 +252,13 @@ void GameApp::Shutdown()
 {
     SaveBeforeQuit();
     RequestQuit();
+}
+
+void GameApp::WaitForLoadingThread()
+{
+    QuodleAppBase::WaitForLoadingThread();
+    if (mLoadingThread)
+        mLoadingThread->Wait();
 }
 
 void GameApp::SaveBeforeQuit()

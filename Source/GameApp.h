@@ -168,6 +168,9 @@ public:
     std::int32_t mSoundInfo = 0;
     std::int32_t mMusicInfo = 0;
 
+    // The start-up loading and a location still being built: both have ended on return.
+    void WaitForLoadingThread();
+
 private:
     bool IsLoading() const;
     // A location could not be played: the error is reported and the main menu comes back.
