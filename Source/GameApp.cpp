@@ -100,7 +100,7 @@ GameApp::~GameApp()
     // The loading threads run operations of this object: they end before anything goes.
     if (mLoadingThread)
         mLoadingThread->Progress().cancel = true;
-    WaitForLoadingThread();
+    WaitForAllLoading();
     mLoadingScreen = nullptr;
     mLoadingThread = nullptr;
     mParallax = nullptr;
@@ -254,7 +254,7 @@ void GameApp::Shutdown()
     RequestQuit();
 }
 
-void GameApp::WaitForLoadingThread()
+void GameApp::WaitForAllLoading()
 {
     QuodleAppBase::WaitForLoadingThread();
     if (mLoadingThread)

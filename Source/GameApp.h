@@ -168,8 +168,9 @@ public:
     std::int32_t mSoundInfo = 0;
     std::int32_t mMusicInfo = 0;
 
-    // The start-up loading and a location still being built: both have ended on return.
-    void WaitForLoadingThread();
+    // The start-up loading (the base's loading thread) and a location still being built: both have
+    // ended on return.
+    void WaitForAllLoading();
 
 private:
     bool IsLoading() const;

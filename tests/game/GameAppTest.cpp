@@ -126,7 +126,7 @@ protected:
         }
     }
 
-    void TearDown() override { mApp.WaitForLoadingThread(); }
+    void TearDown() override { mApp.WaitForAllLoading(); }
 
     game_testing::GameData mData;
     // Goes after the application, whose location loader may still be reading the profile.

@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         // A location the test started may still be loading, and may still raise a box.
-        mApp.WaitForLoadingThread();
+        mApp.WaitForAllLoading();
         Quodle::WidgetManager::Instance()->RemoveAllWidgets(false, false);
     }
 
