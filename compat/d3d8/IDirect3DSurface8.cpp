@@ -10,8 +10,9 @@ IDirect3DSurface8::IDirect3DSurface8(const Shape& shape, ComObject* container)
     : ComObject(container)
     , mShape(shape)
 {
-    mBlock.pixels.assign(static_cast<std::size_t>(shape.width) * shape.height, 0);
-    mBlock.uniform = true;
+    // Every row is still to be cleared to 0: what the memory held is never read.
+    mBlock.pixels.resize(static_cast<std::size_t>(shape.width) * shape.height);
+    ClearLater(0);
 }
 
 IDirect3DSurface8::~IDirect3DSurface8()

@@ -10,13 +10,31 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace compat::d3d8 {
 
+// Growing a vector with it leaves the new elements as the memory held them: a new surface's rows
+// wait for a clear instead (ClearLater), so that rows a draw replaces whole are never written twice.
+template <class T> struct UnfilledAllocator : std::allocator<T> {
+    using value_type = T;
+    template <class U> struct rebind {
+        using other = UnfilledAllocator<U>;
+    };
+    UnfilledAllocator() = default;
+    template <class U> UnfilledAllocator(const UnfilledAllocator<U>&) noexcept { }
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // A surface's memory, and whether every pixel of it holds one value.
 struct PixelBlock {
-    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint32_t, UnfilledAllocator<std::uint32_t>> pixels;
     bool uniform = false;
     std::uint32_t value = 0;
 };

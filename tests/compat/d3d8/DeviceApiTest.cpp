@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -490,6 +491,68 @@ TEST_F(DeviceApiTest, ARenderTargetTextureStaysOpaqueOnlyUntilADrawWritesItsAlph
     level->Release();
     back->Release();
     canvas->Release();
+}
+
+// A new surface's memory may hold anything (an earlier surface's pixels): every way of reading it
+// sees 0 until something is written, and a draw into part of it leaves the rest 0.
+TEST_F(DeviceApiTest, ANewSurfaceReadsAsZeroWhateverItsMemoryHeld)
+{
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(mDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    const auto scribbled = [&] {
+        // Released at once, so that the next surface of its size is likely to get its memory.
+        IDirect3DSurface8* level = nullptr;
+        IDirect3DTexture8* old = MakeCanvas(64, level);
+        D3DLOCKED_RECT locked;
+        EXPECT_EQ(level->LockRect(&locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 64; ++y)
+            std::fill_n(reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch), 64,
+                0xdeadbeefu);
+        level->UnlockRect();
+        level->Release();
+        old->Release();
+        IDirect3DSurface8* fresh = nullptr;
+        IDirect3DTexture8* canvas = MakeCanvas(64, fresh);
+        fresh->Release();
+        return canvas;
+    };
+    const auto every = [](const Picture& picture, std::uint32_t value) {
+        return std::all_of(
+            picture.pixels.begin(), picture.pixels.end(), [value](std::uint32_t p) { return p == value; });
+    };
+
+    IDirect3DTexture8* canvas = scribbled();
+    IDirect3DSurface8* level = nullptr;
+    canvas->GetSurfaceLevel(0, &level);
+    EXPECT_TRUE(every(ReadSurface(level), 0u)) << "locked";
+    level->Release();
+    canvas->Release();
+
+    canvas = scribbled();
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00u, 1.0f, 0);
+    mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    mDevice->SetTexture(0, canvas);
+    DrawQuad(0, 0, 32, 32, Flat(0xffffffffu));
+    mDevice->SetTexture(0, nullptr);
+    EXPECT_TRUE(every(PresentFrame(), 0xff000000u)) << "drawn as a texture";
+    canvas->Release();
+
+    canvas = scribbled();
+    canvas->GetSurfaceLevel(0, &level);
+    ASSERT_EQ(mDevice->SetRenderTarget(level, nullptr), D3D_OK);
+    UseSpriteStates();
+    mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
+    DrawQuad(0, 0, 64, 8, Flat(0xffff0000u));
+    DrawQuad(8, 20, 16, 24, Flat(0xffff0000u));
+    const Picture drawn = ReadSurface(level);
+    EXPECT_EQ(drawn.At(40, 4), 0xffff0000u);
+    EXPECT_EQ(drawn.At(9, 21), 0xffff0000u);
+    EXPECT_EQ(drawn.At(30, 21), 0u) << "the rest of a row drawn into in part";
+    EXPECT_EQ(drawn.At(30, 40), 0u) << "a row nothing drew into";
+    ASSERT_EQ(mDevice->SetRenderTarget(back, nullptr), D3D_OK);
+    level->Release();
+    canvas->Release();
+    back->Release();
 }
 
 TEST_F(DeviceApiTest, PresentWaitsForTheNextStepWhileVerticalSyncIsOn)
