@@ -109,6 +109,8 @@ public:
     // Every pixel has alpha 255: drawn with alpha blending, the texture covers what lies below as
     // a plain copy would. Known after a whole clear, else found out on first asking after a write.
     bool Opaque() const;
+    // The same where it is known without looking at the pixels.
+    bool KnownOpaque() const { return mOpacity == Opacity::Opaque; }
     // Every pixel holds value (after a clear of the whole surface, until the next other write), so
     // clearing it to that value again changes nothing.
     bool HoldsOnly(std::uint32_t value) const { return mBlock.uniform && mBlock.value == value; }

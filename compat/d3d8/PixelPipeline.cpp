@@ -230,7 +230,10 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
     : mState(state)
     , mTarget(target)
     , mBlender(state.alphaBlend, state.srcBlend, state.destBlend, state.colorWrite, target.KeepsAlpha())
-    , mCopier(false, D3DBLEND_ONE, D3DBLEND_ZERO, state.colorWrite, target.KeepsAlpha())
+    // The copier only writes opaque pixels: into a target known to be opaque, writing their alpha
+    // too changes nothing, and lets it copy rows whole instead of merging them into the target.
+    , mCopier(false, D3DBLEND_ONE, D3DBLEND_ZERO,
+          state.colorWrite | (target.KnownOpaque() ? D3DCOLORWRITEENABLE_ALPHA : 0u), target.KeepsAlpha())
 {
     for (int s = 0; s < kStageCount && mState.stages[s].colorOp != D3DTOP_DISABLE; ++s) {
         const StageState& stage = mState.stages[s];

@@ -493,6 +493,53 @@ TEST_F(DeviceApiTest, ARenderTargetTextureStaysOpaqueOnlyUntilADrawWritesItsAlph
     canvas->Release();
 }
 
+// An opaque texture copied into a target with alpha writes off: the target's alpha stays what it
+// was, whether the target is known to be opaque (after a clear), was made translucent in part by
+// a later draw, or was cleared translucent.
+TEST_F(DeviceApiTest, ACopyThatCannotWriteAlphaKeepsTheTargetsAlpha)
+{
+    IDirect3DSurface8* level = nullptr;
+    IDirect3DTexture8* canvas = MakeCanvas(32, level);
+    ASSERT_NE(level, nullptr);
+    IDirect3DTexture8* stripes = MakeTexture(32, 32, [](int x, int) { return x < 16 ? 0xff204060u : 0xff0a0b0cu; });
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(mDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(level, nullptr), D3D_OK);
+    const auto copyStripes = [&] {
+        UseSpriteStates();
+        mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0x7);
+        mDevice->SetTexture(0, stripes);
+        DrawQuad(0, 0, 32, 32, Flat(0xffffffffu));
+        mDevice->SetTexture(0, nullptr);
+        mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
+    };
+
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff0000ffu, 1.0f, 0);
+    copyStripes();
+    Picture picture = ReadSurface(level);
+    EXPECT_EQ(picture.At(3, 5), 0xff204060u);
+    EXPECT_EQ(picture.At(30, 31), 0xff0a0b0cu);
+    EXPECT_TRUE(level->Opaque());
+
+    mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    DrawQuad(0, 8, 32, 16, Flat(0x40ff0000u)); // alpha 64 written into rows 8 to 15
+    copyStripes();
+    picture = ReadSurface(level);
+    EXPECT_EQ(picture.At(3, 10), 0x40204060u) << "the rows a draw made translucent";
+    EXPECT_EQ(picture.At(3, 20), 0xff204060u);
+
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80000000u, 1.0f, 0);
+    copyStripes();
+    picture = ReadSurface(level);
+    EXPECT_EQ(picture.At(3, 5), 0x80204060u) << "a target cleared translucent";
+    EXPECT_EQ(picture.At(30, 31), 0x800a0b0cu);
+
+    ASSERT_EQ(mDevice->SetRenderTarget(back, nullptr), D3D_OK);
+    level->Release();
+    back->Release();
+    canvas->Release();
+}
+
 // A new surface's memory may hold anything (an earlier surface's pixels): every way of reading it
 // sees 0 until something is written, and a draw into part of it leaves the rest 0.
 TEST_F(DeviceApiTest, ANewSurfaceReadsAsZeroWhateverItsMemoryHeld)
