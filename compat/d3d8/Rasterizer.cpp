@@ -356,23 +356,28 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     mPipeline.BeginPrimitive(PlanesOf(a, b, c, mPipeline.CoordSets()));
 
     // With the middle vertex right of the long edge, the long edge bounds the spans on the left.
-    const bool longLeft = area > 0;
     EdgeWalker longEdge;
     EdgeWalker shortEdge;
     longEdge.Start(p[0], p[2], yStart);
-    bool lowerHalf = yStart >= yMid;
-    if (lowerHalf)
-        shortEdge.Start(p[1], p[2], yStart);
-    else
-        shortEdge.Start(p[0], p[1], yStart);
-    for (int y = yStart; y < yEnd; ++y) {
-        if (!lowerHalf && y >= yMid) {
-            shortEdge.Start(p[1], p[2], y);
-            lowerHalf = true;
+    EdgeWalker& left = area > 0 ? longEdge : shortEdge;
+    EdgeWalker& right = area > 0 ? shortEdge : longEdge;
+    // The upper half, above the middle vertex, then the lower one: each walks its rows without
+    // asking which half it is in.
+    const auto walk = [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            AddRow(y, left.Column(), right.Column());
+            left.Next();
+            right.Next();
         }
-        AddRow(y, longLeft ? longEdge.Column() : shortEdge.Column(), longLeft ? shortEdge.Column() : longEdge.Column());
-        longEdge.Next();
-        shortEdge.Next();
+    };
+    const int yBreak = std::clamp(yMid, yStart, yEnd);
+    if (yStart < yBreak) {
+        shortEdge.Start(p[0], p[1], yStart);
+        walk(yStart, yBreak);
+    }
+    if (yBreak < yEnd) {
+        shortEdge.Start(p[1], p[2], yBreak);
+        walk(yBreak, yEnd);
     }
     FlushRows();
 }
