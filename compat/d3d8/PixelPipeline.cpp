@@ -335,8 +335,7 @@ void PixelPipeline::LoadPlanes(const PrimitiveSetup& setup)
             / (static_cast<double>(TextureSampler::kOne) * TextureSampler::kOne);
         unit.sampler.SetLinear(footprint > 1.0 ? unit.minLinear : unit.magLinear);
 #if defined(__SSE2__)
-        unit.grouped
-            = unit.sampler.WalksLinearly(unit.du, unit.dv) && unit.groups.Prepare(unit.sampler, unit.du, unit.dv);
+        unit.grouped = unit.sampler.Linear() && unit.groups.Prepare(unit.sampler, unit.du, unit.dv);
 #endif
     }
 }
@@ -416,7 +415,7 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
 bool PixelPipeline::TakesTexelRows() const
 {
     return mShader == Shader::TextureModulate && !mProjective.projective && mSetup.flatColour
-        && mSetup.colour == 0xffffffffu && mUnits[0].du == TextureSampler::kOne && mUnits[0].dv == 0;
+        && mSetup.colour == 0xffffffffu && TextureSampler::AlongRow(mUnits[0].du, mUnits[0].dv);
 }
 
 const std::uint32_t* PixelPipeline::TexelRow(int x, int y, int n) const
@@ -452,17 +451,21 @@ const std::uint32_t* PixelPipeline::TexelBlock(int x, int n, int y0, int y1) con
 
 void PixelPipeline::ReadySpan(int x, int y, int n)
 {
+    const RowSpan row { x, x + n };
+    if (!mFused || !FusedRows(y, { &row, 1 }))
+        UnfusedSpan(x, y, n);
+}
+
+void PixelPipeline::UnfusedSpan(int x, int y, int n)
+{
     // A texture drawn one texel per pixel in white is its own rows: written whole, not in chunks.
-    // (The fused walk never takes them: they are no bilinear walk.)
     if (TakesTexelRows()) {
         if (const std::uint32_t* run = TexelRow(x, y, n)) {
             mWriter->Blend(mTarget.Row(y) + x, run, n);
             return;
         }
     }
-    const RowSpan row { x, x + n };
-    if (!mFused || !FusedRows(y, { &row, 1 }))
-        GeneralSpan(x, y, n);
+    GeneralSpan(x, y, n);
 }
 
 void PixelPipeline::GeneralSpan(int x, int y, int n)
@@ -503,7 +506,7 @@ bool PixelPipeline::FusedRows([[maybe_unused]] int y0, [[maybe_unused]] std::spa
                 const RowSpan& row = rows[first + i];
                 const int n = row.x1 - row.x0;
                 if (n > 0 && !FusedRow(colour, write, row.x0, y + static_cast<int>(i), n, u[i], v[i]))
-                    GeneralSpan(row.x0, y + static_cast<int>(i), n);
+                    UnfusedSpan(row.x0, y + static_cast<int>(i), n);
             }
         }
     });
@@ -548,6 +551,10 @@ bool PixelPipeline::FusedRow(
     Colour& colour, const Write& write, int x, int y, int n, std::int64_t u, std::int64_t v)
 {
     StageUnit& unit = mUnits[0];
+    // A long span one texel per pixel along a row is cheaper sampled the general way, which
+    // weighs each texel column once for the whole span; a short one (a particle) is not.
+    if (n > kShortSpan && TextureSampler::AlongRow(unit.du, unit.dv))
+        return false;
     TextureSampler::LinearGroups& texels = unit.groups;
     if (!texels.Start(u, v, n) || !colour.Start([&] { return DiffuseAt(x, y); }, n))
         return false;

@@ -40,6 +40,8 @@ public:
     static constexpr int kChunk = 256;
     static constexpr int kProjectiveRun = 8;
     static constexpr int kPrefetchRows = 4;
+    // The longest span of one texel per pixel along a row that the fused walk takes.
+    static constexpr int kShortSpan = 32;
     static constexpr int kLargeTexture = 256 * 256; // texels
     // How far from a rounding boundary, in 1/65536 texel, a coordinate must lie for a block of
     // texel rows to be taken whole: far more than the rounding error of a plane's value.
@@ -89,6 +91,8 @@ private:
     bool ReplacesRow(int x, int n) const;
     // A span into a row already readied for writing.
     void ReadySpan(int x, int y, int n);
+    // The same where the fused walk does not take it.
+    void UnfusedSpan(int x, int y, int n);
     // Whether spans may read the texture's own rows: one texel per pixel, in white, not projective.
     bool TakesTexelRows() const;
     // The texels of the span straight from the texture (see TextureSampler::RowRun), or null.
@@ -108,7 +112,7 @@ private:
     // Any argument but the texture: diffuse, current or texture factor.
     const std::uint32_t* Argument(DWORD arg, const std::uint32_t* current, int x, int y, int n);
     const std::uint32_t* RunStages(int x, int y, int n);
-    // A texture times the diffuse colour, written by copy or blend, walked bilinearly: sampled,
+    // A texture times the diffuse colour, written by copy or blend, filtered bilinearly: sampled,
     // coloured and written four pixels at a time with no pass over a buffer, into rows already
     // readied. False where the primitive takes the general way; a row whose walk does not fit
     // takes it alone.

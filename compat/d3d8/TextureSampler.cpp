@@ -53,7 +53,7 @@ const std::uint32_t* TextureSampler::Sample(
 {
     if (const std::uint32_t* run = RowRun(u, v, du, dv, n))
         return run;
-    if (mLinear && du == kOne && dv == 0)
+    if (mLinear && AlongRow(du, dv))
         SampleShiftedRow(u, v, n, out);
     else if (mLinear)
         SampleLinear(u, v, du, dv, n, out);
@@ -77,7 +77,7 @@ void TextureSampler::Prefetch(std::int64_t u, std::int64_t v, std::int64_t du, i
 const std::uint32_t* TextureSampler::RowRun(
     std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n) const
 {
-    if (du != kOne || dv != 0)
+    if (!AlongRow(du, dv))
         return nullptr;
     if (mLinear) {
         // Bilinear filtering at texel centres weighs the neighbours by zero.

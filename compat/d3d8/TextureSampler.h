@@ -32,9 +32,10 @@ public:
         std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n, std::uint32_t* out) const;
     // Asks the cache for the texels a span from (u, v) reads, ahead of its use.
     void Prefetch(std::int64_t u, std::int64_t v, std::int64_t du, int n) const;
-    // Whether Sample takes the general bilinear walk for such a span (anything but one texel per
-    // pixel along a row).
-    bool WalksLinearly(std::int64_t du, std::int64_t dv) const { return mLinear && (du != kOne || dv != 0); }
+    bool Linear() const { return mLinear; }
+    // A span that walks one texel per pixel along a row: Sample weighs each texel column once
+    // for all the span's samples (or reads the texels straight, at texel centres).
+    static bool AlongRow(std::int64_t du, std::int64_t dv) { return du == kOne && dv == 0; }
 
 #if defined(__SSE2__)
     // The general bilinear walk four samples at a time, for callers that use each group at once.

@@ -1,8 +1,8 @@
 // The renderer's usual stage set-up, texture times diffuse colour, has span loops of its own; the
 // same arithmetic written as two stages (the second passing the first on) runs the general way,
 // one stage after another over a buffer. Both must give the same pixels for any colours, blend,
-// write mask, texture and primitive shape: triangles, and rotated quads (particles), whose rows
-// are walked together.
+// write mask, texture and primitive shape: triangles, rotated quads (particles), whose rows are
+// walked together, and small upright quads, one texel per pixel or scaled.
 
 #include "DeviceFixture.h"
 
@@ -67,6 +67,28 @@ protected:
             }
             Draw(D3DPT_TRIANGLESTRIP, vertices);
         }
+        // The colour of corner (i, j) of a parallelogram, whose fourth corner is the sum of its
+        // neighbours minus the opposite one: per corner, channels from a middle value and two
+        // steps, so that the fourth stays in range.
+        const auto cornerColours = [&] {
+            std::uint32_t base = flat, stepA = 0, stepB = 0;
+            if (c.colours == Colours::kPerCorner)
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const bool fixed = shift == 24 && c.opaqueCorners;
+                    base |= static_cast<std::uint32_t>(fixed ? 255 : 120 + next(16)) << shift;
+                    stepA |= static_cast<std::uint32_t>(fixed ? 0 : next(121) - 60) << shift;
+                    stepB |= static_cast<std::uint32_t>(fixed ? 0 : next(121) - 60) << shift;
+                }
+            return [=](int i, int j) {
+                std::uint32_t colour = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const auto channel = [shift](std::uint32_t v) { return static_cast<int>(static_cast<std::int8_t>(v >> shift)); };
+                    const int value = static_cast<int>((base >> shift) & 0xff) + i * channel(stepA) + j * channel(stepB);
+                    colour |= static_cast<std::uint32_t>(value) << shift;
+                }
+                return c.colours == Colours::kPerCorner ? colour : flat;
+            };
+        };
         // Parallelograms p, q, r, s with s = q + r - p in place, colour and texture coordinates.
         for (int t = 0; t < 40; ++t) {
             const float size = static_cast<float>(2 + next(t < 30 ? 10 : 40));
@@ -76,30 +98,35 @@ protected:
             const float bx = -ay + shear * ax, by = ax + shear * ay;
             const float x = static_cast<float>(next(80) - 8) + 0.3f;
             const float y = static_cast<float>(next(80) - 8) - 0.2f;
-            // Per-corner channels from a middle value and two steps, so that the fourth stays in range.
-            std::uint32_t base = flat, stepA = 0, stepB = 0;
-            if (c.colours == Colours::kPerCorner)
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const bool fixed = shift == 24 && c.opaqueCorners;
-                    base |= static_cast<std::uint32_t>(fixed ? 255 : 120 + next(16)) << shift;
-                    stepA |= static_cast<std::uint32_t>(fixed ? 0 : next(121) - 60) << shift;
-                    stepB |= static_cast<std::uint32_t>(fixed ? 0 : next(121) - 60) << shift;
-                }
-            const auto channelSum = [&](int i, int j) {
-                std::uint32_t colour = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const auto channel = [shift](std::uint32_t v) { return static_cast<int>(static_cast<std::int8_t>(v >> shift)); };
-                    const int value = static_cast<int>((base >> shift) & 0xff) + i * channel(stepA) + j * channel(stepB);
-                    colour |= static_cast<std::uint32_t>(value) << shift;
-                }
-                return c.colours == Colours::kPerCorner ? colour : flat;
-            };
+            const auto channelSum = cornerColours();
             const float u = static_cast<float>(next(200) - 100) / 100.0f, v = static_cast<float>(next(200) - 100) / 100.0f;
             const float du = static_cast<float>(next(300)) / 100.0f, dv = static_cast<float>(next(300)) / 100.0f;
             const auto corner = [&](int i, int j) {
                 return TLVertex { x + static_cast<float>(i) * ax + static_cast<float>(j) * bx,
                     y + static_cast<float>(i) * ay + static_cast<float>(j) * by, 0, 1.0f, channelSum(i, j),
                     u + static_cast<float>(i) * du, v + static_cast<float>(j) * dv, 0, 0 };
+            };
+            Draw(D3DPT_TRIANGLESTRIP, { corner(0, 0), corner(0, 1), corner(1, 0), corner(1, 1) });
+        }
+        // Upright quads of 1 to 16 pixels a side, on whole pixels and between them, some across
+        // the target's edges; one texel per pixel (at texel centres, between them, or past the
+        // texture's edges) or scaled, wider than 32 pixels for a few.
+        for (int t = 0; t < 64; ++t) {
+            const int width = t < 56 ? 1 + t % 16 : 33 + next(20);
+            const int height = 1 + next(16);
+            const float offsets[] = { 0.0f, 0.5f, 0.25f, -0.375f };
+            const float x = static_cast<float>(next(72) - 4) + offsets[t % 4];
+            const float y = static_cast<float>(next(72) - 4) + offsets[(t / 4) % 4];
+            const float texel = 1.0f / 16;
+            const bool oneToOne = t % 5 != 4;
+            const float u = static_cast<float>(next(24) - 4) * texel + (t % 3 == 1 ? texel / 2 : 0.0f);
+            const float v = static_cast<float>(next(24) - 4) * texel + (t % 3 == 2 ? texel / 3 : 0.0f);
+            const float du = oneToOne ? static_cast<float>(width) * texel : static_cast<float>(next(200)) / 100.0f;
+            const float dv = oneToOne ? static_cast<float>(height) * texel : static_cast<float>(next(200)) / 100.0f;
+            const auto colourAt = cornerColours();
+            const auto corner = [&](int i, int j) {
+                return TLVertex { x + static_cast<float>(i * width) - 0.5f, y + static_cast<float>(j * height) - 0.5f, 0,
+                    1.0f, colourAt(i, j), u + static_cast<float>(i) * du, v + static_cast<float>(j) * dv, 0, 0 };
             };
             Draw(D3DPT_TRIANGLESTRIP, { corner(0, 0), corner(0, 1), corner(1, 0), corner(1, 1) });
         }
