@@ -5,6 +5,7 @@
 #include "compat/d3d8/IDirect3DSurface8.h"
 #include "compat/d3d8/SpanGroups.h"
 #include "compat/d3d8/SpanKernels.h"
+#include "compat/d3d8/TextureSamplerWide.h"
 
 #include <algorithm>
 #include <cmath>
@@ -488,27 +489,16 @@ bool PixelPipeline::FusedRows([[maybe_unused]] int y0, [[maybe_unused]] std::spa
 #if defined(__SSE2__)
     if (!mUnits[0].grouped)
         return false;
-    const StageUnit& unit = mUnits[0];
+    // A short span (a particle's row) takes one group of eight where it took two of four.
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && mSetup.flatColour) {
+        FusedRowsWide(y0, rows);
+        return true;
+    }
     WithFusedWalk([&](auto& colour, const auto& write) {
-        // Each row's first coordinates are worked out ahead of the walk, so that no row waits for
-        // them after the one before.
-        constexpr std::size_t kBatch = 64;
-        std::int64_t u[kBatch];
-        std::int64_t v[kBatch];
-        for (std::size_t first = 0; first < rows.size(); first += kBatch) {
-            const std::size_t count = std::min(kBatch, rows.size() - first);
-            const int y = y0 + static_cast<int>(first);
-            for (std::size_t i = 0; i < count; ++i) {
-                u[i] = FixedAt(unit.u, unit.du, rows[first + i].x0, y + static_cast<int>(i));
-                v[i] = FixedAt(unit.v, unit.dv, rows[first + i].x0, y + static_cast<int>(i));
-            }
-            for (std::size_t i = 0; i < count; ++i) {
-                const RowSpan& row = rows[first + i];
-                const int n = row.x1 - row.x0;
-                if (n > 0 && !FusedRow(colour, write, row.x0, y + static_cast<int>(i), n, u[i], v[i]))
-                    UnfusedSpan(row.x0, y + static_cast<int>(i), n);
-            }
-        }
+        EachFusedRow(y0, rows, [&](int x, int y, int n, std::int64_t u, std::int64_t v) {
+            return FusedRow(colour, write, x, y, n, u, v);
+        });
     });
     return true;
 #else
@@ -517,6 +507,50 @@ bool PixelPipeline::FusedRows([[maybe_unused]] int y0, [[maybe_unused]] std::spa
 }
 
 #if defined(__SSE2__)
+template <class Row> void PixelPipeline::EachFusedRow(int y0, std::span<const RowSpan> rows, Row row)
+{
+    const StageUnit& unit = mUnits[0];
+    // Each row's first coordinates are worked out ahead of the walk, so that no row waits for
+    // them after the one before.
+    constexpr std::size_t kBatch = 64;
+    std::int64_t u[kBatch];
+    std::int64_t v[kBatch];
+    for (std::size_t first = 0; first < rows.size(); first += kBatch) {
+        const std::size_t count = std::min(kBatch, rows.size() - first);
+        const int y = y0 + static_cast<int>(first);
+        for (std::size_t i = 0; i < count; ++i) {
+            u[i] = FixedAt(unit.u, unit.du, rows[first + i].x0, y + static_cast<int>(i));
+            v[i] = FixedAt(unit.v, unit.dv, rows[first + i].x0, y + static_cast<int>(i));
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const RowSpan& span = rows[first + i];
+            const int n = span.x1 - span.x0;
+            if (n > 0 && !row(span.x0, y + static_cast<int>(i), n, u[i], v[i]))
+                UnfusedSpan(span.x0, y + static_cast<int>(i), n);
+        }
+    }
+}
+
+bool PixelPipeline::ReadyFusedRow(int x, int y, int n, std::int64_t u, std::int64_t v)
+{
+    const StageUnit& unit = mUnits[0];
+    // A long span one texel per pixel along a row is cheaper sampled the general way, which
+    // weighs each texel column once for the whole span; a short one (a particle) is not.
+    if (n > kShortSpan && TextureSampler::AlongRow(unit.du, unit.dv))
+        return false;
+    // Rows of a large texture or target lie a page apart, which the processor's own prefetch does
+    // not follow: a primitive's spans ask for the rows they reach a little later. A small texture
+    // (a sprite, a particle) stays in the cache and its short spans would pay more than they gain.
+    if (const int ahead = y + kPrefetchRows; mPrefetch && ahead < mTarget.Height()) {
+        unit.sampler.Prefetch(u + unit.duRow * kPrefetchRows, v + unit.dvRow * kPrefetchRows, unit.du, n);
+        const std::uint32_t* row = mTarget.Row(ahead) + x;
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + (n - 1) / 2);
+        __builtin_prefetch(row + n - 1);
+    }
+    return true;
+}
+
 template <class Body> void PixelPipeline::WithFusedWalk(Body body)
 {
     const auto withColour = [&](const auto& write) {
@@ -550,24 +584,10 @@ template <class Colour, class Write>
 bool PixelPipeline::FusedRow(
     Colour& colour, const Write& write, int x, int y, int n, std::int64_t u, std::int64_t v)
 {
-    StageUnit& unit = mUnits[0];
-    // A long span one texel per pixel along a row is cheaper sampled the general way, which
-    // weighs each texel column once for the whole span; a short one (a particle) is not.
-    if (n > kShortSpan && TextureSampler::AlongRow(unit.du, unit.dv))
+    TextureSampler::LinearGroups& texels = mUnits[0].groups;
+    if (!ReadyFusedRow(x, y, n, u, v) || !texels.Start(u, v, n)
+        || !colour.Start([&] { return DiffuseAt(x, y); }, n))
         return false;
-    TextureSampler::LinearGroups& texels = unit.groups;
-    if (!texels.Start(u, v, n) || !colour.Start([&] { return DiffuseAt(x, y); }, n))
-        return false;
-    // Rows of a large texture or target lie a page apart, which the processor's own prefetch does
-    // not follow: a primitive's spans ask for the rows they reach a little later. A small texture
-    // (a sprite, a particle) stays in the cache and its short spans would pay more than they gain.
-    if (const int ahead = y + kPrefetchRows; mPrefetch && ahead < mTarget.Height()) {
-        unit.sampler.Prefetch(u + unit.duRow * kPrefetchRows, v + unit.dvRow * kPrefetchRows, unit.du, n);
-        const std::uint32_t* row = mTarget.Row(ahead) + x;
-        __builtin_prefetch(row);
-        __builtin_prefetch(row + (n - 1) / 2);
-        __builtin_prefetch(row + n - 1);
-    }
     std::uint32_t* dst = mTarget.Row(y) + x;
     const int room = mTarget.Width() - x;
     // A span that stays inside the texture skips the clamping of every sample.
@@ -694,3 +714,102 @@ const std::uint32_t* PixelPipeline::RunStages(int x, int y, int n)
 }
 
 } // namespace compat::d3d8
+
+#if defined(__SSE2__)
+// The fused walk eight pixels at a time: everything below is compiled for AVX2, and runs only
+// where the processor has it.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace compat::d3d8 {
+
+namespace {
+
+class WhiteColourWide {
+public:
+    __m256i Apply(__m256i texels) { return texels; }
+};
+
+class FlatColourWide {
+public:
+    explicit FlatColourWide(std::uint32_t colour)
+        : mColour(_mm256_set1_epi32(static_cast<int>(colour)))
+    {
+    }
+    __m256i Apply(__m256i texels) { return ModulateWide(texels, mColour); }
+
+private:
+    __m256i mColour;
+};
+
+class StoreWriteWide {
+public:
+    template <class Source> void operator()(std::uint32_t* dst, int n, int room, Source source) const
+    {
+        StoreGroupsWide(dst, n, room, source);
+    }
+};
+
+template <class Kernel> class KernelWriteWide {
+public:
+    explicit KernelWriteWide(Kernel kernel)
+        : mKernel(kernel)
+    {
+    }
+    template <class Source> void operator()(std::uint32_t* dst, int n, int room, Source source) const
+    {
+        ForGroupsWide(dst, n, room, source, mKernel);
+    }
+
+private:
+    Kernel mKernel;
+};
+
+} // namespace
+
+void PixelPipeline::FusedRowsWide(int y0, std::span<const RowSpan> rows)
+{
+    TextureSampler::LinearGroupsWide texels;
+    texels.Prepare(mUnits[0].groups.Walk());
+    const auto walk = [&](auto& colour, const auto& write) {
+        EachFusedRow(y0, rows, [&](int x, int y, int n, std::int64_t u, std::int64_t v) {
+            if (!ReadyFusedRow(x, y, n, u, v) || !texels.Start(u, v, n))
+                return false;
+            std::uint32_t* dst = mTarget.Row(y) + x;
+            const int room = mTarget.Width() - x;
+            if (texels.Inside())
+                write(dst, n, room, [&](int, int) { return colour.Apply(texels.NextInside()); });
+            else
+                write(dst, n, room, [&](int, int) { return colour.Apply(texels.Next()); });
+            return true;
+        });
+    };
+    const auto withColour = [&](const auto& write) {
+        if (mSetup.colour == 0xffffffffu) {
+            WhiteColourWide colour;
+            walk(colour, write);
+        } else {
+            FlatColourWide colour(mSetup.colour);
+            walk(colour, write);
+        }
+    };
+    const std::uint32_t keep = mWriter->Keep();
+    if (mWriter->Replaces())
+        withColour(StoreWriteWide());
+    else if (mWriter->BlendsByAlpha())
+        withColour(KernelWriteWide(
+            [keep](__m256i s, __m256i d, __m256i& result) { return AlphaOverWide(s, d, keep, result); }));
+    else if (mWriter->BlendsAdditively())
+        withColour(
+            KernelWriteWide([keep](__m256i s, __m256i d, __m256i& result) { return AddWide(s, d, keep, result); }));
+    else
+        withColour(KernelWriteWide([keep](__m256i s, __m256i d, __m256i& result) {
+            result = MergeWide(s, d, _mm256_set1_epi32(static_cast<int>(keep)));
+            return true;
+        }));
+}
+
+} // namespace compat::d3d8
+
+#pragma GCC pop_options
+#endif

@@ -113,16 +113,24 @@ private:
     const std::uint32_t* Argument(DWORD arg, const std::uint32_t* current, int x, int y, int n);
     const std::uint32_t* RunStages(int x, int y, int n);
     // A texture times the diffuse colour, written by copy or blend, filtered bilinearly: sampled,
-    // coloured and written four pixels at a time with no pass over a buffer, into rows already
-    // readied. False where the primitive takes the general way; a row whose walk does not fit
-    // takes it alone.
+    // coloured and written four (with AVX2, eight) pixels at a time with no pass over a buffer,
+    // into rows already readied. False where the primitive takes the general way; a row whose
+    // walk does not fit takes it alone.
     bool FusedRows(int y0, std::span<const RowSpan> rows);
 #if defined(__SSE2__)
+    // Calls row(x, y, n, u, v) for each row's span with its first texture coordinates; a span the
+    // call declines takes the general way.
+    template <class Row> void EachFusedRow(int y0, std::span<const RowSpan> rows, Row row);
+    // False where the fused walk leaves a row's span to the general way; else asks the cache for
+    // what the span a few rows further reads.
+    bool ReadyFusedRow(int x, int y, int n, std::int64_t u, std::int64_t v);
     // Calls body(colour, write) with the primitive's colour source and writer.
     template <class Body> void WithFusedWalk(Body body);
     // One row's span from the texture coordinates (u, v) on.
     template <class Colour, class Write>
     bool FusedRow(Colour& colour, const Write& write, int x, int y, int n, std::int64_t u, std::int64_t v);
+    // The same eight pixels at a time, for a flat colour, on a processor with AVX2.
+    void FusedRowsWide(int y0, std::span<const RowSpan> rows);
 #endif
 
     PipelineState mState;

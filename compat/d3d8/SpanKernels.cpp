@@ -2,6 +2,7 @@
 
 #include "compat/d3d8/ColorMath.h"
 #include "compat/d3d8/SpanGroups.h"
+#include "compat/d3d8/SpanGroupsWide.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -58,18 +59,8 @@ void BlendAlphaGroups(std::uint32_t* dst, const std::uint32_t* src, int n, std::
         [keep](__m128i s, __m128i d, __m128i& result) { return AlphaOverGroup(s, d, keep, result); });
 }
 
-// The same arithmetic eight pixels at a time, where the processor has AVX2 (each 128-bit half of a
-// register is one four-pixel group): a full-screen translucent picture is most of a frame's work.
-[[gnu::target("avx2")]] inline __m256i AlphaOverHalfWide(__m256i s, __m256i d)
-{
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
-    const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-    // Divided by 255 with rounding as Div255 does.
-    const __m256i x = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, ia)), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
-}
-
+// The same arithmetic eight pixels at a time, where the processor has AVX2: a full-screen
+// translucent picture is most of a frame's work.
 [[gnu::target("avx2")]] void BlendAlphaWide(
     std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep)
 {
@@ -89,12 +80,9 @@ void BlendAlphaGroups(std::uint32_t* dst, const std::uint32_t* src, int n, std::
         if (!opaque || keep) {
             const __m256i d = _mm256_loadu_si256(out);
             if (!opaque)
-                result = _mm256_packus_epi16(
-                    AlphaOverHalfWide(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
-                    AlphaOverHalfWide(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+                result = ByHalvesWide(s, d, AlphaOverHalfWide);
             if (keep)
-                result
-                    = _mm256_or_si256(_mm256_andnot_si256(keepMask, result), _mm256_and_si256(d, keepMask));
+                result = MergeWide(result, d, keepMask);
         }
         _mm256_storeu_si256(out, result);
     }

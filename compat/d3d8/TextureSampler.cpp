@@ -160,19 +160,27 @@ void TextureSampler::SampleShiftedRow(std::int64_t u, std::int64_t v, int n, std
 }
 
 #if defined(__SSE2__)
-bool TextureSampler::LinearGroups::Prepare(const TextureSampler& sampler, std::int64_t du, std::int64_t dv)
+bool TextureSampler::LinearWalk::Prepare(const TextureSampler& sampler, std::int64_t uStep, std::int64_t vStep)
 {
     if (sampler.mWidth < 2 || sampler.mHeight < 2)
+        return false;
+    texels = sampler.mTexels;
+    width = sampler.mWidth;
+    height = sampler.mHeight;
+    mLastU = (std::int64_t { sampler.mWidth } - 1) * kOne - 1;
+    mLastV = (std::int64_t { sampler.mHeight } - 1) * kOne - 1;
+    du = uStep;
+    dv = vStep;
+    return true;
+}
+
+bool TextureSampler::LinearGroups::Prepare(const TextureSampler& sampler, std::int64_t du, std::int64_t dv)
+{
+    if (!mWalk.Prepare(sampler, du, dv))
         return false;
     // Lanes wrap as 32-bit numbers: the offsets added to a span's first lane give the lanes of
     // its first group, whatever the steps.
     const auto lane = [](std::int64_t x) { return static_cast<int>(x); };
-    mTexels = sampler.mTexels;
-    mWidth = sampler.mWidth;
-    mLastU = (std::int64_t { sampler.mWidth } - 1) * kOne - 1;
-    mLastV = (std::int64_t { sampler.mHeight } - 1) * kOne - 1;
-    mDu = du;
-    mDv = dv;
     mUOffsets = _mm_set_epi32(lane(3 * du), lane(2 * du), lane(du), 0);
     mVOffsets = _mm_set_epi32(lane(3 * dv), lane(2 * dv), lane(dv), 0);
     mUStep = _mm_set1_epi32(lane(4 * du));

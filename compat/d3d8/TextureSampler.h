@@ -38,18 +38,42 @@ public:
     static bool AlongRow(std::int64_t du, std::int64_t dv) { return du == kOne && dv == 0; }
 
 #if defined(__SSE2__)
+    // What a bilinear walk in 32-bit lanes shares between its widths: the texture and the steps
+    // per pixel of a primitive, and where each span starts.
+    class LinearWalk {
+    public:
+        // False where the texture is too narrow for the walk.
+        bool Prepare(const TextureSampler& sampler, std::int64_t du, std::int64_t dv);
+        // The first sample's lane coordinates (half a texel less) of a span of n samples from
+        // (u, v), walked in groups of `lanes`; false where the span cannot be walked in 32-bit
+        // lanes (Sample then goes one by one). A last group runs whole as well.
+        inline bool Start(std::int64_t& u, std::int64_t& v, int n, int lanes);
+        // Whether every sample of the span, the last group's extra ones too, reads inside the
+        // texture: then no sample needs clamping.
+        bool Inside() const { return mInside; }
+
+        const std::uint32_t* texels = nullptr;
+        std::ptrdiff_t width = 0;
+        int height = 0;
+        std::int64_t du = 0;
+        std::int64_t dv = 0;
+
+    private:
+        std::int64_t mLastU = 0; // the last coordinates whose texel index leaves a texel after it
+        std::int64_t mLastV = 0;
+        bool mInside = false;
+    };
+
     // The general bilinear walk four samples at a time, for callers that use each group at once.
     class LinearGroups {
     public:
-        // What all spans of a primitive share: the texture and the steps per pixel. False where the
-        // texture is too narrow for the walk.
+        // What all spans of a primitive share, as LinearWalk.
         bool Prepare(const TextureSampler& sampler, std::int64_t du, std::int64_t dv);
-        // A span from (u, v); false where it cannot be walked in 32-bit lanes (Sample then goes one
-        // by one). A last group of fewer than four samples runs whole as well.
+        // A span from (u, v), as LinearWalk.
         inline bool Start(std::int64_t u, std::int64_t v, int n);
-        // Whether every sample of the span, the last group's extra ones too, reads inside the
-        // texture: NextInside then gives what Next would, with no clamping.
-        bool Inside() const { return mInside; }
+        // NextInside gives what Next would, with no clamping, as LinearWalk.
+        bool Inside() const { return mWalk.Inside(); }
+        const LinearWalk& Walk() const { return mWalk; }
         // The next four samples (past the span's end, clamped ones).
         __m128i Next() { return Step<true>(); }
         __m128i NextInside() { return Step<false>(); }
@@ -57,15 +81,12 @@ public:
     private:
         template <bool kClamped> [[gnu::always_inline]] inline __m128i Step();
 
-        const std::uint32_t* mTexels = nullptr;
-        std::ptrdiff_t mWidth = 0;
-        std::int64_t mLastU = 0; // the last coordinates whose texel index leaves a texel after it
-        std::int64_t mLastV = 0;
-        std::int64_t mDu = 0;
-        std::int64_t mDv = 0;
-        bool mInside = false;
+        LinearWalk mWalk;
         __m128i mU, mV, mUOffsets, mVOffsets, mUStep, mVStep, mLastX, mLastY, mStride;
     };
+
+    // The same eight samples at a time where the processor has AVX2 (TextureSamplerWide.h).
+    class LinearGroupsWide;
 #endif
 
     // The n texels of a span that walks one texel per pixel along a row at texel centres, straight
@@ -88,19 +109,19 @@ private:
 };
 
 #if defined(__SSE2__)
-bool TextureSampler::LinearGroups::Start(std::int64_t u, std::int64_t v, int n)
+bool TextureSampler::LinearWalk::Start(std::int64_t& u, std::int64_t& v, int n, int lanes)
 {
     // The coordinates in 32-bit lanes hold anything near the texture. Clamping reads the last two
     // texels of a row or column with all weight on one.
     constexpr std::int64_t kLaneLimit = std::int64_t { 1 } << 30;
     u -= kOne / 2;
     v -= kOne / 2;
-    const std::int64_t last = 4 * ((n + 3) / 4) - 1;
+    const std::int64_t last = lanes * ((n + lanes - 1) / lanes) - 1;
     // A walk is straight: its first and last samples bound all the others. Worked out without
     // branches, as the steps' signs change from primitive to primitive and the bounds from span
     // to span.
-    const std::int64_t uSpan = mDu * last;
-    const std::int64_t vSpan = mDv * last;
+    const std::int64_t uSpan = du * last;
+    const std::int64_t vSpan = dv * last;
     const auto below = [](std::int64_t d) { return d & (d >> 63); };
     const auto above = [](std::int64_t d) { return d & ~(d >> 63); };
     const std::int64_t uLow = u + below(uSpan);
@@ -110,6 +131,13 @@ bool TextureSampler::LinearGroups::Start(std::int64_t u, std::int64_t v, int n)
     if ((uHigh >= kLaneLimit) | (vHigh >= kLaneLimit) | (uLow <= -kLaneLimit) | (vLow <= -kLaneLimit))
         return false;
     mInside = ((uLow | vLow) >= 0) & (uHigh <= mLastU) & (vHigh <= mLastV);
+    return true;
+}
+
+bool TextureSampler::LinearGroups::Start(std::int64_t u, std::int64_t v, int n)
+{
+    if (!mWalk.Start(u, v, n, 4))
+        return false;
     mU = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(u)), mUOffsets);
     mV = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)), mVOffsets);
     return true;
@@ -137,11 +165,11 @@ template <bool kClamped> inline __m128i TextureSampler::LinearGroups::Step()
     const __m128i x = clampIndex(mU, mLastX);
     const __m128i y = clampIndex(mV, mLastY);
     _mm_store_si128(reinterpret_cast<__m128i*>(offsets), _mm_madd_epi16(_mm_or_si128(x, _mm_slli_epi32(y, 16)), mStride));
-    const std::uint32_t* a = mTexels + offsets[0];
-    const std::uint32_t* b = mTexels + offsets[1];
-    const std::uint32_t* c = mTexels + offsets[2];
-    const std::uint32_t* d = mTexels + offsets[3];
-    const std::ptrdiff_t w = mWidth;
+    const std::uint32_t* a = mWalk.texels + offsets[0];
+    const std::uint32_t* b = mWalk.texels + offsets[1];
+    const std::uint32_t* c = mWalk.texels + offsets[2];
+    const std::uint32_t* d = mWalk.texels + offsets[3];
+    const std::ptrdiff_t w = mWalk.width;
     const __m128i fy = weights(mV, mLastY);
     const __m128i fyAb = _mm_unpacklo_epi32(fy, fy);
     const __m128i fyCd = _mm_unpackhi_epi32(fy, fy);
