@@ -48,7 +48,7 @@ void IDirect3DSurface8::ReachStaleRow(int y, bool replacesRow)
 {
     // A row about to be replaced needs nothing from the kept frame, so no lock either.
     if (replacesRow)
-        ForgetStaleRows(y, y + 1);
+        ForgetStaleRow(y);
     else if (!FillClearedRow(y))
         PresentedSurface::RestoreRow(*this, y);
 }
@@ -83,24 +83,17 @@ void IDirect3DSurface8::BeforeRows(int y0, int y1, bool replaceRows)
     if (!HasStaleRows())
         return;
     if (replaceRows) {
-        ForgetStaleRows(y0, y1);
+        PresentedSurface::ForgetRows(*this, y0, y1);
         return;
     }
     for (int y = y0; y < y1; ++y)
         BeforeSpan(y, false);
 }
 
-void IDirect3DSurface8::ForgetStaleRows(int y0, int y1)
+void IDirect3DSurface8::ForgetStaleRow(int y)
 {
-    // Counted off once: each count change is a locked operation.
-    int forgotten = 0;
-    for (int y = y0; y < y1; ++y) {
-        std::atomic<std::uint8_t>& stale = mStaleRows[static_cast<std::size_t>(y)];
-        if (stale.load(std::memory_order_relaxed) && stale.exchange(0, std::memory_order_acq_rel))
-            ++forgotten;
-    }
-    if (forgotten != 0)
-        mStaleCount.fetch_sub(forgotten, std::memory_order_acq_rel);
+    if (mStaleRows[static_cast<std::size_t>(y)].exchange(0, std::memory_order_acq_rel))
+        mStaleCount.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 bool IDirect3DSurface8::Opaque() const

@@ -129,8 +129,8 @@ private:
     // Gives a row that waits for a clear its colour; false when it waited for nothing or for the
     // kept frame.
     bool FillClearedRow(int y);
-    // Marks rows about to be overwritten whole as up to date.
-    void ForgetStaleRows(int y0, int y1);
+    // Marks a row about to be overwritten whole as up to date.
+    void ForgetStaleRow(int y);
 
     enum class Opacity { Unknown, Opaque, Translucent };
 

@@ -80,6 +80,24 @@ void PresentedSurface::RestoreRows(IDirect3DSurface8& surface, bool forget)
         surface.FillClearedRow(y);
 }
 
+void PresentedSurface::ForgetRows(IDirect3DSurface8& surface, int y0, int y1)
+{
+    // Other threads take rows off only under the lock: holding it, plain stores do, where
+    // each row would otherwise cost a locked exchange (a full-screen picture drawn over the last
+    // frame forgets every row).
+    std::lock_guard lock(gLock);
+    int forgotten = 0;
+    for (int y = y0; y < y1; ++y) {
+        std::atomic<std::uint8_t>& stale = surface.mStaleRows[static_cast<std::size_t>(y)];
+        if (stale.load(std::memory_order_relaxed)) {
+            stale.store(0, std::memory_order_relaxed);
+            ++forgotten;
+        }
+    }
+    if (forgotten != 0)
+        surface.mStaleCount.fetch_sub(forgotten, std::memory_order_acq_rel);
+}
+
 void PresentedSurface::CopyOut(Kept& kept)
 {
     SettleDependent(kept);

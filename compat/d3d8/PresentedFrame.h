@@ -42,6 +42,8 @@ public:
     static void RestoreRow(IDirect3DSurface8& surface, int y);
     // Every stale row comes back from the kept frame (or, with forget, is given up).
     static void RestoreRows(IDirect3DSurface8& surface, bool forget);
+    // Rows y0..y1 - 1 of a surface are about to be overwritten whole: none of them waits any more.
+    static void ForgetRows(IDirect3DSurface8& surface, int y0, int y1);
 
 private:
     friend PresentedFrame ReadPresentedFrame();
