@@ -2,7 +2,8 @@
 
 // What the one adapter reports and how its devices behave, held process-wide so that tests can
 // shape it: texture limits, the desktop mode and the mode list, whether Present waits for the next
-// 1/60 s step, and a switch that takes the display away from every device (device loss).
+// 1/60 s step, whether spans use the processor's widest forms, and a switch that takes the display
+// away from every device (device loss).
 
 #include "compat/d3d8/D3D8Types.h"
 
@@ -33,6 +34,9 @@ struct AdapterSettings {
 
     // Present blocks until the next 1/60 s step while the device asks for vertical sync.
     bool waitForVSync = true;
+    // Textured spans are worked eight pixels at a time where the processor has AVX2; tests switch
+    // this off to check the four-pixel forms that other processors run.
+    bool wideSpans = true;
 };
 
 // The process-wide settings; change them before creating the Direct3D object.

@@ -1,5 +1,6 @@
 #include "compat/d3d8/PixelPipeline.h"
 
+#include "compat/d3d8/AdapterSettings.h"
 #include "compat/d3d8/ColorMath.h"
 #include "compat/d3d8/FixedPoint.h"
 #include "compat/d3d8/IDirect3DSurface8.h"
@@ -251,6 +252,10 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
         mStageCount = s + 1;
     }
     mShader = ChooseShader();
+#if defined(__SSE2__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    mWide = avx2 && Adapter().wideSpans;
+#endif
     mPrefetch = mUnits[0].sampled && mUnits[0].sampler.Width() * mUnits[0].sampler.Height() >= kLargeTexture;
     mOpaqueTexture = mShader == Shader::TextureModulate && mBlender.BlendsByAlpha() && mState.stages[0].texture
         && mState.stages[0].texture->Opaque();
@@ -490,8 +495,7 @@ bool PixelPipeline::FusedRows([[maybe_unused]] int y0, [[maybe_unused]] std::spa
     if (!mUnits[0].grouped)
         return false;
     // A short span (a particle's row) takes one group of eight where it took two of four.
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide && mSetup.flatColour) {
+    if (mWide && mSetup.flatColour) {
         FusedRowsWide(y0, rows);
         return true;
     }

@@ -142,6 +142,7 @@ private:
     bool mOpaqueTexture = false;
     bool mFused = false; // the primitive's spans may take FusedRows
     bool mPrefetch = false; // the first texture is too large to stay in the cache
+    bool mWide = false; // FusedRows may take FusedRowsWide
     Shader mShader;
     std::array<StageUnit, kStageCount> mUnits;
     int mStageCount = 0;

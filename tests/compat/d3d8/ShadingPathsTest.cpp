@@ -2,9 +2,12 @@
 // same arithmetic written as two stages (the second passing the first on) runs the general way,
 // one stage after another over a buffer. Both must give the same pixels for any colours, blend,
 // write mask, texture and primitive shape: triangles, rotated quads (particles), whose rows are
-// walked together, and small upright quads, one texel per pixel or scaled.
+// walked together, and small upright quads, one texel per pixel or scaled. The span loops work
+// eight pixels at a time where the processor has AVX2, four where it does not: both are checked.
 
 #include "DeviceFixture.h"
+
+#include "compat/d3d8/AdapterSettings.h"
 
 #include <cmath>
 #include <cstdint>
@@ -154,18 +157,21 @@ TEST_F(ShadingPathsTest, TextureTimesDiffuseGivesThePixelsOfTheGeneralStages)
         { "projective, opaque corners", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, true, kPerCorner, true },
     };
     CreateDevice(64, 64);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Picture fast = DrawScene(c, false);
-        const Picture general = DrawScene(c, true);
-        ASSERT_EQ(fast.pixels.size(), general.pixels.size());
-        int differing = 0;
-        for (int y = 0; y < fast.height; ++y)
-            for (int x = 0; x < fast.width; ++x)
-                if (fast.At(x, y) != general.At(x, y) && differing++ == 0)
-                    ADD_FAILURE() << "first at (" << x << ", " << y << "): " << std::hex << fast.At(x, y) << " against "
-                                  << general.At(x, y);
-        EXPECT_EQ(differing, 0);
+    for (const bool wide : { true, false }) {
+        compat::d3d8::Adapter().wideSpans = wide;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (wide ? "" : ", four pixels at a time"));
+            const Picture fast = DrawScene(c, false);
+            const Picture general = DrawScene(c, true);
+            ASSERT_EQ(fast.pixels.size(), general.pixels.size());
+            int differing = 0;
+            for (int y = 0; y < fast.height; ++y)
+                for (int x = 0; x < fast.width; ++x)
+                    if (fast.At(x, y) != general.At(x, y) && differing++ == 0)
+                        ADD_FAILURE() << "first at (" << x << ", " << y << "): " << std::hex << fast.At(x, y)
+                                      << " against " << general.At(x, y);
+            EXPECT_EQ(differing, 0);
+        }
     }
 }
 
