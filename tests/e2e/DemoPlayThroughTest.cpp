@@ -71,6 +71,18 @@ const Checkpoint kWholeScreen { "screen", 0, 0, 1024, 768, 0 };
 // lantern room never stop): past it the next step goes ahead.
 constexpr auto kStepSettle = std::chrono::seconds(20);
 
+// How long the game may take to show that it took a step that leaves the level or its popup: a
+// loaded machine draws few frames. Past it the step is lost, and the play-through with it.
+constexpr auto kStepAnswer = std::chrono::seconds(90);
+
+// How long a step's place may stay as it was before the next step goes ahead anyway (a click that
+// only plays a sound, or an item put on a thing that shows nothing new).
+constexpr auto kStepNotice = std::chrono::seconds(10);
+
+// A level change ends with a transition of at most this much game time, whose last frames can
+// differ too little from each other to count as movement.
+constexpr auto kTransitionTail = std::chrono::seconds(2);
+
 // Seconds from the first frame until the title has surely been clicked away, slow builds included.
 constexpr int kTitleSettle = 60;
 
@@ -263,18 +275,64 @@ Point PopupClose(const std::string& level)
     return { popup.x + popup.w / 2 - button.w / 2 + button.x, popup.y - popup.h / 2 + button.h / 2 + button.y };
 }
 
-// The centre of a slot of the belt pack: the strip's corner, the slots' offset from it, a slot's width.
-Point BeltSlot(int slot)
+// Whether pressing the object of a level leaves that level or opens or closes a popup (its
+// description holds a jump).
+bool Jumps(const std::string& level, const std::string& object)
 {
-    const TiXmlDocument document = Load(kDemo / "locations/!BeltPack/BeltPack.xml");
-    const TiXmlElement* belt = document.RootElement();
+    const TiXmlDocument document = Load(kDemo / "locations/Lighthouse" / level / "gameobjects.xml");
+    bool jumps = false;
+    ForEachElement(document.RootElement(), [&](const TiXmlElement& e) {
+        const char* name = e.Attribute("name");
+        if (jumps || std::string(e.Value()) != "GameObject" || !name || object != name)
+            return;
+        ForEachElement(&e, [&](const TiXmlElement& action) {
+            const std::string kind = action.Value();
+            jumps = jumps || kind == "Jump" || kind == "JumpPopup";
+        });
+    });
+    return jumps;
+}
+
+// The belt pack's strip (centre and size), where its slots start from the strip's corner, and a
+// slot's width.
+struct Belt {
     Box strip;
     Point offset;
     int width = 0;
+};
+
+Belt BeltPack()
+{
+    const TiXmlDocument document = Load(kDemo / "locations/!BeltPack/BeltPack.xml");
+    const TiXmlElement* belt = document.RootElement();
+    Belt pack;
     const TiXmlElement* slots = belt->FirstChildElement("Slots");
-    EXPECT_TRUE(FourNumbers(belt->Attribute("rect"), strip) && slots && TwoNumbers(slots->Attribute("offset"), offset)
-        && slots->QueryIntAttribute("width", &width) == TIXML_SUCCESS);
-    return { strip.x - strip.w / 2 + offset.x + width * slot + width / 2, strip.y };
+    EXPECT_TRUE(FourNumbers(belt->Attribute("rect"), pack.strip) && slots
+        && TwoNumbers(slots->Attribute("offset"), pack.offset)
+        && slots->QueryIntAttribute("width", &pack.width) == TIXML_SUCCESS);
+    return pack;
+}
+
+// The centre of a slot of the belt pack.
+Point BeltSlot(int slot)
+{
+    const Belt pack = BeltPack();
+    return { pack.strip.x - pack.strip.w / 2 + pack.offset.x + pack.width * slot + pack.width / 2, pack.strip.y };
+}
+
+// The belt pack's strip as a part of the screen, where items fly in and merge.
+Checkpoint BeltStrip()
+{
+    const Box strip = BeltPack().strip;
+    return { "belt_pack", strip.x - strip.w / 2, strip.y - strip.h / 2, strip.w & ~1, strip.h & ~1, 0 };
+}
+
+// A square part of the screen around a point, kept inside the screen.
+Checkpoint Around(Point at, int size)
+{
+    const int x = std::clamp(at.x - size / 2, 0, 1024 - size);
+    const int y = std::clamp(at.y - size / 2, 0, 768 - size);
+    return { "around", x, y, size, size, 0 };
 }
 
 std::string Text(const std::filesystem::path& file)
@@ -344,18 +402,33 @@ public:
         game_testing::RunTool(args);
     }
 
-    // Waits until the checkpoint's part of the screen stands still a second apart, or the bound
-    // has passed (some screens never stand still).
-    void Settle(const Checkpoint& region, std::chrono::seconds bound)
+    // Waits until the checkpoint's part of the screen stands still a second apart (no more than
+    // that share of it changing), or the bound has passed (some screens never stand still).
+    void Settle(const Checkpoint& region, std::chrono::seconds bound, double share = kShare)
     {
         const auto end = Clock::now() + bound;
         Picture before = Shot(region);
         while (Clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             Picture now = Shot(region);
-            if (testing_support::DifferenceBetween(before, now, kChannelTolerance) <= kShare)
+            if (testing_support::DifferenceBetween(before, now, kChannelTolerance) <= share)
                 return;
             before = std::move(now);
+        }
+    }
+
+    // Waits until more than that share of the region differs from the screen taken before; false
+    // when the bound passes first.
+    bool Changes(const Picture& before, const Checkpoint& region, double share, std::chrono::seconds bound)
+    {
+        const Picture was = Part(before, region);
+        const auto end = Clock::now() + bound;
+        for (;;) {
+            if (testing_support::DifferenceBetween(was, Shot(region), kChannelTolerance) > share)
+                return true;
+            if (Clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
     }
 
@@ -554,7 +627,13 @@ int StepOf(const std::string& location)
 }
 
 // One step of the lighthouse's chain (tests/e2e/data/Lighthouse.chain, whose header says how each
-// kind finds its place), played and then let settle; false for a step the test does not know.
+// kind finds its place), played and then let settle; false for a step the test does not know, and
+// for a step that should leave the level or its popup and that the game never answered.
+//
+// A loaded machine may draw a frame a second or less, and a level ignores clicks while it changes:
+// so a step that changes the level waits until the screen has changed and settled again, with the
+// transition's tail on top; any other step waits until its place answers (or a while, for steps that
+// show nothing), then until the screen and the belt pack stand still.
 ::testing::AssertionResult PlayStep(DemoGame& game, const std::string& line)
 {
     std::istringstream words(line);
@@ -563,27 +642,45 @@ int StepOf(const std::string& location)
     const std::size_t dot = target.find('.');
     const std::string level = target.substr(0, dot);
     const std::string object = dot == std::string::npos ? "" : target.substr(dot + 1);
+    const Picture before = game.Screen();
+    Point at;
+    bool leaves = false;
     if (kind == "click") {
-        game.Click(ChainPoint(level, object));
+        at = ChainPoint(level, object);
+        leaves = Jumps(level, object);
+        game.Click(at);
     } else if (kind == "item") {
         int slot = -1;
         words >> slot;
-        game.Click(BeltSlot(slot));
+        at = BeltSlot(slot);
+        game.Click(at);
     } else if (kind == "drag") {
         int dx = 0, dy = 0;
         words >> dx >> dy;
-        game.Drag(ChainPoint(level, object), dx, dy);
+        at = ChainPoint(level, object);
+        game.Drag(at, dx, dy);
     } else if (kind == "close") {
-        game.Click(PopupClose(level));
+        at = PopupClose(level);
+        leaves = true;
+        game.Click(at);
     } else if (kind == "wait") {
         // A slow fade can look still a second apart: the chain's own pause comes first.
         std::this_thread::sleep_for(std::chrono::seconds(std::atoi(target.c_str())));
     } else {
         return ::testing::AssertionFailure() << "unknown step: " << line;
     }
-    // Then the screen has to stand still before the next step.
     game.Park();
+    if (leaves) {
+        if (!game.Changes(before, kWholeScreen, kShare, kStepAnswer))
+            return ::testing::AssertionFailure() << "no answer to \"" << line << "\"\n" << game.Report();
+        game.Settle(kWholeScreen, kStepSettle);
+        std::this_thread::sleep_for(kTransitionTail);
+    } else if (kind != "wait" && !game.Changes(before, Around(at, 96), 0.0, kStepNotice)) {
+        std::fprintf(stderr, "nothing changed around \"%s\" in %d s; going on\n", line.c_str(),
+            static_cast<int>(kStepNotice.count()));
+    }
     game.Settle(kWholeScreen, kStepSettle);
+    game.Settle(BeltStrip(), kStepSettle, 0.0);
     return ::testing::AssertionSuccess();
 }
 
