@@ -72,8 +72,8 @@ private:
         bool magLinear = false;
         bool minLinear = false;
         TextureSampler sampler;
-        AttributePlane u; // in 1/65536 texel
-        AttributePlane v;
+        AttributePlane u {}; // in 1/65536 texel
+        AttributePlane v {};
         std::int64_t du = 0;
         std::int64_t dv = 0;
         std::int64_t duRow = 0; // the steps from one row to the next
@@ -148,11 +148,11 @@ private:
     int mStageCount = 0;
     unsigned mCoordSets = 0;
 
-    PrimitiveSetup mSetup;
-    PrimitiveSetup mProjective;
+    PrimitiveSetup mSetup {};
+    PrimitiveSetup mProjective {};
     int mFlatFilled = 0;
     // The interpolated colour's planes in 1/65536 and their steps per pixel.
-    std::array<AttributePlane, 4> mColourPlanes;
+    std::array<AttributePlane, 4> mColourPlanes {};
     std::array<std::int64_t, 4> mColourSteps {};
 #if defined(__SSE2__)
     ColourLanes mColourLanes;

@@ -10,10 +10,12 @@
 
 namespace compat::d3d8 {
 
+// Set whole where it is made (AttributePlane {} is the plane of 0): a primitive's set-up fills
+// every plane once instead of zeroing them all first.
 struct AttributePlane {
-    double c = 0;
-    double dx = 0;
-    double dy = 0;
+    double c;
+    double dx;
+    double dy;
 
     AttributePlane Scaled(double k) const { return { c * k, dx * k, dy * k }; }
 };
@@ -26,7 +28,7 @@ struct PrimitiveSetup {
     bool flatColour = false;
     std::uint32_t colour = 0;
     bool projective = false;
-    AttributePlane q;
+    AttributePlane q {};
 };
 
 // A primitive's pixels in one row: columns x0 up to x1 (none where x1 <= x0).

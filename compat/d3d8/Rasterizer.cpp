@@ -130,8 +130,8 @@ PrimitiveSetup PlanesOf(
         setup.q = plane(qa, qb, qc);
     for (int i = 0; i < kAttributeCount; ++i) {
         const bool used = i < kAttrU0 ? !setup.flatColour : ((coordSets >> ((i - kAttrU0) / 2)) & 1) != 0;
-        if (used)
-            setup.planes[i] = plane(AttributeOf(a, i) * qa, AttributeOf(b, i) * qb, AttributeOf(c, i) * qc);
+        setup.planes[i] = used ? plane(AttributeOf(a, i) * qa, AttributeOf(b, i) * qb, AttributeOf(c, i) * qc)
+                               : AttributePlane {};
     }
     return setup;
 }
@@ -145,9 +145,7 @@ PrimitiveSetup PlanesAlong(const RasterVertex& a, const RasterVertex& b, bool xM
     for (int i = 0; i < kAttributeCount; ++i) {
         const double a0 = AttributeOf(a, i);
         const double slope = (AttributeOf(b, i) - a0) / length;
-        AttributePlane& plane = setup.planes[i];
-        (xMajor ? plane.dx : plane.dy) = slope;
-        plane.c = a0 - slope * from;
+        setup.planes[i] = { a0 - slope * from, xMajor ? slope : 0.0, xMajor ? 0.0 : slope };
     }
     setup.flatColour = a.diffuse == b.diffuse;
     setup.colour = a.diffuse;
@@ -295,12 +293,19 @@ bool Rasterizer::TryParallelogram(
     mPipeline.BeginPrimitive(PlanesOf(p, q, r, mPipeline.CoordSets()));
 
     // The two chains of edges from the top corner down to the bottom one, each walked edge by edge.
+    // Made field by field, as start() sets the rest: zeroing the whole of it first cost more than
+    // the rest of a small quad's set-up.
     struct Chain {
+        Chain(int direction, int corner)
+            : step(direction)
+            , from(corner)
+        {
+        }
         int step;
         int from;
         EdgeWalker edge;
-        int next = 0;
-        int nextRow = 0;
+        int next;
+        int nextRow;
     };
     const auto start = [&](Chain& chain, int y) {
         while (true) {
@@ -312,8 +317,8 @@ bool Rasterizer::TryParallelogram(
         }
         chain.edge.Start(corner[chain.from], corner[chain.next], y);
     };
-    Chain forward { 1, top, {} };
-    Chain backward { -1, top, {} };
+    Chain forward(1, top);
+    Chain backward(-1, top);
     start(forward, yStart);
     start(backward, yStart);
     const Snapped a = corner[(top + 1) % 4];

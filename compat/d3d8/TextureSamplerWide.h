@@ -43,8 +43,8 @@ public:
         return true;
     }
     bool Inside() const { return mWalk.Inside(); }
-    __m256i Next() { return Step<true>(); }
-    __m256i NextInside() { return Step<false>(); }
+    [[gnu::always_inline]] __m256i Next() { return Step<true>(); }
+    [[gnu::always_inline]] __m256i NextInside() { return Step<false>(); }
 
 private:
     template <bool kClamped> [[gnu::always_inline]] inline __m256i Step()
