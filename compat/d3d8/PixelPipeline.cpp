@@ -117,7 +117,7 @@ void ApplyOp(DWORD op, int firstShift, int lastShift, std::uint32_t* out, const 
 
 // A plane's value at column x of row y, as the row's value at column 0 plus x whole steps: every
 // span of a row sees the same values whatever column it starts at.
-std::int64_t FixedAt(const AttributePlane& plane, std::int64_t step, int x, int y)
+[[gnu::always_inline]] inline std::int64_t FixedAt(const AttributePlane& plane, std::int64_t step, int x, int y)
 {
     return ToFixed(plane.c + plane.dy * y) + step * x;
 }

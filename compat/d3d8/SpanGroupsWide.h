@@ -3,7 +3,8 @@
 // The span arithmetic of SpanGroups.h eight pixels at a time, for processors with AVX2: each
 // 128-bit half of a register is one four-pixel group, worked exactly as the four-pixel forms
 // work it, so the pixels do not depend on which forms ran. Everything here is compiled for AVX2
-// only; callers ask the processor first.
+// only; callers ask the processor first. Each form is inlined into its caller's loop, whatever the
+// compiler would weigh: called, each would pass its registers through memory.
 
 #if defined(__SSE2__)
 
@@ -16,35 +17,35 @@
 
 namespace compat::d3d8 {
 
-inline __m256i Div255Wide(__m256i x)
+[[gnu::always_inline]] inline __m256i Div255Wide(__m256i x)
 {
     x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
     return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
 }
 
-inline __m256i SpreadAlphaWide(__m256i lanes)
+[[gnu::always_inline]] inline __m256i SpreadAlphaWide(__m256i lanes)
 {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lanes, 0xff), 0xff);
 }
 
-inline __m256i MergeWide(__m256i written, __m256i old, __m256i keep)
+[[gnu::always_inline]] inline __m256i MergeWide(__m256i written, __m256i old, __m256i keep)
 {
     return _mm256_or_si256(_mm256_andnot_si256(keep, written), _mm256_and_si256(old, keep));
 }
 
-inline __m256i AlphaOverHalfWide(__m256i s, __m256i d)
+[[gnu::always_inline]] inline __m256i AlphaOverHalfWide(__m256i s, __m256i d)
 {
     const __m256i a = SpreadAlphaWide(s);
     const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
     return Div255Wide(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, ia)));
 }
 
-inline __m256i AddScaledHalfWide(__m256i s, __m256i d)
+[[gnu::always_inline]] inline __m256i AddScaledHalfWide(__m256i s, __m256i d)
 {
     return _mm256_add_epi16(d, Div255Wide(_mm256_mullo_epi16(s, SpreadAlphaWide(s))));
 }
 
-template <class Half> inline __m256i ByHalvesWide(__m256i s, __m256i d, Half half)
+template <class Half> [[gnu::always_inline]] inline __m256i ByHalvesWide(__m256i s, __m256i d, Half half)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lo = half(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
@@ -52,24 +53,24 @@ template <class Half> inline __m256i ByHalvesWide(__m256i s, __m256i d, Half hal
     return _mm256_packus_epi16(lo, hi);
 }
 
-inline __m256i ProductHalfWide(__m256i x, __m256i y)
+[[gnu::always_inline]] inline __m256i ProductHalfWide(__m256i x, __m256i y)
 {
     return Div255Wide(_mm256_mullo_epi16(x, y));
 }
 
-inline __m256i ModulateWide(__m256i a, __m256i b)
+[[gnu::always_inline]] inline __m256i ModulateWide(__m256i a, __m256i b)
 {
     return ByHalvesWide(a, b, ProductHalfWide);
 }
 
-inline bool AllTransparentWide(__m256i s)
+[[gnu::always_inline]] inline bool AllTransparentWide(__m256i s)
 {
     const __m256i alpha = _mm256_and_si256(s, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
     return _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256())) == -1;
 }
 
 // As AlphaOverGroup.
-inline bool AlphaOverWide(__m256i s, __m256i d, std::uint32_t keep, __m256i& result)
+[[gnu::always_inline]] inline bool AlphaOverWide(__m256i s, __m256i d, std::uint32_t keep, __m256i& result)
 {
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256i alpha = _mm256_and_si256(s, alphaMask);
@@ -84,7 +85,7 @@ inline bool AlphaOverWide(__m256i s, __m256i d, std::uint32_t keep, __m256i& res
 }
 
 // As AddGroup.
-inline bool AddWide(__m256i s, __m256i d, std::uint32_t keep, __m256i& result)
+[[gnu::always_inline]] inline bool AddWide(__m256i s, __m256i d, std::uint32_t keep, __m256i& result)
 {
     if (AllTransparentWide(s))
         return false;
@@ -92,7 +93,7 @@ inline bool AddWide(__m256i s, __m256i d, std::uint32_t keep, __m256i& result)
     return true;
 }
 
-inline __m256i PastCountWide(int count)
+[[gnu::always_inline]] inline __m256i PastCountWide(int count)
 {
     return _mm256_cmpgt_epi32(_mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8), _mm256_set1_epi32(count));
 }
@@ -148,24 +149,24 @@ template <class Source> void StoreGroupsWide(std::uint32_t* dst, int n, int room
 }
 
 // Bilinear sampling's lanes, as LerpLanes, RedBlue, AlphaGreen and Fractions.
-inline __m256i LerpLanesWide(__m256i a, __m256i b, __m256i f)
+[[gnu::always_inline]] inline __m256i LerpLanesWide(__m256i a, __m256i b, __m256i f)
 {
     return _mm256_srli_epi16(
         _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), f)), _mm256_mullo_epi16(b, f)),
         8);
 }
 
-inline __m256i RedBlueWide(__m256i x)
+[[gnu::always_inline]] inline __m256i RedBlueWide(__m256i x)
 {
     return _mm256_and_si256(x, _mm256_set1_epi32(0x00ff00ff));
 }
 
-inline __m256i AlphaGreenWide(__m256i x)
+[[gnu::always_inline]] inline __m256i AlphaGreenWide(__m256i x)
 {
     return _mm256_and_si256(_mm256_srli_epi32(x, 8), _mm256_set1_epi32(0x00ff00ff));
 }
 
-inline __m256i FractionsWide(__m256i coords)
+[[gnu::always_inline]] inline __m256i FractionsWide(__m256i coords)
 {
     const __m256i f = _mm256_and_si256(_mm256_srli_epi32(coords, 8), _mm256_set1_epi32(0xff));
     return _mm256_or_si256(f, _mm256_slli_epi32(f, 16));

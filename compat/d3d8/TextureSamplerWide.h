@@ -67,17 +67,13 @@ private:
         const std::uint32_t* t = mWalk.texels;
         const std::ptrdiff_t w = mWalk.width;
         // Samples 0 to 3 in the lower half, 4 to 7 in the upper one, each half as LinearGroups.
-        const auto pairs = [&](int i, int j, std::ptrdiff_t below) {
-            return _mm256_set_m128i(
-                Pairs(t + offsets[i + 4] + below, t + offsets[j + 4] + below), Pairs(t + offsets[i] + below, t + offsets[j] + below));
-        };
         const __m256i fy = weights(mV, mLastY);
         const __m256i fyAb = _mm256_unpacklo_epi32(fy, fy);
         const __m256i fyCd = _mm256_unpackhi_epi32(fy, fy);
-        const __m256i topAb = pairs(0, 1, 0);
-        const __m256i topCd = pairs(2, 3, 0);
-        const __m256i bottomAb = pairs(0, 1, w);
-        const __m256i bottomCd = pairs(2, 3, w);
+        const __m256i topAb = PairsWide(t, offsets, 0, 1);
+        const __m256i topCd = PairsWide(t, offsets, 2, 3);
+        const __m256i bottomAb = PairsWide(t + w, offsets, 0, 1);
+        const __m256i bottomCd = PairsWide(t + w, offsets, 2, 3);
         const __m256 rbAb = _mm256_castsi256_ps(LerpLanesWide(RedBlueWide(topAb), RedBlueWide(bottomAb), fyAb));
         const __m256 rbCd = _mm256_castsi256_ps(LerpLanesWide(RedBlueWide(topCd), RedBlueWide(bottomCd), fyCd));
         const __m256 agAb = _mm256_castsi256_ps(LerpLanesWide(AlphaGreenWide(topAb), AlphaGreenWide(bottomAb), fyAb));
@@ -89,7 +85,13 @@ private:
             _mm256_slli_epi32(LerpLanesWide(Left(agAb, agCd), Right(agAb, agCd), fx), 8));
     }
 
-    template <bool kClamped> static __m256i Index(__m256i coords, __m256i lastIndex)
+    // Two neighbouring texels of a row for samples i and j, and for i + 4 and j + 4 in the upper half.
+    [[gnu::always_inline]] static __m256i PairsWide(const std::uint32_t* row, const std::int32_t* offsets, int i, int j)
+    {
+        return _mm256_set_m128i(
+            Pairs(row + offsets[i + 4], row + offsets[j + 4]), Pairs(row + offsets[i], row + offsets[j]));
+    }
+    template <bool kClamped> [[gnu::always_inline]] static __m256i Index(__m256i coords, __m256i lastIndex)
     {
         if constexpr (!kClamped)
             return _mm256_srai_epi32(coords, kFractionBits);
@@ -97,11 +99,11 @@ private:
             _mm256_max_epi16(_mm256_srai_epi32(coords, kFractionBits), _mm256_setzero_si256()), lastIndex);
     }
     // The left and the right column of each sample, from lanes that hold them in turn.
-    static __m256i Left(__m256 p, __m256 q)
+    [[gnu::always_inline]] static __m256i Left(__m256 p, __m256 q)
     {
         return _mm256_castps_si256(_mm256_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0)));
     }
-    static __m256i Right(__m256 p, __m256 q)
+    [[gnu::always_inline]] static __m256i Right(__m256 p, __m256 q)
     {
         return _mm256_castps_si256(_mm256_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1)));
     }
