@@ -722,8 +722,7 @@ const std::uint32_t* PixelPipeline::RunStages(int x, int y, int n)
 #if defined(__SSE2__)
 // The fused walk eight pixels at a time: everything below is compiled for AVX2, and runs only
 // where the processor has it.
-#pragma GCC push_options
-#pragma GCC target("avx2")
+COMPAT_D3D8_AVX2_BEGIN
 
 namespace compat::d3d8 {
 
@@ -815,5 +814,5 @@ void PixelPipeline::FusedRowsWide(int y0, std::span<const RowSpan> rows)
 
 } // namespace compat::d3d8
 
-#pragma GCC pop_options
+COMPAT_D3D8_AVX2_END
 #endif

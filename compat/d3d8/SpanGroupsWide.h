@@ -12,8 +12,16 @@
 
 #include <cstdint>
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+// Compiles what lies between them for AVX2: every function, lambda and template made there.
+#if defined(__clang__)
+#define COMPAT_D3D8_AVX2_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define COMPAT_D3D8_AVX2_END _Pragma("clang attribute pop")
+#else
+#define COMPAT_D3D8_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define COMPAT_D3D8_AVX2_END _Pragma("GCC pop_options")
+#endif
+
+COMPAT_D3D8_AVX2_BEGIN
 
 namespace compat::d3d8 {
 
@@ -174,6 +182,6 @@ template <class Source> void StoreGroupsWide(std::uint32_t* dst, int n, int room
 
 } // namespace compat::d3d8
 
-#pragma GCC pop_options
+COMPAT_D3D8_AVX2_END
 
 #endif

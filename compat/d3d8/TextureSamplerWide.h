@@ -9,8 +9,7 @@
 
 #if defined(__SSE2__)
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+COMPAT_D3D8_AVX2_BEGIN
 
 namespace compat::d3d8 {
 
@@ -114,6 +113,6 @@ private:
 
 } // namespace compat::d3d8
 
-#pragma GCC pop_options
+COMPAT_D3D8_AVX2_END
 
 #endif
