@@ -166,6 +166,45 @@ private:
     __m128i mStep[4];
 };
 
+// The grey colour walk four pixels at a time under a flat alpha: DiffuseGroups's arithmetic on one
+// channel for all three, and a quarter of its registers, which the texture's walk needs.
+class GreyGroups {
+public:
+    GreyGroups(std::uint32_t alpha, const ColourLanes& lanes)
+        : mAlpha(_mm_set1_epi32(static_cast<int>(alpha << 24)))
+        , mOffsets(lanes.offsets[1])
+        , mStep(lanes.steps[1])
+    {
+    }
+
+    // walk: the span's colour walk, of which red stands for all three.
+    bool Start(const DiffuseWalk& walk, int n)
+    {
+        const std::int64_t end = walk.value[1] + walk.step[1] * (4 * ((n + 3) / 4) - 1);
+        if (std::min(walk.value[1], end) < INT32_MIN || std::max(walk.value[1], end) > INT32_MAX)
+            return false;
+        mValue = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(walk.value[1])), mOffsets);
+        return true;
+    }
+
+    __m128i Next()
+    {
+        // Clamped by the saturating packs, then each grey byte spread over the three channels.
+        const __m128i words = _mm_packs_epi32(_mm_srai_epi32(mValue, 16), _mm_setzero_si128());
+        const __m128i bytes = _mm_packus_epi16(words, _mm_setzero_si128());
+        mValue = _mm_add_epi32(mValue, mStep);
+        const __m128i pairs = _mm_unpacklo_epi8(bytes, bytes);
+        const __m128i grey = _mm_unpacklo_epi16(pairs, pairs);
+        return _mm_or_si128(_mm_and_si128(grey, _mm_set1_epi32(0x00ffffff)), mAlpha);
+    }
+
+private:
+    __m128i mAlpha;
+    __m128i mOffsets;
+    __m128i mStep;
+    __m128i mValue;
+};
+
 // The colours a fused walk multiplies its texels by. Start takes the row's colour walk from a
 // callable, which only the interpolated colour asks, and fails where the walk does not fit.
 class WhiteColour {
@@ -199,6 +238,19 @@ public:
 private:
     const ColourLanes& mLanes;
     DiffuseGroups mGroups;
+};
+
+class GreyColour {
+public:
+    GreyColour(std::uint32_t alpha, const ColourLanes& lanes)
+        : mGroups(alpha, lanes)
+    {
+    }
+    template <class Walk> bool Start(Walk walk, int n) { return mGroups.Start(walk(), n); }
+    __m128i Apply(__m128i texels) { return ModulateGroup(texels, mGroups.Next()); }
+
+private:
+    GreyGroups mGroups;
 };
 
 // The writers of a fused walk: source groups written over room pixels of a row from dst on.
@@ -312,6 +364,12 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup& setup)
 void PixelPipeline::LoadPlanes(const PrimitiveSetup& setup)
 {
     mSetup = setup;
+    const auto same = [](const AttributePlane& a, const AttributePlane& b) { return a.c == b.c && a.dx == b.dx && a.dy == b.dy; };
+    const AttributePlane& alpha = setup.planes[kAttrA];
+    mGrey = !setup.flatColour && alpha.dx == 0.0 && alpha.dy == 0.0 && same(setup.planes[kAttrR], setup.planes[kAttrG])
+        && same(setup.planes[kAttrR], setup.planes[kAttrB]);
+    if (mGrey)
+        mGreyAlpha = DiffuseChannel(ToFixed(alpha.c * 65536.0) + 32768);
     if (!setup.flatColour) {
         for (int c = 0; c < 4; ++c) {
             mColourPlanes[c] = setup.planes[kAttrA + c].Scaled(65536.0);
@@ -558,7 +616,10 @@ bool PixelPipeline::ReadyFusedRow(int x, int y, int n, std::int64_t u, std::int6
 template <class Body> void PixelPipeline::WithFusedWalk(Body body)
 {
     const auto withColour = [&](const auto& write) {
-        if (!mSetup.flatColour) {
+        if (mGrey) {
+            GreyColour colour(mGreyAlpha, mColourLanes);
+            body(colour, write);
+        } else if (!mSetup.flatColour) {
             WalkedColour colour(mColourLanes);
             body(colour, write);
         } else if (mSetup.colour == 0xffffffffu) {

@@ -154,6 +154,10 @@ private:
     // The interpolated colour's planes in 1/65536 and their steps per pixel.
     std::array<AttributePlane, 4> mColourPlanes {};
     std::array<std::int64_t, 4> mColourSteps {};
+    // Red, green and blue share one plane under a flat alpha (grey shading): one walk serves all
+    // three, the alpha is one value.
+    bool mGrey = false;
+    std::uint32_t mGreyAlpha = 0;
 #if defined(__SSE2__)
     ColourLanes mColourLanes;
 #endif

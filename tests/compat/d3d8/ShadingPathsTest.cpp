@@ -16,7 +16,8 @@
 namespace d3d8_test {
 namespace {
 
-enum class Colours { kPerCorner, kFlat, kWhite };
+// kGreyPerCorner: red, green and blue alike at each corner, alpha the same at all (grey shading).
+enum class Colours { kPerCorner, kGreyPerCorner, kFlat, kWhite };
 
 struct Case {
     std::string name;
@@ -59,10 +60,14 @@ protected:
             const int size = 1 + next(t < 30 ? 12 : 80);
             const float x = static_cast<float>(next(80) - 8);
             const float y = static_cast<float>(next(80) - 8);
+            const std::uint32_t greyAlpha
+                = c.colours != Colours::kGreyPerCorner || c.opaqueCorners ? 0xffu : static_cast<std::uint32_t>(next(256));
             for (int k = 0; k < 3; ++k) {
                 std::uint32_t colour = flat;
                 if (c.colours == Colours::kPerCorner)
                     colour = static_cast<std::uint32_t>(next(1 << 24)) | (c.opaqueCorners ? 0xffu : next(256)) << 24;
+                if (c.colours == Colours::kGreyPerCorner)
+                    colour = static_cast<std::uint32_t>(next(256)) * 0x010101u | greyAlpha << 24;
                 const float rhw = c.projective ? 0.25f + static_cast<float>(next(4)) * 0.25f : 1.0f;
                 vertices.push_back({ x + static_cast<float>(next(size + 1)) + 0.3f,
                     y + static_cast<float>(next(size + 1)) - 0.2f, 0, rhw, colour,
@@ -82,6 +87,12 @@ protected:
                     stepA |= static_cast<std::uint32_t>(fixed ? 0 : next(121) - 60) << shift;
                     stepB |= static_cast<std::uint32_t>(fixed ? 0 : next(121) - 60) << shift;
                 }
+            if (c.colours == Colours::kGreyPerCorner) {
+                const auto grey = [](int value) { return static_cast<std::uint32_t>(value) * 0x010101u & 0xffffffu; };
+                base = grey(120 + next(16)) | (c.opaqueCorners ? 0xffu : static_cast<std::uint32_t>(next(256))) << 24;
+                stepA = grey(next(121) - 60);
+                stepB = grey(next(121) - 60);
+            }
             return [=](int i, int j) {
                 std::uint32_t colour = 0;
                 for (int shift = 0; shift < 32; shift += 8) {
@@ -89,7 +100,7 @@ protected:
                     const int value = static_cast<int>((base >> shift) & 0xff) + i * channel(stepA) + j * channel(stepB);
                     colour |= static_cast<std::uint32_t>(value) << shift;
                 }
-                return c.colours == Colours::kPerCorner ? colour : flat;
+                return c.colours == Colours::kPerCorner || c.colours == Colours::kGreyPerCorner ? colour : flat;
             };
         };
         // Parallelograms p, q, r, s with s = q + r - p in place, colour and texture coordinates.
@@ -152,6 +163,10 @@ TEST_F(ShadingPathsTest, TextureTimesDiffuseGivesThePixelsOfTheGeneralStages)
         { "opaque, flat colour", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, true, kFlat, false },
         { "opaque, white, green kept", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xd, true, true, kWhite, false },
         { "opaque texture, translucent corners", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, false, kPerCorner, false },
+        // Grey shading walks one channel for three.
+        { "alpha blend, grey per corner", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, false, false, kGreyPerCorner, false },
+        { "additive, grey per corner", D3DBLEND_SRCALPHA, D3DBLEND_ONE, kAll, false, false, kGreyPerCorner, false },
+        { "opaque, grey per corner", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, true, kGreyPerCorner, false },
         // Depth changes across the primitive: the texture follows the perspective.
         { "projective, flat colour", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, false, false, kFlat, true },
         { "projective, opaque corners", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, true, kPerCorner, true },
