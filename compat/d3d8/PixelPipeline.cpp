@@ -552,8 +552,9 @@ bool PixelPipeline::FusedRows([[maybe_unused]] int y0, [[maybe_unused]] std::spa
 #if defined(__SSE2__)
     if (!mUnits[0].grouped)
         return false;
-    // A short span (a particle's row) takes one group of eight where it took two of four.
-    if (mWide && mSetup.flatColour) {
+    // A short span (a particle's row) takes one group of eight where it took two of four; grey
+    // shading (the level transition's ripple) has few enough walks to keep in the wider registers.
+    if (mWide && (mSetup.flatColour || mGrey)) {
         FusedRowsWide(y0, rows);
         return true;
     }
@@ -791,6 +792,7 @@ namespace {
 
 class WhiteColourWide {
 public:
+    template <class Walk> bool Start(Walk, int) { return true; }
     __m256i Apply(__m256i texels) { return texels; }
 };
 
@@ -800,10 +802,52 @@ public:
         : mColour(_mm256_set1_epi32(static_cast<int>(colour)))
     {
     }
+    template <class Walk> bool Start(Walk, int) { return true; }
     __m256i Apply(__m256i texels) { return ModulateWide(texels, mColour); }
 
 private:
     __m256i mColour;
+};
+
+// GreyGroups eight pixels at a time: each half of a register walks four pixels as GreyGroups does.
+class GreyColourWide {
+public:
+    // step: the grey's step per pixel in 1/65536.
+    GreyColourWide(std::uint32_t alpha, std::int64_t step)
+        : mAlpha(_mm256_set1_epi32(static_cast<int>(alpha << 24)))
+    {
+        // Lanes wrap as 32-bit numbers, so a span's first value plus these gives its lanes.
+        const auto lane = [step](int i) { return static_cast<int>(step * i); };
+        mOffsets = _mm256_setr_epi32(0, lane(1), lane(2), lane(3), lane(4), lane(5), lane(6), lane(7));
+        mStep = _mm256_set1_epi32(lane(8));
+    }
+
+    // walk: the span's colour walk, of which red stands for all three.
+    template <class Walk> bool Start(Walk walk, int n)
+    {
+        const DiffuseWalk colour = walk();
+        const std::int64_t end = colour.value[1] + colour.step[1] * (8 * ((n + 7) / 8) - 1);
+        if (std::min(colour.value[1], end) < INT32_MIN || std::max(colour.value[1], end) > INT32_MAX)
+            return false;
+        mValue = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(colour.value[1])), mOffsets);
+        return true;
+    }
+
+    __m256i Apply(__m256i texels)
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(_mm256_srai_epi32(mValue, 16), zero), zero);
+        mValue = _mm256_add_epi32(mValue, mStep);
+        const __m256i pairs = _mm256_unpacklo_epi8(bytes, bytes);
+        const __m256i grey = _mm256_unpacklo_epi16(pairs, pairs);
+        return ModulateWide(texels, _mm256_or_si256(_mm256_and_si256(grey, _mm256_set1_epi32(0x00ffffff)), mAlpha));
+    }
+
+private:
+    __m256i mAlpha;
+    __m256i mOffsets;
+    __m256i mStep;
+    __m256i mValue;
 };
 
 class StoreWriteWide {
@@ -837,7 +881,8 @@ void PixelPipeline::FusedRowsWide(int y0, std::span<const RowSpan> rows)
     texels.Prepare(mUnits[0].groups.Walk());
     const auto walk = [&](auto& colour, const auto& write) {
         EachFusedRow(y0, rows, [&](int x, int y, int n, std::int64_t u, std::int64_t v) {
-            if (!ReadyFusedRow(x, y, n, u, v) || !texels.Start(u, v, n))
+            if (!ReadyFusedRow(x, y, n, u, v) || !texels.Start(u, v, n)
+                || !colour.Start([&] { return DiffuseAt(x, y); }, n))
                 return false;
             std::uint32_t* dst = mTarget.Row(y) + x;
             const int room = mTarget.Width() - x;
@@ -849,7 +894,10 @@ void PixelPipeline::FusedRowsWide(int y0, std::span<const RowSpan> rows)
         });
     };
     const auto withColour = [&](const auto& write) {
-        if (mSetup.colour == 0xffffffffu) {
+        if (mGrey) {
+            GreyColourWide colour(mGreyAlpha, mColourSteps[1]);
+            walk(colour, write);
+        } else if (mSetup.colour == 0xffffffffu) {
             WhiteColourWide colour;
             walk(colour, write);
         } else {

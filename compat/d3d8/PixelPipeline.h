@@ -129,7 +129,7 @@ private:
     // One row's span from the texture coordinates (u, v) on.
     template <class Colour, class Write>
     bool FusedRow(Colour& colour, const Write& write, int x, int y, int n, std::int64_t u, std::int64_t v);
-    // The same eight pixels at a time, for a flat colour, on a processor with AVX2.
+    // The same eight pixels at a time, for a flat colour or grey shading, on a processor with AVX2.
     void FusedRowsWide(int y0, std::span<const RowSpan> rows);
 #endif
 
