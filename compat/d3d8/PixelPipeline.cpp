@@ -692,7 +692,7 @@ const std::uint32_t* PixelPipeline::Shade(int x, int y, int n)
     return mShaded.data();
 }
 
-DiffuseWalk PixelPipeline::DiffuseAt(int x, int y) const
+inline DiffuseWalk PixelPipeline::DiffuseAt(int x, int y) const
 {
     DiffuseWalk walk;
     for (int c = 0; c < 4; ++c) {

@@ -106,7 +106,8 @@ private:
     void LoadPlanes(const PrimitiveSetup& setup);
     PrimitiveSetup AffineRun(int x, int y, int n) const;
     const std::uint32_t* Shade(int x, int y, int n);
-    DiffuseWalk DiffuseAt(int x, int y) const;
+    // Inlined into the walks, which may read only some of its channels.
+    [[gnu::always_inline]] inline DiffuseWalk DiffuseAt(int x, int y) const;
     const std::uint32_t* Diffuse(int x, int y, int n);
     const std::uint32_t* Texture(int stage, int x, int y, int n);
     // Any argument but the texture: diffuse, current or texture factor.
