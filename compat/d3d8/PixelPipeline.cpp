@@ -207,25 +207,6 @@ private:
 
 // The colours a fused walk multiplies its texels by. Start takes the row's colour walk from a
 // callable, which only the interpolated colour asks, and fails where the walk does not fit.
-class WhiteColour {
-public:
-    template <class Walk> bool Start(Walk, int) { return true; }
-    __m128i Apply(__m128i texels) { return texels; }
-};
-
-class FlatColour {
-public:
-    explicit FlatColour(std::uint32_t colour)
-        : mColour(_mm_set1_epi32(static_cast<int>(colour)))
-    {
-    }
-    template <class Walk> bool Start(Walk, int) { return true; }
-    __m128i Apply(__m128i texels) { return ModulateGroup(texels, mColour); }
-
-private:
-    __m128i mColour;
-};
-
 class WalkedColour {
 public:
     explicit WalkedColour(const ColourLanes& lanes)
@@ -251,30 +232,6 @@ public:
 
 private:
     GreyGroups mGroups;
-};
-
-// The writers of a fused walk: source groups written over room pixels of a row from dst on.
-class StoreWrite {
-public:
-    template <class Source> void operator()(std::uint32_t* dst, int n, int room, Source source) const
-    {
-        StoreGroups(dst, n, room, source);
-    }
-};
-
-template <class Kernel> class KernelWrite {
-public:
-    explicit KernelWrite(Kernel kernel)
-        : mKernel(kernel)
-    {
-    }
-    template <class Source> void operator()(std::uint32_t* dst, int n, int room, Source source) const
-    {
-        ForGroups(dst, n, room, source, mKernel);
-    }
-
-private:
-    Kernel mKernel;
 };
 #endif
 
@@ -631,19 +588,7 @@ template <class Body> void PixelPipeline::WithFusedWalk(Body body)
             body(colour, write);
         }
     };
-    const std::uint32_t keep = mWriter->Keep();
-    if (mWriter->Replaces())
-        withColour(StoreWrite());
-    else if (mWriter->BlendsByAlpha())
-        withColour(KernelWrite(
-            [keep](__m128i s, __m128i d, __m128i& result) { return AlphaOverGroup(s, d, keep, result); }));
-    else if (mWriter->BlendsAdditively())
-        withColour(KernelWrite([keep](__m128i s, __m128i d, __m128i& result) { return AddGroup(s, d, keep, result); }));
-    else
-        withColour(KernelWrite([keep](__m128i s, __m128i d, __m128i& result) {
-            result = MergeVec(s, d, _mm_set1_epi32(static_cast<int>(keep)));
-            return true;
-        }));
+    WithGroupWriter(*mWriter, withColour);
 }
 
 template <class Colour, class Write>
@@ -654,13 +599,7 @@ bool PixelPipeline::FusedRow(
     if (!ReadyFusedRow(x, y, n, u, v) || !texels.Start(u, v, n)
         || !colour.Start([&] { return DiffuseAt(x, y); }, n))
         return false;
-    std::uint32_t* dst = mTarget.Row(y) + x;
-    const int room = mTarget.Width() - x;
-    // A span that stays inside the texture skips the clamping of every sample.
-    if (texels.Inside())
-        write(dst, n, room, [&](int, int) { return colour.Apply(texels.NextInside()); });
-    else
-        write(dst, n, room, [&](int, int) { return colour.Apply(texels.Next()); });
+    WriteSampledRow(texels, colour, write, mTarget.Row(y) + x, n, mTarget.Width() - x);
     return true;
 }
 #endif
@@ -790,25 +729,6 @@ namespace compat::d3d8 {
 
 namespace {
 
-class WhiteColourWide {
-public:
-    template <class Walk> bool Start(Walk, int) { return true; }
-    __m256i Apply(__m256i texels) { return texels; }
-};
-
-class FlatColourWide {
-public:
-    explicit FlatColourWide(std::uint32_t colour)
-        : mColour(_mm256_set1_epi32(static_cast<int>(colour)))
-    {
-    }
-    template <class Walk> bool Start(Walk, int) { return true; }
-    __m256i Apply(__m256i texels) { return ModulateWide(texels, mColour); }
-
-private:
-    __m256i mColour;
-};
-
 // GreyGroups eight pixels at a time: each half of a register walks four pixels as GreyGroups does.
 class GreyColourWide {
 public:
@@ -840,7 +760,8 @@ public:
         mValue = _mm256_add_epi32(mValue, mStep);
         const __m256i pairs = _mm256_unpacklo_epi8(bytes, bytes);
         const __m256i grey = _mm256_unpacklo_epi16(pairs, pairs);
-        return ModulateWide(texels, _mm256_or_si256(_mm256_and_si256(grey, _mm256_set1_epi32(0x00ffffff)), mAlpha));
+        return wide::ModulateGroup(
+            texels, _mm256_or_si256(_mm256_and_si256(grey, _mm256_set1_epi32(0x00ffffff)), mAlpha));
     }
 
 private:
@@ -848,29 +769,6 @@ private:
     __m256i mOffsets;
     __m256i mStep;
     __m256i mValue;
-};
-
-class StoreWriteWide {
-public:
-    template <class Source> void operator()(std::uint32_t* dst, int n, int room, Source source) const
-    {
-        StoreGroupsWide(dst, n, room, source);
-    }
-};
-
-template <class Kernel> class KernelWriteWide {
-public:
-    explicit KernelWriteWide(Kernel kernel)
-        : mKernel(kernel)
-    {
-    }
-    template <class Source> void operator()(std::uint32_t* dst, int n, int room, Source source) const
-    {
-        ForGroupsWide(dst, n, room, source, mKernel);
-    }
-
-private:
-    Kernel mKernel;
 };
 
 } // namespace
@@ -884,12 +782,7 @@ void PixelPipeline::FusedRowsWide(int y0, std::span<const RowSpan> rows)
             if (!ReadyFusedRow(x, y, n, u, v) || !texels.Start(u, v, n)
                 || !colour.Start([&] { return DiffuseAt(x, y); }, n))
                 return false;
-            std::uint32_t* dst = mTarget.Row(y) + x;
-            const int room = mTarget.Width() - x;
-            if (texels.Inside())
-                write(dst, n, room, [&](int, int) { return colour.Apply(texels.NextInside()); });
-            else
-                write(dst, n, room, [&](int, int) { return colour.Apply(texels.Next()); });
+            wide::WriteSampledRow(texels, colour, write, mTarget.Row(y) + x, n, mTarget.Width() - x);
             return true;
         });
     };
@@ -898,27 +791,14 @@ void PixelPipeline::FusedRowsWide(int y0, std::span<const RowSpan> rows)
             GreyColourWide colour(mGreyAlpha, mColourSteps[1]);
             walk(colour, write);
         } else if (mSetup.colour == 0xffffffffu) {
-            WhiteColourWide colour;
+            wide::WhiteColour colour;
             walk(colour, write);
         } else {
-            FlatColourWide colour(mSetup.colour);
+            wide::FlatColour colour(mSetup.colour);
             walk(colour, write);
         }
     };
-    const std::uint32_t keep = mWriter->Keep();
-    if (mWriter->Replaces())
-        withColour(StoreWriteWide());
-    else if (mWriter->BlendsByAlpha())
-        withColour(KernelWriteWide(
-            [keep](__m256i s, __m256i d, __m256i& result) { return AlphaOverWide(s, d, keep, result); }));
-    else if (mWriter->BlendsAdditively())
-        withColour(
-            KernelWriteWide([keep](__m256i s, __m256i d, __m256i& result) { return AddWide(s, d, keep, result); }));
-    else
-        withColour(KernelWriteWide([keep](__m256i s, __m256i d, __m256i& result) {
-            result = MergeWide(s, d, _mm256_set1_epi32(static_cast<int>(keep)));
-            return true;
-        }));
+    wide::WithGroupWriter(*mWriter, withColour);
 }
 
 } // namespace compat::d3d8

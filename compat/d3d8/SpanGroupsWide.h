@@ -1,12 +1,13 @@
 #pragma once
 
-// The span arithmetic of SpanGroups.h eight pixels at a time, for processors with AVX2: each
-// 128-bit half of a register is one four-pixel group, worked exactly as the four-pixel forms
-// work it, so the pixels do not depend on which forms ran. Everything here is compiled for AVX2
-// only; callers ask the processor first. Each form is inlined into its caller's loop, whatever the
-// compiler would weigh: called, each would pass its registers through memory.
+// The span arithmetic of SpanGroups.h eight pixels at a time (compat::d3d8::wide), for processors
+// with AVX2: each 128-bit half of a register is one four-pixel group, worked exactly as the
+// four-pixel forms work it, so the pixels do not depend on which forms ran. Everything here is
+// compiled for AVX2 only; callers ask the processor first.
 
 #if defined(__SSE2__)
+
+#include "compat/d3d8/SpanGroups.h"
 
 #include <immintrin.h>
 
@@ -25,160 +26,64 @@ COMPAT_D3D8_AVX2_BEGIN
 
 namespace compat::d3d8 {
 
-[[gnu::always_inline]] inline __m256i Div255Wide(__m256i x)
-{
-    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
-}
+namespace wide {
 
-[[gnu::always_inline]] inline __m256i SpreadAlphaWide(__m256i lanes)
-{
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lanes, 0xff), 0xff);
-}
+// The operations of an eight-pixel group in an AVX2 register, as GroupLanes.
+struct GroupLanes {
+    using Vec = __m256i;
+    static constexpr int kPixels = 8;
 
-[[gnu::always_inline]] inline __m256i MergeWide(__m256i written, __m256i old, __m256i keep)
-{
-    return _mm256_or_si256(_mm256_andnot_si256(keep, written), _mm256_and_si256(old, keep));
-}
-
-[[gnu::always_inline]] inline __m256i AlphaOverHalfWide(__m256i s, __m256i d)
-{
-    const __m256i a = SpreadAlphaWide(s);
-    const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-    return Div255Wide(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, ia)));
-}
-
-[[gnu::always_inline]] inline __m256i AddScaledHalfWide(__m256i s, __m256i d)
-{
-    return _mm256_add_epi16(d, Div255Wide(_mm256_mullo_epi16(s, SpreadAlphaWide(s))));
-}
-
-template <class Half> [[gnu::always_inline]] inline __m256i ByHalvesWide(__m256i s, __m256i d, Half half)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i lo = half(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
-    const __m256i hi = half(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
-    return _mm256_packus_epi16(lo, hi);
-}
-
-[[gnu::always_inline]] inline __m256i ProductHalfWide(__m256i x, __m256i y)
-{
-    return Div255Wide(_mm256_mullo_epi16(x, y));
-}
-
-[[gnu::always_inline]] inline __m256i ModulateWide(__m256i a, __m256i b)
-{
-    return ByHalvesWide(a, b, ProductHalfWide);
-}
-
-[[gnu::always_inline]] inline bool AllTransparentWide(__m256i s)
-{
-    const __m256i alpha = _mm256_and_si256(s, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256())) == -1;
-}
-
-// As AlphaOverGroup.
-[[gnu::always_inline]] inline bool AlphaOverWide(__m256i s, __m256i d, std::uint32_t keep, __m256i& result)
-{
-    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    const __m256i alpha = _mm256_and_si256(s, alphaMask);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256())) == -1)
-        return false;
-    result = s;
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) != -1)
-        result = ByHalvesWide(s, d, AlphaOverHalfWide);
-    if (keep)
-        result = MergeWide(result, d, _mm256_set1_epi32(static_cast<int>(keep)));
-    return true;
-}
-
-// As AddGroup.
-[[gnu::always_inline]] inline bool AddWide(__m256i s, __m256i d, std::uint32_t keep, __m256i& result)
-{
-    if (AllTransparentWide(s))
-        return false;
-    result = MergeWide(ByHalvesWide(s, d, AddScaledHalfWide), d, _mm256_set1_epi32(static_cast<int>(keep)));
-    return true;
-}
-
-[[gnu::always_inline]] inline __m256i PastCountWide(int count)
-{
-    return _mm256_cmpgt_epi32(_mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8), _mm256_set1_epi32(count));
-}
-
-// As ForGroups, eight pixels at a time.
-template <class Source, class Kernel>
-void ForGroupsWide(std::uint32_t* dst, int n, int room, Source source, Kernel kernel)
-{
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i* out = reinterpret_cast<__m256i*>(dst + i);
-        __m256i result;
-        if (kernel(source(i, 8), _mm256_loadu_si256(out), result))
-            _mm256_storeu_si256(out, result);
+    static Vec Zero() { return _mm256_setzero_si256(); }
+    static Vec Set16(int x) { return _mm256_set1_epi16(static_cast<short>(x)); }
+    static Vec Set32(std::uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
+    static Vec Ordinals() { return _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8); }
+    static Vec Load(const std::uint32_t* p)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     }
-    if (i == n)
-        return;
-    __m256i result;
-    if (i + 8 <= room) {
-        __m256i* out = reinterpret_cast<__m256i*>(dst + i);
-        const __m256i old = _mm256_loadu_si256(out);
-        if (kernel(source(i, n - i), old, result))
-            _mm256_storeu_si256(out, MergeWide(result, old, PastCountWide(n - i)));
-        return;
+    static void Store(std::uint32_t* p, Vec x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x); }
+    static Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+    static Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+    static Vec AndNot(Vec a, Vec b) { return _mm256_andnot_si256(a, b); }
+    static Vec Add16(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
+    static Vec Sub16(Vec a, Vec b) { return _mm256_sub_epi16(a, b); }
+    static Vec Mul16(Vec a, Vec b) { return _mm256_mullo_epi16(a, b); }
+    static Vec MulAdd16(Vec a, Vec b) { return _mm256_madd_epi16(a, b); }
+    static Vec Min16(Vec a, Vec b) { return _mm256_min_epi16(a, b); }
+    static Vec Max16(Vec a, Vec b) { return _mm256_max_epi16(a, b); }
+    template <int k> static Vec ShiftRight16(Vec x) { return _mm256_srli_epi16(x, k); }
+    template <int k> static Vec ShiftRight32(Vec x) { return _mm256_srli_epi32(x, k); }
+    template <int k> static Vec ShiftRightSigned32(Vec x) { return _mm256_srai_epi32(x, k); }
+    template <int k> static Vec ShiftLeft32(Vec x) { return _mm256_slli_epi32(x, k); }
+    static Vec Equal32(Vec a, Vec b) { return _mm256_cmpeq_epi32(a, b); }
+    static Vec Greater32(Vec a, Vec b) { return _mm256_cmpgt_epi32(a, b); }
+    static bool All(Vec mask) { return _mm256_movemask_epi8(mask) == -1; }
+    static Vec WidenLow(Vec x) { return _mm256_unpacklo_epi8(x, _mm256_setzero_si256()); }
+    static Vec WidenHigh(Vec x) { return _mm256_unpackhi_epi8(x, _mm256_setzero_si256()); }
+    static Vec Pack16(Vec lo, Vec hi) { return _mm256_packus_epi16(lo, hi); }
+    static Vec SpreadAlpha(Vec x) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xff), 0xff); }
+    static Vec Pairs32Low(Vec x) { return _mm256_unpacklo_epi32(x, x); }
+    static Vec Pairs32High(Vec x) { return _mm256_unpackhi_epi32(x, x); }
+    static Vec Even32(Vec a, Vec b) { return Shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(a, b); }
+    static Vec Odd32(Vec a, Vec b) { return Shuffle<_MM_SHUFFLE(3, 1, 3, 1)>(a, b); }
+    // Samples i and j in the lower half, i + 4 and j + 4 in the upper one.
+    static Vec TexelPairs(const std::uint32_t* row, const std::int32_t* offsets, int i, int j)
+    {
+        return _mm256_set_m128i(
+            Pairs(row + offsets[i + 4], row + offsets[j + 4]), Pairs(row + offsets[i], row + offsets[j]));
     }
-    alignas(32) std::uint32_t d[8] = {};
-    for (int k = 0; k < n - i; ++k)
-        d[k] = dst[i + k];
-    if (kernel(source(i, n - i), _mm256_load_si256(reinterpret_cast<const __m256i*>(d)), result)) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(d), result);
-        for (int k = 0; k < n - i; ++k)
-            dst[i + k] = d[k];
+
+private:
+    template <int k> static Vec Shuffle(Vec a, Vec b)
+    {
+        return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), k));
     }
-}
+};
 
-// As StoreGroups, eight pixels at a time.
-template <class Source> void StoreGroupsWide(std::uint32_t* dst, int n, int room, Source source)
-{
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), source(i, 8));
-    if (i == n)
-        return;
-    if (i + 8 <= room) {
-        __m256i* out = reinterpret_cast<__m256i*>(dst + i);
-        _mm256_storeu_si256(out, MergeWide(source(i, n - i), _mm256_loadu_si256(out), PastCountWide(n - i)));
-        return;
-    }
-    alignas(32) std::uint32_t s[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(s), source(i, n - i));
-    for (int k = 0; k < n - i; ++k)
-        dst[i + k] = s[k];
-}
+using Lanes = GroupLanes;
+#include "compat/d3d8/SpanGroupForms.h"
 
-// Bilinear sampling's lanes, as LerpLanes, RedBlue, AlphaGreen and Fractions.
-[[gnu::always_inline]] inline __m256i LerpLanesWide(__m256i a, __m256i b, __m256i f)
-{
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), f)), _mm256_mullo_epi16(b, f)),
-        8);
-}
-
-[[gnu::always_inline]] inline __m256i RedBlueWide(__m256i x)
-{
-    return _mm256_and_si256(x, _mm256_set1_epi32(0x00ff00ff));
-}
-
-[[gnu::always_inline]] inline __m256i AlphaGreenWide(__m256i x)
-{
-    return _mm256_and_si256(_mm256_srli_epi32(x, 8), _mm256_set1_epi32(0x00ff00ff));
-}
-
-[[gnu::always_inline]] inline __m256i FractionsWide(__m256i coords)
-{
-    const __m256i f = _mm256_and_si256(_mm256_srli_epi32(coords, 8), _mm256_set1_epi32(0xff));
-    return _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
-}
+} // namespace wide
 
 } // namespace compat::d3d8
 

@@ -80,9 +80,9 @@ void BlendAlphaGroups(std::uint32_t* dst, const std::uint32_t* src, int n, std::
         if (!opaque || keep) {
             const __m256i d = _mm256_loadu_si256(out);
             if (!opaque)
-                result = ByHalvesWide(s, d, AlphaOverHalfWide);
+                result = wide::ByHalves(s, d, wide::AlphaOverHalf);
             if (keep)
-                result = MergeWide(result, d, keepMask);
+                result = wide::MergeVec(result, d, keepMask);
         }
         _mm256_storeu_si256(out, result);
     }

@@ -146,50 +146,10 @@ bool TextureSampler::LinearGroups::Start(std::int64_t u, std::int64_t v, int n)
 // Inline: the pixel pipeline takes each group straight into its blend.
 template <bool kClamped> inline __m128i TextureSampler::LinearGroups::Step()
 {
-    const __m128i full = _mm_set1_epi32(0x01000100);
-    const auto weights = [&](__m128i coords, __m128i lastIndex) {
-        if constexpr (!kClamped)
-            return Fractions(coords);
-        const __m128i index = _mm_srai_epi32(coords, kFractionBits);
-        const __m128i before = _mm_cmpgt_epi32(_mm_setzero_si128(), index);
-        const __m128i beyond = _mm_cmpgt_epi32(index, lastIndex);
-        const __m128i f = _mm_andnot_si128(before, Fractions(coords));
-        return _mm_or_si128(_mm_andnot_si128(beyond, f), _mm_and_si128(beyond, full));
-    };
-    const auto clampIndex = [](__m128i coords, __m128i lastIndex) {
-        if constexpr (!kClamped)
-            return _mm_srai_epi32(coords, kFractionBits);
-        return _mm_min_epi16(_mm_max_epi16(_mm_srai_epi32(coords, kFractionBits), _mm_setzero_si128()), lastIndex);
-    };
-    alignas(16) std::int32_t offsets[4];
-    const __m128i x = clampIndex(mU, mLastX);
-    const __m128i y = clampIndex(mV, mLastY);
-    _mm_store_si128(reinterpret_cast<__m128i*>(offsets), _mm_madd_epi16(_mm_or_si128(x, _mm_slli_epi32(y, 16)), mStride));
-    const std::uint32_t* a = mWalk.texels + offsets[0];
-    const std::uint32_t* b = mWalk.texels + offsets[1];
-    const std::uint32_t* c = mWalk.texels + offsets[2];
-    const std::uint32_t* d = mWalk.texels + offsets[3];
-    const std::ptrdiff_t w = mWalk.width;
-    const __m128i fy = weights(mV, mLastY);
-    const __m128i fyAb = _mm_unpacklo_epi32(fy, fy);
-    const __m128i fyCd = _mm_unpackhi_epi32(fy, fy);
-    const __m128i topAb = Pairs(a, b);
-    const __m128i topCd = Pairs(c, d);
-    const __m128i bottomAb = Pairs(a + w, b + w);
-    const __m128i bottomCd = Pairs(c + w, d + w);
-    // Down the columns: the lanes hold the left and right column of each sample in turn.
-    const __m128 rbAb = _mm_castsi128_ps(LerpLanes(RedBlue(topAb), RedBlue(bottomAb), fyAb));
-    const __m128 rbCd = _mm_castsi128_ps(LerpLanes(RedBlue(topCd), RedBlue(bottomCd), fyCd));
-    const __m128 agAb = _mm_castsi128_ps(LerpLanes(AlphaGreen(topAb), AlphaGreen(bottomAb), fyAb));
-    const __m128 agCd = _mm_castsi128_ps(LerpLanes(AlphaGreen(topCd), AlphaGreen(bottomCd), fyCd));
-    const auto left = [](__m128 p, __m128 q) { return _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0))); };
-    const auto right = [](__m128 p, __m128 q) { return _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1))); };
-    // Then across.
-    const __m128i fx = weights(mU, mLastX);
+    const __m128i group = BilinearGroup<kClamped>(mWalk.texels, mWalk.width, mU, mV, mLastX, mLastY, mStride);
     mU = _mm_add_epi32(mU, mUStep);
     mV = _mm_add_epi32(mV, mVStep);
-    return _mm_or_si128(LerpLanes(left(rbAb, rbCd), right(rbAb, rbCd), fx),
-        _mm_slli_epi32(LerpLanes(left(agAb, agCd), right(agAb, agCd), fx), 8));
+    return group;
 }
 #endif
 

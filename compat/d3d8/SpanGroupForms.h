@@ -1,0 +1,315 @@
+// The span arithmetic written once for any register width. Included, without a guard, once per
+// width: SpanGroups.h includes it for four pixels in compat::d3d8, SpanGroupsWide.h for eight in
+// compat::d3d8::wide, each after naming its register's operations `Lanes`. Written twice as
+// templates instead, the eight-pixel forms could not be compiled for AVX2 alone: a template takes
+// its instruction set from where it is written, not from where it is used.
+//
+// Each form is inlined into its caller's loop, whatever the compiler would weigh: called, each
+// would pass its registers through memory.
+
+using Vec = Lanes::Vec;
+
+// (x + 128 + ((x + 128) >> 8)) >> 8 on 16-bit lanes: x / 255 rounded, for x up to 255 * 255.
+[[gnu::always_inline]] inline Vec Div255(Vec x)
+{
+    x = Lanes::Add16(x, Lanes::Set16(128));
+    return Lanes::ShiftRight16<8>(Lanes::Add16(x, Lanes::ShiftRight16<8>(x)));
+}
+
+[[gnu::always_inline]] inline Vec MergeVec(Vec written, Vec old, Vec keep)
+{
+    return Lanes::Or(Lanes::AndNot(keep, written), Lanes::And(old, keep));
+}
+
+[[gnu::always_inline]] inline Vec AlphaOverHalf(Vec s, Vec d)
+{
+    const Vec a = Lanes::SpreadAlpha(s);
+    const Vec ia = Lanes::Sub16(Lanes::Set16(255), a);
+    return Div255(Lanes::Add16(Lanes::Mul16(s, a), Lanes::Mul16(d, ia)));
+}
+
+[[gnu::always_inline]] inline Vec AddScaledHalf(Vec s, Vec d)
+{
+    return Lanes::Add16(d, Div255(Lanes::Mul16(s, Lanes::SpreadAlpha(s))));
+}
+
+[[gnu::always_inline]] inline Vec ProductHalf(Vec x, Vec y)
+{
+    return Div255(Lanes::Mul16(x, y));
+}
+
+// Each pixel's channels widened to 16-bit lanes, worked by half, and packed back.
+template <class Half> [[gnu::always_inline]] inline Vec ByHalves(Vec s, Vec d, Half half)
+{
+    const Vec lo = half(Lanes::WidenLow(s), Lanes::WidenLow(d));
+    const Vec hi = half(Lanes::WidenHigh(s), Lanes::WidenHigh(d));
+    return Lanes::Pack16(lo, hi);
+}
+
+// Channel by channel products, as the stage operation modulate.
+[[gnu::always_inline]] inline Vec ModulateGroup(Vec a, Vec b)
+{
+    return ByHalves(a, b, ProductHalf);
+}
+
+[[gnu::always_inline]] inline bool AllTransparent(Vec s)
+{
+    return Lanes::All(Lanes::Equal32(Lanes::And(s, Lanes::Set32(0xff000000u)), Lanes::Zero()));
+}
+
+// Source over target by the source's alpha; false when all sources are transparent and the
+// target stays as it was. Bits set in keep are left as they were.
+[[gnu::always_inline]] inline bool AlphaOverGroup(Vec s, Vec d, std::uint32_t keep, Vec& result)
+{
+    const Vec alphaMask = Lanes::Set32(0xff000000u);
+    const Vec alpha = Lanes::And(s, alphaMask);
+    if (Lanes::All(Lanes::Equal32(alpha, Lanes::Zero())))
+        return false;
+    result = s;
+    if (!Lanes::All(Lanes::Equal32(alpha, alphaMask)))
+        result = ByHalves(s, d, AlphaOverHalf);
+    if (keep)
+        result = MergeVec(result, d, Lanes::Set32(keep));
+    return true;
+}
+
+// Target plus source times its alpha, clamped; false as above.
+[[gnu::always_inline]] inline bool AddGroup(Vec s, Vec d, std::uint32_t keep, Vec& result)
+{
+    if (AllTransparent(s))
+        return false;
+    result = MergeVec(ByHalves(s, d, AddScaledHalf), d, Lanes::Set32(keep));
+    return true;
+}
+
+// The lanes of a group at and past count: those a last group of count pixels leaves as they were.
+[[gnu::always_inline]] inline Vec PastCount(int count)
+{
+    return Lanes::Greater32(Lanes::Ordinals(), Lanes::Set32(static_cast<std::uint32_t>(count)));
+}
+
+// Runs a kernel over the n pixels of dst with a group of source pixels at a time from
+// source(i, count); the kernel returns false when it leaves the group's pixels as they were.
+// A last group of fewer pixels runs whole, as short spans (small particles) would otherwise spend
+// most of their time in one-pixel forms: in place where the room pixels from dst on (at least n)
+// hold the whole group, its extra pixels written back as they were, else on a scratch copy.
+template <class Source, class Kernel>
+void ForGroups(std::uint32_t* dst, int n, int room, Source source, Kernel kernel)
+{
+    constexpr int kGroup = Lanes::kPixels;
+    int i = 0;
+    for (; i + kGroup <= n; i += kGroup) {
+        Vec result;
+        if (kernel(source(i, kGroup), Lanes::Load(dst + i), result))
+            Lanes::Store(dst + i, result);
+    }
+    if (i == n)
+        return;
+    Vec result;
+    if (i + kGroup <= room) {
+        const Vec old = Lanes::Load(dst + i);
+        if (kernel(source(i, n - i), old, result))
+            Lanes::Store(dst + i, MergeVec(result, old, PastCount(n - i)));
+        return;
+    }
+    std::uint32_t d[kGroup] = {};
+    for (int k = 0; k < n - i; ++k)
+        d[k] = dst[i + k];
+    if (kernel(source(i, n - i), Lanes::Load(d), result)) {
+        Lanes::Store(d, result);
+        for (int k = 0; k < n - i; ++k)
+            dst[i + k] = d[k];
+    }
+}
+
+template <class Source, class Kernel> void ForGroups(std::uint32_t* dst, int n, Source source, Kernel kernel)
+{
+    ForGroups(dst, n, n, source, kernel);
+}
+
+// Writes a group of source pixels at a time over dst, reading nothing of it but around a last
+// group of fewer (room as above): a write that replaces the target need not wait for its old pixels.
+template <class Source> void StoreGroups(std::uint32_t* dst, int n, int room, Source source)
+{
+    constexpr int kGroup = Lanes::kPixels;
+    int i = 0;
+    for (; i + kGroup <= n; i += kGroup)
+        Lanes::Store(dst + i, source(i, kGroup));
+    if (i == n)
+        return;
+    if (i + kGroup <= room) {
+        Lanes::Store(dst + i, MergeVec(source(i, n - i), Lanes::Load(dst + i), PastCount(n - i)));
+        return;
+    }
+    std::uint32_t s[kGroup];
+    Lanes::Store(s, source(i, n - i));
+    for (int k = 0; k < n - i; ++k)
+        dst[i + k] = s[k];
+}
+
+// The writers of a fused walk: source groups written over room pixels of a row from dst on.
+// The loops are named in parentheses, so that the sources and kernels, defined wherever, find
+// no loop of another width by their namespace.
+class StoreWrite {
+public:
+    template <class Source> void operator()(std::uint32_t* dst, int n, int room, Source source) const
+    {
+        (StoreGroups)(dst, n, room, source);
+    }
+};
+
+template <class Kernel> class KernelWrite {
+public:
+    explicit KernelWrite(Kernel kernel)
+        : mKernel(kernel)
+    {
+    }
+    template <class Source> void operator()(std::uint32_t* dst, int n, int room, Source source) const
+    {
+        (ForGroups)(dst, n, room, source, mKernel);
+    }
+
+private:
+    Kernel mKernel;
+};
+
+// Calls body with the writer that blends as blender does (the blender's choices: Replaces, Keep,
+// BlendsByAlpha, BlendsAdditively; any other writes through the keep mask).
+template <class Blender, class Body> void WithGroupWriter(const Blender& blender, Body body)
+{
+    // The kernels are inlined into the loops: called, each would pass its registers through memory.
+    const std::uint32_t keep = blender.Keep();
+    if (blender.Replaces())
+        body(StoreWrite());
+    else if (blender.BlendsByAlpha())
+        body(KernelWrite([keep](Vec s, Vec d, Vec& result) __attribute__((always_inline)) {
+            return AlphaOverGroup(s, d, keep, result);
+        }));
+    else if (blender.BlendsAdditively())
+        body(KernelWrite([keep](Vec s, Vec d, Vec& result) __attribute__((always_inline)) {
+            return AddGroup(s, d, keep, result);
+        }));
+    else
+        body(KernelWrite([keep](Vec s, Vec d, Vec& result) __attribute__((always_inline)) {
+            result = MergeVec(s, d, Lanes::Set32(keep));
+            return true;
+        }));
+}
+
+// The flat colours a fused walk multiplies its texels by. Start takes the row's colour walk from
+// a callable, which only an interpolated colour asks.
+class WhiteColour {
+public:
+    template <class Walk> bool Start(Walk, int) { return true; }
+    Vec Apply(Vec texels) { return texels; }
+};
+
+class FlatColour {
+public:
+    explicit FlatColour(std::uint32_t colour)
+        : mColour(Lanes::Set32(colour))
+    {
+    }
+    template <class Walk> bool Start(Walk, int) { return true; }
+    Vec Apply(Vec texels) { return ModulateGroup(texels, mColour); }
+
+private:
+    Vec mColour;
+};
+
+// Writes the n samples of a fused row from texels, coloured by colour, over dst with write.
+template <class Texels, class Colour, class Write>
+[[gnu::always_inline]] inline void WriteSampledRow(
+    Texels& texels, Colour& colour, const Write& write, std::uint32_t* dst, int n, int room)
+{
+    // A span that stays inside the texture skips the clamping of every sample. The sampling is
+    // inlined into the write's loop: called, it would pass its registers through memory.
+    if (texels.Inside()) {
+        write(dst, n, room, [&](int, int) __attribute__((always_inline)) {
+            return colour.Apply(texels.NextInside());
+        });
+    } else {
+        write(dst, n, room, [&](int, int) __attribute__((always_inline)) {
+            return colour.Apply(texels.Next());
+        });
+    }
+}
+
+// The lanes of texture sampling: bilinear weights of 0 to 256 in 16-bit lanes.
+// a + (b - a) * f as Bilerp's lerp, on the 16-bit lanes of two channels per 32-bit lane; f holds
+// a weight of 0 to 256 in both halves of each lane.
+[[gnu::always_inline]] inline Vec LerpLanes(Vec a, Vec b, Vec f)
+{
+    return Lanes::ShiftRight16<8>(
+        Lanes::Add16(Lanes::Mul16(a, Lanes::Sub16(Lanes::Set16(256), f)), Lanes::Mul16(b, f)));
+}
+
+[[gnu::always_inline]] inline Vec RedBlue(Vec x)
+{
+    return Lanes::And(x, Lanes::Set32(0x00ff00ffu));
+}
+
+[[gnu::always_inline]] inline Vec AlphaGreen(Vec x)
+{
+    return Lanes::And(Lanes::ShiftRight32<8>(x), Lanes::Set32(0x00ff00ffu));
+}
+
+// The 8-bit fraction below the texel index of each 32-bit lane, in both 16-bit halves.
+[[gnu::always_inline]] inline Vec Fractions(Vec coords)
+{
+    const Vec f = Lanes::And(Lanes::ShiftRight32<8>(coords), Lanes::Set32(0xff));
+    return Lanes::Or(f, Lanes::ShiftLeft32<16>(f));
+}
+
+// The texel index of each lane of coordinates in 1/65536 texel; clamped, kept within the texture
+// up to lastIndex, the index of its last two texels of a row or column.
+template <bool kClamped> [[gnu::always_inline]] inline Vec TexelIndex(Vec coords, Vec lastIndex)
+{
+    const Vec i = Lanes::ShiftRightSigned32<16>(coords);
+    if constexpr (!kClamped)
+        return i;
+    return Lanes::Min16(Lanes::Max16(i, Lanes::Zero()), lastIndex);
+}
+
+// The weights of the texel after each lane's index, as Fractions; clamped, all weight on the
+// texel the clamped index reads.
+template <bool kClamped> [[gnu::always_inline]] inline Vec TexelWeights(Vec coords, Vec lastIndex)
+{
+    if constexpr (!kClamped)
+        return Fractions(coords);
+    const Vec i = Lanes::ShiftRightSigned32<16>(coords);
+    const Vec before = Lanes::Greater32(Lanes::Zero(), i);
+    const Vec beyond = Lanes::Greater32(i, lastIndex);
+    const Vec f = Lanes::AndNot(before, Fractions(coords));
+    return Lanes::Or(Lanes::AndNot(beyond, f), Lanes::And(beyond, Lanes::Set32(0x01000100)));
+}
+
+// One group of a bilinear walk from its lanes' coordinates in 1/65536 texel (half a texel less),
+// each reading the texel at its index and those right of and below it; lastX and lastY as
+// TexelIndex. stride holds (width << 16) | 1, so that one multiply-add gives y * width + x.
+template <bool kClamped>
+[[gnu::always_inline]] inline Vec BilinearGroup(
+    const std::uint32_t* texels, std::ptrdiff_t width, Vec u, Vec v, Vec lastX, Vec lastY, Vec stride)
+{
+    alignas(sizeof(Vec)) std::int32_t offsets[Lanes::kPixels];
+    Lanes::Store(reinterpret_cast<std::uint32_t*>(offsets),
+        Lanes::MulAdd16(
+            Lanes::Or(TexelIndex<kClamped>(u, lastX), Lanes::ShiftLeft32<16>(TexelIndex<kClamped>(v, lastY))),
+            stride));
+    const Vec fy = TexelWeights<kClamped>(v, lastY);
+    const Vec fyAb = Lanes::Pairs32Low(fy);
+    const Vec fyCd = Lanes::Pairs32High(fy);
+    const Vec topAb = Lanes::TexelPairs(texels, offsets, 0, 1);
+    const Vec topCd = Lanes::TexelPairs(texels, offsets, 2, 3);
+    const Vec bottomAb = Lanes::TexelPairs(texels + width, offsets, 0, 1);
+    const Vec bottomCd = Lanes::TexelPairs(texels + width, offsets, 2, 3);
+    // Down the columns: the lanes hold the left and right column of each sample in turn.
+    const Vec rbAb = LerpLanes(RedBlue(topAb), RedBlue(bottomAb), fyAb);
+    const Vec rbCd = LerpLanes(RedBlue(topCd), RedBlue(bottomCd), fyCd);
+    const Vec agAb = LerpLanes(AlphaGreen(topAb), AlphaGreen(bottomAb), fyAb);
+    const Vec agCd = LerpLanes(AlphaGreen(topCd), AlphaGreen(bottomCd), fyCd);
+    // Then across.
+    const Vec fx = TexelWeights<kClamped>(u, lastX);
+    return Lanes::Or(LerpLanes(Lanes::Even32(rbAb, rbCd), Lanes::Odd32(rbAb, rbCd), fx),
+        Lanes::ShiftLeft32<8>(LerpLanes(Lanes::Even32(agAb, agCd), Lanes::Odd32(agAb, agCd), fx)));
+}
