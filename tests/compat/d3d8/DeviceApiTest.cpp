@@ -10,9 +10,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace d3d8_test {
 namespace {
@@ -412,6 +416,50 @@ TEST_F(DeviceApiTest, DrawingOverAPresentedFrameKeepsBothPictures)
     EXPECT_EQ(pixel(third.pixels, 4, 23), blended);
     EXPECT_EQ(pixel(third.pixels, 4, 5), 0xffff0000u);
     back->Release();
+}
+
+// The kept frame may be read from another thread (a screenshot) while the device draws over it:
+// every frame read is whole, whether the rows it shares with the back buffer were forgotten,
+// brought back or still waiting.
+TEST_F(DeviceApiTest, AKeptFrameReadFromAnotherThreadWhileDrawingIsAlwaysWhole)
+{
+    const D3DCOLOR blue = 0xff0000ffu;
+    const D3DCOLOR green = 0xff00ff00u;
+    const D3DCOLOR bands[] = { 0xffff0000u, 0xffffffffu };
+    const auto present = [&] {
+        ASSERT_EQ(mDevice->EndScene(), D3D_OK);
+        ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
+    };
+    mDevice->SetTexture(0, nullptr);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, blue, 1.0f, 0);
+    DrawQuad(0, 20, 32, 30, Flat(green));
+    present();
+
+    std::atomic<bool> drawing { true };
+    std::vector<std::string> faults;
+    std::thread reader([&] {
+        const auto pixel = [](const compat::d3d8::PresentedFrame& f, int x, int y) {
+            return f.pixels[static_cast<std::size_t>(y * f.width + x)] | 0xff000000u;
+        };
+        while (drawing.load() && faults.empty()) {
+            const compat::d3d8::PresentedFrame frame = compat::d3d8::ReadPresentedFrame();
+            const std::uint32_t band = pixel(frame, 4, 5);
+            if (pixel(frame, 4, 12) != blue || pixel(frame, 4, 15) != blue || pixel(frame, 4, 25) != green
+                || (band != blue && band != bands[0] && band != bands[1]))
+                faults.push_back("frame " + std::to_string(frame.serial) + " is not whole");
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        DrawQuad(0, 0, 32, 10, Flat(bands[i % 2])); // whole rows replaced
+        UseSpriteStates();
+        DrawQuad(0, 12, 8, 14, Flat(0x00000000u)); // rows reached, nothing changed
+        present();
+    }
+    drawing.store(false);
+    reader.join();
+    EXPECT_TRUE(faults.empty()) << faults.front();
 }
 
 // A clear of the whole target is written only where it is needed: rows a draw replaces whole never
