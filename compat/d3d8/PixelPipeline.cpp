@@ -166,45 +166,6 @@ private:
     __m128i mStep[4];
 };
 
-// The grey colour walk four pixels at a time under a flat alpha: DiffuseGroups's arithmetic on one
-// channel for all three, and a quarter of its registers, which the texture's walk needs.
-class GreyGroups {
-public:
-    GreyGroups(std::uint32_t alpha, const ColourLanes& lanes)
-        : mAlpha(_mm_set1_epi32(static_cast<int>(alpha << 24)))
-        , mOffsets(lanes.offsets[1])
-        , mStep(lanes.steps[1])
-    {
-    }
-
-    // walk: the span's colour walk, of which red stands for all three.
-    bool Start(const DiffuseWalk& walk, int n)
-    {
-        const std::int64_t end = walk.value[1] + walk.step[1] * (4 * ((n + 3) / 4) - 1);
-        if (std::min(walk.value[1], end) < INT32_MIN || std::max(walk.value[1], end) > INT32_MAX)
-            return false;
-        mValue = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(walk.value[1])), mOffsets);
-        return true;
-    }
-
-    __m128i Next()
-    {
-        // Clamped by the saturating packs, then each grey byte spread over the three channels.
-        const __m128i words = _mm_packs_epi32(_mm_srai_epi32(mValue, 16), _mm_setzero_si128());
-        const __m128i bytes = _mm_packus_epi16(words, _mm_setzero_si128());
-        mValue = _mm_add_epi32(mValue, mStep);
-        const __m128i pairs = _mm_unpacklo_epi8(bytes, bytes);
-        const __m128i grey = _mm_unpacklo_epi16(pairs, pairs);
-        return _mm_or_si128(_mm_and_si128(grey, _mm_set1_epi32(0x00ffffff)), mAlpha);
-    }
-
-private:
-    __m128i mAlpha;
-    __m128i mOffsets;
-    __m128i mStep;
-    __m128i mValue;
-};
-
 // The colours a fused walk multiplies its texels by. Start takes the row's colour walk from a
 // callable, which only the interpolated colour asks, and fails where the walk does not fit.
 class WalkedColour {
@@ -221,18 +182,6 @@ private:
     DiffuseGroups mGroups;
 };
 
-class GreyColour {
-public:
-    GreyColour(std::uint32_t alpha, const ColourLanes& lanes)
-        : mGroups(alpha, lanes)
-    {
-    }
-    template <class Walk> bool Start(Walk walk, int n) { return mGroups.Start(walk(), n); }
-    __m128i Apply(__m128i texels) { return ModulateGroup(texels, mGroups.Next()); }
-
-private:
-    GreyGroups mGroups;
-};
 #endif
 
 } // namespace
@@ -575,7 +524,7 @@ template <class Body> void PixelPipeline::WithFusedWalk(Body body)
 {
     const auto withColour = [&](const auto& write) {
         if (mGrey) {
-            GreyColour colour(mGreyAlpha, mColourLanes);
+            GreyColour colour(mGreyAlpha, mColourSteps[1]);
             body(colour, write);
         } else if (!mSetup.flatColour) {
             WalkedColour colour(mColourLanes);
@@ -727,52 +676,6 @@ COMPAT_D3D8_AVX2_BEGIN
 
 namespace compat::d3d8 {
 
-namespace {
-
-// GreyGroups eight pixels at a time: each half of a register walks four pixels as GreyGroups does.
-class GreyColourWide {
-public:
-    // step: the grey's step per pixel in 1/65536.
-    GreyColourWide(std::uint32_t alpha, std::int64_t step)
-        : mAlpha(_mm256_set1_epi32(static_cast<int>(alpha << 24)))
-    {
-        // Lanes wrap as 32-bit numbers, so a span's first value plus these gives its lanes.
-        const auto lane = [step](int i) { return static_cast<int>(step * i); };
-        mOffsets = _mm256_setr_epi32(0, lane(1), lane(2), lane(3), lane(4), lane(5), lane(6), lane(7));
-        mStep = _mm256_set1_epi32(lane(8));
-    }
-
-    // walk: the span's colour walk, of which red stands for all three.
-    template <class Walk> bool Start(Walk walk, int n)
-    {
-        const DiffuseWalk colour = walk();
-        const std::int64_t end = colour.value[1] + colour.step[1] * (8 * ((n + 7) / 8) - 1);
-        if (std::min(colour.value[1], end) < INT32_MIN || std::max(colour.value[1], end) > INT32_MAX)
-            return false;
-        mValue = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(colour.value[1])), mOffsets);
-        return true;
-    }
-
-    __m256i Apply(__m256i texels)
-    {
-        const __m256i zero = _mm256_setzero_si256();
-        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(_mm256_srai_epi32(mValue, 16), zero), zero);
-        mValue = _mm256_add_epi32(mValue, mStep);
-        const __m256i pairs = _mm256_unpacklo_epi8(bytes, bytes);
-        const __m256i grey = _mm256_unpacklo_epi16(pairs, pairs);
-        return wide::ModulateGroup(
-            texels, _mm256_or_si256(_mm256_and_si256(grey, _mm256_set1_epi32(0x00ffffff)), mAlpha));
-    }
-
-private:
-    __m256i mAlpha;
-    __m256i mOffsets;
-    __m256i mStep;
-    __m256i mValue;
-};
-
-} // namespace
-
 void PixelPipeline::FusedRowsWide(int y0, std::span<const RowSpan> rows)
 {
     TextureSampler::LinearGroupsWide texels;
@@ -788,7 +691,7 @@ void PixelPipeline::FusedRowsWide(int y0, std::span<const RowSpan> rows)
     };
     const auto withColour = [&](const auto& write) {
         if (mGrey) {
-            GreyColourWide colour(mGreyAlpha, mColourSteps[1]);
+            wide::GreyColour colour(mGreyAlpha, mColourSteps[1]);
             walk(colour, write);
         } else if (mSetup.colour == 0xffffffffu) {
             wide::WhiteColour colour;

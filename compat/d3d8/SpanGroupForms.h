@@ -217,6 +217,52 @@ private:
     Vec mColour;
 };
 
+// Grey shading under a flat alpha: red, green and blue share one plane, so one walk of the
+// colour's arithmetic serves all three, and leaves registers to the texture's walk.
+class GreyColour {
+public:
+    // step: the grey's step per pixel in 1/65536.
+    GreyColour(std::uint32_t alpha, std::int64_t step)
+        : mAlpha(Lanes::Set32(alpha << 24))
+        // Lanes wrap as 32-bit numbers, so a span's first value plus these gives its lanes.
+        , mStep(Lanes::Set32(static_cast<std::uint32_t>(step * Lanes::kPixels)))
+    {
+        std::uint32_t offsets[Lanes::kPixels];
+        for (int i = 0; i < Lanes::kPixels; ++i)
+            offsets[i] = static_cast<std::uint32_t>(step * i);
+        mOffsets = Lanes::Load(offsets);
+    }
+
+    // walk: the span's colour walk, of which red stands for all three. False where the values of
+    // a last whole group do not fit 32-bit lanes.
+    template <class Walk> bool Start(Walk walk, int n)
+    {
+        const auto colour = walk();
+        const std::int64_t last = Lanes::kPixels * ((n + Lanes::kPixels - 1) / Lanes::kPixels) - 1;
+        const std::int64_t end = colour.value[1] + colour.step[1] * last;
+        if (std::min(colour.value[1], end) < INT32_MIN || std::max(colour.value[1], end) > INT32_MAX)
+            return false;
+        mValue = Lanes::Add32(Lanes::Set32(static_cast<std::uint32_t>(colour.value[1])), mOffsets);
+        return true;
+    }
+
+    [[gnu::always_inline]] Vec Apply(Vec texels)
+    {
+        // Clamped by the saturating packs, then each grey byte spread over the three channels.
+        const Vec bytes = Lanes::Pack16(Lanes::PackSigned32(Lanes::ShiftRightSigned32<16>(mValue), Lanes::Zero()), Lanes::Zero());
+        mValue = Lanes::Add32(mValue, mStep);
+        const Vec pairs = Lanes::InterleaveLow8(bytes, bytes);
+        const Vec grey = Lanes::InterleaveLow16(pairs, pairs);
+        return ModulateGroup(texels, Lanes::Or(Lanes::And(grey, Lanes::Set32(0x00ffffffu)), mAlpha));
+    }
+
+private:
+    Vec mAlpha;
+    Vec mStep;
+    Vec mOffsets;
+    Vec mValue;
+};
+
 // Writes the n samples of a fused row from texels, coloured by colour, over dst with write.
 template <class Texels, class Colour, class Write>
 [[gnu::always_inline]] inline void WriteSampledRow(

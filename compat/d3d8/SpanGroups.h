@@ -9,6 +9,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace compat::d3d8 {
@@ -39,6 +40,10 @@ struct GroupLanes {
     template <int k> static Vec ShiftLeft32(Vec x) { return _mm_slli_epi32(x, k); }
     static Vec Equal32(Vec a, Vec b) { return _mm_cmpeq_epi32(a, b); }
     static Vec Greater32(Vec a, Vec b) { return _mm_cmpgt_epi32(a, b); }
+    static Vec Add32(Vec a, Vec b) { return _mm_add_epi32(a, b); }
+    static Vec PackSigned32(Vec lo, Vec hi) { return _mm_packs_epi32(lo, hi); }
+    static Vec InterleaveLow8(Vec a, Vec b) { return _mm_unpacklo_epi8(a, b); }
+    static Vec InterleaveLow16(Vec a, Vec b) { return _mm_unpacklo_epi16(a, b); }
     static bool All(Vec mask) { return _mm_movemask_epi8(mask) == 0xffff; }
     static Vec WidenLow(Vec x) { return _mm_unpacklo_epi8(x, _mm_setzero_si128()); }
     static Vec WidenHigh(Vec x) { return _mm_unpackhi_epi8(x, _mm_setzero_si128()); }

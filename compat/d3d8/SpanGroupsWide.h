@@ -57,6 +57,10 @@ struct GroupLanes {
     template <int k> static Vec ShiftLeft32(Vec x) { return _mm256_slli_epi32(x, k); }
     static Vec Equal32(Vec a, Vec b) { return _mm256_cmpeq_epi32(a, b); }
     static Vec Greater32(Vec a, Vec b) { return _mm256_cmpgt_epi32(a, b); }
+    static Vec Add32(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
+    static Vec PackSigned32(Vec lo, Vec hi) { return _mm256_packs_epi32(lo, hi); }
+    static Vec InterleaveLow8(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
+    static Vec InterleaveLow16(Vec a, Vec b) { return _mm256_unpacklo_epi16(a, b); }
     static bool All(Vec mask) { return _mm256_movemask_epi8(mask) == -1; }
     static Vec WidenLow(Vec x) { return _mm256_unpacklo_epi8(x, _mm256_setzero_si256()); }
     static Vec WidenHigh(Vec x) { return _mm256_unpackhi_epi8(x, _mm256_setzero_si256()); }
