@@ -402,16 +402,19 @@ public:
         game_testing::RunTool(args);
     }
 
-    // Waits until the checkpoint's part of the screen stands still a second apart (no more than
-    // that share of it changing), or the bound has passed (some screens never stand still).
+    // Waits until the checkpoint's part of the screen stands still over two seconds, looked at
+    // each second (no more than that share of it changing), or the bound has passed (some screens
+    // never stand still). One still second is not enough: a loaded machine may draw less often.
     void Settle(const Checkpoint& region, std::chrono::seconds bound, double share = kShare)
     {
         const auto end = Clock::now() + bound;
         Picture before = Shot(region);
+        int still = 0;
         while (Clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             Picture now = Shot(region);
-            if (testing_support::DifferenceBetween(before, now, kChannelTolerance) <= share)
+            still = testing_support::DifferenceBetween(before, now, kChannelTolerance) <= share ? still + 1 : 0;
+            if (still == 2)
                 return;
             before = std::move(now);
         }
@@ -645,10 +648,13 @@ int StepOf(const std::string& location)
     const Picture before = game.Screen();
     Point at;
     bool leaves = false;
+    // What a player does again when the game showed nothing: a click or a drag on the level (an
+    // item taken from the belt pack twice goes back).
+    std::function<void()> again;
     if (kind == "click") {
         at = ChainPoint(level, object);
         leaves = Jumps(level, object);
-        game.Click(at);
+        again = [&] { game.Click(at); };
     } else if (kind == "item") {
         int slot = -1;
         words >> slot;
@@ -658,7 +664,7 @@ int StepOf(const std::string& location)
         int dx = 0, dy = 0;
         words >> dx >> dy;
         at = ChainPoint(level, object);
-        game.Drag(at, dx, dy);
+        again = [&game, at, dx, dy] { game.Drag(at, dx, dy); };
     } else if (kind == "close") {
         at = PopupClose(level);
         leaves = true;
@@ -669,6 +675,8 @@ int StepOf(const std::string& location)
     } else {
         return ::testing::AssertionFailure() << "unknown step: " << line;
     }
+    if (again)
+        again();
     game.Park();
     if (leaves) {
         if (!game.Changes(before, kWholeScreen, kShare, kStepAnswer))
@@ -676,8 +684,13 @@ int StepOf(const std::string& location)
         game.Settle(kWholeScreen, kStepSettle);
         std::this_thread::sleep_for(kTransitionTail);
     } else if (kind != "wait" && !game.Changes(before, Around(at, 96), 0.0, kStepNotice)) {
-        std::fprintf(stderr, "nothing changed around \"%s\" in %d s; going on\n", line.c_str(),
-            static_cast<int>(kStepNotice.count()));
+        std::fprintf(stderr, "nothing changed around \"%s\" in %d s%s\n", line.c_str(),
+            static_cast<int>(kStepNotice.count()), again ? "; once more" : "; going on");
+        if (again) {
+            again();
+            game.Park();
+            game.Changes(before, Around(at, 96), 0.0, kStepNotice);
+        }
     }
     game.Settle(kWholeScreen, kStepSettle);
     game.Settle(BeltStrip(), kStepSettle, 0.0);

@@ -90,9 +90,10 @@ public:
     }
 
     pid_t Pid() const { return mPid; }
-    int Wait()
+    // Waits for the game to end, calling idle between looks.
+    int Wait(const std::function<void()>& idle = {})
     {
-        const int code = WaitFor(mPid, std::chrono::seconds(30));
+        const int code = WaitFor(mPid, std::chrono::seconds(30), idle);
         mPid = -1;
         return code;
     }
@@ -273,9 +274,16 @@ void BrokenManifest()
     while (!WindowCentre("Popup", data, x, y) && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_GT(x, 0) << "no error box\n" << game.Output();
-    // Without a window manager the keyboard follows the pointer.
-    game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "Return" });
-    EXPECT_EQ(game.Wait(), 3) << game.Output();
+    // Without a window manager the keyboard follows the pointer. A loaded machine can map the box
+    // before it takes keys: Return once a second until the game has ended.
+    auto next = Clock::now();
+    EXPECT_EQ(game.Wait([&] {
+        if (Clock::now() < next)
+            return;
+        next = Clock::now() + std::chrono::seconds(1);
+        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "Return" });
+    }),
+        3) << game.Output();
 }
 
 void RunUnderXvfb(const std::function<void()>& probe)
