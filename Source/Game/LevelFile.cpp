@@ -15,6 +15,7 @@
 #include "GameObjects/Key_Obj.h"
 #include "Misc/BoardAnimaContainer.h"
 
+#include "gamelib/SGxTextSTVisitor.h"
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/ArchiveSection.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -258,13 +260,18 @@ bool WouldLoop(const BoardAnima& parent, const BoardAnima& child)
 
 void BindSceneLinks(LevelFileTarget& level)
 {
+    // The texts of the pictures are keys into the location's strings.
+    std::optional<Zeth::SGxTextSTVisitor> texts;
+    if (const StringTable* table = level.GetStringTable())
+        texts.emplace(*table);
+    Zeth::SGxVisitor* visitor = texts ? &*texts : nullptr;
     for (const ToSGxObjPtr& link : level.GetLevelEvents().sceneLinks) {
         for (const GameObjectPtr& object : level.GetObjectList()) {
             if (object->GetName() != link->name)
                 continue;
             if (object->GetSceneObject())
                 ReportSecondPicture(*object, level.GetLevelName());
-            if (Object_ContainerPtr container = link->MakeContainer(level.GetLevelFolder(), nullptr)) {
+            if (Object_ContainerPtr container = link->MakeContainer(level.GetLevelFolder(), visitor)) {
                 object->SetSceneObject(container);
                 object->SetSourcePath(link->path);
             }
