@@ -224,8 +224,8 @@ void CreateGameObject(VFS::IOArchive& archive, LevelFileTarget& level)
     VFS::ArchiveSection child(archive);
     for (child.EnterNext(); child; child.Next()) {
         if (archive.IsSection("Anima"))
-            events.animas.push_back(AnimaInfo::LoadLink(
-                archive, levelName, object->GetName(), static_cast<int>(events.animas.size())));
+            events.animas.push_back(AnimaInfo::LoadLink(archive, levelName, level.GetLevelFolder(),
+                object->GetName(), static_cast<int>(events.animas.size())));
         else if (archive.IsSection("PSystem"))
             events.sceneLinks.push_back(PSysToSGxObj::Load(archive, levelName, object->GetName()));
         else if (archive.IsSection("SGxObject"))
@@ -293,7 +293,7 @@ void BindBoardAnimations(Level_Board& level)
                 ReportSecondPicture(*object, level.GetLevelName());
             // An object whose animations colour its picture gets no colour node around it.
             object->SetSceneObject(new BoardAnimaContainer(anima, object->GetAnimas().empty() ? 0 : 1));
-            object->SetSourcePath(link.info->path);
+            object->SetSourcePath(anima->GetPicturePath());
             bound = true;
         }
         placed.push_back(bound);

@@ -24,7 +24,7 @@ AnimaInfo ReadLayer(const std::string& attributes)
 {
     XmlArchive archive("<Anima " + attributes + "/>");
     AnimaInfo info;
-    info.Load(*archive, 3);
+    info.Load(*archive, 3, "");
     return info;
 }
 
@@ -40,8 +40,8 @@ TEST(AnimaInfoTest, ReadsALayerWithItsDefaultsAndRules)
     XmlArchive same(R"(<Anima path="anims/bird"/>)");
     AnimaInfo first;
     AnimaInfo second;
-    first.Load(*same, 0);
-    second.Load(*same, 1);
+    first.Load(*same, 0, "");
+    second.Load(*same, 1, "");
     EXPECT_NE(first.key, second.key);
 
     AnimaInfo full = ReadLayer(R"(name="Gull" path="anims/bird" fps="12" animation="PingPong" rot_type="bounce"
@@ -63,10 +63,10 @@ TEST(AnimaInfoTest, ReadsALayerWithItsDefaultsAndRules)
 TEST(AnimaInfoTest, LinksBindToTheGivenObjectOrToTheLayersOwnName)
 {
     XmlArchive archive(R"(<Anima name="Smoke" parent="Chimney" path="fx/smoke"/>)");
-    AnimaLink level = AnimaInfo::LoadLink(*archive, "Hall", "", 0);
+    AnimaLink level = AnimaInfo::LoadLink(*archive, "Hall", "", "", 0);
     EXPECT_EQ(level.name, "Hall.Smoke");
     EXPECT_EQ(level.info->parent, "Hall.Chimney");
-    AnimaLink object = AnimaInfo::LoadLink(*archive, "Hall", "Hall.Stove", 0);
+    AnimaLink object = AnimaInfo::LoadLink(*archive, "Hall", "", "Hall.Stove", 0);
     EXPECT_EQ(object.name, "Hall.Stove");
     EXPECT_EQ(object.info->name, "Hall.Smoke");
 }
