@@ -15,8 +15,8 @@
 // The screens: the main menu and the intro scene after five seconds, the locations' levels after
 // three seconds of play. Counters: the draw list's pieces and quads, the pixels its triangles
 // cover in screens ("fill"), the untimed update's mean time ("update_ms"), and on both sides the
-// share of a frame that its present takes ("present_share", percent: copying the finished frame
-// into the window; goal under 3); on the peer's side the draws whose blending SDL2 cannot do
+// share of a frame's processor time that its present takes ("present_share", percent: copying the
+// finished frame into the window; goal under 3); on the peer's side the draws whose blending SDL2 cannot do
 // (drawn blended), the cross-fades (drawn with their first cel) and the share of its pixels that
 // differ from the device's picture ("differing", a check that both drew the same frame). Goal: the
 // busiest screen under 6 ms and at most the peer's time.
@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <vector>
@@ -203,6 +204,15 @@ RecordingDevice* UseRecordingDevice(GameApp& app)
     return app.InitDDInterface() == Render::RESULT_OK ? device : nullptr;
 }
 
+// The processor time of the calling thread, where the present's share is told: waiting for the
+// display to take the picture costs no processor time.
+double ThreadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void Frame(GameApp& app)
 {
     app.UpdateFrames(kStep);
@@ -257,6 +267,8 @@ void BM_DemoScreen(benchmark::State& state)
     DrawList& list = gLists[index];
     list = DrawList();
     app->UpdateFrames(kStep);
+    // The recorded frame is kept for the peer's comparison.
+    compat::d3d8::Adapter().keepPresentedFrame = true;
     device->Record(&list);
     app->DrawFrame();
     device->Record(nullptr);
@@ -265,26 +277,27 @@ void BM_DemoScreen(benchmark::State& state)
     compat::d3d8::Adapter().keepPresentedFrame = false;
     state.counters["fill"] = device->LastFrameStats().fill;
     std::chrono::duration<double, std::milli> updates { 0 };
-    std::chrono::duration<double> frames { 0 };
-    std::chrono::duration<double> presents { 0 };
+    double frames = 0.0;
+    double presents = 0.0;
     for (auto _ : state) {
         const auto update = Clock::now();
         app->UpdateFrames(kStep);
         const auto start = Clock::now();
+        const double cpuStart = ThreadSeconds();
         app->DrawFrame();
+        const double cpuDrawn = ThreadSeconds();
         const auto drawn = Clock::now();
         // The frame's present once more, to tell its share: the copy of the finished frame into
         // the window, where it has one.
         device->Device()->Present(nullptr, nullptr, nullptr, nullptr);
-        const auto presented = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(drawn - start).count());
         updates += start - update;
-        frames += drawn - start;
-        presents += presented - drawn;
+        frames += cpuDrawn - cpuStart;
+        presents += ThreadSeconds() - cpuDrawn;
     }
     compat::d3d8::Adapter().keepPresentedFrame.reset();
     state.counters["update_ms"] = updates.count() / static_cast<double>(state.iterations());
-    state.counters["present_share"] = 100.0 * presents.count() / frames.count();
+    state.counters["present_share"] = 100.0 * presents / frames;
     AppShutdown();
     state.counters["pieces"] = static_cast<double>(list.pieces.size());
     state.counters["quads"] = static_cast<double>(Quads(list));
@@ -601,19 +614,19 @@ void BM_Peer_SdlSoftwareRenderer(benchmark::State& state)
         state.SkipWithError("no SDL renderer");
         return;
     }
-    std::chrono::duration<double> drawing { 0 };
-    std::chrono::duration<double> presenting { 0 };
+    double drawing = 0.0;
+    double presenting = 0.0;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double cpuStart = ThreadSeconds();
         peer.Draw();
-        const auto drawn = Clock::now();
+        const double cpuDrawn = ThreadSeconds();
         peer.Present();
-        const auto end = Clock::now();
-        drawing += drawn - start;
-        presenting += end - drawn;
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        presenting += ThreadSeconds() - cpuDrawn;
+        drawing += cpuDrawn - cpuStart;
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    state.counters["present_share"] = 100.0 * presenting.count() / (drawing + presenting).count();
+    state.counters["present_share"] = 100.0 * presenting / (drawing + presenting);
     state.counters["unmatched"] = peer.Unmatched();
     state.counters["crossfades"] = list.crossfades;
     state.counters["differing"] = peer.DifferingShare(list.picture);

@@ -379,17 +379,9 @@ public:
             + log.substr(log.size() > 3000 ? log.size() - 3000 : 0) + "\nwindows:\n" + windows;
     }
 
-    // The game shown full screen on a screen of another size: scaled to fit, centred. Points are
-    // still given on the game's screen and screenshots are taken back to its size.
-    void ShownOn(int screenWidth, int screenHeight)
-    {
-        const bool wide
-            = static_cast<long>(screenWidth) * kGameHeight > static_cast<long>(screenHeight) * kGameWidth;
-        mShown.w = wide ? kGameWidth * screenHeight / kGameHeight : screenWidth;
-        mShown.h = wide ? screenHeight : kGameHeight * screenWidth / kGameWidth;
-        mShown.x = (screenWidth - mShown.w) / 2;
-        mShown.y = (screenHeight - mShown.h) / 2;
-    }
+    // The game shown on the screen scaled into that rectangle (full screen on a screen of another
+    // size). Points are still given on the game's screen and screenshots are taken back to its size.
+    void ShownAt(int x, int y, int width, int height) { mShown = { x, y, width, height }; }
 
     // The screen point that shows a point of the game.
     Point OnScreen(Point at) const
@@ -891,7 +883,9 @@ void FullScreenOnALargerScreen()
     testing_support::TempDir user;
     DemoGame game(user.path());
     ASSERT_TRUE(game.Started());
-    game.ShownOn(1280, 1024);
+    // A new player's full screen fills the screen: aspect correction is off until the options
+    // turn it on.
+    game.ShownAt(0, 0, 1280, 1024);
     ASSERT_TRUE(game.SkipTheTitle(kNewPlayer));
     EXPECT_EQ(game.WindowGeometry(), "1280x1024+0+0") << game.Report();
     game.CreatePlayer(kPlayer);

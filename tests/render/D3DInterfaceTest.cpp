@@ -387,10 +387,11 @@ protected:
             DestroyWindow(mWindow);
         D3DInterfaceTest::TearDown();
     }
-    // A window of that client size at the origin of the screen, with a 1024 x 768 game on it.
+    // A window of that client size at the origin of the screen, with a 1024 x 768 game on it. A
+    // framed one: a pop-up would cover the whole of SDL's offscreen display.
     void Open(int clientWidth, int clientHeight, bool windowed)
     {
-        mWindow = CreateWindowExW(0, u"__CursorPlacementTest__", u"cursor", WS_POPUP | WS_VISIBLE, 0, 0,
+        mWindow = CreateWindowExW(0, u"__CursorPlacementTest__", u"cursor", WS_CAPTION | WS_VISIBLE, 0, 0,
             clientWidth, clientHeight, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(mWindow, nullptr);
         mRender = std::make_unique<Quodle::D3DInterface>(nullptr);

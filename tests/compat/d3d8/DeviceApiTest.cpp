@@ -23,7 +23,40 @@ namespace {
 
 using compat::d3d8::Adapter;
 
-class DeviceApiTest : public DeviceFixture { };
+class DeviceApiTest : public DeviceFixture {
+protected:
+    // A window of that client size on SDL's offscreen display, and in place of the fixture's
+    // device one that presents into it from a 32 x 32 back buffer; null when either failed.
+    HWND OpenWindowDevice(int width, int height)
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (!compat::EnsureVideo())
+            return nullptr;
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"__D3D8PresentTest__";
+        RegisterClassExW(&wc);
+        HWND window = CreateWindowExW(0, u"__D3D8PresentTest__", u"present", WS_CAPTION, 0, 0, width, height,
+            nullptr, nullptr, nullptr, nullptr);
+        if (!window)
+            return nullptr;
+        ReleaseDevice();
+        D3DPRESENT_PARAMETERS params {};
+        params.BackBufferWidth = 32;
+        params.BackBufferHeight = 32;
+        params.SwapEffect = D3DSWAPEFFECT_COPY;
+        params.Windowed = TRUE;
+        params.hDeviceWindow = window;
+        if (mD3D->CreateDevice(
+                0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &mDevice)
+            != D3D_OK) {
+            DestroyWindow(window);
+            return nullptr;
+        }
+        return window;
+    }
+};
 
 TEST_F(DeviceApiTest, AdapterDescribesItselfAndItsModes)
 {
@@ -671,29 +704,10 @@ TEST_F(DeviceApiTest, PresentWaitsForTheNextStepWhileVerticalSyncIsOn)
 // back first.
 TEST_F(DeviceApiTest, UnkeptFramesAreDrawnInTheWindowsOwnPixels)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ASSERT_TRUE(compat::EnsureVideo());
     compat::d3d8::Adapter().keepPresentedFrame = false;
-    WNDCLASSEXW wc {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"__D3D8LentTest__";
-    RegisterClassExW(&wc);
-    HWND window = CreateWindowExW(
-        0, u"__D3D8LentTest__", u"lent", WS_CAPTION, 0, 0, 32, 32, nullptr, nullptr, nullptr, nullptr);
+    HWND window = OpenWindowDevice(32, 32);
     ASSERT_NE(window, nullptr);
     SDL_Window* sdl = compat::SdlWindowOf(window);
-    ASSERT_NE(sdl, nullptr);
-    ReleaseDevice();
-    D3DPRESENT_PARAMETERS params {};
-    params.BackBufferWidth = 32;
-    params.BackBufferHeight = 32;
-    params.SwapEffect = D3DSWAPEFFECT_COPY;
-    params.Windowed = TRUE;
-    params.hDeviceWindow = window;
-    ASSERT_EQ(
-        mD3D->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &mDevice),
-        D3D_OK);
     const auto shown = [&](int x, int y) {
         SDL_Surface* screen = SDL_GetWindowSurface(sdl);
         return static_cast<const std::uint32_t*>(screen->pixels)[y * screen->pitch / 4 + x] & 0xffffffu;
@@ -738,29 +752,9 @@ TEST_F(DeviceApiTest, UnkeptFramesAreDrawnInTheWindowsOwnPixels)
 
 TEST_F(DeviceApiTest, PresentScalesTheBackBufferIntoTheWindow)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ASSERT_TRUE(compat::EnsureVideo());
-    WNDCLASSEXW wc {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"__D3D8PresentTest__";
-    RegisterClassExW(&wc);
-    HWND window = CreateWindowExW(
-        0, u"__D3D8PresentTest__", u"present", WS_CAPTION, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    HWND window = OpenWindowDevice(64, 48);
     ASSERT_NE(window, nullptr);
     SDL_Window* sdl = compat::SdlWindowOf(window);
-    ASSERT_NE(sdl, nullptr);
-
-    ReleaseDevice();
-    D3DPRESENT_PARAMETERS params {};
-    params.BackBufferWidth = 32;
-    params.BackBufferHeight = 32;
-    params.SwapEffect = D3DSWAPEFFECT_COPY;
-    params.Windowed = TRUE;
-    params.hDeviceWindow = window;
-    ASSERT_EQ(
-        mD3D->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &mDevice),
-        D3D_OK);
     const D3DRECT left { 0, 0, 16, 32 };
     const D3DRECT right { 16, 0, 32, 32 };
     mDevice->Clear(1, &left, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0);
