@@ -172,6 +172,16 @@ void Level_Board::InitLevel()
     BindBoardAnimations(*this);
 }
 
+void Level_Board::BuildScene()
+{
+    if (initialised)
+        return;
+    initialised = true;
+    InitLevel();
+    for (const auto& object : objects)
+        object->LoadResources();
+}
+
 void Level_Board::LoadContent()
 {
     Game_Board* board = location ? location->gameBoard : nullptr;
@@ -251,12 +261,7 @@ void Level_Board::AddedToManager(Quodle::WidgetManager* manager)
     mFirstDrawPending = true;
     if (location)
         ++location->levelsAwaitingDraw;
-    if (!initialised) {
-        initialised = true;
-        InitLevel();
-        for (const auto& object : objects)
-            object->LoadResources();
-    }
+    BuildScene();
     if (orbMode)
         orbMode->LoadResources();
     if (popupFade)
