@@ -5,7 +5,7 @@
 #include "support/TempDir.h"
 
 #include "Profile/ProfileDocument.h"
-#include "Profile/ProfileSalt.h"
+#include "Profile/ProfileManager.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ std::string Properties(const std::string& props)
 } // namespace
 
 // The signer signs with the salt the game signs with: the properties' setting, else the game's
-// default. A properties file it cannot read is named with the reason, and no profile is touched.
+// built-in salt. A properties file it cannot read is named with the reason, and no profile is touched.
 TEST(ProfileSignerProgram, SignsWithTheGamesSaltAndRefusesPropertiesItCannotRead)
 {
     const ProgramRun help = RunProgram(KORVANE_SIGN, { "--help" });
@@ -60,7 +60,7 @@ TEST(ProfileSignerProgram, SignsWithTheGamesSaltAndRefusesPropertiesItCannotRead
         { "properties that do not parse", "<App.Properties><Props>", 2, ": cannot be read: line ", "" },
         { "another kind of file", "<Settings/>", 2,
             ": is no properties file: it has no \"App.Properties\" element\n", "" },
-        { "no salt setting", Properties(""), 0, "", ProfileSalt(nullptr) },
+        { "no salt setting", Properties(""), 0, "", ProfileManager::kBuiltInSalt },
         { "a salt setting", Properties("<ProfileSignatureSalt>harbour</ProfileSignatureSalt>"), 0, "",
             "harbour" },
     };

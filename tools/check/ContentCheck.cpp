@@ -2,7 +2,6 @@
 
 #include "tools/check/Findings.h"
 #include "tools/check/LevelCheck.h"
-#include "tools/check/ObjectPicture.h"
 
 #include "compat/bass/SoundFile.h"
 #include "squirrel/include/squirrel.h"
@@ -84,7 +83,7 @@ bool ObjectBuilds(std::istream& stream, const std::string& file)
     if (loader.HasError())
         return true;
     Zeth::SGxNodePtr root;
-    return LoadObjectPicture(loader, root, nullptr);
+    return VFS::LoadObjectDocument(loader, root, nullptr);
 }
 
 // The picture of an object file: its scene graph builds.

@@ -1,8 +1,6 @@
 #include "tools/check/LevelCheck.h"
 
 #include "tools/check/Findings.h"
-#include "tools/check/LayerPicture.h"
-#include "tools/check/ObjectPicture.h"
 
 #include "Game/CISpyObjList.h"
 #include "Game/GameObj_SelectionManager.h"
@@ -14,10 +12,12 @@
 #include "Game/LocationStrings.h"
 #include "Game/ZoomFade.h"
 #include "GameObjects/ToSGxObj.h"
+#include "Misc/BoardAnima.h"
 #include "Settings/Settings.h"
 
 #include "vorn/_zeth/psys/LoadParticleSystemFile.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
+#include "vorn/_zeth/sg/SGxNodeIO.h"
 #include "vorn/_zeth/sg/SGxSimpleVisitor.h"
 #include "vorn/_zeth/sg/SGxText.h"
 #include "vorn/core/Path.h"
@@ -171,7 +171,7 @@ void CheckObjectLink(const CheckedLevel& level, const ToSGxObj& link, const std:
     ReadingFile(file);
     VFS::LoaderXml loader(*stream, file.c_str());
     Zeth::SGxNodePtr picture;
-    if (!LoadObjectPicture(loader, picture, nullptr)) {
+    if (!VFS::LoadObjectDocument(loader, picture, nullptr)) {
         Report(levelFile, what + kNoPicture + " in " + Shown(file));
         return;
     }
@@ -182,15 +182,16 @@ void CheckObjectLink(const CheckedLevel& level, const ToSGxObj& link, const std:
         Report(levelFile, what + "text " + key + " is not in " + TableOf(level));
 }
 
-// A layer is named after the object whose picture it is, else after itself.
-void CheckLayer(const CheckedLevel& level, const AnimaLink& layer, const std::string& levelFile)
+// The layer's picture is looked for as its board animation looks for it. A layer is named after
+// the object whose picture it is, else after itself.
+void CheckLayer(const AnimaLink& layer, const std::string& levelFile)
 {
-    const nstd::string& path = layer.info->path;
-    if (!FindLayerPicture(level.GetLevelFolder(), path).empty())
+    const BoardAnima anima(layer.info);
+    if (anima.GetSprite()->image)
         return;
     Report(levelFile,
-        "layer " + std::string(layer.name.c_str()) + ": no picture " + Shown(path.c_str()) + " in "
-            + Shown(level.GetLevelFolder().c_str()) + " or the data root");
+        "layer " + std::string(layer.name.c_str()) + ": no picture " + Shown(layer.info->path.c_str())
+            + " in " + Shown(layer.info->folder.c_str()) + " or the data root");
 }
 
 // The texts the hidden-object list shows for each group, with every count of its objects still to
@@ -242,7 +243,7 @@ void CheckLevel(const LocationDesc& location, const LevelDesc& entry)
             CheckObjectLink(level, *link, file);
     }
     for (const AnimaLink& layer : level.Events().animas)
-        CheckLayer(level, layer, file);
+        CheckLayer(layer, file);
     if (entry.i_spy)
         CheckHiddenObjectList(level);
 }

@@ -1,14 +1,13 @@
 // korvane-sign: signs player profiles ("Profile.xml") that a developer edited by hand, so that the
 // game reads them. The salt is the one the game signs with: the setting of the game's properties
-// file, or the game's default when the file gives none; it is never printed. Each file is replaced
-// atomically, its previous contents kept as ".bak".
+// file, or the game's built-in salt when the file gives none; it is never printed. Each file is
+// replaced atomically, its previous contents kept as ".bak".
 //
 //   korvane-sign --properties <data>/_datadirs/properties/properties.xml <slot>/Profile.xml ...
 
 #include "Profile/ProfileDocument.h"
 #include "Profile/ProfileFile.h"
 #include "Profile/ProfileManager.h"
-#include "Profile/ProfileSalt.h"
 #include "vorn/_zeth/serial/AppProps.h"
 #include "vorn/_zeth/serial/ArchiveSection.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
@@ -27,7 +26,7 @@ void PrintUsage(std::ostream& out)
     out << "usage: korvane-sign --properties PROPERTIES.xml PROFILE.xml...\n"
            "Signs hand-edited player profiles with the salt the game signs with: the \""
         << ProfileManager::kSaltProperty
-        << "\" setting of the game's properties file, else the game's default.\n";
+        << "\" setting of the game's properties file, else the game's built-in salt.\n";
 }
 
 // The signing salt of a properties file; false, with the reason, when the file cannot be read.
@@ -51,7 +50,7 @@ bool ReadSalt(const char* propertiesFile, nstd::string& salt, std::string& fault
     }
     vorn::AppProps* props = vorn::AppProps::Create();
     vorn::AppProps::ReadSections(*props, archive);
-    salt = ProfileSalt(props);
+    salt = ProfileManager::SigningSalt(props);
     vorn::AppProps::Destroy();
     return true;
 }
