@@ -32,7 +32,6 @@
 #include "vorn/_zeth/sg/SGxPosition.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
 #include "vorn/core/Debug.h"
-#include "vorn/core/PathText.h"
 #include "vorn/core/StringOps.h"
 #include "vorn/render/RenderInterface.h"
 #include "vorn/sound/AmbientTrack.h"
@@ -67,7 +66,7 @@ Level_Board::Level_Board(LocationBoard* locationBoard, const LevelDesc& levelEnt
     , progress(loading)
 {
     events.levelName = entry.path;
-    events.levelFolder = vorn::WithTrailingSlash((location ? location->folder : nstd::string()) + entry.path);
+    events.levelFolder = LevelFolder(location ? location->folder : nstd::string(), entry);
     events.displayText = Translate(entry.path);
     if (const LevelState* saved = FindSavedState()) {
         for (const nstd::string& removed : saved->DeletedObjs)
