@@ -120,10 +120,17 @@ private:
     pid_t mPid = -1;
 };
 
-// The centre of the top-level window of that name, from the X server's window tree (xdotool does
+struct Place {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The place of the top-level window of that name, from the X server's window tree (xdotool does
 // not match the UTF-8 names that SDL's message boxes carry); false when there is none on screen
 // yet. A window is named before it is mapped, and input sent to it until then goes elsewhere.
-bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, int& x, int& y)
+bool WindowPlace(const std::string& name, const testing_support::TempDir& dir, Place& place)
 {
     const std::string tree = (dir / "tree.txt").string();
     pid_t tool = Spawn({ "xwininfo", "-root", "-tree" }, tree);
@@ -141,18 +148,26 @@ bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, 
     if (tool <= 0 || WaitFor(tool, std::chrono::seconds(10)) != 0
         || testing_support::TempDir::read(window).find("Map State: IsViewable") == std::string::npos)
         return false;
-    int width = 0;
-    int height = 0;
-    int left = 0;
-    int top = 0;
     const std::size_t geometry = text.find(")", at);
-    if (geometry == std::string::npos
-        || std::sscanf(text.c_str() + geometry + 1, " %dx%d+%d+%d", &width, &height, &left, &top) != 4)
+    return geometry != std::string::npos
+        && std::sscanf(text.c_str() + geometry + 1, " %dx%d+%d+%d", &place.width, &place.height, &place.left,
+               &place.top)
+        == 4;
+}
+
+// The centre of the top-level window of that name; false when there is none on screen yet.
+bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, int& x, int& y)
+{
+    Place place;
+    if (!WindowPlace(name, dir, place))
         return false;
-    x = left + width / 2;
-    y = top + height / 2;
+    x = place.left + place.width / 2;
+    y = place.top + place.height / 2;
     return true;
 }
+
+// How far above a message box's foot the middle of its buttons is.
+constexpr int kBoxButtonFromFoot = 25;
 
 // The fixture's window title.
 constexpr const char* kTitle = "Korvane";
@@ -342,6 +357,11 @@ const HostileScript kHostileScripts[] = {
         "function hostile(level) { return dofile(\"locations/Forest/Glade/damaged.cnut\"); }", 1 },
 };
 
+void PrintTo(const HostileScript& script, std::ostream* out)
+{
+    *out << script.name;
+}
+
 // Every file below the folder with its contents.
 std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folder)
 {
@@ -385,16 +405,15 @@ void PlayHostileScript(const HostileScript& hostile)
 
     Game game(data.path(), true);
     ASSERT_GT(game.Pid(), 0);
-    // Without a window manager the keyboard follows the pointer: Return on each error box.
+    // Each error box is answered by a click on its one button, centred at its foot.
     auto next = Clock::now();
     const auto answerBoxes = [&] {
-        int x = 0;
-        int y = 0;
-        if (Clock::now() < next || !WindowCentre("Script Runtime Error", shots, x, y))
+        Place box;
+        if (Clock::now() < next || !WindowPlace("Script Runtime Error", shots, box))
             return;
         next = Clock::now() + std::chrono::seconds(1);
-        game_testing::RunTool(
-            { "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "Return" });
+        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(box.left + box.width / 2),
+            std::to_string(box.top + box.height - kBoxButtonFromFoot), "click", "1" });
     };
     PlayIntoLocation(game, shots, answerBoxes);
     if (testing::Test::HasFatalFailure())
@@ -448,9 +467,12 @@ TEST(GameEndToEnd, ABrokenManifestIsShownAndEndsTheGameWithThree)
 
 class HostileLevelScript : public testing::TestWithParam<HostileScript> { };
 
+// A run plays through the title, the menu and a location's loading, with a script that may stall
+// the game for its step budget: more than the usual time on a loaded machine.
 TEST_P(HostileLevelScript, TheGamePlaysOnReportsOnceWritesNothingAndQuits)
 {
-    RunUnderXvfb([this] { PlayHostileScript(GetParam()); });
+    RunOnVirtualDisplay([this] { PlayHostileScript(GetParam()); }, { "xdotool", "import", "xwininfo" },
+        "1280x1024x24", std::chrono::seconds(300));
 }
 
 INSTANTIATE_TEST_SUITE_P(GameEndToEnd, HostileLevelScript, testing::ValuesIn(kHostileScripts),
