@@ -72,7 +72,14 @@ Level_Board::Level_Board(LocationBoard* locationBoard, const LevelDesc& levelEnt
         for (const nstd::string& removed : saved->DeletedObjs)
             removedObjects.push_back(removed);
     }
-    ReadLevelFile(*this);
+}
+
+boost::intrusive_ptr<Level_Board> Level_Board::Create(
+    LocationBoard* location, const LevelDesc& levelEntry, LocationLoadProgress* progress)
+{
+    boost::intrusive_ptr<Level_Board> level(new Level_Board(location, levelEntry, progress));
+    ReadLevelFile(*level);
+    return level;
 }
 
 Level_Board::~Level_Board()
@@ -569,7 +576,7 @@ void Level_Board::UpdateLevel(float dt)
 {
     if (location && location->IsPaused())
         return;
-    CallScriptHook("onUpdate", dt);
+    scriptObject.Call("onUpdate", dt);
     Quodle::WidgetManager* manager = Quodle::WidgetManager::Instance();
     if (cursorMode && manager) {
         Quodle::TPoint<int> point { manager->mMouseX, manager->mMouseY };
