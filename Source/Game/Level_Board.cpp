@@ -153,6 +153,8 @@ void Level_Board::LoadScript(const nstd::string& path)
     Sqwrap::VM* host = Zeth::Gui::ScriptHost();
     if (!host)
         return;
+    // Levels are built on the loading thread.
+    const auto held = host->Hold();
     std::shared_ptr<std::istream> input = vorn::vfs::OpenStream((path + ".nut").c_str());
     if (!input)
         return;
