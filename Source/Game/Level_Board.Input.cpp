@@ -17,6 +17,8 @@
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/core/Generator.h"
 
+#include <algorithm>
+
 namespace {
 
 TVector2<float> Point(int x, int y)
@@ -118,8 +120,8 @@ void Level_Board::SetContainerOpen(const nstd::string& name, bool open, float cl
         if (HasWidget(container) || (anyOpen && !container->description->opening_on_top))
             return;
         AddWidget(container);
-        if (container->closePermissionDelay > 0.0f)
-            container->closePermissionDelay = closePermissionDelay;
+        // The opening's own delay: whatever an earlier showing left of its delay has no say.
+        container->closePermissionDelay = std::max(closePermissionDelay, 0.0f);
         if (!anyOpen)
             ResetHintDisplays();
         return;
