@@ -33,7 +33,8 @@ struct LocationState {
     bool OrbIsActive = false;
     bool ShowHUD = true;
     float GUIHidingTime = 0.0f;
-    std::int32_t CurrentLevel = 0;
+    std::int32_t CurrentLevel = 0; // kept for files that name no level below
+    nstd::string CurrentLevelName;
     nstd::string Name; // the location's name, the key of the record
     nstd::string LevelToGo;
     nstd::string HintState;
@@ -55,7 +56,8 @@ struct LocationState {
     float LE_Delay = 0.0f; // the location-completed overlay: remaining delay, must click, short
     bool LE_MC = true;
     bool LE_ShT = false;
-    std::int32_t OpenedPopupLevel = -1;
+    std::int32_t OpenedPopupLevel = -1; // kept for files that name no popup below
+    nstd::string OpenedPopupLevelName;
     nstd::string BeltPackItemBorning;
 
     LocationState() = default;
