@@ -298,6 +298,8 @@ private:
     void UpdateInterfaceIfActive();
     // A container removed for good takes its own animation layers with it.
     void DropContainerAnimations(const Container& container);
+    // Hands each object its saved record.
+    void RestoreObjects(const vorn::vector<GameObject::Progress>& records);
 
     bool mFirstDrawPending = false;
 };
