@@ -38,7 +38,6 @@ protected:
     {
         LevelPictureTest::SetUp();
         JigsawPuzzle_Obj::sMoved = false;
-        JigsawPuzzle_Obj::sPlaced = 0;
         MountData();
         Quodle::LinkShellResourceKinds();
         game_testing::LoadResourceGroup("Init");
