@@ -91,6 +91,7 @@ LocationBoard::~LocationBoard()
     Zeth::Subscriber<ObjectActionEvent>::DisconnectAll();
     BuildLevelsListText(false);
     transition.Stop();
+    soundHandOver.Finish();
     RemoveAllWidgets(false, false);
     // A level script's object holds its level: let go of it so that the level can go.
     for (const auto* list : { &levels, &popupLevels }) {
@@ -394,8 +395,11 @@ void LocationBoard::JumpToLevel(const GameEvent_JumpLevel& jump)
         if (const Level_Board* popup = GetPopupLevel())
             SetPopupLevel(popup->GetName(), false);
         transition.Start(old, &target, target.entry.steps, jump);
-        if (old)
+        if (old) {
+            // Before the old level stops its loops, those that the new one plays too go over to it.
+            soundHandOver.Start(*old, target, TransitionLevel::DurationOf(jump));
             DeactivateLevel(*old);
+        }
         currentLevel = static_cast<std::int32_t>(i);
         ActivateLevel(target, true);
         UpdateInterface(oldName);
@@ -547,6 +551,8 @@ void LocationBoard::DevResetActiveLevel()
         return;
     auto& list = old->IsPopup() ? popupLevels : levels;
     const auto slot = std::find(list.begin(), list.end(), old);
+    // A loop still being handed to the old level goes to it before it is let go of.
+    soundHandOver.Finish();
     old->ForgetSavedState();
     boost::intrusive_ptr<Level_Board> fresh(new Level_Board(this, old->entry, nullptr));
     fresh->FinishLoading();
@@ -665,6 +671,7 @@ void LocationBoard::UpdateF(float step)
     const float dt = step * 0.01f;
     time += dt;
     transition.Update(dt);
+    soundHandOver.Update(dt);
     if (flashLight && !IsPaused()) {
         if (const Quodle::WidgetManager* manager = Quodle::WidgetManager::Instance())
             flashLight->SetPosition({ static_cast<float>(manager->mMouseX), static_cast<float>(manager->mMouseY) });
