@@ -67,6 +67,8 @@ void SoundList::Add(const SoundInfo& entry, bool active)
 
 void SoundList::Update(float dt)
 {
+    for (Playing& playing : mPlaying)
+        playing.container->Update(dt);
     mPlaying.erase(std::remove_if(mPlaying.begin(), mPlaying.end(),
                        [](const Playing& playing) { return !playing.container->IsPlaying(); }),
         mPlaying.end());

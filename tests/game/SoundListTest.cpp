@@ -58,6 +58,33 @@ TEST_F(SoundListTest, DelayedSoundsStartOnceTheirTimeHasPassed)
     EXPECT_EQ(Playing(false), 2);
 }
 
+TEST_F(SoundListTest, TheListStepsTheFadesOfItsSounds)
+{
+    SoundList sounds;
+    sounds.LoadSound("sounds/wind");
+    SoundInfo wind = Entry("sounds/wind", true);
+    wind.fade_in = 1.0f;
+    sounds.Add(wind, true);
+    sounds.Update(0.0f);
+    SoundInfo stop = Entry("sounds/wind", true, 0.0f, false);
+    stop.fade_out = 1.0f;
+    float volume = -1.0f;
+    const auto look = [&] {
+        vorn::sound::UpdateInstances();
+        vorn::sound::VisitInstances([&](vorn::sound::SoundInstance& instance) { volume = instance.mVolume; });
+        return volume;
+    };
+    sounds.Update(0.5f);
+    EXPECT_FLOAT_EQ(look(), 0.5f) << "half way up";
+    sounds.Update(0.5f);
+    sounds.Add(stop, true);
+    sounds.Update(0.0f);
+    sounds.Update(0.5f);
+    EXPECT_FLOAT_EQ(look(), 0.5f) << "half way down";
+    sounds.Update(0.5f);
+    EXPECT_EQ(Playing(true), 0);
+}
+
 TEST_F(SoundListTest, LoopsOfAnInactiveLevelWaitForItAndAStopForgetsThem)
 {
     SoundList sounds;
