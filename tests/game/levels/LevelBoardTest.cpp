@@ -310,6 +310,36 @@ TEST_F(LevelTest, ObjectRecordsFindTheirObjectsByNameWhenTheLevelGainsAnObject)
     EXPECT_EQ(Object(Hall(), "Candle").GetStateName(), "burning") << "the first record, the Lamp's";
 }
 
+TEST_F(LevelTest, TheLevelsAmbientTrackIsReadByTheTracksOwnLoader)
+{
+    const std::string file = "locations/Manor/Hall/AmbientTrack.amb.xml";
+    mData.Write(file, R"(<AmbientTrack maxSounds="2" path="."><Ambient path="wind"/></AmbientTrack>)");
+    mData.Mount();
+    ASSERT_TRUE(Build());
+    ASSERT_TRUE(Hall().ambientTrack);
+    EXPECT_EQ(Hall().ambientTrack->name, "AmbientTrack.amb.xml");
+    EXPECT_EQ(Hall().ambientTrack->maxSounds, 2);
+    EXPECT_TRUE(mApp.errors.empty());
+
+    struct Refused {
+        const char* contents;
+        const char* reason;
+    };
+    for (const Refused& refused :
+        { Refused { R"(<AmbientTrack maxSounds="0"><Ambient path="wind"/></AmbientTrack>)",
+              "(\"maxSounds\" is 0)" },
+            Refused { R"(<AmbientTrack><Ambient path="wind")", "Row[1]" } }) {
+        mApp.errors.clear();
+        mData.Write(file, refused.contents);
+        ASSERT_TRUE(Build());
+        EXPECT_FALSE(Hall().ambientTrack) << refused.reason;
+        ASSERT_EQ(mApp.errors.size(), 1u) << refused.reason;
+        EXPECT_NE(mApp.errors[0].find("Hall\\AmbientTrack.amb.xml: no ambient track"), std::string::npos)
+            << mApp.errors[0];
+        EXPECT_NE(mApp.errors[0].find(refused.reason), std::string::npos) << mApp.errors[0];
+    }
+}
+
 TEST_F(LevelTest, ACompletedLevelSavedInFullKeepsOnlyItsName)
 {
     ASSERT_TRUE(Build());
