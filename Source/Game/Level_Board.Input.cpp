@@ -180,20 +180,17 @@ int Level_Board::GetCursor() const
 
 void Level_Board::ScriptDrawImage(const nstd::string& name, const Vector3& position)
 {
+    // A script that draws from its update moves its image: nothing piles up frame by frame.
     for (ScriptImage& image : scriptImages) {
         if (image.name == name) {
-            image.positions.push_back(position);
+            image.position = position;
             return;
         }
     }
     boost::intrusive_ptr<Quodle::Image> loaded = Quodle::Image::Get(name);
     if (!loaded)
         return;
-    ScriptImage image;
-    image.name = name;
-    image.positions.push_back(position);
-    image.image = loaded;
-    scriptImages.push_back(image);
+    scriptImages.push_back(ScriptImage { name, position, loaded });
 }
 
 void Level_Board::ScriptClearImages()

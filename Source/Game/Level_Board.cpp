@@ -354,10 +354,9 @@ void Level_Board::Draw(Quodle::Graphics& g)
         selection.DrawOutlines(context, true);
     if (entry.popup && popupFrame)
         popupFrame->DrawCentered(context, events.x + events.width / 2, events.y + events.height / 2);
-    for (const ScriptImage& image : scriptImages) {
-        for (const Vector3& position : image.positions)
-            context.DrawImage(image.image.get(), static_cast<int>(position.x), static_cast<int>(position.y), false);
-    }
+    for (const ScriptImage& image : scriptImages)
+        context.DrawImage(
+            image.image.get(), static_cast<int>(image.position.x), static_cast<int>(image.position.y), false);
     if (paused)
         pending = savedTime;
 }

@@ -97,9 +97,10 @@ public:
         nstd::string levelName;
         float delay = 0.0f; // seconds
     };
+    // An image the level script shows until it clears them; drawn again under its name, it moves.
     struct ScriptImage {
         nstd::string name;
-        vorn::vector<Vector3> positions;
+        Vector3 position;
         boost::intrusive_ptr<Quodle::Image> image;
     };
 
