@@ -8,14 +8,6 @@ namespace {
 
 const nstd::string kNone;
 
-// The shape shared by the finishing, decapturing and selecting actions.
-template <class T> bool SerializeNamedDelay(VFS::IOArchive& archive, T& action)
-{
-    bool done = Attribute(archive, "obj_name", action.obj_name, kNone);
-    Attribute(archive, "delay", action.delay, 0.0f);
-    return done;
-}
-
 // Two numbers in one attribute, written when either differs from 0 0.
 void Pair(VFS::IOArchive& archive, const char* name, float& first, float& second)
 {
@@ -34,7 +26,7 @@ void Pair(VFS::IOArchive& archive, const char* name, float& first, float& second
 
 } // namespace
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_ChangeState& action)
+bool SerializeAction(VFS::IOArchive& archive, SetStateAction& action)
 {
     bool done = Attribute(archive, "obj_name", action.obj_name, kNone);
     Attribute(archive, "state_name", action.state_name, kNone);
@@ -43,22 +35,14 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_ChangeState& action)
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_setDone& action)
+bool SerializeAction(VFS::IOArchive& archive, SetDoneAction& action)
 {
-    return SerializeNamedDelay(archive, action);
+    bool done = Attribute(archive, "obj_name", action.obj_name, kNone);
+    Attribute(archive, "delay", action.delay, 0.0f);
+    return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_Decapture& action)
-{
-    return SerializeNamedDelay(archive, action);
-}
-
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_SetSelected& action)
-{
-    return SerializeNamedDelay(archive, action);
-}
-
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_LocationChageState& action)
+bool SerializeAction(VFS::IOArchive& archive, LocationSetStateAction& action)
 {
     bool done = Attribute(archive, "location", action.location_name, kNone);
     Attribute(archive, "obj_name", action.obj_name, kNone);
@@ -67,7 +51,7 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_LocationChageState& acti
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_VisualMode& action)
+bool SerializeAction(VFS::IOArchive& archive, SetVisualModeAction& action)
 {
     bool done = Attribute(archive, "name", action.name, kNone);
     Attribute(archive, "command", action.command, 0);
@@ -76,14 +60,14 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_VisualMode& action)
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_SkipPoint& action)
+bool SerializeAction(VFS::IOArchive& archive, SkipPointAction& action)
 {
     bool done = Attribute(archive, "level_name", action.level_name, kNone);
     Attribute(archive, "delay", action.delay, 0.0f);
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_Container& action)
+bool SerializeAction(VFS::IOArchive& archive, SetContainerAction& action)
 {
     bool done = Attribute(archive, "container_name", action.name, kNone);
     Attribute(archive, "open", action.open, true);
@@ -92,7 +76,7 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_Container& action)
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_Dialog& action)
+bool SerializeAction(VFS::IOArchive& archive, DialogAction& action)
 {
     bool done = Attribute(archive, "path", action.path, kNone);
     Attribute(archive, "delay", action.delay, 0.0f);
@@ -103,7 +87,7 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_Dialog& action)
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_JumpLevel& action)
+bool SerializeAction(VFS::IOArchive& archive, JumpLevelAction& action)
 {
     bool done = Attribute(archive, "level_name", action.level_name, kNone);
     Attribute(archive, "side", action.side, 0);
@@ -118,14 +102,14 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_JumpLevel& action)
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_TaskList& action)
+bool SerializeAction(VFS::IOArchive& archive, TaskListAction& action)
 {
     bool done = Attribute(archive, "task", action.id, kNone);
     Attribute(archive, "delay", action.delay, 0.0f);
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_BeltPack& action)
+bool SerializeAction(VFS::IOArchive& archive, BeltPackItemAction& action)
 {
     bool done = Attribute(archive, "id", action.id, kNone);
     Attribute(archive, "action", action.action, 0);
