@@ -162,7 +162,7 @@ struct Level {
     {
         LevelDesc entry;
         entry.path = "Bench";
-        level = new Level_Board(nullptr, entry, nullptr);
+        level = Level_Board::Create(nullptr, entry, nullptr);
         level->FinishLoading();
         level->sceneRoot->AddChild(new Zeth::SGxPosition(Vector3 { kWidth / 2, kHeight / 2, 100.0f },
             Zeth::SGxNodePtr(new Zeth::SGxSprite(scene.background))));

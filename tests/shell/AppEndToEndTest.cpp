@@ -96,8 +96,15 @@ void RunProbe()
     SDL_SetWindowSize(compat::SdlWindowOf(app.MainWindow()), 1024, 768);
     TurnUntil(app, [&] { return app.PresentationRect().mWidth == 1024; });
 
+    // The switch is taken before the window has its new size: the clicks below wait for both.
+    const auto coversTheScreen = [&] {
+        RECT area {};
+        return GetClientRect(app.MainWindow(), &area) && area.right == 1280 && area.bottom == 1024;
+    };
     Drive(app, then({ "key", "alt+Return" }), [&] { return app.mWindowed == 0; });
     EXPECT_EQ(app.mWindowed, 0) << "full screen";
+    TurnUntil(app, coversTheScreen);
+    EXPECT_TRUE(coversTheScreen());
     // The window covers the 1280 x 1024 screen though no window manager makes it full screen, and
     // the mouse maps through the letterbox (1280 x 960, 32 pixels down): a widget in the game's
     // lower right takes a click at its scaled place, beyond where a 1024 x 768 window ends.
