@@ -34,6 +34,13 @@ GameObject& Object(Level_Board& level, const char* shortName)
 
 TEST_F(LevelTest, ALevelLoadsShowsAndPassesOnOnlyTheEventsAddressedToIt)
 {
+    // The Lamp is drawn by a layer of its own, so that the level has an object with a picture.
+    const std::string file = "locations/Manor/Hall/gameobjects.xml";
+    std::string content = testing_support::TempDir::read(mData.Dir() / file);
+    const std::string glint = "<Anima name=\"Glint\"";
+    content.insert(
+        content.find(glint), R"(<Anima name="Lamp" path="locations/Manor/Hall/lamp" pos="100 100 0"/>)");
+    mData.Write(file, content);
     ASSERT_TRUE(Build());
     EXPECT_EQ(mProgress.done, mProgress.total);
     Level_Board& hall = Hall();
@@ -56,7 +63,7 @@ TEST_F(LevelTest, ALevelLoadsShowsAndPassesOnOnlyTheEventsAddressedToIt)
     EXPECT_TRUE(hall.initialised);
     EXPECT_TRUE(Box().initialised);
     const auto built = pictured(hall);
-    EXPECT_GT(built, 0);
+    EXPECT_EQ(built, 1);
 
     Show();
     EXPECT_EQ(mBoard->mLocationBoard->GetActiveLevel(), &hall);
