@@ -23,7 +23,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -44,10 +43,7 @@ constexpr auto kNotice = std::chrono::seconds(10);
 // Solid fills of the software device come out exact; a little room for blending at edges.
 constexpr int kTolerance = 8;
 
-struct Point {
-    int x = 0;
-    int y = 0;
-};
+using game_testing::Point;
 
 // A rectangle given by its corner and size.
 struct Box {
@@ -78,6 +74,12 @@ const TiXmlElement* FindElement(
             return found;
     }
     return nullptr;
+}
+
+// The first element of that name below root.
+const TiXmlElement* First(const TiXmlElement* root, const std::string& name)
+{
+    return FindElement(root, [&](const TiXmlElement& e) { return name == e.Value(); });
 }
 
 std::vector<int> Numbers(const char* text)
@@ -111,25 +113,25 @@ Point Button(const std::string& file, const std::string& id)
 Point NameField()
 {
     const TiXmlDocument document = Load("guis/profile/new_profile.xml");
-    const TiXmlElement* edit = FindElement(
-        document.RootElement(), [](const TiXmlElement& e) { return std::string(e.Value()) == "Edit"; });
+    const TiXmlElement* edit = First(document.RootElement(), "Edit");
     const std::vector<int> rect = Numbers(edit ? edit->Attribute("rect") : nullptr);
     EXPECT_EQ(rect.size(), 4u);
     return rect.size() == 4 ? Point { rect[0] + rect[2] / 2, rect[1] + rect[3] / 2 } : Point {};
 }
 
-// The first element of that name in a file of the game.
-const TiXmlElement* First(const TiXmlDocument& document, const std::string& name)
-{
-    return FindElement(document.RootElement(), [&](const TiXmlElement& e) { return name == e.Value(); });
-}
-
-// The colour of a window's panel: the first primitive of its background object.
-std::uint32_t PanelColour(const std::string& objectFile)
+// The numbers of an attribute of the first primitive of an object file: the panel of a window's
+// background, the plank of a name plate.
+std::vector<int> OfPrimitive(const std::string& objectFile, const char* attribute)
 {
     const TiXmlDocument document = Load(objectFile);
-    const TiXmlElement* panel = First(document, "Primitive");
-    const std::vector<int> rgba = Numbers(panel ? panel->Attribute("color") : nullptr);
+    const TiXmlElement* primitive = First(document.RootElement(), "Primitive");
+    return Numbers(primitive ? primitive->Attribute(attribute) : nullptr);
+}
+
+// The colour of a window's panel.
+std::uint32_t PanelColour(const std::string& objectFile)
+{
+    const std::vector<int> rgba = OfPrimitive(objectFile, "color");
     EXPECT_EQ(rgba.size(), 4u) << objectFile;
     return rgba.size() == 4 ? 0xFF000000u | rgba[0] << 16 | rgba[1] << 8 | rgba[2] : 0;
 }
@@ -137,9 +139,7 @@ std::uint32_t PanelColour(const std::string& objectFile)
 // A point inside a window's panel, clear of its title and buttons: near its upper left corner.
 Point InsidePanel(const std::string& objectFile)
 {
-    const TiXmlDocument document = Load(objectFile);
-    const TiXmlElement* panel = First(document, "Primitive");
-    const std::vector<int> rect = Numbers(panel ? panel->Attribute("rect") : nullptr);
+    const std::vector<int> rect = OfPrimitive(objectFile, "rect");
     EXPECT_EQ(rect.size(), 4u) << objectFile;
     return rect.size() == 4 ? Point { rect[0] - rect[2] / 2 + 12, rect[1] - rect[3] / 2 + 12 } : Point {};
 }
@@ -157,15 +157,20 @@ TiXmlDocument Level(const std::string& level)
     return Load("locations/Harbour/" + level + "/gameobjects.xml");
 }
 
-// Where a thing of a level takes clicks: the centre of its collision rectangle.
-Point Thing(const std::string& level, const std::string& name)
+// The numbers of an attribute of the first element of that name in a thing's description.
+std::vector<int> OfThing(
+    const std::string& level, const std::string& name, const char* element, const char* attribute)
 {
     const TiXmlDocument document = Level(level);
     const TiXmlElement* object = GameObject(document, name);
-    const TiXmlElement* rect = object
-        ? FindElement(object, [](const TiXmlElement& e) { return std::string(e.Value()) == "CollisionRect"; })
-        : nullptr;
-    const std::vector<int> centre = Numbers(rect ? rect->Attribute("center") : nullptr);
+    const TiXmlElement* found = object ? First(object, element) : nullptr;
+    return Numbers(found ? found->Attribute(attribute) : nullptr);
+}
+
+// Where a thing of a level takes clicks: the centre of its collision rectangle.
+Point Thing(const std::string& level, const std::string& name)
+{
+    const std::vector<int> centre = OfThing(level, name, "CollisionRect", "center");
     EXPECT_EQ(centre.size(), 2u) << level << "." << name << " has no collision rectangle";
     return centre.size() == 2 ? Point { centre[0], centre[1] } : Point {};
 }
@@ -173,12 +178,7 @@ Point Thing(const std::string& level, const std::string& name)
 // Where a thing's picture is placed: the position of its scene-graph link.
 Point Placed(const std::string& level, const std::string& name)
 {
-    const TiXmlDocument document = Level(level);
-    const TiXmlElement* object = GameObject(document, name);
-    const TiXmlElement* link = object
-        ? FindElement(object, [](const TiXmlElement& e) { return std::string(e.Value()) == "SGxObject"; })
-        : nullptr;
-    const std::vector<int> pos = Numbers(link ? link->Attribute("pos") : nullptr);
+    const std::vector<int> pos = OfThing(level, name, "SGxObject", "pos");
     EXPECT_EQ(pos.size(), 3u) << level << "." << name;
     return pos.size() == 3 ? Point { pos[0], pos[1] } : Point {};
 }
@@ -199,9 +199,7 @@ std::vector<std::string> ThingsToFind()
 // The part of the screen that a name plate of the quay covers, a little inside its plank.
 Box Plate(const std::string& name)
 {
-    const TiXmlDocument document = Load("locations/Harbour/Quay/" + name + ".obj.xml");
-    const TiXmlElement* plank = First(document, "Primitive");
-    const std::vector<int> rect = Numbers(plank ? plank->Attribute("rect") : nullptr);
+    const std::vector<int> rect = OfPrimitive("locations/Harbour/Quay/" + name + ".obj.xml", "rect");
     EXPECT_EQ(rect.size(), 4u) << name;
     if (rect.size() != 4)
         return {};
@@ -264,86 +262,22 @@ private:
     testing_support::TempDir mFolder;
 };
 
-// One run of the game with a player's folder of its own.
-class Tidewater {
+// One run of the game, watched through its screen.
+class Tidewater : public game_testing::GameRun {
 public:
-    explicit Tidewater(const std::filesystem::path& data)
-    {
-        mPid = game_testing::StartGame(data, mUser.path(), (mShots / "output.txt").string());
-    }
-    ~Tidewater()
-    {
-        if (mPid > 0)
-            WaitFor(mPid, std::chrono::seconds(1));
-    }
-
-    bool Started() const { return mPid > 0; }
-    int Wait()
-    {
-        const int code = WaitFor(mPid, std::chrono::seconds(60));
-        mPid = -1;
-        return code;
-    }
-    std::filesystem::path PlayerFolder() const { return mUser / "korvane"; }
-
-    // What a failure needs to be understood: whether the game still runs, its output, the end of
-    // its log, its error list, the windows on the screen and the screen itself, kept where it can
-    // be looked at.
-    std::string Report()
-    {
-        const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
-        const std::filesystem::path shot
-            = std::filesystem::temp_directory_path() / (std::string("tidewater-") + test.name() + ".png");
-        const bool kept = testing_support::WritePng(shot.string(), Screen());
-        const std::string tree = (mShots / "tree.txt").string();
-        const pid_t tool = Spawn({ "xwininfo", "-root", "-tree" }, tree);
-        if (tool > 0)
-            WaitFor(tool, std::chrono::seconds(20));
-        const std::string log = Text(PlayerFolder() / "korvane.log");
-        return std::string(
-                   mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0 ? "the game runs" : "the game has ended")
-            + "\noutput:\n" + Text(mShots / "output.txt") + "\nerror list:\n"
-            + Text(PlayerFolder() / "error_list.txt") + "\nlog (end):\n"
-            + log.substr(log.size() > 3000 ? log.size() - 3000 : 0) + "\nwindows:\n" + Text(tree)
-            + (kept ? "\nscreen: " + shot.string() : std::string());
-    }
-
-    void Click(Point at)
-    {
-        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "sleep",
-            "0.2", "click", "1" });
-    }
-    void Type(const std::string& text)
-    {
-        game_testing::RunTool({ "xdotool", "type", "--delay", "80", text });
-    }
-    // The pointer out of the way of what is looked at.
-    void Park() { game_testing::RunTool({ "xdotool", "mousemove", "1020", "4" }); }
-
-    // The whole screen; empty when no screenshot could be taken.
-    Picture Screen()
-    {
-        Picture screen;
-        if (!game_testing::ScreenShot((mShots / "shot.png").string(), screen))
-            return {};
-        return screen;
-    }
+    using GameRun::GameRun;
 
     // Waits until the screen shows what the test looks for, calling poke every kNotice while it
-    // does not (a click made again); the screen that showed it.
+    // does not (a click made again).
     ::testing::AssertionResult Await(const std::string& what,
-        const std::function<bool(const Picture&)>& shows, const std::function<void()>& poke = {},
-        Picture* seen = nullptr)
+        const std::function<bool(const Picture&)>& shows, const std::function<void()>& poke = {})
     {
         const auto end = Clock::now() + kHang;
         auto nextPoke = Clock::now() + kNotice;
         while (Clock::now() < end) {
             const Picture screen = Screen();
-            if (!screen.pixels.empty() && shows(screen)) {
-                if (seen)
-                    *seen = screen;
+            if (!screen.pixels.empty() && shows(screen))
                 return ::testing::AssertionSuccess();
-            }
             if (poke && Clock::now() >= nextPoke) {
                 std::fprintf(stderr, "%s: not yet, once more\n", what.c_str());
                 poke();
@@ -376,11 +310,6 @@ public:
             return still >= 2;
         });
     }
-
-private:
-    testing_support::TempDir mUser;
-    testing_support::TempDir mShots;
-    pid_t mPid = -1;
 };
 
 const char* const kPlayer = "ANNA";
@@ -402,15 +331,19 @@ void CreateThePlayer(Tidewater& game)
     ASSERT_TRUE(game.AwaitColour("the main menu", InsidePanel(window), tidewater::kMenuColour));
 }
 
+// Clicks a button of the main menu until the window that it opens shows (the menu takes clicks once
+// it has faded in); the window is known by its background object.
+::testing::AssertionResult Open(Tidewater& game, const std::string& button, const std::string& window)
+{
+    const Point at = Button("mainmenu/mainmenu.xml", button);
+    game.Click(at);
+    return game.AwaitColour(window, InsidePanel(window), PanelColour(window), [&] { game.Click(at); });
+}
+
 // Play, a difficulty, and the harbour's opening scene until the quay shows.
 void StartTheStory(Tidewater& game)
 {
-    const std::string window = "guis/chose_difficult/chose_difficult_back.obj.xml";
-    const Point play = Button("mainmenu/mainmenu.xml", "Play");
-    game.Click(play);
-    // The menu takes clicks once it has faded in.
-    ASSERT_TRUE(game.AwaitColour(
-        "the difficulty window", InsidePanel(window), PanelColour(window), [&] { game.Click(play); }));
+    ASSERT_TRUE(Open(game, "Play", "guis/chose_difficult/chose_difficult_back.obj.xml"));
     const std::string file = "guis/chose_difficult/chose_difficult.xml";
     game.Click(Button(file, "advanced"));
     const Point ok = Button(file, "choose_difficulty_ok");
@@ -517,11 +450,7 @@ void OpenTheChest(Tidewater& game)
 
 void QuitFromTheMenu(Tidewater& game)
 {
-    const std::string window = "guis/dialog_windows/quit_game_back.obj.xml";
-    const Point exit = Button("mainmenu/mainmenu.xml", "Exit");
-    game.Click(exit);
-    ASSERT_TRUE(game.AwaitColour(
-        "the quit question", InsidePanel(window), PanelColour(window), [&] { game.Click(exit); }));
+    ASSERT_TRUE(Open(game, "Exit", "guis/dialog_windows/quit_game_back.obj.xml"));
     game.Click(Button("guis/dialog_windows/quit_game.xml", "quit_game_ok"));
     EXPECT_EQ(game.Wait(), 1) << game.Report();
 }
@@ -539,7 +468,8 @@ int StepOfTheStory(const std::filesystem::path& playerFolder)
 void PlayThrough(GameData::Form form)
 {
     const GameData data(form);
-    Tidewater game(data.Path());
+    const testing_support::TempDir user;
+    Tidewater game(data.Path(), user.path());
     ASSERT_TRUE(game.Started());
     ASSERT_NO_FATAL_FAILURE(CreateThePlayer(game));
     ASSERT_NO_FATAL_FAILURE(StartTheStory(game));
