@@ -599,6 +599,10 @@ void QuodleAppBase::SetIdleSuspended(bool suspended)
 
 void QuodleAppBase::BroadcastAndExit()
 {
+    // A start that ends at once says why, where whoever started it looks and in the log.
+    static constexpr char kHandedOver[] = "The game is already running: it was asked to come forward.";
+    std::fprintf(stderr, "%s\n", kHandedOver);
+    VORN_LOG("\n" << kHandedOver << "\n");
     if (Platform().mNotifyMessage)
         PostMessageW(HWND_BROADCAST, Platform().mNotifyMessage, 0, 0);
     ExitProcess(0);
