@@ -96,7 +96,7 @@ bool ObjectBuilds(std::istream& stream, const std::string& file)
     if (loader.HasError())
         return true;
     Zeth::SGxNodePtr root;
-    return loader.EnterSection("Object") && VFS::LoadObjectFile(loader, root, nullptr);
+    return VFS::LoadObjectDocument(loader, root, nullptr);
 }
 
 const char* const kNoSceneGraph = "object file: no \"SceneGraph\" that builds a node tree";
