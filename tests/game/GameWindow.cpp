@@ -28,8 +28,7 @@ void RunTool(const std::vector<std::string>& words)
 bool ScreenShot(const std::string& file, testing_support::Picture& picture)
 {
     const pid_t tool = Spawn({ "import", "-window", "root", file }, "/dev/null");
-    return tool > 0 && WaitFor(tool, std::chrono::seconds(20)) == 0
-        && testing_support::ReadPng(file, picture);
+    return tool > 0 && WaitFor(tool, std::chrono::seconds(20)) == 0 && testing_support::ReadPng(file, picture);
 }
 
 GameRun::GameRun(const std::filesystem::path& dataFolder, const std::filesystem::path& userFolder)
