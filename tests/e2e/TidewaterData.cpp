@@ -1,12 +1,15 @@
-#include "e2e/TidewaterPictures.h"
+#include "e2e/TidewaterData.h"
 
 #include "support/GoldenImage.h"
 #include "support/SoundFixtures.h"
+
+#include "tools/content/PakWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -17,6 +20,8 @@ namespace {
 using testing_support::Picture;
 
 constexpr std::uint32_t kClear = 0x00000000u;
+constexpr std::uint32_t kSplashColour = 0xFFC8AA5Au;
+constexpr std::uint32_t kCabinFloorColour = 0xFF78583Au;
 
 Picture Canvas(int width, int height, std::uint32_t colour)
 {
@@ -153,8 +158,7 @@ Picture Key(std::uint32_t colour)
     return key;
 }
 
-} // namespace
-
+// Every picture and the sound of the game, below the folder that holds its other files.
 void WritePictures(const std::filesystem::path& root)
 {
     Write(root / "fonts/tide.png", FontSheet());
@@ -191,6 +195,28 @@ void WritePictures(const std::filesystem::path& root)
     std::filesystem::create_directories(root / "sounds");
     std::ofstream(root / "sounds/bell.wav", std::ios::binary)
         << bass_test::MakeWav(bass_test::Sine(22050, 1, 880.0, 0.4f, 0.3), 22050, 1, 16);
+}
+
+} // namespace
+
+std::filesystem::path Fixture()
+{
+    const char* root = std::getenv("VORN_TEST_DATA");
+    return std::filesystem::path(root ? root : "tests") / "e2e" / "tidewater" / "_datadirs";
+}
+
+DataFolder::DataFolder(Form form)
+{
+    const std::filesystem::path loose = mFolder / "_datadirs";
+    const std::filesystem::path files = form == Form::LooseFiles ? loose : mFolder / "staged";
+    std::filesystem::copy(Fixture(), files, std::filesystem::copy_options::recursive);
+    WritePictures(files);
+    std::filesystem::create_directories(mFolder / "_datapaks");
+    if (form == Form::Archive) {
+        content::PackFolders(mFolder / "_datapaks" / "tidewater.pak", { files });
+        std::filesystem::remove_all(files);
+        std::filesystem::create_directories(loose);
+    }
 }
 
 } // namespace tidewater

@@ -1,7 +1,11 @@
 #pragma once
 
-// The pictures and the sound of the Tidewater fixture game (tests/e2e/tidewater), drawn when a test
-// lays the game out: plain shapes in colours that the play-through recognises on the screen.
+// Tidewater, a one-location game written by hand from the engine's file formats alone
+// (tests/e2e/tidewater/_datadirs), laid out as the game reads its data: the checked-in files with
+// their pictures and sound drawn beside them, plain shapes in colours that a test recognises on the
+// screen.
+
+#include "support/TempDir.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -9,19 +13,29 @@
 namespace tidewater {
 
 // Colours as 0xAARRGGBB, where the play-through looks for them.
-constexpr std::uint32_t kSplashColour = 0xFFC8AA5Au;
 constexpr std::uint32_t kMenuColour = 0xFF283C50u;
 constexpr std::uint32_t kQuaySkyColour = 0xFF6496C8u;
 constexpr std::uint32_t kCabinWallColour = 0xFF5A3C28u;
-constexpr std::uint32_t kCabinFloorColour = 0xFF78583Au;
 constexpr std::uint32_t kBarColour = 0xFF8C7250u;
 
-// Where the Quay's sky and the cabin's wall stand free of anything else.
+// Where the quay's sky and the cabin's wall stand free of anything else.
 constexpr int kSkyX = 980;
 constexpr int kSkyY = 300;
 
-// Writes every picture and sound of the game below the folder that holds its "_datadirs" content
-// (fonts, menus, levels), beside the files checked in with the fixture.
-void WritePictures(const std::filesystem::path& root);
+// The checked-in files of the game.
+std::filesystem::path Fixture();
+
+// The game's data folder in a temporary folder of its own: loose files ("_datadirs") or one
+// archive ("_datapaks"); the other folder is there and empty, as an installed game may have it.
+class DataFolder {
+public:
+    enum class Form { LooseFiles, Archive };
+
+    explicit DataFolder(Form form);
+    const std::filesystem::path& Path() const { return mFolder.path(); }
+
+private:
+    testing_support::TempDir mFolder;
+};
 
 } // namespace tidewater

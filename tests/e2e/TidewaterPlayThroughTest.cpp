@@ -1,18 +1,16 @@
 // Tidewater, a second game: one location written by hand from the engine's file formats alone, with
 // none of the demo's files (tests/e2e/tidewater; its pictures and sound are drawn by
-// TidewaterPictures). It is played through the real window under Xvfb as a player plays it, once
+// TidewaterData). It is played through the real window under Xvfb as a player plays it, once
 // from loose files and once from an archive: a new player, Play, the quay, the hidden-object cabin
 // and back by its panel, the key put to the chest, "Location completed", the menu, quit. Every
 // screen is recognised by its colours and every place to click comes from the game's own files.
 // The test runs itself a second time under xvfb-run; that run is the probe.
 
 #include "compat/XvfbProbe.h"
-#include "e2e/TidewaterPictures.h"
+#include "e2e/TidewaterData.h"
 #include "game/GameWindow.h"
 #include "support/GoldenImage.h"
 #include "support/TempDir.h"
-
-#include "tools/content/PakWriter.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -50,16 +48,10 @@ struct Box {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-std::filesystem::path Fixture()
-{
-    const char* root = std::getenv("VORN_TEST_DATA");
-    return std::filesystem::path(root ? root : "tests") / "e2e" / "tidewater" / "_datadirs";
-}
-
 TiXmlDocument Load(const std::string& file)
 {
     TiXmlDocument document;
-    EXPECT_TRUE(document.LoadFile((Fixture() / file).string().c_str())) << file;
+    EXPECT_TRUE(document.LoadFile((tidewater::Fixture() / file).string().c_str())) << file;
     return document;
 }
 
@@ -237,30 +229,6 @@ std::string Text(const std::filesystem::path& file)
 {
     return testing_support::TempDir::read(file);
 }
-
-// The game's data folder: the checked-in files with the pictures drawn beside them, either as loose
-// files ("_datadirs") or packed into one archive ("_datapaks").
-class GameData {
-public:
-    enum class Form { LooseFiles, Archive };
-
-    explicit GameData(Form form)
-    {
-        const std::filesystem::path files
-            = form == Form::LooseFiles ? mFolder / "_datadirs" : mFolder / "staged";
-        std::filesystem::copy(Fixture(), files, std::filesystem::copy_options::recursive);
-        tidewater::WritePictures(files);
-        if (form == Form::Archive) {
-            std::filesystem::create_directories(mFolder / "_datapaks");
-            content::PackFolders(mFolder / "_datapaks" / "tidewater.pak", { files });
-            std::filesystem::remove_all(files);
-        }
-    }
-    const std::filesystem::path& Path() const { return mFolder.path(); }
-
-private:
-    testing_support::TempDir mFolder;
-};
 
 // One run of the game, watched through its screen.
 class Tidewater : public game_testing::GameRun {
@@ -465,9 +433,9 @@ int StepOfTheStory(const std::filesystem::path& playerFolder)
     return step && step->GetText() ? std::atoi(step->GetText()) : -1;
 }
 
-void PlayThrough(GameData::Form form)
+void PlayThrough(tidewater::DataFolder::Form form)
 {
-    const GameData data(form);
+    const tidewater::DataFolder data(form);
     const testing_support::TempDir user;
     Tidewater game(data.Path(), user.path());
     ASSERT_TRUE(game.Started());
@@ -497,10 +465,10 @@ void RunUnderXvfb(const std::function<void()>& probe)
 
 TEST(TidewaterPlayThrough, FromLooseFiles)
 {
-    RunUnderXvfb([] { PlayThrough(GameData::Form::LooseFiles); });
+    RunUnderXvfb([] { PlayThrough(tidewater::DataFolder::Form::LooseFiles); });
 }
 
 TEST(TidewaterPlayThrough, FromAnArchive)
 {
-    RunUnderXvfb([] { PlayThrough(GameData::Form::Archive); });
+    RunUnderXvfb([] { PlayThrough(tidewater::DataFolder::Form::Archive); });
 }

@@ -1,3 +1,4 @@
+#include "e2e/TidewaterData.h"
 #include "support/PakBuilder.h"
 #include "support/TempDir.h"
 #include "tools/check/ContentCheck.h"
@@ -49,6 +50,7 @@ TEST(ContentCheck, AGoodDataFolderHasNoFaults)
             { "sounds/beep.ogg", content::EncodeVorbis(std::vector<float>(4410, 0.1f), 44100, 1) },
             { "scripts/level.nut", "function onMouseUp(x, y) { return x + y; }" },
             { "objs/Logo/logo.obj.xml", "<Object><SceneGraph><Resources/><Group><Primitive rect=\"0 0 8 8\"/></Group></SceneGraph></Object>" },
+            { "objs/Plate/plate.obj.xml", "<SceneGraph><Resources/><Primitive rect=\"0 0 8 8\"/></SceneGraph>" },
             { "locations/!BeltPack/BeltPack.xml", R"(<BeltPack><BeltPackItems>
   <Item location="Shore" id="key" path="items/key"/></BeltPackItems></BeltPack>)" },
             { "locations/!BeltPack/items/key.xml", "<Object><SceneGraph><Resources/><Group><Primitive rect=\"0 0 8 8\"/></Group></SceneGraph></Object>" },
@@ -138,4 +140,17 @@ TEST(ContentCheck, AFolderWithoutPaksIsAFault)
     TempDir dir;
     const auto found = Check(dir);
     ASSERT_EQ(found.count("_datapaks"), 1u);
+}
+
+// The game written by hand for the end-to-end tests reads without a fault as loose files and
+// packed, also in the files that its play-through does not reach.
+TEST(ContentCheck, TheTidewaterGameHasNoFaults)
+{
+    for (const auto form : { tidewater::DataFolder::Form::LooseFiles, tidewater::DataFolder::Form::Archive }) {
+        const tidewater::DataFolder data(form);
+        std::string faults;
+        for (const content::ContentError& error : content::CheckDataFolder(data.Path()))
+            faults += error.file + ": " + error.message + "\n";
+        EXPECT_EQ(faults, "") << (form == tidewater::DataFolder::Form::Archive ? "packed" : "loose");
+    }
 }
