@@ -188,15 +188,25 @@ std::vector<std::string> ThingsToFind()
     return names;
 }
 
+// The object file that a thing's scene-graph link names, beside its level file.
+std::string LinkedFile(const std::string& level, const std::string& name)
+{
+    const TiXmlDocument document = Level(level);
+    const TiXmlElement* object = GameObject(document, name);
+    const TiXmlElement* link = object ? First(object, "SGxObject") : nullptr;
+    const char* path = link ? link->Attribute("path") : nullptr;
+    EXPECT_TRUE(path) << level << "." << name << " has no picture of its own";
+    return "locations/Harbour/" + level + "/" + (path ? path : "") + ".xml";
+}
+
 // The part of the screen that a name plate of the quay covers, a little inside its plank.
 Box Plate(const std::string& name)
 {
-    const std::vector<int> rect = OfPrimitive("locations/Harbour/Quay/" + name + ".obj.xml", "rect");
+    const std::vector<int> rect = OfPrimitive(LinkedFile("Quay", name), "rect");
     EXPECT_EQ(rect.size(), 4u) << name;
     if (rect.size() != 4)
         return {};
-    const std::string object = name == "sign" ? "Sign" : "Boat";
-    const Point at = Placed("Quay", object);
+    const Point at = Placed("Quay", name);
     return { at.x + rect[0] - rect[2] / 2 + 2, at.y + rect[1] - rect[3] / 2 + 2, rect[2] - 4, rect[3] - 4 };
 }
 
@@ -331,8 +341,8 @@ void StartTheStory(Tidewater& game)
 void TheSignIsLocalised(Tidewater& game)
 {
     const Picture screen = game.Screen();
-    const Picture sign = Part(screen, Plate("sign"));
-    const Picture boat = Part(screen, Plate("boat"));
+    const Picture sign = Part(screen, Plate("Sign"));
+    const Picture boat = Part(screen, Plate("Boat"));
     ASSERT_FALSE(sign.pixels.empty());
     int lettering = 0;
     for (std::uint32_t pixel : boat.pixels)
