@@ -117,9 +117,14 @@ constexpr ObjectType kObjectTypes[] = {
 
 } // namespace
 
+nstd::string LevelFilePath(const GameObjectLevel& level)
+{
+    return level.GetLevelFolder() + "gameobjects.xml";
+}
+
 void ReadLevelFile(LevelFileTarget& level)
 {
-    nstd::string file = level.GetLevelFolder() + "gameobjects.xml";
+    nstd::string file = LevelFilePath(level);
     if (std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(vorn::Path(file)))
         ReadLevelFile(level, *input, file);
 }
@@ -204,8 +209,7 @@ void CreateGameObject(VFS::IOArchive& archive, LevelFileTarget& level)
         ReportDeveloperMessage(kSource, __LINE__, "WRONG TYPE OF GAMEOBJECT");
         nstd::string name;
         VFS::SerializeAttrib(archive, "name", name);
-        ShowContentError(level.GetLevelFolder() + "gameobjects.xml: WRONG TYPE OF GAMEOBJECT '" + type + "' ("
-            + name + ")");
+        ShowContentError(LevelFilePath(level) + ": WRONG TYPE OF GAMEOBJECT '" + type + "' (" + name + ")");
         return;
     }
     LevelEvents& events = level.GetLevelEvents();
@@ -307,8 +311,8 @@ void BindBoardAnimations(Level_Board& level)
             if (parent->GetInfo()->name != parentName)
                 continue;
             if (WouldLoop(*parent, *animas[i])) {
-                ShowContentError(level.GetLevelFolder() + "gameobjects.xml: the layer " + parentName
-                    + " cannot hang below itself");
+                ShowContentError(
+                    LevelFilePath(level) + ": the layer " + parentName + " cannot hang below itself");
                 break;
             }
             parent->AttachChild(*animas[i]);

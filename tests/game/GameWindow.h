@@ -52,19 +52,37 @@ public:
     // temporary folder where it can be looked at.
     std::string Report();
 
+    // The game shown on the screen scaled into that rectangle (full screen on a screen of another
+    // size). Points are still given on the game's screen and screenshots are taken back to its size.
+    void ShownAt(int x, int y, int width, int height) { mShown = { x, y, width, height }; }
+    // The screen point that shows a point of the game.
+    Point OnScreen(Point at) const;
+
     void Click(Point at);
     void Type(const std::string& text);
     void Key(const std::string& keys);
     // The pointer out of the picture, and off the buttons that glow under it.
     void Park();
 
-    // The whole screen; empty when no screenshot could be taken.
+    // The whole screen at the game's size; empty when no screenshot could be taken.
     testing_support::Picture Screen();
+
+    // The windows on the screen, as xwininfo lists them.
+    std::string WindowTree();
+    // The size and place on screen of the window whose class is the game's, as the X server has
+    // it ("1280x1024+0+0"); empty when there is none.
+    std::string WindowGeometry();
+
+    static constexpr int kGameWidth = 1024;
+    static constexpr int kGameHeight = 768;
 
 private:
     std::filesystem::path mUserFolder;
     testing_support::TempDir mShots;
     pid_t mPid = -1;
+    struct {
+        int x = 0, y = 0, w = kGameWidth, h = kGameHeight;
+    } mShown;
 };
 
 } // namespace game_testing
