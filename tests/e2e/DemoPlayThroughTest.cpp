@@ -22,7 +22,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -32,10 +31,7 @@ using namespace compat_test;
 using testing_support::Picture;
 using Clock = std::chrono::steady_clock;
 
-struct Point {
-    int x = 0;
-    int y = 0;
-};
+using game_testing::Point;
 
 // A part of the screen that stays still while it shows (animations and the pointer aside).
 struct Checkpoint {
@@ -345,69 +341,11 @@ std::string Text(const std::filesystem::path& file)
 }
 
 // One run of the game on the demo's data folder with the player's folder given.
-class DemoGame {
+class DemoGame : public game_testing::GameRun {
 public:
     explicit DemoGame(const std::filesystem::path& userFolder)
-        : mUserFolder(userFolder)
+        : GameRun(KORVANE_DEMO_DATA, userFolder)
     {
-        mPid = game_testing::StartGame(KORVANE_DEMO_DATA, userFolder, (mShots / "output.txt").string());
-    }
-    ~DemoGame()
-    {
-        if (mPid > 0)
-            WaitFor(mPid, std::chrono::seconds(1));
-    }
-
-    bool Started() const { return mPid > 0; }
-    int Wait()
-    {
-        const int code = WaitFor(mPid, std::chrono::seconds(60));
-        mPid = -1;
-        return code;
-    }
-    std::string Output() const { return Text(mShots / "output.txt"); }
-
-    // What a failure needs to be understood: whether the game still runs, its output, the end of
-    // its log and the windows on the screen.
-    std::string Report()
-    {
-        const std::string windows = WindowTree();
-        const std::string log = Text(mUserFolder / "korvane" / "korvane.log");
-        return std::string(
-                   mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0 ? "the game runs" : "the game has ended")
-            + "\noutput:\n" + Output() + "\nlog (end):\n"
-            + log.substr(log.size() > 3000 ? log.size() - 3000 : 0) + "\nwindows:\n" + windows;
-    }
-
-    // The game shown on the screen scaled into that rectangle (full screen on a screen of another
-    // size). Points are still given on the game's screen and screenshots are taken back to its size.
-    void ShownAt(int x, int y, int width, int height) { mShown = { x, y, width, height }; }
-
-    // The screen point that shows a point of the game.
-    Point OnScreen(Point at) const
-    {
-        // The frame is scaled by nearest pixels, each screen pixel taking the game pixel at
-        // screen * game / shown: the first screen pixel that takes the point.
-        const auto along = [](int v, int shown, int game) { return (v * shown + game - 1) / game; };
-        return { mShown.x + along(at.x, mShown.w, kGameWidth),
-            mShown.y + along(at.y, mShown.h, kGameHeight) };
-    }
-
-    void Click(Point at)
-    {
-        at = OnScreen(at);
-        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "sleep",
-            "0.2", "click", "1" });
-    }
-    void Type(const std::string& text)
-    {
-        game_testing::RunTool({ "xdotool", "type", "--delay", "80", text });
-    }
-    void Key(const std::string& keys) { game_testing::RunTool({ "xdotool", "key", keys }); }
-    void Park()
-    {
-        const Point at = OnScreen({ 1020, 4 });
-        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y) });
     }
 
     // Press at a point, move by (dx, dy) in steps of about ten pixels, release.
@@ -460,51 +398,6 @@ public:
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
-    }
-
-    // The whole screen at the game's size; empty when no screenshot could be taken.
-    Picture Screen()
-    {
-        Picture screen;
-        if (!game_testing::ScreenShot((mShots / "shot.png").string(), screen))
-            return {};
-        if (screen.width == kGameWidth && screen.height == kGameHeight)
-            return screen;
-        Picture game { kGameWidth, kGameHeight, {} };
-        for (int y = 0; y < kGameHeight; ++y) {
-            for (int x = 0; x < kGameWidth; ++x) {
-                const Point at = OnScreen({ x, y });
-                game.pixels.push_back(
-                    at.x < screen.width && at.y < screen.height ? screen.At(at.x, at.y) : 0xFF000000u);
-            }
-        }
-        return game;
-    }
-
-    // The windows on the screen, as xwininfo lists them.
-    std::string WindowTree()
-    {
-        const std::string tree = (mShots / "tree.txt").string();
-        const pid_t tool = Spawn({ "xwininfo", "-root", "-tree" }, tree);
-        if (tool > 0)
-            WaitFor(tool, std::chrono::seconds(20));
-        return Text(tree);
-    }
-
-    // The size and place on screen of the window whose class is the game's, as the X server has
-    // it ("1280x1024+0+0"); empty when there is none.
-    std::string WindowGeometry()
-    {
-        std::istringstream lines(WindowTree());
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find("(\"korvane\"") == std::string::npos)
-                continue;
-            std::istringstream words(line.substr(line.find(')') + 1));
-            std::string geometry;
-            words >> geometry;
-            return geometry;
-        }
-        return {};
     }
 
     // The part of the screen that the checkpoint covers; empty when no screenshot could be taken.
@@ -635,24 +528,12 @@ public:
         return Reach(kStudyCompleted);
     }
 
-    const std::filesystem::path& UserFolder() const { return mUserFolder; }
-
 private:
     static bool Shows(const Picture& part, const Checkpoint& point)
     {
         return testing_support::DifferenceFromGolden("e2e/golden", point.name, part, kChannelTolerance)
             <= kShare;
     }
-
-    static constexpr int kGameWidth = 1024;
-    static constexpr int kGameHeight = 768;
-
-    std::filesystem::path mUserFolder;
-    testing_support::TempDir mShots;
-    pid_t mPid = -1;
-    struct {
-        int x = 0, y = 0, w = kGameWidth, h = kGameHeight;
-    } mShown;
 };
 
 const char* const kPlayer = "ANNA";
