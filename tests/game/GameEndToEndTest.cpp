@@ -438,9 +438,13 @@ void PlayHostileScript(const HostileScript& hostile)
     EXPECT_FALSE(std::filesystem::exists("escaped.txt"));
 }
 
+// Each run plays through the title, the menu and a location's loading, and waits on what the screen
+// shows: on a loaded machine that takes well over the usual limit of a run on the virtual display.
+constexpr std::chrono::seconds kGameRunLimit { 300 };
+
 void RunUnderXvfb(const std::function<void()>& probe)
 {
-    RunOnVirtualDisplay(probe, { "xdotool", "import", "xwininfo" });
+    RunOnVirtualDisplay(probe, { "xdotool", "import", "xwininfo" }, "1280x1024x24", kGameRunLimit);
 }
 
 } // namespace
@@ -467,12 +471,9 @@ TEST(GameEndToEnd, ABrokenManifestIsShownAndEndsTheGameWithThree)
 
 class HostileLevelScript : public testing::TestWithParam<HostileScript> { };
 
-// A run plays through the title, the menu and a location's loading, with a script that may stall
-// the game for its step budget: more than the usual time on a loaded machine.
 TEST_P(HostileLevelScript, TheGamePlaysOnReportsOnceWritesNothingAndQuits)
 {
-    RunOnVirtualDisplay([this] { PlayHostileScript(GetParam()); }, { "xdotool", "import", "xwininfo" },
-        "1280x1024x24", std::chrono::seconds(300));
+    RunUnderXvfb([this] { PlayHostileScript(GetParam()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(GameEndToEnd, HostileLevelScript, testing::ValuesIn(kHostileScripts),
