@@ -481,6 +481,17 @@ void GameApp::ShowMainScreen()
     if (mMainScreen)
         return;
     mMainScreen = new MainScreen;
+    if (!mMainScreen->CanBeUsed()) {
+        // The player could only look at a menu without a way into the game: say so, and end in order.
+        mMainScreen = nullptr;
+        const nstd::string text
+            = "The main menu cannot be used: ./mainmenu/mainmenu.xml gives no \"Play\" button"
+              " to click.\nThe game ends.";
+        VORN_LOG(text.c_str());
+        MessageBox(text, mTitle.c_str(), MB_OK);
+        Shutdown();
+        return;
+    }
     Quodle::WidgetManager::Instance()->AddWidget(mMainScreen.get());
     sCursorIndex = Quodle::Widget::kArrowCursor;
     EnforceCursor();
