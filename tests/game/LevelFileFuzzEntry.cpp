@@ -1,6 +1,6 @@
 #include "LevelFileFuzzEntry.h"
 
-#include "TestLevel.h"
+#include "LevelPlayThrough.h"
 
 #include "vorn/core/Debug.h"
 
@@ -25,17 +25,7 @@ void FuzzLevelFile(const std::uint8_t* data, std::size_t size)
     TestLevel level("Fuzz");
     std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
     ReadLevelFile(level, input, "locations\\Fuzz\\gameobjects.xml");
-    for (const GameObjectPtr& object : level.objects) {
-        object->JoinLevel(level, level.changeStates, level.setDones, level.update, level.globalUpdate);
-        object->SetLevelActive(true);
-    }
-    level.Start();
-    for (const GameObjectPtr& object : level.objects) {
-        object->Click();
-        object->TryApply(object->GetName(), true, true);
-    }
-    for (int i = 0; i < 4; ++i)
-        level.Update(0.25f);
+    PlayThrough(level);
 }
 
 } // namespace game_testing
