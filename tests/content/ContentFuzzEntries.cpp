@@ -41,9 +41,9 @@ public:
         vorn::debug::SilenceLog();
         testing_support::SilenceBoxes();
     }
+    // The mount table stays to the end: the strings it holds outlive this folder's static life.
     ~ServedFolder()
     {
-        vorn::vfs::DestroyMountTable();
         std::error_code ignored;
         std::filesystem::remove_all(mRoot, ignored);
     }
