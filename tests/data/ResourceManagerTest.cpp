@@ -155,6 +155,7 @@ TEST_F(ResourceManagerTest, AnEmptyStringTableIsCalledEmptyNotMissing)
     auto* shortTable = mManager.FindResource("SHORT", ResourceManager::kStringTableType);
     ASSERT_NE(shortTable, nullptr);
     ResourceManager::LoadingCursor second;
+    second.mManager = &mManager;
     EXPECT_FALSE(mManager.LoadResource(*shortTable, second));
     EXPECT_EQ(
         std::string(second.mError.c_str()), "String Table file short.xml: File too small - invalid xml");
