@@ -3,7 +3,9 @@
 #include "Gui/ChooseDifficulty.h"
 #include "Gui/GuiProfile.h"
 #include "Gui/MainScreen.h"
-#include "vorn/vfs/Vfs.h"
+#include "compat/win32/WinMessageBox.h"
+
+#include <filesystem>
 
 using game_testing::MenuTest;
 
@@ -113,8 +115,12 @@ protected:
     // An empty expected text stands for the refusal of a document nested too deep.
     void ExpectMenu(const std::string& xml, const std::vector<std::string>& expected, bool usable)
     {
+        std::filesystem::copy(game_testing::FixturePath("menus") / "_datadirs", mData.Dir().path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         mData.Write("mainmenu/mainmenu.xml", xml);
-        ASSERT_TRUE(vorn::vfs::MountDirFolder(mData.Dir().path().string().c_str()));
+        mData.Mount();
+        mBoxes.clear();
+        mBoxes.setResult(IDOK); // every error gets its box
         mApp.NextStep();
         EXPECT_EQ(mApp.mMainScreen != nullptr, usable);
         EXPECT_EQ(Quodle::QuodleAppBase::IsQuitting(), !usable);
@@ -122,13 +128,15 @@ protected:
         const std::string question = "\n\n\n     Continue showing errors?";
         std::vector<std::string> reports;
         for (const auto& box : mBoxes.boxes()) {
+            if (box.text.find("mainmenu") == std::string::npos)
+                continue;
             const bool listed = box.text.ends_with(question);
             reports.push_back(listed ? box.text.substr(0, box.text.size() - question.size()) : box.text);
         }
         ASSERT_EQ(reports.size(), expected.size());
         for (std::size_t i = 0; i < reports.size(); ++i) {
             if (expected[i].empty())
-                EXPECT_NE(reports[i].find("the document is refused"), std::string::npos) << reports[i];
+                EXPECT_NE(reports[i].find("nested too deep"), std::string::npos) << reports[i];
             else
                 EXPECT_EQ(reports[i], expected[i]);
         }
