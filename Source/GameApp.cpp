@@ -12,6 +12,7 @@
 #include "Profile/ProfileManager.h"
 #include "Settings/GameTunables.h"
 
+#include "compat/win32/WinMessageBox.h"
 #include "compat/win32/WinShell.h"
 #include "gamelib/AppProperty.h"
 #include "gamelib/CursorPan.h"
