@@ -485,11 +485,11 @@ void GameApp::ShowMainScreen()
     if (!mMainScreen->CanBeUsed()) {
         // The player could only look at a menu without a way into the game: say so, and end in order.
         mMainScreen = nullptr;
-        const nstd::string text
-            = "The main menu cannot be used: ./mainmenu/mainmenu.xml gives no \"Play\" button"
-              " to click.\nThe game ends.";
+        const nstd::string text = nstd::string("The main menu cannot be used: ") + MainScreen::kMenuFile
+            + " gives no \"Play\" button to click.\nThe game ends.";
         VORN_LOG(text.c_str());
-        MessageBox(text, mTitle.c_str(), MB_OK);
+        // Through the box hook: the application's own box, unless something stands in for the boxes.
+        vorn::debug::MessageBoxHook.load()(text.c_str(), mTitle.c_str(), MB_OK);
         Shutdown();
         return;
     }

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr const char* kMenuFile = "./mainmenu/mainmenu.xml";
-
 ProfileManager* Profiles()
 {
     return ProfileManager::Instance();

@@ -32,6 +32,9 @@ public:
         void Draw(Quodle::Graphics& g) override;
     };
 
+    // The menu's description.
+    static constexpr const char* kMenuFile = "./mainmenu/mainmenu.xml";
+
     MainScreen();
     ~MainScreen() override;
 

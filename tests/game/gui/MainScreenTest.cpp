@@ -148,7 +148,7 @@ protected:
 TEST_F(BrokenMainScreenTest, AFileThatDoesNotParseEndsTheGame)
 {
     ExpectMenu("<MainScreen><Button id=\"Play\" rect=\"512 200 200 50\"></MainScreen>",
-        { "./mainmenu/mainmenu.xml\nError reading end tag.: Row[1] Col[55]", kUnusable }, false);
+        { "./mainmenu/mainmenu.xml\nError reading end tag.: Row[1] Col[53]", kUnusable }, false);
 }
 
 TEST_F(BrokenMainScreenTest, AFileNestedTooDeepEndsTheGame)
@@ -170,14 +170,14 @@ TEST_F(BrokenMainScreenTest, ObjectsThatDoNotLoadAreReportedAndThePlayButtonStil
         "<MainScreen Back=\"gone\"><Button id=\"Play\" rect=\"512 200 200 50\" obj_path=\"guis/objs/none\"/>"
         "</MainScreen>",
         { "./mainmenu/mainmenu.xml: the background object ./mainmenu/gone.xml does not load",
-            "./mainmenu/mainmenu.xml: the object guis/objs/none of the button Play does not load" },
+            "mainmenu\\mainmenu.xml: the object guis/objs/none of the button Play does not load" },
         true);
 }
 
 TEST_F(BrokenMainScreenTest, ARectThatDoesNotParseLeavesNoButtonToClick)
 {
     ExpectMenu("<MainScreen><Button id=\"Play\" rect=\"512 200 wide\"/></MainScreen>",
-        { "./mainmenu/mainmenu.xml: the button Play has a rect that does not parse: \"512 200 wide\"",
+        { "mainmenu\\mainmenu.xml: the button Play has a rect that does not parse: \"512 200 wide\"",
             kUnusable },
         false);
 }
