@@ -3,49 +3,35 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
 namespace {
 
-using testing_support::ReplayCorpus;
+struct Corpus {
+    const char* target;
+    void (*entry)(const std::uint8_t* data, std::size_t size);
+    friend void PrintTo(const Corpus& corpus, std::ostream* out) { *out << corpus.target; }
+};
+
+class ContentFuzzCorpus : public testing::TestWithParam<Corpus> { };
 
 // The content fuzzers' corpora, here under the test build's sanitizers.
-TEST(ContentFuzzCorpus, Settings)
+TEST_P(ContentFuzzCorpus, Replays)
 {
-    ReplayCorpus("settings", content_testing::FuzzSettings);
+    testing_support::ReplayCorpus(GetParam().target, GetParam().entry);
 }
 
-TEST(ContentFuzzCorpus, GameStructure)
-{
-    ReplayCorpus("game_structure", content_testing::FuzzGameStructure);
-}
-
-TEST(ContentFuzzCorpus, Location)
-{
-    ReplayCorpus("location", content_testing::FuzzLocation);
-}
-
-TEST(ContentFuzzCorpus, ObjectFile)
-{
-    ReplayCorpus("object_file", content_testing::FuzzObjectFile);
-}
-
-TEST(ContentFuzzCorpus, TaskList)
-{
-    ReplayCorpus("task_list", content_testing::FuzzTaskList);
-}
-
-TEST(ContentFuzzCorpus, Diary)
-{
-    ReplayCorpus("diary", content_testing::FuzzDiary);
-}
-
-TEST(ContentFuzzCorpus, BeltPack)
-{
-    ReplayCorpus("belt_pack", content_testing::FuzzBeltPack);
-}
-
-TEST(ContentFuzzCorpus, Window)
-{
-    ReplayCorpus("window", content_testing::FuzzWindow);
-}
+INSTANTIATE_TEST_SUITE_P(Targets, ContentFuzzCorpus,
+    testing::Values(Corpus { "settings", content_testing::FuzzSettings },
+        Corpus { "game_structure", content_testing::FuzzGameStructure },
+        Corpus { "location", content_testing::FuzzLocation },
+        Corpus { "object_file", content_testing::FuzzObjectFile },
+        Corpus { "task_list", content_testing::FuzzTaskList }, Corpus { "diary", content_testing::FuzzDiary },
+        Corpus { "belt_pack", content_testing::FuzzBeltPack },
+        Corpus { "window", content_testing::FuzzWindow }),
+    [](const testing::TestParamInfo<Corpus>& info) { return std::string(info.param.target); });
 
 } // namespace
