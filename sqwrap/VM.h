@@ -8,6 +8,7 @@
 
 #include <istream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,13 @@ public:
 
     // The host of a machine opened by a VM.
     static VM* Of(HSQUIRRELVM vm);
+
+    // The machine has one stack, and the game builds locations (and runs their scripts) on a loading
+    // thread while the main thread runs its widgets' scripts: a thread holds the machine for as long
+    // as it pushes, calls and takes results. Holding it again on the same thread is allowed.
+    std::unique_lock<std::recursive_mutex> Hold() { return std::unique_lock(mHeld); }
+    // The hold of the machine's host; nothing held for a machine without one.
+    static std::unique_lock<std::recursive_mutex> Hold(HSQUIRRELVM vm);
 
     // False when already open.
     bool Open(int initialStackSize);
@@ -73,6 +81,15 @@ public:
     void Track(ScriptTracked* object) { mTracked.insert(object); }
     void Untrack(ScriptTracked* object) { mTracked.erase(object); }
 
+    // Instructions that one call from native code into the scripts may run, with everything it calls
+    // in turn: the call then fails with an error, so that a script that never ends cannot freeze the
+    // program.
+    static constexpr SQInteger kCallStepBudget = 5'000'000;
+    void SetCallStepBudget(SQInteger steps) { mCallStepBudget = steps; }
+    // sq_call of the closure and parameters pushed, raising errors; the outermost call of native code
+    // into the scripts gets the step budget, and the calls it makes share it.
+    SQRESULT Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult);
+
     // printf-style print function of the machine: formats the text and hands it to the print hook.
     static void Print(HSQUIRRELVM vm, const SQChar* format, ...);
 
@@ -90,6 +107,9 @@ private:
     // The path that first defined each imported name, to notice another file of the same name.
     std::map<std::string, std::string> mImportedFrom;
     std::set<ScriptTracked*> mTracked;
+    SQInteger mCallStepBudget = kCallStepBudget;
+    int mCallDepth = 0;
+    std::recursive_mutex mHeld;
 };
 
 // The machine's runtime error handler: reports the error value (or "unknown") through the host's hooks.
@@ -99,7 +119,8 @@ void OnCompileError(
     HSQUIRRELVM vm, const SQChar* description, const SQChar* source, SQInteger line, SQInteger column);
 // The engine's print hook: one "[SCRIPT-OUT] : " message of the debug stream.
 void OnPrint(const char* text);
-// The engine's error hook: one "[SCRIPT-ERR] : " message and the "Script Runtime Error" box.
+// The engine's error hook: one "[SCRIPT-ERR] : " message and the "Script Runtime Error" box, which
+// names the script's file and line where the error was raised.
 void OnError(const char* text);
 
 } // namespace Sqwrap

@@ -117,14 +117,22 @@ constexpr ObjectType kObjectTypes[] = {
 
 } // namespace
 
+nstd::string LevelFilePath(const GameObjectLevel& level)
+{
+    return level.GetLevelFolder() + "gameobjects.xml";
+}
+
 void ReadLevelFile(LevelFileTarget& level)
 {
-    nstd::string file = level.GetLevelFolder() + "gameobjects.xml";
+    nstd::string file = LevelFilePath(level);
     if (std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(vorn::Path(file)))
         ReadLevelFile(level, *input, file);
 }
 
-void ReadLevelFile(LevelFileTarget& level, std::istream& input, const nstd::string& file)
+namespace {
+
+// The children of "Scene", in file order, until one of them ends the reading.
+void ReadScene(LevelFileTarget& level, std::istream& input, const nstd::string& file)
 {
     VFS::LoaderXml loader(input, file.c_str());
     if (loader.HasError()) {
@@ -156,6 +164,26 @@ void ReadLevelFile(LevelFileTarget& level, std::istream& input, const nstd::stri
             return;
         }
     }
+}
+
+// "JigsawPuzzleMode" may stand before or after the pieces, so they are counted once the whole
+// file is read.
+void CountJigsawPieces(LevelFileTarget& level)
+{
+    LevelEvents& events = level.GetLevelEvents();
+    if (!events.jigsaw)
+        return;
+    const auto& objects = level.GetObjectList();
+    events.jigsaw->pieceCount = static_cast<std::int32_t>(std::count_if(objects.begin(), objects.end(),
+        [](const GameObjectPtr& object) { return object->GetKind() == GameObject::kJigsawPuzzleObj; }));
+}
+
+} // namespace
+
+void ReadLevelFile(LevelFileTarget& level, std::istream& input, const nstd::string& file)
+{
+    ReadScene(level, input, file);
+    CountJigsawPieces(level);
 }
 
 GameObjectPtr MakeGameObject(GameObject::Kind kind)
@@ -204,8 +232,7 @@ void CreateGameObject(VFS::IOArchive& archive, LevelFileTarget& level)
         ReportDeveloperMessage(kSource, __LINE__, "WRONG TYPE OF GAMEOBJECT");
         nstd::string name;
         VFS::SerializeAttrib(archive, "name", name);
-        ShowContentError(level.GetLevelFolder() + "gameobjects.xml: WRONG TYPE OF GAMEOBJECT '" + type + "' ("
-            + name + ")");
+        ShowContentError(LevelFilePath(level) + ": WRONG TYPE OF GAMEOBJECT '" + type + "' (" + name + ")");
         return;
     }
     LevelEvents& events = level.GetLevelEvents();
@@ -215,9 +242,6 @@ void CreateGameObject(VFS::IOArchive& archive, LevelFileTarget& level)
         defaults.enable = false;
     if (known->kind == GameObject::kFreeObj || known->kind == GameObject::kSpyObj)
         defaults.hintFlags |= GameObject::StateInfo::kEnableToHint;
-    // A piece in a level without puzzle settings has no puzzle to count into.
-    if (known->kind == GameObject::kJigsawPuzzleObj && events.jigsaw)
-        ++events.jigsaw->pieceCount;
     object->ReadParams(archive);
     const nstd::string& levelName = level.GetLevelName();
     object->SetName(QualifyName(object->GetName(), levelName));
@@ -307,8 +331,8 @@ void BindBoardAnimations(Level_Board& level)
             if (parent->GetInfo()->name != parentName)
                 continue;
             if (WouldLoop(*parent, *animas[i])) {
-                ShowContentError(level.GetLevelFolder() + "gameobjects.xml: the layer " + parentName
-                    + " cannot hang below itself");
+                ShowContentError(
+                    LevelFilePath(level) + ": the layer " + parentName + " cannot hang below itself");
                 break;
             }
             parent->AttachChild(*animas[i]);

@@ -41,7 +41,7 @@ bool LocationDesc::Load(const nstd::string& locationsFolder, const nstd::string&
 {
     name = locationName;
     folder = locationsFolder + vorn::WithTrailingSlash(locationName);
-    const nstd::string file = folder + "Location.xml";
+    const nstd::string file = folder + kFileName;
     Quodle::XMLParser parser;
     if (!parser.OpenFile(file)) {
         // A file that is there but cannot be read says why; a missing one is the caller's to tell.

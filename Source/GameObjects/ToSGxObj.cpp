@@ -49,9 +49,14 @@ bool ToSGxObj::Read(VFS::IOArchive& archive)
     return true;
 }
 
+nstd::string ToSGxObj::FilePath(const nstd::string& folder) const
+{
+    return folder + (vorn::HasExtension(path, "xml") ? path : path + ".xml");
+}
+
 Zeth::SGxNodePtr ToSGxObj::MakeNode(const nstd::string& folder, Zeth::SGxVisitor* visitor) const
 {
-    vorn::Path file(folder + (vorn::HasExtension(path, "xml") ? path : path + ".xml"));
+    vorn::Path file(FilePath(folder));
     std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(file);
     if (!input)
         return nullptr;

@@ -2,19 +2,13 @@
 
 #include "Profile/ProfileArchive.h"
 
+#include <cmath>
+
 namespace ProfileIO {
 
 namespace {
 
 const nstd::string kNone;
-
-// The shape shared by the finishing, decapturing and selecting actions.
-template <class T> bool SerializeNamedDelay(VFS::IOArchive& archive, T& action)
-{
-    bool done = Attribute(archive, "obj_name", action.obj_name, kNone);
-    Attribute(archive, "delay", action.delay, 0.0f);
-    return done;
-}
 
 // Two numbers in one attribute, written when either differs from 0 0.
 void Pair(VFS::IOArchive& archive, const char* name, float& first, float& second)
@@ -22,19 +16,30 @@ void Pair(VFS::IOArchive& archive, const char* name, float& first, float& second
     if (archive.IsSaving() && first == 0.0f && second == 0.0f)
         return;
     TVector2<float> pair { first, second };
-    if (!archive.Attrib(name)) {
-        first = 0.0f;
-        second = 0.0f;
+    bool read = archive.Attrib(name) && VFS::ReadPair(archive.GetValueStream(), pair);
+    if (archive.IsLoading()) {
+        first = read ? Checked(pair.x, 0.0f) : 0.0f;
+        second = read ? Checked(pair.y, 0.0f) : 0.0f;
+    }
+}
+
+// A number that is written when it was given, and given when it was read as a finite number.
+void GivenNumber(VFS::IOArchive& archive, const char* name, float& value, std::uint8_t& given, float fallback)
+{
+    if (!archive.IsLoading()) {
+        if (given)
+            VFS::SerializeAttrib(archive, name, value);
         return;
     }
-    VFS::ReadPair(archive.GetValueStream(), pair);
-    first = pair.x;
-    second = pair.y;
+    float read = fallback;
+    given
+        = archive.Attrib(name) && VFS::SerializeValue(archive.GetValueStream(), read) && std::isfinite(read);
+    value = given ? read : fallback;
 }
 
 } // namespace
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_ChangeState& action)
+bool SerializeAction(VFS::IOArchive& archive, SetStateAction& action)
 {
     bool done = Attribute(archive, "obj_name", action.obj_name, kNone);
     Attribute(archive, "state_name", action.state_name, kNone);
@@ -43,22 +48,14 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_ChangeState& action)
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_setDone& action)
+bool SerializeAction(VFS::IOArchive& archive, SetDoneAction& action)
 {
-    return SerializeNamedDelay(archive, action);
+    bool done = Attribute(archive, "obj_name", action.obj_name, kNone);
+    Attribute(archive, "delay", action.delay, 0.0f);
+    return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_Decapture& action)
-{
-    return SerializeNamedDelay(archive, action);
-}
-
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_SetSelected& action)
-{
-    return SerializeNamedDelay(archive, action);
-}
-
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_LocationChageState& action)
+bool SerializeAction(VFS::IOArchive& archive, LocationSetStateAction& action)
 {
     bool done = Attribute(archive, "location", action.location_name, kNone);
     Attribute(archive, "obj_name", action.obj_name, kNone);
@@ -67,7 +64,7 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_LocationChageState& acti
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_VisualMode& action)
+bool SerializeAction(VFS::IOArchive& archive, SetVisualModeAction& action)
 {
     bool done = Attribute(archive, "name", action.name, kNone);
     Attribute(archive, "command", action.command, 0);
@@ -76,14 +73,14 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_VisualMode& action)
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_SkipPoint& action)
+bool SerializeAction(VFS::IOArchive& archive, SkipPointAction& action)
 {
     bool done = Attribute(archive, "level_name", action.level_name, kNone);
     Attribute(archive, "delay", action.delay, 0.0f);
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_Container& action)
+bool SerializeAction(VFS::IOArchive& archive, SetContainerAction& action)
 {
     bool done = Attribute(archive, "container_name", action.name, kNone);
     Attribute(archive, "open", action.open, true);
@@ -92,7 +89,7 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_Container& action)
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_Dialog& action)
+bool SerializeAction(VFS::IOArchive& archive, DialogAction& action)
 {
     bool done = Attribute(archive, "path", action.path, kNone);
     Attribute(archive, "delay", action.delay, 0.0f);
@@ -103,7 +100,7 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_Dialog& action)
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_JumpLevel& action)
+bool SerializeAction(VFS::IOArchive& archive, JumpLevelAction& action)
 {
     bool done = Attribute(archive, "level_name", action.level_name, kNone);
     Attribute(archive, "side", action.side, 0);
@@ -118,14 +115,14 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_JumpLevel& action)
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_TaskList& action)
+bool SerializeAction(VFS::IOArchive& archive, TaskListAction& action)
 {
     bool done = Attribute(archive, "task", action.id, kNone);
     Attribute(archive, "delay", action.delay, 0.0f);
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_BeltPack& action)
+bool SerializeAction(VFS::IOArchive& archive, BeltPackItemAction& action)
 {
     bool done = Attribute(archive, "id", action.id, kNone);
     Attribute(archive, "action", action.action, 0);
@@ -162,13 +159,8 @@ bool SerializeAction(VFS::IOArchive& archive, GameObjects_Settings::AnimationInf
     bool done = Attribute(archive, "id", animation.id, kNone);
     Attribute(archive, "delay", animation.delay, 0.0f);
     Attribute(archive, "state", animation.state, nstd::string("stop"));
-    // The rate and the time are written when they were given, and given when they were read.
-    if ((archive.IsLoading() || animation.play_rate_given)
-        && VFS::SerializeAttrib(archive, "play_rate", animation.play_rate))
-        animation.play_rate_given = 1;
-    if ((archive.IsLoading() || animation.time_given)
-        && VFS::SerializeAttrib(archive, "time", animation.time))
-        animation.time_given = 1;
+    GivenNumber(archive, "play_rate", animation.play_rate, animation.play_rate_given, 1.0f);
+    GivenNumber(archive, "time", animation.time, animation.time_given, -1.0f);
     return done;
 }
 

@@ -67,7 +67,7 @@ void Settings::LoadBoxes(const char* path)
 void Settings::LoadGameStructure(const nstd::string& base)
 {
     Quodle::XMLParser parser;
-    if (!parser.OpenFile(base + "GameStructure.xml"))
+    if (!parser.OpenFile(base + kGameStructureFile))
         return;
     std::set<nstd::string> seen;
     std::int32_t ordinal = 0;
@@ -94,7 +94,8 @@ void Settings::LoadGameStructure(const nstd::string& base)
             if (desc.Load(base, path))
                 mLocations.push_back(desc);
             else
-                ShowContentError("GameStructure.xml -> location \"" + path + "\": Location.xml does not load");
+                ShowContentError("GameStructure.xml -> location \"" + path + "\": " + LocationDesc::kFileName
+                    + " does not load");
         }
         list->push_back(StructureEntry { isLocation ? StructureEntry::kLocation : StructureEntry::kParallax, path });
     }

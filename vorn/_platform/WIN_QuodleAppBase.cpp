@@ -368,6 +368,8 @@ void QuodleAppBase::UpdatePresentationRect()
         ClipCursorTo(nullptr);
         mRender->UpdateViewport(mAspectCorrected && IsDisplaySizeDifferent());
         mPresentation = mRender->PresentedViewport();
+        // The device draws the scene at the game's size and scales it once into the letterbox.
+        mRender->SetPresentRects({ 0, 0, sGameScreen.mWidth, sGameScreen.mHeight }, mPresentation);
         if (mPresentation.mWidth < width || mPresentation.mHeight < height)
             ClipCursorTo(&mPresentation);
     }

@@ -54,6 +54,8 @@ void WidgetWrapper::AttachScript(const ProtoPtr& proto)
     Sqwrap::VM* host = ScriptHost();
     if (!path || !host || !host->IsOpen())
         return;
+    // Widgets are also made while a location is built on the loading thread.
+    const auto held = host->Hold();
     const nstd::string file = *path + ".nut";
     std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(file.c_str());
     std::istringstream nothing;
@@ -103,12 +105,12 @@ void WidgetWrapper::Draw(Quodle::Graphics& g)
 void WidgetWrapper::UpdateF(float step)
 {
     if (mVisible)
-        CallScript("onUpdate", step * 0.01f);
+        mScript.Call("onUpdate", step * 0.01f);
 }
 
 void WidgetWrapper::MouseDown(int x, int y, int button, int clicks)
 {
-    CallScript("onMouseDown", x, y, button, clicks);
+    mScript.Call("onMouseDown", x, y, button, clicks);
 }
 
 bool WidgetWrapper::OnCommand(const nstd::string& command, Quodle::Widget* sender)

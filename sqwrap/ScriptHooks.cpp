@@ -1,0 +1,36 @@
+#include "ScriptHooks.h"
+
+namespace Sqwrap {
+
+ScriptHooks::~ScriptHooks()
+{
+    // The script object may go with the last reference, on whichever thread lets it go.
+    const auto held = VM::Hold(mScript.GetVM());
+    mScript = Object();
+}
+
+ScriptHooks& ScriptHooks::operator=(const Object& script)
+{
+    const auto held = VM::Hold(script.IsNull() ? mScript.GetVM() : script.GetVM());
+    mScript = script;
+    mFailed.clear();
+    return *this;
+}
+
+bool ScriptHooks::Begin(const char* member, Function& function)
+{
+    if (mScript.IsNull() || mFailed.count(member))
+        return false;
+    function = Function(mScript.GetMember(member), mScript);
+    return function.BeginCall();
+}
+
+Object ScriptHooks::End(const char* member, Function& function, int argumentCount)
+{
+    Object result;
+    if (!function.EndCall(result, argumentCount))
+        mFailed.insert(member);
+    return result;
+}
+
+} // namespace Sqwrap
