@@ -12,6 +12,7 @@
 #include "Profile/ProfileManager.h"
 #include "Settings/GameTunables.h"
 
+#include "compat/win32/WinMessageBox.h"
 #include "compat/win32/WinShell.h"
 #include "gamelib/AppProperty.h"
 #include "gamelib/CursorPan.h"
@@ -481,6 +482,17 @@ void GameApp::ShowMainScreen()
     if (mMainScreen)
         return;
     mMainScreen = new MainScreen;
+    if (!mMainScreen->CanBeUsed()) {
+        // The player could only look at a menu without a way into the game: say so, and end in order.
+        mMainScreen = nullptr;
+        const nstd::string text = nstd::string("The main menu cannot be used: ") + MainScreen::kMenuFile
+            + " gives no \"Play\" button to click.\nThe game ends.";
+        VORN_LOG(text.c_str());
+        // Through the box hook: the application's own box, unless something stands in for the boxes.
+        vorn::debug::MessageBoxHook.load()(text.c_str(), mTitle.c_str(), MB_OK);
+        Shutdown();
+        return;
+    }
     Quodle::WidgetManager::Instance()->AddWidget(mMainScreen.get());
     sCursorIndex = Quodle::Widget::kArrowCursor;
     EnforceCursor();
