@@ -75,7 +75,8 @@ void DestroyMountTable()
     state.table = nullptr;
 }
 
-bool MountPakFolder(const nstd::string& folder, const nstd::string& password)
+bool MountPakFolder(
+    const nstd::string& folder, const nstd::string& password, vorn::vector<nstd::string>* unreadable)
 {
     if (fs::GetKind(FullPath(folder).c_str()) != fs::kDirectory)
         return false;
@@ -86,8 +87,11 @@ bool MountPakFolder(const nstd::string& folder, const nstd::string& password)
             names.push_back(listing.Name());
     }
     std::sort(names.begin(), names.end());
-    for (const nstd::string& name : names)
-        MountPakFile(folder + "\\" + name, password);
+    for (const nstd::string& name : names) {
+        const nstd::string path = folder + "\\" + name;
+        if (!MountPakFile(path, password) && unreadable)
+            unreadable->push_back(path);
+    }
     return true;
 }
 

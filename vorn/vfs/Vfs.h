@@ -6,6 +6,7 @@
 
 #include "vorn/core/Path.h"
 #include "vorn/core/String.h"
+#include "vorn/core/Vector.h"
 
 #include <ios>
 #include <istream>
@@ -41,7 +42,9 @@ void DestroyMountTable();
 
 // Folders and files are given relative to the application folder (an absolute path stands alone).
 // Every ".pak" file of the folder, in byte order of their names; false when the folder is missing.
-bool MountPakFolder(const nstd::string& folder, const nstd::string& password);
+// The paths of files that are not readable zip archives go into unreadable when it is given.
+bool MountPakFolder(const nstd::string& folder, const nstd::string& password,
+    vorn::vector<nstd::string>* unreadable = nullptr);
 // A folder tree of loose files; false when it is not a folder.
 bool MountDirFolder(const nstd::string& folder);
 // One zip archive; true without a mount when the path is not a file, false when it is not a
@@ -69,5 +72,16 @@ std::shared_ptr<std::ostream> OpenWriteStream(const char* path, std::ios::openmo
 // The folder that relative mount paths start from: the application's resource folder, or the
 // current directory while no application information exists.
 nstd::string ApplicationFolder();
+
+// An archive member that turns out damaged when it is read (it fails its checksum, does not
+// unpack, or its header cannot be read) gives no stream, like a missing file. It is logged and
+// told to the hook, once per member, in one sentence that names the archive and the member; the
+// hook may be called on any thread. Null removes the hook.
+using DamageHook = void (*)(const nstd::string& report);
+void SetDamageHook(DamageHook hook);
+// How many reads of the calling thread met a damaged member, and the sentence of the last one
+// (empty when none): a loader that could not read its file tells damage from absence by them.
+unsigned DamagedReadsOnThisThread();
+nstd::string LastDamageOnThisThread();
 
 } // namespace vorn::vfs
