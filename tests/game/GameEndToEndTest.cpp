@@ -8,6 +8,7 @@
 #include "game/GameData.h"
 #include "game/GameWindow.h"
 #include "support/GoldenImage.h"
+#include "support/PakBuilder.h"
 #include "support/TempDir.h"
 
 #include "Profile/ProfileManager.h"
@@ -98,6 +99,7 @@ public:
         return code;
     }
     std::string Output() const { return testing_support::TempDir::read(mUserData / "output.txt"); }
+    const std::filesystem::path& UserFolder() const { return mUserData.path(); }
     // The location that the player's saved game is in; empty when none.
     std::string SavedLocation() const
     {
@@ -110,38 +112,67 @@ private:
     pid_t mPid = -1;
 };
 
-// The centre of the top-level window of that name, from the X server's window tree (xdotool does
-// not match the UTF-8 names that SDL's message boxes carry); false when there is none on screen
-// yet. A window is named before it is mapped, and input sent to it until then goes elsewhere.
-bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, int& x, int& y)
+// The centre (and the id, when asked) of the smallest shown top-level window of that name, from the
+// X server's window tree (xdotool does not match the UTF-8 names that SDL's message boxes carry);
+// false when there is none on screen yet. A window is named before it is mapped, and input sent to
+// it until then goes elsewhere. A box named as the game's window is smaller than the window.
+bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, int& x, int& y,
+    std::string* windowId = nullptr)
 {
     const std::string tree = (dir / "tree.txt").string();
     pid_t tool = Spawn({ "xwininfo", "-root", "-tree" }, tree);
     if (tool <= 0 || WaitFor(tool, std::chrono::seconds(10)) != 0)
         return false;
     const std::string text = testing_support::TempDir::read(tree);
-    const std::size_t at = text.find("\"" + name + "\"");
-    if (at == std::string::npos)
-        return false;
-    // The line starts with the window's id.
-    const std::size_t line = text.rfind('\n', at) + 1;
-    const std::size_t id = text.find_first_not_of(' ', line);
-    const std::string window = (dir / "window.txt").string();
-    tool = Spawn({ "xwininfo", "-id", text.substr(id, text.find(' ', id) - id) }, window);
-    if (tool <= 0 || WaitFor(tool, std::chrono::seconds(10)) != 0
-        || testing_support::TempDir::read(window).find("Map State: IsViewable") == std::string::npos)
-        return false;
-    int width = 0;
-    int height = 0;
-    int left = 0;
-    int top = 0;
-    const std::size_t geometry = text.find(")", at);
-    if (geometry == std::string::npos
-        || std::sscanf(text.c_str() + geometry + 1, " %dx%d+%d+%d", &width, &height, &left, &top) != 4)
-        return false;
-    x = left + width / 2;
-    y = top + height / 2;
-    return true;
+    int smallest = 0;
+    for (std::size_t at = text.find("\"" + name + "\""); at != std::string::npos;
+         at = text.find("\"" + name + "\"", at + 1)) {
+        // The line starts with the window's id.
+        const std::size_t line = text.rfind('\n', at) + 1;
+        const std::size_t idAt = text.find_first_not_of(' ', line);
+        const std::string id = text.substr(idAt, text.find(' ', idAt) - idAt);
+        const std::string window = (dir / "window.txt").string();
+        tool = Spawn({ "xwininfo", "-id", id }, window);
+        if (tool <= 0 || WaitFor(tool, std::chrono::seconds(10)) != 0
+            || testing_support::TempDir::read(window).find("Map State: IsViewable") == std::string::npos)
+            continue;
+        int width = 0;
+        int height = 0;
+        int left = 0;
+        int top = 0;
+        const std::size_t geometry = text.find(")", at);
+        if (geometry == std::string::npos
+            || std::sscanf(text.c_str() + geometry + 1, " %dx%d+%d+%d", &width, &height, &left, &top) != 4
+            || (smallest > 0 && width * height >= smallest))
+            continue;
+        smallest = width * height;
+        x = left + width / 2;
+        y = top + height / 2;
+        if (windowId)
+            *windowId = id;
+    }
+    return smallest > 0;
+}
+
+// Presses Return on the box of that name once a second (without a window manager the keyboard
+// follows the pointer, and a loaded machine can map a box before it takes keys) until the game has
+// ended; the game's exit code.
+int AnswerBoxUntilTheEnd(Game& game, const std::string& box, const testing_support::TempDir& dir)
+{
+    int x = 0;
+    int y = 0;
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (!WindowCentre(box, dir, x, y) && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GT(x, 0) << "no box \"" << box << "\"\n" << game.Output();
+    auto next = Clock::now();
+    return game.Wait([&] {
+        if (Clock::now() < next)
+            return;
+        next = Clock::now() + std::chrono::seconds(1);
+        game_testing::RunTool(
+            { "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "Return" });
+    });
 }
 
 // The fixture's window title.
@@ -169,8 +200,10 @@ bool IsSplashShade(std::uint32_t colour)
     return colour != 0 && std::abs(g - 2 * r) <= 4 && std::abs(b - 4 * r) <= 8;
 }
 
-// Watches the screen until the colour shows (at most 30 s); the colours seen before it, each once.
-std::vector<std::uint32_t> WatchUntil(std::uint32_t colour, const testing_support::TempDir& dir)
+// Watches the screen until the colour shows (at most 30 s), calling poke between looks; the colours
+// seen before it, each once.
+std::vector<std::uint32_t> WatchUntil(
+    std::uint32_t colour, const testing_support::TempDir& dir, const std::function<void()>& poke = {})
 {
     std::vector<std::uint32_t> seen;
     const auto end = Clock::now() + std::chrono::seconds(30);
@@ -180,6 +213,8 @@ std::vector<std::uint32_t> WatchUntil(std::uint32_t colour, const testing_suppor
             return seen;
         if (now != 0 && (seen.empty() || seen.back() != now))
             seen.push_back(now);
+        if (poke)
+            poke();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ADD_FAILURE() << "the colour " << std::hex << colour << " never showed";
@@ -202,8 +237,8 @@ void WriteFixtureWithSplash(const testing_support::TempDir& data)
     }
 }
 
-// From the title through the menu into the fixture's location, where the game is left playing.
-void PlayIntoLocation(const Game& game, const testing_support::TempDir& shots)
+// From the title through the splash pictures and the intro scene to the menu.
+void PlayUntilTheMenu(const Game& game, const testing_support::TempDir& shots)
 {
     // The title's splash pictures, until the player clicks through them.
     EXPECT_FALSE(WatchUntil(kSplashColour, shots).empty()) << "the window opens black";
@@ -220,10 +255,25 @@ void PlayIntoLocation(const Game& game, const testing_support::TempDir& shots)
     ASSERT_FALSE(beforeMenu.empty()) << game.Output();
     // The menu fades in from black, so the intro's black need not be the last colour before it.
     EXPECT_NE(std::find(beforeMenu.begin(), beforeMenu.end(), kBlack), beforeMenu.end()) << "the intro scene";
+}
 
-    // "Play" covers the menu: the player's story starts, the location's scene shows while it loads,
-    // then the board.
+// "Play" covers the fixture's menu: the player's story starts.
+void PressPlay(const testing_support::TempDir& shots)
+{
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(WindowCentre(kTitle, shots, x, y));
     game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1" });
+}
+
+// From the title through the menu into the fixture's location, where the game is left playing.
+void PlayIntoLocation(const Game& game, const testing_support::TempDir& shots)
+{
+    PlayUntilTheMenu(game, shots);
+    if (testing::Test::HasFatalFailure())
+        return;
+    // The location's scene shows while it loads, then the board.
+    PressPlay(shots);
     const std::vector<std::uint32_t> beforeLocation = WatchUntil(kLocationColour, shots);
     EXPECT_FALSE(beforeLocation.empty());
 }
@@ -261,34 +311,133 @@ void LoseTheDisplay()
     EndInLocation([](const Game&) { game_testing::RunTool({ "xdotool", "search", "--name", std::string("^") + kTitle + "$", "windowkill" }); });
 }
 
+// A start that cannot go on: the box "Popup" says why, a line of the output begins with the same
+// sentence, and once the box is answered the game ends with 3 and leaves no box behind.
+void ExpectAFailedStart(const std::filesystem::path& dataFolder, const std::string& line)
+{
+    testing_support::TempDir shots;
+    Game game(dataFolder);
+    ASSERT_GT(game.Pid(), 0);
+    EXPECT_EQ(AnswerBoxUntilTheEnd(game, "Popup", shots), 3) << game.Output();
+    const std::string output = "\n" + game.Output();
+    EXPECT_NE(output.find("\n" + line), std::string::npos) << "a line \"" << line << "\" in" << output;
+    int x = 0;
+    int y = 0;
+    EXPECT_FALSE(WindowCentre("Popup", shots, x, y)) << "a box left waiting";
+}
+
 void BrokenManifest()
 {
     testing_support::TempDir data;
     data.write("_datadirs/properties/properties.xml", "<App.Properties/>");
     data.write("_datadirs/properties/resources.xml", "<Manifest/>");
-    Game game(data.path());
-    ASSERT_GT(game.Pid(), 0);
-    int x = 0;
-    int y = 0;
-    const auto end = Clock::now() + std::chrono::seconds(30);
-    while (!WindowCentre("Popup", data, x, y) && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_GT(x, 0) << "no error box\n" << game.Output();
-    // Without a window manager the keyboard follows the pointer. A loaded machine can map the box
-    // before it takes keys: Return once a second until the game has ended.
-    auto next = Clock::now();
-    EXPECT_EQ(game.Wait([&] {
-        if (Clock::now() < next)
-            return;
-        next = Clock::now() + std::chrono::seconds(1);
-        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "Return" });
-    }),
-        3) << game.Output();
+    ExpectAFailedStart(data.path(), "korvane: Expecting ResourceManifest tag");
 }
 
-void RunUnderXvfb(const std::function<void()>& probe)
+void MissingDataFolder()
 {
-    RunOnVirtualDisplay(probe, { "xdotool", "import", "xwininfo" });
+    testing_support::TempDir data;
+    ExpectAFailedStart(data / "nowhere",
+        "korvane: The data folder \"" + (data / "nowhere").string()
+            + "\" does not exist; start the game with -ard= and its data folder.");
+}
+
+// The fixture's data with one archive more, cut off halfway.
+void TruncatedArchive()
+{
+    testing_support::TempDir data;
+    std::filesystem::copy(
+        game_testing::FixturePath("minimal"), data.path(), std::filesystem::copy_options::recursive);
+    const std::string archive = testing_support::MakePakBytes({ { "extra.xml", std::string(4000, 'x') } });
+    data.write("_datapaks/extra.pak", archive.substr(0, archive.size() / 2));
+    ExpectAFailedStart(data.path(),
+        "korvane: The archive \"" + (data / "_datapaks" / "extra.pak").string()
+            + "\" cannot be read: it is not a zip archive, or it is cut short.");
+}
+
+// The scene of the location's level (read as the level is first shown) comes from an archive in
+// which its bytes are damaged: the player is told which archive and which member, the location is
+// not entered (its colour never shows) and the menu comes back.
+void DamagedArchiveMember()
+{
+    testing_support::TempDir shots;
+    testing_support::TempDir data;
+    WriteFixtureWithSplash(data);
+    const std::string member = "locations/Forest/Glade/objs/ground.obj.xml";
+    const std::string text = testing_support::TempDir::read(data / "_datadirs" / member);
+    std::filesystem::remove(data / "_datadirs" / member);
+    std::string archive = testing_support::MakePakBytes({ { member, text } }, false);
+    archive[archive.find(text) + text.size() / 2] ^= 0x20;
+    data.write("_datapaks/levels.pak", archive);
+
+    Game game(data.path(), true);
+    ASSERT_GT(game.Pid(), 0);
+    PlayUntilTheMenu(game, shots);
+    if (testing::Test::HasFatalFailure())
+        return;
+    int x = 0;
+    int y = 0;
+    std::string window;
+    ASSERT_TRUE(WindowCentre(kTitle, shots, x, y, &window));
+    PressPlay(shots);
+    const std::filesystem::path errors = game.UserFolder() / "korvane" / "error_list.txt";
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(errors) && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string report = "The archive \"" + (data / "_datapaks" / "levels.pak").string()
+        + "\" is damaged: its member \"" + member + "\" fails its checksum.";
+    EXPECT_NE(testing_support::TempDir::read(errors).find(report), std::string::npos)
+        << testing_support::TempDir::read(errors);
+    // The error box carries the game's title, as its window does, and is the smaller of the two.
+    // The game's window holds the keyboard: the box is given it, and Return, once a second while
+    // it shows (a Return on the menu would play).
+    auto next = Clock::now();
+    const std::vector<std::uint32_t> beforeMenu = WatchUntil(kMenuColour, shots, [&] {
+        std::string box;
+        if (Clock::now() < next || !WindowCentre(kTitle, shots, x, y, &box) || box == window)
+            return;
+        next = Clock::now() + std::chrono::seconds(1);
+        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "windowfocus",
+            box, "key", "Return" });
+    });
+    EXPECT_EQ(std::find(beforeMenu.begin(), beforeMenu.end(), kLocationColour), beforeMenu.end())
+        << "the location was entered";
+    game_testing::RunTool({ "xdotool", "key", "ctrl+q" });
+    EXPECT_EQ(game.Wait(), 1) << game.Output();
+}
+
+// "--help" answers on standard output and ends with 0, with or without a display.
+void Usage()
+{
+    testing_support::TempDir dir;
+    const std::string out = (dir / "out.txt").string();
+    const std::string err = (dir / "err.txt").string();
+    const pid_t pid = Spawn({ "sh", "-c", "exec \"$0\" --help 2>\"$1\"", KORVANE_PROGRAM, err }, out);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
+    EXPECT_EQ(testing_support::TempDir::read(out).rfind("Usage: korvane [-ard=FOLDER]", 0), 0u)
+        << testing_support::TempDir::read(out);
+    EXPECT_EQ(testing_support::TempDir::read(err), "");
+}
+
+// Without a display the game does not run unseen: it says so and ends with 3.
+void NoDisplay()
+{
+    testing_support::TempDir dir;
+    Environment env({ "XDG_DATA_HOME=" + dir.path().string(), "XDG_RUNTIME_DIR=" + dir.path().string() },
+        { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER" });
+    const std::string out = (dir / "out.txt").string();
+    const pid_t pid
+        = Spawn({ KORVANE_PROGRAM, "-ard=" + game_testing::FixturePath("minimal").string() }, out, env.get());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 3);
+    EXPECT_EQ(testing_support::TempDir::read(out),
+        "korvane: There is no display to show the game on: neither DISPLAY nor WAYLAND_DISPLAY is set.\n");
+}
+
+void RunUnderXvfb(const std::function<void()>& probe, std::chrono::seconds timeout = std::chrono::seconds(90))
+{
+    RunOnVirtualDisplay(probe, { "xdotool", "import", "xwininfo" }, "1280x1024x24", timeout);
 }
 
 } // namespace
@@ -311,4 +460,30 @@ TEST(GameEndToEnd, AGameWhoseDisplayWentAwaySavesItsLocationAndEnds)
 TEST(GameEndToEnd, ABrokenManifestIsShownAndEndsTheGameWithThree)
 {
     RunUnderXvfb(BrokenManifest);
+}
+
+TEST(GameEndToEnd, AMissingDataFolderIsNamedAndEndsTheGameWithThree)
+{
+    RunUnderXvfb(MissingDataFolder);
+}
+
+TEST(GameEndToEnd, ATruncatedArchiveIsNamedAndEndsTheGameWithThree)
+{
+    RunUnderXvfb(TruncatedArchive);
+}
+
+TEST(GameEndToEnd, ADamagedArchiveMemberIsReportedAndItsLocationNotEntered)
+{
+    // The location's scene plays to its end before the location would be shown.
+    RunUnderXvfb(DamagedArchiveMember, std::chrono::seconds(300));
+}
+
+TEST(GameEndToEnd, HelpShowsTheUsageAndEndsWithZero)
+{
+    RunUnderXvfb(Usage);
+}
+
+TEST(GameEndToEnd, WithoutADisplayTheGameSaysSoAndEndsWithThree)
+{
+    RunUnderXvfb(NoDisplay);
 }
