@@ -11,6 +11,7 @@
 #include "Profile/ProfileManager.h"
 
 #include "gamelib/AppProperty.h"
+#include "vorn/_quodle/image/Image.h"
 #include "vorn/_quodle/image/MemoryImage.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/sound/Device.h"
@@ -142,8 +143,17 @@ bool GameApp::BuildLocation(
     const nstd::string& name, LocationLoadProgress& progress, boost::intrusive_ptr<Game_Board>& board)
 {
     const unsigned damagedBefore = vorn::vfs::DamagedReadsOnThisThread();
+    const std::uint64_t mark = Quodle::Image::CreationMark();
     board = new Game_Board;
     const bool built = board->LoadLocation(name, progress);
+    // The location's pictures are decoded here, before the board is handed over, instead of by
+    // the frames that first draw them (each then only uploads its pixels): the main thread's
+    // frames stay light while the location loads and when its levels first show.
+    for (const boost::intrusive_ptr<Quodle::Image>& image : Quodle::Image::MadeSince(mark)) {
+        if (!built || progress.cancel.load())
+            break;
+        image->Prefetch();
+    }
     if (vorn::sound::Device* device = vorn::sound::CurrentDevice())
         device->VisitSounds();
     // A location that lacks part of its data because the data is damaged would open black or

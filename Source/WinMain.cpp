@@ -30,8 +30,9 @@ A second start while the game runs brings the running game forward and ends.
 Players, saves, settings, the log ("korvane.log"), "error_list.txt" and "crash.txt" are kept in
 $XDG_DATA_HOME/korvane (else ~/.local/share/korvane).
 
-Exit codes: 0 after this text; 1 after the game ended normally; 3 when the start failed (the
-reason is written on standard error and shown in a box) or an error box ended the game.
+Exit codes: 0 after this text or a second start; 1 after the game ended normally; 3 when the
+start failed (the reason is written on standard error and shown in a box) or an error box ended
+the game.
 )";
 
 bool AsksForUsage(int argc, char** argv)

@@ -20,6 +20,23 @@ bool Attribute(VFS::IOArchive& archive, const char* name, std::uint8_t& value, b
     return done;
 }
 
+float Checked(float value, float fallback, float low, float high)
+{
+    return value >= low && value <= high ? value : fallback;
+}
+
+bool Attribute(VFS::IOArchive& archive, const char* name, float& value, float fallback, float low, float high)
+{
+    if (!archive.IsLoading())
+        return VFS::SerializeAttributeDefault(archive, name, value, fallback);
+    float read = fallback;
+    bool found = archive.Attrib(name);
+    if (found && !VFS::SerializeValue(archive.GetValueStream(), read))
+        read = fallback;
+    value = Checked(read, fallback, low, high);
+    return found;
+}
+
 int ListSize(VFS::IOArchive& archive, const char* entry, std::size_t size)
 {
     int count = static_cast<int>(size);

@@ -137,4 +137,17 @@ bool MoveAside(const vorn::Path& path)
     return false;
 }
 
+bool RemoveFolder(const vorn::Path& path)
+{
+    vorn::Path doomed = path + ".deleted";
+    std::string from;
+    std::string to;
+    if (!SystemPath(path, from) || !SystemPath(doomed, to) || !vorn::DeleteTree(doomed.Text()))
+        return false;
+    if (::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT)
+        return false;
+    SyncFolder(from);
+    return vorn::DeleteTree(doomed.Text());
+}
+
 } // namespace ProfileFile

@@ -25,5 +25,8 @@ vorn::Path Backup(const vorn::Path& path);
 bool Exists(const vorn::Path& path);
 // Renames a file or folder to the first free name of its name + ".corrupt", ".corrupt2", ...
 bool MoveAside(const vorn::Path& path);
+// Deletes a folder with everything in it. It leaves its name in one step, so that a deletion cut
+// short leaves no half folder under that name; what such a deletion left is deleted with the next.
+bool RemoveFolder(const vorn::Path& path);
 
 } // namespace ProfileFile

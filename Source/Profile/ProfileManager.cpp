@@ -2,15 +2,11 @@
 
 #include "GameApp.h"
 
-#include "Profile/ProfileArchive.h"
 #include "Profile/ProfileDocument.h"
 #include "Profile/ProfileFile.h"
 #include "vorn/_quodle/app/QuodleAppBase.h"
 #include "vorn/_zeth/serial/AppProps.h"
-#include "vorn/_zeth/serial/LoaderXml.h"
-#include "vorn/_zeth/serial/SaverXml.h"
 #include "vorn/core/Debug.h"
-#include "vorn/core/FileSystem.h"
 #include "vorn/core/NumberText.h"
 #include "vorn/core/StringOps.h"
 #include "vorn/misc/AppProps.h"
@@ -21,8 +17,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <sstream>
 
 namespace {
 
@@ -61,6 +55,12 @@ ProfileManager* ProfileManager::Instance()
     return gManager;
 }
 
+nstd::string ProfileManager::SigningSalt(const vorn::AppProps* props)
+{
+    nstd::string salt = props ? props->GetString(kSaltProperty) : nstd::string();
+    return salt.empty() ? nstd::string(kBuiltInSalt) : salt;
+}
+
 ProfileManager::ProfileManager(const char* listFileName)
     : mBuiltIn(kBuiltInName)
 {
@@ -76,15 +76,12 @@ ProfileManager::ProfileManager(const char* listFileName)
         if (props->Props().Find("SoundVolume"))
             mBuiltIn.SoundVolume = static_cast<std::uint16_t>(
                 std::clamp(props->GetFloat("SoundVolume", 1.0f), 0.0f, 1.0f) * 100.0f);
-        mSalt = props->GetString(kSaltProperty);
     }
-    if (mSalt.empty() || mListPath.empty()) {
-        // Without the salt no file could be checked or signed: the profiles on disk stay as they
-        // are, and the game runs with profiles that live only in memory.
+    mSalt = SigningSalt(props);
+    if (mListPath.empty()) {
+        // The game runs with profiles that live only in memory.
         mFilesUsable = false;
-        VORN_LOG("Profiles: " << (mListPath.empty() ? "no user data folder"
-                                                    : "the signing salt setting is missing")
-                              << "; profiles are neither read nor saved");
+        VORN_LOG("Profiles: no user data folder; profiles are neither read nor saved");
     }
     mCurrent = 0;
 }
@@ -129,7 +126,7 @@ template <class T> void Store(UserProfile& profile, T& field, T value)
     if (field == value)
         return;
     field = value;
-    profile.Changed = 1;
+    profile.Changed = true;
 }
 
 std::uint16_t Percent(float volume)
@@ -200,13 +197,18 @@ nstd::string ProfileManager::GetCurrentProfileName() const
     return Current().Name;
 }
 
-const ProfileSlot* ProfileManager::FindSlot(const nstd::string& name) const
+ProfileSlot* ProfileManager::FindSlot(const nstd::string& name)
 {
-    for (const ProfileSlot& slot : mSlots) {
+    for (ProfileSlot& slot : mSlots) {
         if (slot.Name == name)
             return &slot;
     }
     return nullptr;
+}
+
+const ProfileSlot* ProfileManager::FindSlot(const nstd::string& name) const
+{
+    return const_cast<ProfileManager*>(this)->FindSlot(name);
 }
 
 vorn::Path ProfileManager::SlotFolder(std::int32_t slot) const
@@ -227,7 +229,7 @@ vorn::Path ProfileManager::GetSlotFolder(const nstd::string& name) const
 
 void ProfileManager::SetSaveEnabled(bool enabled)
 {
-    mSaveEnabled = enabled;
+    mSaveEnabled.store(enabled);
 }
 
 bool ProfileManager::IsNameTaken(const nstd::string& name) const
@@ -237,7 +239,21 @@ bool ProfileManager::IsNameTaken(const nstd::string& name) const
             return true;
     }
     // A profile whose file could not be read keeps its name for when it can.
-    return FindSlot(name) != nullptr && FindSlot(name)->Held;
+    const ProfileSlot* slot = FindSlot(name);
+    return slot && slot->Held;
+}
+
+vorn::vector<std::int32_t> ProfileManager::FreeSlots() const
+{
+    vorn::vector<std::int32_t> free;
+    for (std::int32_t slot = 0; slot < ProfileList::kSlots; ++slot) {
+        bool taken
+            = std::any_of(mSlots.begin(), mSlots.end(), [&](const ProfileSlot& s) { return s.Slot == slot; })
+            || std::find(mDeletedSlots.begin(), mDeletedSlots.end(), slot) != mDeletedSlots.end();
+        if (!taken && !ProfileFile::Exists(SlotFolder(slot)))
+            free.push_back(slot);
+    }
+    return free;
 }
 
 void ProfileManager::SelectProfile(int index)
@@ -259,11 +275,19 @@ void ProfileManager::SelectProfile(int index)
 
 bool ProfileManager::CreateProfile(const nstd::string& name, bool select)
 {
-    std::size_t held = static_cast<std::size_t>(
-        std::count_if(mSlots.begin(), mSlots.end(), [](const ProfileSlot& s) { return s.Held; }));
-    if (vorn::Trim(name).empty() || name == kBuiltInName || IsNameTaken(name)
-        || mProfiles.size() + held >= kSlots)
+    if (vorn::Trim(name).empty() || name == kBuiltInName || IsNameTaken(name))
         return false;
+    auto held = std::count_if(mSlots.begin(), mSlots.end(), [](const ProfileSlot& s) { return s.Held; });
+    auto waiting = std::count_if(mProfiles.begin(), mProfiles.end(),
+        [this](const UserProfile& p) { return FindSlot(p.Name) == nullptr; });
+    // Each profile needs a slot folder of its own, and a folder that holds no profile of the list is
+    // never taken over: the profile is refused here rather than failing to save later.
+    if (mProfiles.size() + static_cast<std::size_t>(held) >= ProfileList::kSlots
+        || (mFilesUsable && static_cast<std::size_t>(waiting) >= FreeSlots().size())) {
+        VORN_LOG("Profiles: no slot folder is free in " << UserFolder().c_str());
+        Tell("No new player can be made: every player folder is in use.");
+        return false;
+    }
     UserProfile profile(name);
     profile.CopySettings(mBuiltIn);
     mProfiles.push_back(profile);
@@ -304,27 +328,39 @@ void ProfileManager::DeleteProfile(const nstd::string& name)
         mClockRunning = false;
     }
     MarkChanged();
-    const ProfileSlot* slot = FindSlot(name);
-    if (slot && mFilesUsable)
-        vorn::DeleteTree(SlotFolder(slot->Slot).Text());
+    // The folder waits for the list file to stop naming the profile: gone first, a crash in
+    // between would leave a listed player without a file, reported as corrupted.
+    auto slot
+        = std::find_if(mSlots.begin(), mSlots.end(), [&](const ProfileSlot& s) { return s.Name == name; });
+    if (slot != mSlots.end()) {
+        mDeletedSlots.push_back(slot->Slot);
+        mSlots.erase(slot);
+        mListChanged = true;
+    }
 }
 
 bool ProfileManager::SaveAll(bool full)
 {
-    if (!mSaveEnabled)
-        return false;
-    if (!mFilesUsable)
+    if (!mSaveEnabled.load() || !mFilesUsable)
         return false;
     // A profile that has no folder yet gets one, and with it an entry in the list.
-    if (!full && HasCurrent() && !FindSlot(Current().Name))
-        full = true;
+    full = full || mListChanged || (HasCurrent() && !FindSlot(Current().Name));
     bool saved = true;
+    bool currentWritten = false;
     if (full) {
         AssignSlots();
-        saved = WriteList();
+        // A player's file comes before the list that names the player, and the list before the
+        // folders of players it no longer names go: wherever a crash falls, every listed player
+        // has a file.
+        bool profilesWritten = WriteNewProfiles(currentWritten);
+        bool listWritten = WriteList();
+        if (listWritten)
+            RemoveDeletedFolders();
+        mListChanged = !profilesWritten || !listWritten;
+        saved = !mListChanged;
     }
-    if (HasCurrent())
-        saved = WriteCurrentProfile() && saved;
+    if (HasCurrent() && !currentWritten)
+        saved = WriteProfile(Current()) && saved;
     ReportSaveResult(saved);
     return saved;
 }
@@ -333,12 +369,12 @@ bool ProfileManager::SaveIfChanged()
 {
     if (!Current().Changed)
         return true;
-    if (!mSaveEnabled)
+    if (!mSaveEnabled.load())
         return false;
     AccumulatePlayTime();
     if (!SaveAll(false))
         return false;
-    Current().Changed = 0;
+    Current().Changed = false;
     return true;
 }
 
@@ -365,20 +401,29 @@ void ProfileManager::AssignSlots()
         });
     });
     mSlots.erase(unused, mSlots.end());
+    vorn::vector<std::int32_t> free = FreeSlots();
+    std::size_t next = 0;
     for (const UserProfile& profile : mProfiles) {
-        if (FindSlot(profile.Name))
-            continue;
-        // A folder that is in the list or already on disk (a profile of another version, one
-        // whose list was lost) is never taken over.
-        for (std::int32_t slot = 0; slot < kSlots; ++slot) {
-            bool listed = std::any_of(
-                mSlots.begin(), mSlots.end(), [&](const ProfileSlot& s) { return s.Slot == slot; });
-            if (!listed && !ProfileFile::Exists(SlotFolder(slot))) {
-                mSlots.push_back(ProfileSlot { profile.Name, slot, false });
-                break;
-            }
-        }
+        if (!FindSlot(profile.Name) && next < free.size())
+            mSlots.push_back(ProfileSlot { profile.Name, free[next++], false, true });
     }
+}
+
+bool ProfileManager::WriteNewProfiles(bool& currentWritten)
+{
+    bool written = true;
+    for (UserProfile& profile : mProfiles) {
+        ProfileSlot* slot = FindSlot(profile.Name);
+        if (!slot || !slot->Unwritten)
+            continue;
+        if (!WriteProfile(profile)) {
+            written = false;
+            continue;
+        }
+        slot->Unwritten = false;
+        currentWritten = currentWritten || &profile == &Current();
+    }
+    return written;
 }
 
 nstd::string ProfileManager::ListSignature() const
@@ -390,7 +435,7 @@ nstd::string ProfileManager::ListSignature() const
         bytes.append(raw, sizeof raw);
     };
     append(static_cast<std::uint32_t>(mCurrent));
-    append(static_cast<std::uint32_t>(kListVersion));
+    append(static_cast<std::uint32_t>(ProfileList::kVersion));
     append(static_cast<std::uint32_t>(mProfiles.size()));
     vorn::MD5 digest;
     digest.Update(bytes.data(), bytes.size());
@@ -401,32 +446,38 @@ nstd::string ProfileManager::ListSignature() const
 
 bool ProfileManager::WriteList()
 {
-    if (mSlots.empty()) {
+    ProfileList list;
+    for (const ProfileSlot& slot : mSlots) {
+        if (!slot.Unwritten)
+            list.Slots.push_back(slot);
+    }
+    if (list.Slots.empty()) {
         // With no profile left there is no list: a list without entries would not load.
         return ProfileFile::Remove(mListPath);
     }
-    nstd::string currentName = HasCurrent() ? Current().Name : mSlots[0].Name;
-    std::ostringstream out;
-    {
-        VFS::SaverXml saver(out, mListPath.c_str(), "ascii");
-        VFS::ArchiveSection root(saver, "Profiles");
-        nstd::string signature = ListSignature();
-        int version = kListVersion;
-        ProfileIO::RequiredTag(saver, "Signature", signature);
-        ProfileIO::RequiredTag(saver, "Version", version);
-        ProfileIO::RequiredTag(saver, "CurrentName", currentName);
-        ProfileIO::List(saver, "Profiles", "Name", mSlots, [](VFS::IOArchive& archive, ProfileSlot& slot) {
-            VFS::SerializeAttrib(archive, "Name", slot.Name);
-            VFS::SerializeAttrib(archive, "Path", slot.Slot);
-        });
-    }
-    return out && ProfileFile::Replace(mListPath, out.str());
+    const ProfileSlot* current = HasCurrent() ? FindSlot(Current().Name) : nullptr;
+    list.CurrentName = current && !current->Unwritten ? current->Name : list.Slots[0].Name;
+    return ProfileFile::Replace(mListPath, SaveProfileList(list, ListSignature()));
 }
 
-bool ProfileManager::WriteCurrentProfile()
+void ProfileManager::RemoveDeletedFolders()
 {
-    const ProfileSlot* slot = FindSlot(Current().Name);
-    return slot && ProfileFile::Replace(ProfilePath(slot->Slot), SaveProfileDocument(Current(), mSalt));
+    vorn::vector<std::int32_t> left;
+    for (std::int32_t slot : mDeletedSlots) {
+        if (ProfileFile::RemoveFolder(SlotFolder(slot)))
+            continue;
+        // Tried again at the next full save; until then the slot is not given to a new profile.
+        VORN_LOG("Profiles: the folder of a deleted profile, " << SlotFolder(slot).c_str()
+                                                               << ", could not be deleted");
+        left.push_back(slot);
+    }
+    mDeletedSlots = left;
+}
+
+bool ProfileManager::WriteProfile(UserProfile& profile)
+{
+    const ProfileSlot* slot = FindSlot(profile.Name);
+    return slot && ProfileFile::Replace(ProfilePath(slot->Slot), SaveProfileDocument(profile, mSalt));
 }
 
 void ProfileManager::ReportSaveResult(bool saved)
@@ -455,40 +506,18 @@ ProfileManager::ListRead ProfileManager::ParseList(const std::string& bytes)
 {
     if (bytes.size() < kMinFileSize)
         return ListRead::kCorrupt;
-    std::istringstream in(bytes);
-    VFS::LoaderXml loader(in, mListPath.c_str());
-    VFS::ArchiveSection root(loader, "Profiles");
-    nstd::string signature;
-    int version = 0;
-    if (loader.HasError() || !root || !ProfileIO::RequiredTag(loader, "Signature", signature)
-        || !ProfileIO::RequiredTag(loader, "Version", version))
-        return ListRead::kCorrupt;
-    if (version != kListVersion)
+    ProfileList list;
+    switch (LoadProfileList(bytes, list)) {
+    case ProfileList::Read::kOk:
+        mSlots = list.Slots;
+        mCurrentName = list.CurrentName;
+        return ListRead::kOk;
+    case ProfileList::Read::kWrongVersion:
         return ListRead::kWrongVersion;
-    nstd::string currentName;
-    vorn::vector<ProfileSlot> slots;
-    if (!ProfileIO::RequiredTag(loader, "CurrentName", currentName) || currentName.empty())
-        return ListRead::kCorrupt;
-    ProfileIO::List(loader, "Profiles", "Name", slots, [](VFS::IOArchive& archive, ProfileSlot& slot) {
-        VFS::SerializeAttrib(archive, "Name", slot.Name);
-        if (!VFS::SerializeAttrib(archive, "Path", slot.Slot))
-            slot.Slot = -1;
-    });
-    bool valid = !slots.empty() && slots.size() <= kSlots;
-    for (std::size_t i = 0; valid && i < slots.size(); ++i) {
-        const ProfileSlot& slot = slots[i];
-        valid = !slot.Name.empty() && slot.Slot >= 0 && slot.Slot < kSlots;
-        // Two entries in one folder, or under one name, would write over each other.
-        for (std::size_t j = 0; valid && j < i; ++j)
-            valid = slots[j].Slot != slot.Slot && slots[j].Name != slot.Name;
+    case ProfileList::Read::kCorrupt:
+        break;
     }
-    if (!valid || std::none_of(slots.begin(), slots.end(), [&](const ProfileSlot& s) {
-            return s.Name == currentName;
-        }))
-        return ListRead::kCorrupt;
-    mSlots = slots;
-    mCurrentName = currentName;
-    return ListRead::kOk;
+    return ListRead::kCorrupt;
 }
 
 ProfileManager::ListRead ProfileManager::LoadList()
@@ -515,9 +544,17 @@ ProfileManager::ListRead ProfileManager::LoadList()
 
 ProfileManager::ProfileRead ProfileManager::ParseProfile(const std::string& bytes, UserProfile& profile) const
 {
-    if (bytes.size() < kMinFileSize || !LoadProfileDocument(bytes, profile, mSalt))
+    if (bytes.size() < kMinFileSize)
         return ProfileRead::kCorrupt;
-    return ProfileRead::kOk;
+    if (LoadProfileDocument(bytes, profile, mSalt))
+        return ProfileRead::kOk;
+    // A file signed before the property replaced the salt is still the player's own.
+    if (mSalt != kBuiltInSalt) {
+        profile = UserProfile();
+        if (LoadProfileDocument(bytes, profile, kBuiltInSalt))
+            return ProfileRead::kOk;
+    }
+    return ProfileRead::kCorrupt;
 }
 
 ProfileManager::ProfileRead ProfileManager::LoadProfileFile(
@@ -544,23 +581,68 @@ ProfileManager::ProfileRead ProfileManager::LoadProfileFile(
     return ProfileRead::kCorrupt;
 }
 
-bool ProfileManager::RebuildFromFolders()
+int ProfileManager::MergeFolders()
 {
-    for (std::int32_t slot = 0; slot < kSlots; ++slot) {
+    int merged = 0;
+    for (std::int32_t slot = 0; slot < ProfileList::kSlots; ++slot) {
+        if (std::any_of(mSlots.begin(), mSlots.end(), [&](const ProfileSlot& s) { return s.Slot == slot; })
+            || std::find(mDeletedSlots.begin(), mDeletedSlots.end(), slot) != mDeletedSlots.end())
+            continue;
         UserProfile profile;
         bool fromBackup = false;
         if (LoadProfileFile(slot, profile, fromBackup) != ProfileRead::kOk || profile.Name.empty()
-            || profile.Name == kBuiltInName || FindSlot(profile.Name))
+            || profile.Name == kBuiltInName || IsNameTaken(profile.Name))
             continue;
-        profile.Changed = 0;
+        profile.Changed = fromBackup;
         mProfiles.push_back(profile);
-        mSlots.push_back(ProfileSlot { profile.Name, slot, false });
+        mSlots.push_back(ProfileSlot { profile.Name, slot });
+        ++merged;
     }
-    if (mProfiles.empty())
-        return false;
-    VORN_LOG("Profiles: the list was rebuilt from " << mProfiles.size() << " profile folder(s)");
-    mCurrentName = mProfiles[0].Name;
-    return true;
+    if (merged > 0)
+        VORN_LOG("Profiles: " << merged << " profile folder(s) that the list did not name joined it");
+    return merged;
+}
+
+void ProfileManager::LoadListedProfiles(bool& rewriteList)
+{
+    nstd::string corrupted;
+    vorn::vector<ProfileSlot> kept;
+    for (ProfileSlot& slot : mSlots) {
+        // A list from the backup predates the latest changes: a player deleted since has no
+        // folder any more, and the folder may hold a newer player, who joins from the folders.
+        if (mListFromBackup && !ProfileFile::Exists(SlotFolder(slot.Slot))) {
+            VORN_LOG(
+                "Profiles: the profile in folder " << slot.Slot << " was deleted after the list's backup");
+            continue;
+        }
+        UserProfile profile;
+        bool fromBackup = false;
+        ProfileRead read = LoadProfileFile(slot.Slot, profile, fromBackup);
+        if (read == ProfileRead::kUnreadable) {
+            VORN_LOG(
+                "Profiles: the profile in folder " << slot.Slot << " could not be read; it is kept as it is");
+            slot.Held = true;
+            kept.push_back(slot);
+            continue;
+        }
+        if (read == ProfileRead::kOk && profile.Name != slot.Name && mListFromBackup)
+            continue;
+        if (read == ProfileRead::kCorrupt || profile.Name != slot.Name) {
+            // Kept aside with the player's photos, never deleted.
+            ProfileFile::MoveAside(SlotFolder(slot.Slot));
+            corrupted += "'" + slot.Name + "', ";
+            rewriteList = true;
+            continue;
+        }
+        rewriteList = rewriteList || fromBackup;
+        profile.Changed = fromBackup;
+        mProfiles.push_back(profile);
+        kept.push_back(slot);
+    }
+    mSlots = kept;
+    if (!corrupted.empty())
+        Tell("The profile(s) " + corrupted
+            + "are corrupted, and must be deleted.\nPlease create a new profile.");
 }
 
 void ProfileManager::ChooseCurrent()
@@ -586,51 +668,25 @@ void ProfileManager::LoadAll()
     mCurrentName.clear();
     mCurrent = 0;
     mClockRunning = false;
+    mListChanged = false;
     if (!mFilesUsable)
         return;
     mListFromBackup = false;
     ListRead list = LoadList();
     bool rewriteList = mListFromBackup;
     switch (list) {
-    case ListRead::kOk: {
-        nstd::string corrupted;
-        vorn::vector<ProfileSlot> kept;
-        for (ProfileSlot& slot : mSlots) {
-            UserProfile profile;
-            bool fromBackup = false;
-            ProfileRead read = LoadProfileFile(slot.Slot, profile, fromBackup);
-            if (read == ProfileRead::kUnreadable) {
-                VORN_LOG("Profiles: the profile in folder " << slot.Slot
-                                                            << " could not be read; it is kept as it is");
-                slot.Held = true;
-                kept.push_back(slot);
-                continue;
-            }
-            if (read == ProfileRead::kCorrupt || profile.Name != slot.Name) {
-                // Kept aside with the player's photos, never deleted.
-                ProfileFile::MoveAside(SlotFolder(slot.Slot));
-                corrupted += "'" + slot.Name + "', ";
-                rewriteList = true;
-                continue;
-            }
-            rewriteList = rewriteList || fromBackup;
-            profile.Changed = fromBackup ? 1 : 0;
-            mProfiles.push_back(profile);
-            kept.push_back(slot);
-        }
-        mSlots = kept;
-        if (!corrupted.empty())
-            Tell("The profile(s) " + corrupted
-                + "are corrupted, and must be deleted.\nPlease create a new profile.");
+    case ListRead::kOk:
+        LoadListedProfiles(rewriteList);
+        // The backup predates the newest players, whose folders hold their files all the same.
+        if (mListFromBackup)
+            MergeFolders();
         break;
-    }
     case ListRead::kCorrupt:
         ProfileFile::MoveAside(mListPath);
-        if (RebuildFromFolders()) {
+        if (MergeFolders() > 0) {
             rewriteList = true;
             break;
         }
-        mSlots.clear();
         {
             const vorn::AppInfo* info = vorn::AppInfo::Instance();
             Tell((info ? info->Title() : nstd::string())
@@ -638,7 +694,7 @@ void ProfileManager::LoadAll()
         }
         break;
     case ListRead::kMissing:
-        rewriteList = RebuildFromFolders();
+        rewriteList = MergeFolders() > 0;
         break;
     case ListRead::kWrongVersion:
         mSlots.clear();

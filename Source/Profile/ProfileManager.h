@@ -5,30 +5,34 @@
 // profile files in the user's data folder: the list "Profiles.xml" and, for each profile, a
 // "Profile.xml" in a folder named after the profile's slot number 0 to 9.
 
+#include "Profile/ProfileList.h"
 #include "Profile/UserProfile.h"
 #include "vorn/core/Path.h"
 #include "vorn/core/String.h"
 #include "vorn/core/Vector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
-struct ProfileSlot {
-    nstd::string Name;
-    std::int32_t Slot = -1;
-    // Its file could not be read in this run: the slot, its folder and its name are kept as they
-    // are until a later run reads them.
-    bool Held = false;
-};
+namespace vorn {
+class AppProps;
+}
 
 class ProfileManager {
 public:
-    static constexpr int kSlots = 10;
-    static constexpr int kListVersion = 53;
     // The name of the built-in record that stands for "no player yet"; no player may take it.
     static const nstd::string kBuiltInName;
-    // The application property that holds the signing salt. Its value is never logged or shown.
+    // The application property that may replace the signing salt. Its value is never logged or
+    // shown.
     static constexpr const char* kSaltProperty = "ProfileSignatureSalt";
+    // The salt the profiles are signed with when the property does not replace it. Profiles signed
+    // with it are read also when the property gives another salt.
+    static constexpr const char* kBuiltInSalt = "tesk4093Lanternmoss";
+
+    // The signing salt of a game: the property's value when it is set and not empty, else the
+    // built-in salt. The game and the developers' signing tool take it from here.
+    static nstd::string SigningSalt(const vorn::AppProps* props);
 
     // Replaces the manager (and loads every profile); the list file lies in the user data folder.
     static ProfileManager* Create(const char* listFileName);
@@ -66,21 +70,24 @@ public:
     vorn::Path GetSlotFolder(const nstd::string& name) const;
     // Saving is switched off while a location is built on the loading thread.
     void SetSaveEnabled(bool enabled);
-    bool IsSaveEnabled() const { return mSaveEnabled; }
+    bool IsSaveEnabled() const { return mSaveEnabled.load(); }
 
     const vorn::vector<UserProfile>& GetProfiles() const { return mProfiles; }
     int GetCurrentIndex() const { return mCurrent; }
 
     // Ignored outside the list. The outgoing profile is saved first when it changed.
     void SelectProfile(int index);
-    // False for an empty or reserved name, a name that is taken, or when all slots are in use.
+    // False for an empty or reserved name, a name that is taken, or when no slot folder is free
+    // for the profile (which the player is told).
     bool CreateProfile(const nstd::string& name, bool select);
     bool CreateOrSelectProfile(const nstd::string& name);
-    // The profile and its folder go; the list file goes with the last profile.
+    // The profile goes at once; its folder goes at the next full save, once the list file no
+    // longer names it. The list file goes with the last profile.
     void DeleteProfile(const nstd::string& name);
 
-    // Full: the list file too. True when everything was written; nothing happens (false) while
-    // saving is off.
+    // Full: the list file too, after the files of players it names for the first time and before
+    // the folders of deleted players go. True when everything was written; nothing happens
+    // (false) while saving is off.
     bool SaveAll(bool full);
     // Writes the current profile when it changed; its mark is cleared only by a successful write.
     bool SaveIfChanged();
@@ -96,23 +103,31 @@ private:
     UserProfile& Current();
     const UserProfile& Current() const;
     bool HasCurrent() const { return mCurrent >= 0 && mCurrent < static_cast<int>(mProfiles.size()); }
-    void MarkChanged() { Current().Changed = 1; }
+    void MarkChanged() { Current().Changed = true; }
+    ProfileSlot* FindSlot(const nstd::string& name);
     const ProfileSlot* FindSlot(const nstd::string& name) const;
     vorn::Path SlotFolder(std::int32_t slot) const;
     vorn::Path ProfilePath(std::int32_t slot) const;
     bool IsNameTaken(const nstd::string& name) const;
+    // The slot numbers a new profile may take, in ascending order: no entry holds them, no deleted
+    // profile's folder waits there, and no folder stands there on disk (a profile of another
+    // version, one whose list was lost, one that cannot be read).
+    vorn::vector<std::int32_t> FreeSlots() const;
 
     ListRead LoadList();
     ListRead ParseList(const std::string& bytes);
     // The profile of a slot, from its file or else from the file's backup.
     ProfileRead LoadProfileFile(std::int32_t slot, UserProfile& profile, bool& fromBackup) const;
     ProfileRead ParseProfile(const std::string& bytes, UserProfile& profile) const;
-    // Collects the profiles of the slot folders when the list is lost.
-    bool RebuildFromFolders();
+    // The profiles of the slot folders that the list does not name; the number taken.
+    int MergeFolders();
+    void LoadListedProfiles(bool& rewriteList);
     void ChooseCurrent();
     void AssignSlots();
+    bool WriteNewProfiles(bool& currentWritten);
     bool WriteList();
-    bool WriteCurrentProfile();
+    void RemoveDeletedFolders();
+    bool WriteProfile(UserProfile& profile);
     nstd::string ListSignature() const;
     void ReportSaveResult(bool saved);
     void Tell(const nstd::string& text) const;
@@ -122,10 +137,16 @@ private:
     std::int32_t mCurrent = 0;
     vorn::Path mListPath;
     nstd::string mCurrentName;
-    bool mSaveEnabled = true;
+    // Switched by the location loading thread, read by the main thread's saves.
+    std::atomic<bool> mSaveEnabled = true;
     vorn::vector<ProfileSlot> mSlots;
+    // The folders of deleted profiles, which go once the list file no longer names them.
+    vorn::vector<std::int32_t> mDeletedSlots;
+    // The list file differs from the slot table: the next save is a full one.
+    bool mListChanged = false;
     nstd::string mSalt;
-    // False without a salt and after the list could not be read: nothing on disk is touched.
+    // False without a user data folder and after the list could not be read: nothing on disk is
+    // touched.
     bool mFilesUsable = true;
     bool mSaveFailureShown = false;
     bool mListFromBackup = false;

@@ -2,6 +2,8 @@
 
 #include "Profile/ProfileArchive.h"
 
+#include <cmath>
+
 namespace ProfileIO {
 
 namespace {
@@ -22,14 +24,25 @@ void Pair(VFS::IOArchive& archive, const char* name, float& first, float& second
     if (archive.IsSaving() && first == 0.0f && second == 0.0f)
         return;
     TVector2<float> pair { first, second };
-    if (!archive.Attrib(name)) {
-        first = 0.0f;
-        second = 0.0f;
+    bool read = archive.Attrib(name) && VFS::ReadPair(archive.GetValueStream(), pair);
+    if (archive.IsLoading()) {
+        first = read ? Checked(pair.x, 0.0f) : 0.0f;
+        second = read ? Checked(pair.y, 0.0f) : 0.0f;
+    }
+}
+
+// A number that is written when it was given, and given when it was read as a finite number.
+void GivenNumber(VFS::IOArchive& archive, const char* name, float& value, std::uint8_t& given, float fallback)
+{
+    if (!archive.IsLoading()) {
+        if (given)
+            VFS::SerializeAttrib(archive, name, value);
         return;
     }
-    VFS::ReadPair(archive.GetValueStream(), pair);
-    first = pair.x;
-    second = pair.y;
+    float read = fallback;
+    given
+        = archive.Attrib(name) && VFS::SerializeValue(archive.GetValueStream(), read) && std::isfinite(read);
+    value = given ? read : fallback;
 }
 
 } // namespace
@@ -162,13 +175,8 @@ bool SerializeAction(VFS::IOArchive& archive, GameObjects_Settings::AnimationInf
     bool done = Attribute(archive, "id", animation.id, kNone);
     Attribute(archive, "delay", animation.delay, 0.0f);
     Attribute(archive, "state", animation.state, nstd::string("stop"));
-    // The rate and the time are written when they were given, and given when they were read.
-    if ((archive.IsLoading() || animation.play_rate_given)
-        && VFS::SerializeAttrib(archive, "play_rate", animation.play_rate))
-        animation.play_rate_given = 1;
-    if ((archive.IsLoading() || animation.time_given)
-        && VFS::SerializeAttrib(archive, "time", animation.time))
-        animation.time_given = 1;
+    GivenNumber(archive, "play_rate", animation.play_rate, animation.play_rate_given, 1.0f);
+    GivenNumber(archive, "time", animation.time, animation.time_given, -1.0f);
     return done;
 }
 

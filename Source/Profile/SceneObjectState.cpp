@@ -1,5 +1,6 @@
 #include "Profile/SceneObjectState.h"
 
+#include "GameApp.h"
 #include "Profile/ProfileArchive.h"
 #include "Profile/SavedActions.h"
 
@@ -8,6 +9,14 @@ using namespace ProfileIO;
 namespace {
 
 const nstd::string kNone;
+
+// A saved position more than a screen's width or height off the logical screen is no place an
+// object was left.
+constexpr Quodle::TRect<int> kScreen = GameApp::kScreen;
+constexpr float kLeftmost = static_cast<float>(kScreen.mX - kScreen.mWidth);
+constexpr float kRightmost = static_cast<float>(kScreen.mX + 2 * kScreen.mWidth);
+constexpr float kTopmost = static_cast<float>(kScreen.mY - kScreen.mHeight);
+constexpr float kBottommost = static_cast<float>(kScreen.mY + 2 * kScreen.mHeight);
 
 void SerializeNeighbour(VFS::IOArchive& archive, JigsawNeighbour& neighbour)
 {
@@ -25,6 +34,10 @@ void SerializeLink(VFS::IOArchive& archive, ObjectLink& link)
 void SerializeAnima(VFS::IOArchive& archive, GameAnima::State& state)
 {
     GameAnima::LoadState(archive, state);
+    if (archive.IsLoading()) {
+        state.time = Checked(state.time, 0.0f);
+        state.play_rate = Checked(state.play_rate, 1.0f);
+    }
 }
 
 using ObjectSection = Section<SceneObjectState>;
@@ -107,8 +120,8 @@ bool SceneObjectState::Serialize(VFS::IOArchive& archive)
     Attribute(archive, "Color.a", Color.alpha, 255);
     Attribute(archive, "LinkDelay", LinkDelay, 0.0f);
     Attribute(archive, "save_pos", SavePos, false);
-    Attribute(archive, "x", X, 0.0f);
-    Attribute(archive, "y", Y, 0.0f);
+    Attribute(archive, "x", X, 0.0f, kLeftmost, kRightmost);
+    Attribute(archive, "y", Y, 0.0f, kTopmost, kBottommost);
     Attribute(archive, "z", Z, 0.0f);
     if (!named)
         return false;

@@ -3,6 +3,7 @@
 // Everything the game keeps about one player: name and settings, the time played and the whole
 // progress. One serializer reads Profile.xml, writes it and computes its signature.
 
+#include "Profile/ChangedMark.h"
 #include "Profile/CursorConfig.h"
 #include "Profile/GameState.h"
 #include "vorn/core/String.h"
@@ -25,7 +26,7 @@ public:
     GameState mGameState;
     bool FirstStart = true;
     unsigned InGameTime = 0; // seconds played
-    std::uint8_t Changed = 1; // not saved: the record differs from its file
+    ChangedMark Changed; // not saved: the record differs from its file
     std::uint8_t PhotoPending = 0; // not saved: photographs wait for the next location
 };
 

@@ -252,8 +252,9 @@ TEST_F(AppPropsLoad, AskedForTheReasonTheLoadSaysWhyNoFileCouldBeReadInsteadOfAs
         const char* words[] = { "game" };
         nstd::string reason;
         EXPECT_EQ(mProps->Load(1, words, &reason), c.loaded) << c.reason;
-        if (!c.loaded)
+        if (!c.loaded) {
             EXPECT_EQ(std::string(reason.c_str()).substr(0, std::strlen(c.reason)), c.reason);
+        }
         EXPECT_TRUE(mBoxes.boxes().empty()) << mBoxes.boxes().front().text;
         vorn::vfs::DestroyMountTable();
     }

@@ -75,19 +75,26 @@ void DestroyMountTable()
     state.table = nullptr;
 }
 
-bool MountPakFolder(
-    const nstd::string& folder, const nstd::string& password, vorn::vector<nstd::string>* unreadable)
+vorn::vector<nstd::string> PakFiles(const nstd::string& folder)
 {
-    if (fs::GetKind(FullPath(folder).c_str()) != fs::kDirectory)
-        return false;
     vorn::vector<nstd::string> names;
+    if (fs::GetKind(FullPath(folder).c_str()) != fs::kDirectory)
+        return names;
     fs::DirIterator listing(FullPath(folder).c_str());
     for (bool more = !listing.Name().empty(); more; more = listing.Next()) {
         if (listing.EntryKind() == fs::kFile && IsPakName(listing.Name()))
             names.push_back(listing.Name());
     }
     std::sort(names.begin(), names.end());
-    for (const nstd::string& name : names) {
+    return names;
+}
+
+bool MountPakFolder(
+    const nstd::string& folder, const nstd::string& password, vorn::vector<nstd::string>* unreadable)
+{
+    if (fs::GetKind(FullPath(folder).c_str()) != fs::kDirectory)
+        return false;
+    for (const nstd::string& name : PakFiles(folder)) {
         const nstd::string path = folder + "\\" + name;
         if (!MountPakFile(path, password) && unreadable)
             unreadable->push_back(path);

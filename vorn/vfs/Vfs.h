@@ -41,8 +41,12 @@ void CreateMountTable();
 void DestroyMountTable();
 
 // Folders and files are given relative to the application folder (an absolute path stands alone).
+// The names of the folder's ".pak" files, in the byte order in which they are mounted; empty when
+// the folder is missing.
+vorn::vector<nstd::string> PakFiles(const nstd::string& folder);
 // Every ".pak" file of the folder, in byte order of their names; false when the folder is missing.
-// The paths of files that are not readable zip archives go into unreadable when it is given.
+// An archive that does not mount is left out (see MountPakFile); its path goes into unreadable
+// when that is given.
 bool MountPakFolder(const nstd::string& folder, const nstd::string& password,
     vorn::vector<nstd::string>* unreadable = nullptr);
 // A folder tree of loose files; false when it is not a folder.

@@ -7,33 +7,56 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <set>
+#include <string>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace profile_samples;
 
 namespace {
 
+// What the saving child does with the manager that the parent loaded; true when it succeeded.
+using Operation = bool (*)(ProfileManager&);
+
 // A full save (list and profile) and then a save of the changed profile alone, counting on from
-// the count on disk. The child inherits the manager that the parent loaded.
-[[noreturn]] void SaveTwice(ProfileManager& manager)
+// the count on disk.
+bool SaveTwice(ProfileManager& manager)
 {
     std::int32_t count = manager.GetCurrentProfile().mGameState.StandartScene;
     manager.EditCurrentProfile().mGameState.StandartScene = count + 1;
     bool saved = manager.SaveAll(true);
     manager.EditCurrentProfile().mGameState.StandartScene = count + 2;
-    saved = manager.SaveIfChanged() && saved;
-    _exit(saved ? 0 : 1);
+    return manager.SaveIfChanged() && saved;
+}
+
+// The profile screen's new player and its deletion of a player.
+bool CreateNew(ProfileManager& manager)
+{
+    return manager.CreateOrSelectProfile("NEW") && manager.SaveAll(true);
+}
+
+bool DeleteAnna(ProfileManager& manager)
+{
+    manager.DeleteProfile("ANNA");
+    return manager.SaveAll(true);
+}
+
+bool DeleteLarge(ProfileManager& manager)
+{
+    manager.DeleteProfile("LARGE");
+    return manager.SaveAll(true);
 }
 
 enum class Outcome { kKilled, kFinished, kNoTracing, kFailed };
 
-// Runs the saves in a traced child and kills it once `calls` system calls have returned: files
+// Runs the operation in a traced child and kills it once `calls` system calls have returned: files
 // change only inside system calls, so killing after each one in turn reaches every state that a
 // kill at any moment can leave on disk.
-Outcome KillAfterCalls(ProfileManager& manager, int calls)
+Outcome KillAfterCalls(ProfileManager& manager, int calls, Operation operation)
 {
     pid_t child = fork();
     if (child < 0)
@@ -42,7 +65,7 @@ Outcome KillAfterCalls(ProfileManager& manager, int calls)
         if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             _exit(errno == EPERM ? 3 : 2);
         raise(SIGSTOP);
-        SaveTwice(manager);
+        _exit(operation(manager) ? 0 : 1);
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child)
@@ -67,7 +90,8 @@ Outcome KillAfterCalls(ProfileManager& manager, int calls)
             continue;
         }
         __ptrace_syscall_info info {};
-        if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) > 0 && info.op == PTRACE_SYSCALL_INFO_EXIT)
+        if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) > 0
+            && info.op == PTRACE_SYSCALL_INFO_EXIT)
             ++returned;
     }
     kill(child, SIGKILL);
@@ -75,14 +99,18 @@ Outcome KillAfterCalls(ProfileManager& manager, int calls)
     return Outcome::kKilled;
 }
 
-} // namespace
-
-// A player's files survive the game being killed at any moment of a save: afterwards both profiles
-// load, and the large one holds the count of before the saves or of one of them. Each save starts
-// over the leftovers of the kill before.
-TEST(ProfileCrashSafetyTest, KillingTheGameWhileItSavesLosesNoProfile)
+std::vector<std::string> Names(const ProfileManager& manager)
 {
-    ProfileTestEnv env;
+    std::vector<std::string> names;
+    for (const UserProfile& profile : manager.GetProfiles())
+        names.push_back(profile.Name.c_str());
+    return names;
+}
+
+class ProfileCrashSafetyTest : public ::testing::Test {
+protected:
+    // ANNA, and the current player LARGE with a large file.
+    void SetUp() override
     {
         ProfileManager& manager = *ProfileManager::Create("Profiles.xml");
         ASSERT_TRUE(manager.CreateProfile("ANNA", true));
@@ -92,18 +120,28 @@ TEST(ProfileCrashSafetyTest, KillingTheGameWhileItSavesLosesNoProfile)
         ASSERT_TRUE(manager.SaveAll(true));
     }
 
+    ProfileTestEnv mEnv;
+};
+
+} // namespace
+
+// A player's files survive the game being killed at any moment of a save: afterwards both profiles
+// load, and the large one holds the count of before the saves or of one of them. Each save starts
+// over the leftovers of the kill before.
+TEST_F(ProfileCrashSafetyTest, KillingTheGameWhileItSavesLosesNoProfile)
+{
     std::set<std::int32_t> reached;
     ProfileManager* manager = ProfileManager::Create("Profiles.xml");
     for (int calls = 0;; ++calls) {
         std::int32_t before = manager->GetCurrentProfile().mGameState.StandartScene;
-        Outcome outcome = KillAfterCalls(*manager, calls);
+        Outcome outcome = KillAfterCalls(*manager, calls, SaveTwice);
         if (outcome == Outcome::kNoTracing)
             GTEST_SKIP() << "the system does not let the test trace its child";
         ASSERT_NE(outcome, Outcome::kFailed) << "after " << calls << " calls";
 
         manager = ProfileManager::Create("Profiles.xml");
-        ASSERT_EQ(manager->GetProfiles().size(), 2u) << "after " << calls << " calls";
-        EXPECT_EQ(manager->GetProfiles()[0].Name, "ANNA");
+        ASSERT_EQ(Names(*manager), (std::vector<std::string> { "ANNA", "LARGE" }))
+            << "after " << calls << " calls";
         EXPECT_EQ(manager->GetCurrentProfileName(), "LARGE");
         std::int32_t saves = manager->GetCurrentProfile().mGameState.StandartScene - before;
         EXPECT_TRUE(saves >= 0 && saves <= 2) << "after " << calls << " calls: " << saves << " saves";
@@ -116,5 +154,59 @@ TEST(ProfileCrashSafetyTest, KillingTheGameWhileItSavesLosesNoProfile)
     }
     // The kills fell before, between and after the two saves.
     EXPECT_EQ(reached, (std::set<std::int32_t> { 0, 1, 2 }));
-    EXPECT_TRUE(env.Messages().empty());
+    EXPECT_TRUE(mEnv.Messages().empty());
+}
+
+// Killed at any moment of making or deleting a player, the game starts with the players of before
+// or those of after, every one whole, and blames nobody. Each kill starts from the same files.
+TEST_F(ProfileCrashSafetyTest, KillingTheGameWhileItCreatesOrDeletesAPlayerLosesAndBlamesNobody)
+{
+    const std::filesystem::path user = mEnv.mDir.path();
+    const std::filesystem::path start = user.string() + ".start";
+    std::filesystem::copy(user, start, std::filesystem::copy_options::recursive);
+    struct Case {
+        const char* name;
+        Operation operation;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        { "create", CreateNew, { "ANNA", "LARGE", "NEW" } },
+        { "delete", DeleteAnna, { "LARGE" } },
+        { "delete the current player", DeleteLarge, { "ANNA" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<bool> reached;
+        for (int calls = 0;; ++calls) {
+            std::filesystem::remove_all(user);
+            std::filesystem::copy(start, user, std::filesystem::copy_options::recursive);
+            Outcome outcome = KillAfterCalls(*ProfileManager::Create("Profiles.xml"), calls, c.operation);
+            if (outcome == Outcome::kNoTracing)
+                GTEST_SKIP() << "the system does not let the test trace its child";
+            ASSERT_NE(outcome, Outcome::kFailed) << "after " << calls << " calls";
+
+            ProfileManager& manager = *ProfileManager::Create("Profiles.xml");
+            std::vector<std::string> names = Names(manager);
+            const std::vector<std::string> before { "ANNA", "LARGE" };
+            bool done = names == c.after;
+            EXPECT_TRUE(done || names == before)
+                << "after " << calls << " calls: " << testing::PrintToString(names);
+            for (const UserProfile& profile : manager.GetProfiles()) {
+                if (profile.Name == "LARGE") {
+                    EXPECT_EQ(profile.mGameState.StandartLocation.Levels.size(), 8u)
+                        << "after " << calls << " calls";
+                }
+            }
+            EXPECT_TRUE(mEnv.Messages().empty()) << "after " << calls << " calls";
+            reached.insert(done);
+            if (outcome == Outcome::kFinished) {
+                EXPECT_TRUE(done);
+                break;
+            }
+        }
+        // The kills fell before and after the change took hold.
+        EXPECT_EQ(reached, (std::set<bool> { false, true }));
+    }
+    ProfileManager::Destroy();
+    std::filesystem::remove_all(start);
 }

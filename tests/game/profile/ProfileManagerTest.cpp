@@ -1,6 +1,7 @@
 #include "ProfileTestEnv.h"
 #include "SampleProfile.h"
 
+#include "Profile/ProfileDocument.h"
 #include "Profile/ProfileManager.h"
 #include "support/TestClock.h"
 #include "vorn/_zeth/serial/AppProps.h"
@@ -8,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 using namespace profile_samples;
 namespace fs = std::filesystem;
@@ -105,13 +109,13 @@ TEST_F(ProfileManagerTest, RefusesReservedEmptyTakenNamesAndAnEleventhProfile)
     ProfileManager& manager = Start();
     for (const char* name : { "\\KORVANE", "", "   " })
         EXPECT_FALSE(manager.CreateProfile(name, true)) << name;
-    for (int i = 0; i < ProfileManager::kSlots; ++i)
+    for (int i = 0; i < ProfileList::kSlots; ++i)
         ASSERT_TRUE(manager.CreateProfile(vorn::Format("P%d", i), true));
     EXPECT_FALSE(manager.CreateProfile("P3", true));
     EXPECT_FALSE(manager.CreateProfile("ELEVEN", true));
     EXPECT_TRUE(manager.SaveAll(true));
     EXPECT_EQ(manager.GetProfiles().size(), 10u);
-    for (int slot = 0; slot < ProfileManager::kSlots; ++slot)
+    for (int slot = 0; slot < ProfileList::kSlots; ++slot)
         EXPECT_TRUE(fs::exists(mEnv.Path(std::to_string(slot))));
 }
 
@@ -286,13 +290,142 @@ TEST_F(ProfileManagerTest, SwitchingSavesTheOutgoingProfileAndRestartsThePlayClo
     EXPECT_EQ(again.GetCurrentProfile().InGameTime, 4u);
 }
 
-TEST_F(ProfileManagerTest, WithoutTheSaltNothingOnDiskIsTouched)
+// A game whose properties do not give a salt signs with the built-in one, so the profiles of every
+// game keep their players' progress; a salt given later still reads them and signs from then on.
+TEST_F(ProfileManagerTest, TheBuiltInSaltSignsUnlessThePropertyReplacesIt)
 {
+    for (const char* absent : { "cleared", "empty" }) {
+        SCOPED_TRACE(absent);
+        if (std::string(absent) == "cleared")
+            vorn::AppProps::Instance()->Props().Clear();
+        else
+            vorn::AppProps::Instance()->Props()[ProfileManager::kSaltProperty] = nstd::string();
+        EXPECT_EQ(ProfileManager::SigningSalt(vorn::AppProps::Instance()), ProfileManager::kBuiltInSalt);
+    }
     StartWith({ "ANNA" });
-    vorn::AppProps::Instance()->Props()[ProfileManager::kSaltProperty] = nstd::string();
+    UserProfile read;
+    EXPECT_TRUE(LoadProfileDocument(
+        testing_support::TempDir::read(mEnv.Path("0/Profile.xml")), read, ProfileManager::kBuiltInSalt));
+    EXPECT_EQ(Names(Start()), (std::vector<std::string> { "ANNA" }));
+
+    vorn::AppProps::Instance()->Props()[ProfileManager::kSaltProperty] = nstd::string(kSalt);
     ProfileManager& manager = Start();
-    EXPECT_TRUE(manager.GetProfiles().empty());
-    ASSERT_TRUE(manager.CreateProfile("BOB", true));
+    EXPECT_EQ(Names(manager), (std::vector<std::string> { "ANNA" }));
+    manager.EditCurrentProfile().InGameTime = 9;
+    ASSERT_TRUE(manager.SaveIfChanged());
+    EXPECT_TRUE(LoadProfileDocument(testing_support::TempDir::read(mEnv.Path("0/Profile.xml")), read, kSalt));
+    EXPECT_TRUE(mEnv.Messages().empty());
+}
+
+// A deleted player's folder outlives the list that names the player: when the list cannot be
+// written, the player is still there at the next start, whole and unblamed.
+TEST_F(ProfileManagerTest, ADeletedPlayersFolderWaitsForTheList)
+{
+    ProfileManager& manager = StartWith({ "ANNA", "BOB" });
+    manager.DeleteProfile("BOB");
+    EXPECT_TRUE(fs::exists(mEnv.Path("1/Profile.xml")));
+    fs::create_directory(mEnv.Path("Profiles.xml.tmp"));
     EXPECT_FALSE(manager.SaveAll(true));
-    EXPECT_NE(testing_support::TempDir::read(mEnv.Path("Profiles.xml")).find("ANNA"), std::string::npos);
+    EXPECT_TRUE(fs::exists(mEnv.Path("1/Profile.xml")));
+    fs::remove(mEnv.Path("Profiles.xml.tmp"));
+    mEnv.mBoxes.clear();
+
+    EXPECT_EQ(Names(Start()), (std::vector<std::string> { "ANNA", "BOB" }));
+    EXPECT_TRUE(mEnv.Messages().empty());
+    ProfileManager& again = Start();
+    again.DeleteProfile("BOB");
+    EXPECT_TRUE(again.SaveAll(true));
+    EXPECT_FALSE(fs::exists(mEnv.Path("1")));
+    EXPECT_EQ(Names(Start()), (std::vector<std::string> { "ANNA" }));
+}
+
+// Folders on disk that hold no player of the list (here unreadable ones) are never taken over: a new
+// player is refused up front with the reason, instead of failing to save and blaming the disk.
+TEST_F(ProfileManagerTest, ANewPlayerIsRefusedWhenNoSlotFolderIsFree)
+{
+    ProfileManager& manager = StartWith({ "ANNA" });
+    for (int slot = 1; slot < ProfileList::kSlots; ++slot)
+        fs::create_directories(mEnv.Path(std::to_string(slot) + "/Profile.xml"));
+    EXPECT_FALSE(manager.CreateProfile("BOB", true));
+    EXPECT_EQ(mEnv.Messages(),
+        (std::vector<std::string> { "No new player can be made: every player folder is in use." }));
+    EXPECT_EQ(Names(manager), (std::vector<std::string> { "ANNA" }));
+    EXPECT_TRUE(manager.SaveAll(true));
+
+    fs::remove_all(mEnv.Path("7"));
+    ASSERT_TRUE(manager.CreateProfile("BOB", true));
+    EXPECT_TRUE(manager.SaveAll(true));
+    EXPECT_EQ(Slot(manager, "BOB"), "7");
+    EXPECT_EQ(mEnv.Messages().size(), 1u);
+}
+
+// Saving is switched off and the profile marked by the location loading thread while the main
+// thread's save points look at both.
+TEST_F(ProfileManagerTest, TheSaveSwitchAndTheMarkCrossThreads)
+{
+    ProfileManager& manager = StartWith({ "ANNA" });
+    std::atomic<bool> off { false };
+    std::thread loader([&] {
+        manager.SetSaveEnabled(false);
+        off = true;
+        for (int i = 0; i < 200; ++i)
+            manager.EditCurrentProfile();
+        manager.SetSaveEnabled(true);
+    });
+    while (!off) { }
+    while (!manager.IsSaveEnabled())
+        EXPECT_TRUE(manager.SaveIfChanged() || manager.GetCurrentProfile().Changed);
+    loader.join();
+    EXPECT_TRUE(manager.SaveIfChanged());
+    EXPECT_FALSE(manager.GetCurrentProfile().Changed);
+}
+
+// A damaged list gives way to its backup, which predates the latest change: players made since join
+// from their folders, players deleted since stay gone, and a folder that now holds another player
+// is that player's. Nobody is lost or blamed, and the list is written anew.
+TEST_F(ProfileManagerTest, ADamagedListWithAStaleBackupKeepsEveryPlayer)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change; // after the backup was taken
+        std::vector<std::string> players;
+    };
+    const std::vector<Case> cases {
+        { "made since", [this] { StartWith({ "CLARA" }); }, { "ANNA", "BOB", "CLARA" } },
+        { "deleted since",
+            [this] {
+                ProfileManager& manager = Start();
+                manager.DeleteProfile("BOB");
+                EXPECT_TRUE(manager.SaveAll(true));
+            },
+            { "ANNA" } },
+        { "slot taken over",
+            [this] {
+                ProfileManager& manager = Start();
+                manager.DeleteProfile("BOB");
+                EXPECT_TRUE(manager.SaveAll(true));
+                ASSERT_TRUE(manager.CreateProfile("DORA", true));
+                EXPECT_TRUE(manager.SaveAll(true));
+                EXPECT_EQ(Slot(manager, "DORA"), "1");
+            },
+            { "ANNA", "DORA" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(mEnv.mDir.path()))
+            fs::remove_all(entry.path());
+        StartWith({ "ANNA", "BOB" });
+        fs::copy_file(mEnv.Path("Profiles.xml"), mEnv.Path("stale.xml"));
+        c.change();
+        fs::rename(mEnv.Path("stale.xml"), mEnv.Path("Profiles.xml.bak"));
+        std::ofstream(mEnv.Path("Profiles.xml"), std::ios::trunc) << "<Profiles>damaged";
+
+        EXPECT_EQ(Names(Start()), c.players);
+        EXPECT_TRUE(mEnv.Messages().empty());
+        for (const std::string& player : c.players)
+            EXPECT_NE(
+                testing_support::TempDir::read(mEnv.Path("Profiles.xml")).find("Name=\"" + player + "\""),
+                std::string::npos);
+        EXPECT_EQ(Names(Start()), c.players);
+    }
 }

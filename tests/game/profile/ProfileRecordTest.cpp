@@ -28,6 +28,12 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+// The second object of the rich profile's first level.
+const SceneObjectState& Key(const UserProfile& profile)
+{
+    return profile.mGameState.StandartLocation.Levels[0].Objs[1];
+}
+
 class ProfileRecordTest : public ::testing::Test {
 protected:
     ProfileTestEnv mEnv;
@@ -160,6 +166,45 @@ TEST_F(ProfileRecordTest, SignatureCoversStringsAndIntegersButNotFloatsOrNames)
         Replace(written, "<Obj id=\"plain\" />", "<Obj id=\"plain\" state=\"0\" />"), loaded, kSalt));
     EXPECT_FALSE(LoadProfileDocument(
         Replace(written, "<InGameTime>3600</InGameTime>", "<InGameTime>3601</InGameTime>"), loaded, kSalt));
+}
+
+// Floats do not enter the signature, so a signed file may carry any number there: one that is no
+// finite number, or a position more than a screen off the screen, reads as its default and the file
+// still loads; a position off the screen by less is kept.
+TEST_F(ProfileRecordTest, UnsignedNumbersOutOfRangeReadAsTheirDefaults)
+{
+    UserProfile rich = Rich();
+    const std::string written = SaveProfileDocument(rich, kSalt);
+    struct Case {
+        const char* from;
+        const char* to;
+        float (*field)(const UserProfile&);
+        float expected;
+    };
+    const Case cases[] = {
+        { "x=\"100\"", "x=\"nan\"", [](const UserProfile& p) { return Key(p).X; }, 0.0f },
+        { "x=\"100\"", "x=\"1e39\"", [](const UserProfile& p) { return Key(p).X; }, 0.0f },
+        { "x=\"100\"", "x=\"3e38\"", [](const UserProfile& p) { return Key(p).X; }, 0.0f },
+        { "x=\"100\"", "x=\"2049\"", [](const UserProfile& p) { return Key(p).X; }, 0.0f },
+        { "x=\"100\"", "x=\"-1000\"", [](const UserProfile& p) { return Key(p).X; }, -1000.0f },
+        { "y=\"200\"", "y=\"-769\"", [](const UserProfile& p) { return Key(p).Y; }, 0.0f },
+        { "angle=\"90\"", "angle=\"-inf\"", [](const UserProfile& p) { return Key(p).Angle; }, 0.0f },
+        { "time=\"0.75\"", "time=\"1e39\"", [](const UserProfile& p) { return Key(p).Animas[0].time; },
+            0.0f },
+        { "delay=\"2\"", "delay=\"-1e39\"", [](const UserProfile& p) { return Key(p).GE_SetDones[0].delay; },
+            0.0f },
+        { "volume=\"0.5 -1\"", "volume=\"nan -1\"",
+            [](const UserProfile& p) { return Key(p).DelayedSounds[0].volumeMin; }, 0.0f },
+        { "<anim id=\"open\" time=\"0.5\"", "<anim id=\"open\" time=\"nan\"",
+            [](const UserProfile& p) { return p.mGameState.DiaryPages[0].Animas[0].Time; }, 0.0f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        UserProfile loaded;
+        ASSERT_TRUE(LoadProfileDocument(Replace(written, c.from, c.to), loaded, kSalt));
+        EXPECT_EQ(c.field(loaded), c.expected);
+        EXPECT_EQ(Key(loaded).State, -1);
+    }
 }
 
 TEST_F(ProfileRecordTest, SavedActionDefaults)
