@@ -423,15 +423,19 @@ void DamagedArchiveMember()
         << testing_support::TempDir::read(errors);
     // The error box carries the game's title, as its window does, and is the smaller of the two.
     // The game's window holds the keyboard: the box is given it, and Return, once a second while
-    // it shows (a Return on the menu would play).
+    // it shows (a Return on the menu would play). Without a window manager nothing gives the
+    // keyboard back once the box is gone, and the game waits while it lacks it: it is given back.
     auto next = Clock::now();
     const std::vector<std::uint32_t> beforeMenu = WatchUntil(kMenuColour, shots, [&] {
         std::string box;
-        if (Clock::now() < next || !WindowCentre(kTitle, shots, x, y, &box) || box == window)
+        if (Clock::now() < next || !WindowCentre(kTitle, shots, x, y, &box))
             return;
         next = Clock::now() + std::chrono::seconds(1);
-        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "windowfocus",
-            box, "key", "Return" });
+        if (box == window)
+            game_testing::RunTool({ "xdotool", "windowfocus", window });
+        else
+            game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "windowfocus",
+                box, "key", "Return" });
     });
     EXPECT_EQ(std::find(beforeMenu.begin(), beforeMenu.end(), kLocationColour), beforeMenu.end())
         << "the location was entered";
