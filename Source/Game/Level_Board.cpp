@@ -5,12 +5,13 @@
 #include "Game/Game_Board.h"
 #include "Game/Gui_Board.h"
 #include "Game/InfoWindow.h"
-#include "Game/Level_Cursor.h"
 #include "Game/LevelFile.h"
+#include "Game/Level_Cursor.h"
 #include "Game/LocationBoard.h"
 #include "Game/NewBeltPackWidget.h"
 #include "Game/VisualMode/OrbMode.h"
 #include "Game/ZoomFade.h"
+#include "GameApp.h"
 #include "GameObjects/ContentErrors.h"
 #include "GameObjects/DevelopObjectControl.h"
 #include "GameObjects/GameObject.h"
@@ -257,9 +258,16 @@ void Level_Board::AddedToManager(Quodle::WidgetManager* manager)
         ++location->levelsAwaitingDraw;
     if (!initialised) {
         initialised = true;
+        // Content read damaged from its archive leaves the level broken: its objects are not set
+        // up on it (one without its scene would end the game), and the location is left.
+        const unsigned damagedBefore = vorn::vfs::DamagedReadsOnThisThread();
         InitLevel();
-        for (const auto& object : objects)
-            object->LoadResources();
+        if (vorn::vfs::DamagedReadsOnThisThread() == damagedBefore) {
+            for (const auto& object : objects)
+                object->LoadResources();
+        }
+        if (GameApp* app = GameApp::Instance(); app && vorn::vfs::DamagedReadsOnThisThread() != damagedBefore)
+            app->LeaveDamagedLocation();
     }
     if (orbMode)
         orbMode->LoadResources();

@@ -48,6 +48,9 @@ const Checkpoint kDifficulty { "difficulty", 200, 110, 630, 550, 5 };
 const Checkpoint kMenu { "menu", 90, 150, 360, 540, 8, "menu" };
 const Checkpoint kTutorialOffer { "tutorial_offer", 240, 240, 540, 290, 5 };
 const Checkpoint kLanding { "landing", 0, 0, 1024, 640, 20 };
+// The tutorial's tip at the study door, and the first of the study's own tips inside.
+const Checkpoint kTutorialDoor { "tutorial_door", 0, 0, 1024, 640, 20 };
+const Checkpoint kStudyTips { "study_tips", 0, 0, 1024, 640, 10 };
 const Checkpoint kStudy { "study", 0, 0, 1024, 640, 6, "study" };
 const Checkpoint kStudyPartly { "study_partly_searched", 0, 0, 1024, 640, 6 };
 const Checkpoint kStudyCompleted { "study_completed", 300, 330, 430, 150, 6 };
@@ -538,8 +541,9 @@ private:
 
 const char* const kPlayer = "ANNA";
 
-// A new player at the casual difficulty, from the first frame into the keeper's study.
-void StartANewGame(DemoGame& game)
+// A new player at the casual difficulty, from the first frame into the keeper's study. With the
+// tutorial, its tip at the door lets the door be used, and the study's tips follow inside.
+void StartANewGame(DemoGame& game, bool tutorial = false)
 {
     ASSERT_TRUE(game.SkipTheTitle(kNewPlayer));
     game.CreatePlayer(kPlayer);
@@ -548,12 +552,18 @@ void StartANewGame(DemoGame& game)
     ASSERT_TRUE(game.Reach(kDifficulty));
     game.Click(Button("guis/chose_difficult/chose_difficult.xml", "casual"));
     game.Click(Button("guis/chose_difficult/chose_difficult.xml", "choose_difficulty_ok"));
-    // The first location at the casual difficulty offers to show how to play: no.
+    // The first location at the casual difficulty offers to show how to play.
     ASSERT_TRUE(game.Reach(kTutorialOffer));
-    game.Click(Button("guis/dialog_windows/tutorial.xml", "tutorial_cancel"));
-    ASSERT_TRUE(game.Reach(kLanding));
+    game.Click(Button("guis/dialog_windows/tutorial.xml", tutorial ? "tutorial_ok" : "tutorial_cancel"));
+    ASSERT_TRUE(game.Reach(tutorial ? kTutorialDoor : kLanding));
     game.Click(LevelObjects("Study", "Landing").at("StudyDoor").centre);
-    ASSERT_TRUE(game.Reach(kStudy));
+    if (!tutorial) {
+        ASSERT_TRUE(game.Reach(kStudy));
+        return;
+    }
+    ASSERT_TRUE(game.Reach(kStudyTips));
+    // The tips go one a click; the room's middle hides nothing.
+    ASSERT_TRUE(game.Reach(kStudy, [&] { game.Click({ 512, 384 }); }));
 }
 
 // The profile the game keeps for the first player.
@@ -727,7 +737,7 @@ void QuitInTheStudyAndResume()
     {
         DemoGame game(user.path());
         ASSERT_TRUE(game.Started());
-        ASSERT_NO_FATAL_FAILURE(StartANewGame(game));
+        ASSERT_NO_FATAL_FAILURE(StartANewGame(game, true));
         // All but one thing of a group of several: the group stays in the list, and no other
         // (chosen at random) comes in.
         const std::vector<std::vector<Thing>> groups = GroupsToFind("Study", "Study");
