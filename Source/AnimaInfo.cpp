@@ -42,8 +42,9 @@ float ReadDegrees(VFS::IOArchive& archive, const char* name)
 
 } // namespace
 
-bool AnimaInfo::Load(VFS::IOArchive& archive, int index)
+bool AnimaInfo::Load(VFS::IOArchive& archive, int index, const nstd::string& owner)
 {
+    folder = owner;
     bool hidden = false;
     VFS::SerializeAttrib(archive, "invis", hidden);
     invisible = hidden ? 1 : 0;
@@ -87,11 +88,11 @@ bool AnimaInfo::Load(VFS::IOArchive& archive, int index)
     return true;
 }
 
-AnimaLink AnimaInfo::LoadLink(
-    VFS::IOArchive& archive, const nstd::string& levelName, const nstd::string& defaultName, int index)
+AnimaLink AnimaInfo::LoadLink(VFS::IOArchive& archive, const nstd::string& levelName,
+    const nstd::string& levelFolder, const nstd::string& defaultName, int index)
 {
     boost::intrusive_ptr<AnimaInfo> info(new AnimaInfo);
-    info->Load(archive, index);
+    info->Load(archive, index, levelFolder);
     info->name = QualifyName(info->name, levelName);
     info->parent = QualifyName(info->parent, levelName);
     return AnimaLink { defaultName.empty() ? info->name : defaultName, info };

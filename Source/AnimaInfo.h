@@ -29,16 +29,19 @@ public:
     AnimaInfo& operator=(const AnimaInfo&) = default;
 
     // Reads the attributes of the archive's current layer element; index tells the layer apart
-    // from others of the same image.
-    bool Load(VFS::IOArchive& archive, int index);
-    // Reads the archive's current "Anima" element of a level: a layer whose names get the level's
-    // prefix, bound to the object named defaultName when that is given, else to the object of the
-    // layer's own name.
-    static AnimaLink LoadLink(
-        VFS::IOArchive& archive, const nstd::string& levelName, const nstd::string& defaultName, int index);
+    // from others of the same image. folder is the folder of the file that lists the layer.
+    bool Load(VFS::IOArchive& archive, int index, const nstd::string& folder);
+    // Reads the archive's current "Anima" element of a level in levelFolder: a layer whose names
+    // get the level's prefix, bound to the object named defaultName when that is given, else to
+    // the object of the layer's own name.
+    static AnimaLink LoadLink(VFS::IOArchive& archive, const nstd::string& levelName,
+        const nstd::string& levelFolder, const nstd::string& defaultName, int index);
 
     nstd::string name;
     nstd::string path;
+    // Where the layer was listed (a level's folder, with its separator): its picture is looked for
+    // there first, then from the data root.
+    nstd::string folder;
     // Tells layers of the same path apart: the path and the layer's index.
     nstd::string key;
     nstd::string parent;

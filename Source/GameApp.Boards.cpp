@@ -11,6 +11,7 @@
 #include "Profile/ProfileManager.h"
 
 #include "gamelib/AppProperty.h"
+#include "vorn/_quodle/image/Image.h"
 #include "vorn/_quodle/image/MemoryImage.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/sound/Device.h"
@@ -139,8 +140,17 @@ void GameApp::AbandonLocation(const nstd::string& error)
 bool GameApp::BuildLocation(
     const nstd::string& name, LocationLoadProgress& progress, boost::intrusive_ptr<Game_Board>& board)
 {
+    const std::uint64_t mark = Quodle::Image::CreationMark();
     board = new Game_Board;
     const bool built = board->LoadLocation(name, progress);
+    // The location's pictures are decoded here, before the board is handed over, instead of by
+    // the frames that first draw them (each then only uploads its pixels): the main thread's
+    // frames stay light while the location loads and when its levels first show.
+    for (const boost::intrusive_ptr<Quodle::Image>& image : Quodle::Image::MadeSince(mark)) {
+        if (!built || progress.cancel.load())
+            break;
+        image->Prefetch();
+    }
     if (vorn::sound::Device* device = vorn::sound::CurrentDevice())
         device->VisitSounds();
     return built && !progress.cancel.load();

@@ -171,7 +171,7 @@ void ParallaxBoard::MouseUp(int x, int y, int, int)
         Zeth::SGxPointTestVisitor hit(static_cast<float>(x), static_cast<float>(y));
         mSkipVisibility->accept(hit);
         // Its bounding volumes, or else the cels of its pictures, are where it is hit.
-        mStopRequested = hit.IsHit() || hit.hitNode;
+        mStopRequested = hit.HitAnything();
     } else {
         mStopRequested = true;
     }

@@ -1,25 +1,30 @@
 // One frame of each of the demo's screens at 1024 x 768, on the demo's built data:
 //   DemoScreen:          the game's draw of the frame (the widgets, the scene graphs, the batcher
-//                        and the software Direct3D 8 device, presented) after an untimed update
-//                        of one 20 ms step, as a played frame has it; the 100 frames that follow
-//                        the recorded one. Textures that the game changes as it plays (a video's
-//                        pictures) are uploaded in its frames, not in the peer's;
-//   SdlSoftwareRenderer: SDL2's software renderer on a surface drawing the device's own draw
-//                        list of the first such frame, recorded from the device: the same
-//                        textures read back from it, the same rectangles and triangles, colours,
-//                        blend modes, clip rectangles and filtering, in the same order.
+//                        and the software Direct3D 8 device, presented into the game's window as
+//                        on a display, with no kept frame) after an untimed update of one 20 ms
+//                        step, as a played frame has it; the 100 frames that follow the recorded
+//                        one. Textures that the game changes as it plays (a video's pictures) are
+//                        uploaded in its frames, not in the peer's;
+//   SdlSoftwareRenderer: SDL2's software renderer on a window of the same size drawing the
+//                        device's own draw list of the first such frame, recorded from the
+//                        device, and presenting it: the same textures read back from it (opaque
+//                        ones in the window's own format), the same rectangles and triangles,
+//                        colours, blend modes, clip rectangles and filtering, in the same order.
 //                        Axis-aligned quads of one colour become copies and fills (opaque ones
 //                        unblended, as an SDL game draws opaque pictures), the rest geometry.
 // The screens: the main menu and the intro scene after five seconds, the locations' levels after
 // three seconds of play. Counters: the draw list's pieces and quads, the pixels its triangles
-// cover in screens ("fill"), the untimed update's mean time ("update_ms"); on the peer's side the
-// draws whose blending SDL2 cannot do (drawn blended), the cross-fades (drawn with their first
-// cel) and the share of its pixels that differ from the device's picture ("differing", a check
-// that both drew the same frame). Goal: the busiest screen under 6 ms and at most the peer's time.
+// cover in screens ("fill"), the untimed update's mean time ("update_ms"), and on both sides the
+// share of a frame's processor time that its present takes ("present_share", percent: copying the
+// finished frame into the window; goal under 3); on the peer's side the draws whose blending SDL2 cannot do
+// (drawn blended), the cross-fades (drawn with their first cel) and the share of its pixels that
+// differ from the device's picture ("differing", a check that both drew the same frame). Goal: the
+// busiest screen under 6 ms and at most the peer's time.
 
 #include "DemoGame.h"
 #include "SdlPeer.h"
 
+#include "compat/d3d8/AdapterSettings.h"
 #include "compat/d3d8/PresentedFrame.h"
 #include "vorn/_platform/win32dx8/D3DInterface.h"
 #include "vorn/_zeth/serial/AppProps.h"
@@ -31,6 +36,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <vector>
@@ -198,6 +204,15 @@ RecordingDevice* UseRecordingDevice(GameApp& app)
     return app.InitDDInterface() == Render::RESULT_OK ? device : nullptr;
 }
 
+// The processor time of the calling thread, where the present's share is told: waiting for the
+// display to take the picture costs no processor time.
+double ThreadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void Frame(GameApp& app)
 {
     app.UpdateFrames(kStep);
@@ -252,21 +267,37 @@ void BM_DemoScreen(benchmark::State& state)
     DrawList& list = gLists[index];
     list = DrawList();
     app->UpdateFrames(kStep);
+    // The recorded frame is kept for the peer's comparison.
+    compat::d3d8::Adapter().keepPresentedFrame = true;
     device->Record(&list);
     app->DrawFrame();
     device->Record(nullptr);
     list.picture = compat::d3d8::ReadPresentedFrame();
+    // Nothing reads the frames that follow, as nothing does in the game on a display.
+    compat::d3d8::Adapter().keepPresentedFrame = false;
     state.counters["fill"] = device->LastFrameStats().fill;
     std::chrono::duration<double, std::milli> updates { 0 };
+    double frames = 0.0;
+    double presents = 0.0;
     for (auto _ : state) {
         const auto update = Clock::now();
         app->UpdateFrames(kStep);
         const auto start = Clock::now();
+        const double cpuStart = ThreadSeconds();
         app->DrawFrame();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        const double cpuDrawn = ThreadSeconds();
+        const auto drawn = Clock::now();
+        // The frame's present once more, to tell its share: the copy of the finished frame into
+        // the window, where it has one.
+        device->Device()->Present(nullptr, nullptr, nullptr, nullptr);
+        state.SetIterationTime(std::chrono::duration<double>(drawn - start).count());
         updates += start - update;
+        frames += cpuDrawn - cpuStart;
+        presents += ThreadSeconds() - cpuDrawn;
     }
+    compat::d3d8::Adapter().keepPresentedFrame.reset();
     state.counters["update_ms"] = updates.count() / static_cast<double>(state.iterations());
+    state.counters["present_share"] = 100.0 * presents / frames;
     AppShutdown();
     state.counters["pieces"] = static_cast<double>(list.pieces.size());
     state.counters["quads"] = static_cast<double>(Quads(list));
@@ -290,13 +321,22 @@ class SdlScreen {
 public:
     explicit SdlScreen(const DrawList& list)
     {
-        mSurface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
-        mRenderer = mSurface ? SDL_CreateSoftwareRenderer(mSurface) : nullptr;
-        if (!mRenderer)
+        // A window of the game's size, as the game's: the renderer draws into its pixels.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        mWindow = SDL_CreateWindow("peer", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN);
+        mRenderer = mWindow ? SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+        mSurface = mRenderer ? SDL_GetWindowSurface(mWindow) : nullptr;
+        if (!mSurface)
             return;
-        for (const Texture& texture : list.textures)
-            mTextures.push_back(bench::UploadTexture(
-                mRenderer, texture.pixels.data(), texture.width, texture.height, SDL_BLENDMODE_BLEND));
+        // An opaque picture in the surface's own format, as an SDL2 game keeps it: its unblended
+        // copies are then plain row copies.
+        for (const Texture& texture : list.textures) {
+            const bool opaque = std::all_of(texture.pixels.begin(), texture.pixels.end(),
+                [](std::uint32_t pixel) { return (pixel >> 24) == 0xFFu; });
+            mTextures.push_back(bench::UploadTexture(mRenderer, texture.pixels.data(), texture.width,
+                texture.height, SDL_BLENDMODE_BLEND,
+                opaque ? mSurface->format->format : Uint32 { SDL_PIXELFORMAT_ARGB8888 }));
+        }
         for (const Piece& piece : list.pieces)
             Prepare(list, piece);
     }
@@ -307,11 +347,13 @@ public:
             SDL_DestroyTexture(texture);
         if (mRenderer)
             SDL_DestroyRenderer(mRenderer);
-        if (mSurface)
-            SDL_FreeSurface(mSurface);
+        if (mWindow)
+            SDL_DestroyWindow(mWindow);
     }
 
-    bool Ready() const { return mRenderer != nullptr; }
+    bool Ready() const { return mSurface != nullptr; }
+
+    void Present() { SDL_RenderPresent(mRenderer); }
 
     // The share of the pixels drawn last that differ from the picture by more than rounding.
     double DifferingShare(const compat::d3d8::PresentedFrame& picture) const
@@ -548,7 +590,8 @@ private:
         }
     }
 
-    SDL_Surface* mSurface = nullptr;
+    SDL_Window* mWindow = nullptr;
+    SDL_Surface* mSurface = nullptr; // the window's
     SDL_Renderer* mRenderer = nullptr;
     std::vector<SDL_Texture*> mTextures;
     std::vector<Op> mOps;
@@ -571,8 +614,19 @@ void BM_Peer_SdlSoftwareRenderer(benchmark::State& state)
         state.SkipWithError("no SDL renderer");
         return;
     }
-    for (auto _ : state)
+    double drawing = 0.0;
+    double presenting = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const double cpuStart = ThreadSeconds();
         peer.Draw();
+        const double cpuDrawn = ThreadSeconds();
+        peer.Present();
+        presenting += ThreadSeconds() - cpuDrawn;
+        drawing += cpuDrawn - cpuStart;
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["present_share"] = 100.0 * presenting / (drawing + presenting);
     state.counters["unmatched"] = peer.Unmatched();
     state.counters["crossfades"] = list.crossfades;
     state.counters["differing"] = peer.DifferingShare(list.picture);
@@ -588,6 +642,7 @@ const bool kRegistered = [] {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_Peer_SdlSoftwareRenderer", BM_Peer_SdlSoftwareRenderer)
             ->Arg(i)
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
     return true;

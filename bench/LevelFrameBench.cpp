@@ -6,8 +6,9 @@
 // batcher and the software Direct3D 8 device, presented into memory.
 // SdlSoftwareRenderer: SDL2's software renderer on a surface drawing the same list in the same
 // order (background, sprites back to front, the particles where the level's systems have them this
-// frame, the held item) with the same images, blend modes and linear filtering. Goal: the level at
-// most the peer's time.
+// frame, the held item) with the same images and blend modes, the opaque background as a texture
+// in the surface's own format, and nearest scaling (every picture is drawn at its own size).
+// Goal: the level at most the peer's time.
 //
 // OrbCompose/<mask size>: one mouse move of a multiplying orb over a 1024 x 768 front image (the
 // clip follows the point, then the output is composed), for 128, 256 and 512 pixel masks. Goal:
@@ -16,8 +17,8 @@
 #include "Game/LevelDesc.h"
 #include "Game/Level_Board.h"
 #include "Game/Level_Cursor.h"
-#include "GameObjects/Selectable.h"
 #include "Game/VisualMode/ClippedImage.h"
+#include "GameObjects/Selectable.h"
 #include "SdlPeer.h"
 #include "compat/d3d8/AdapterSettings.h"
 #include "vorn/_platform/win32dx8/D3DInterface.h"
@@ -63,7 +64,8 @@ ImagePtr MakeImage(int width, int height, std::uint32_t (*pixel)(int, int, int),
 
 std::uint32_t Background(int, int x, int y)
 {
-    return 0xFF000000u | static_cast<std::uint32_t>(x / 4) << 16 | static_cast<std::uint32_t>(y / 3) << 8 | 0x60u;
+    return 0xFF000000u | static_cast<std::uint32_t>(x / 4) << 16 | static_cast<std::uint32_t>(y / 3) << 8
+        | 0x60u;
 }
 
 std::uint32_t Disc(int index, int x, int y)
@@ -71,8 +73,8 @@ std::uint32_t Disc(int index, int x, int y)
     const int dx = x - kSprite / 2;
     const int dy = y - kSprite / 2;
     const std::uint32_t alpha = dx * dx + dy * dy < (kSprite / 2) * (kSprite / 2) ? 255u : 0u;
-    return alpha << 24 | static_cast<std::uint32_t>(index * 60 + x * 2) << 16 | static_cast<std::uint32_t>(y * 4) << 8
-        | 0x40u;
+    return alpha << 24 | static_cast<std::uint32_t>(index * 60 + x * 2) << 16
+        | static_cast<std::uint32_t>(y * 4) << 8 | 0x40u;
 }
 
 std::uint32_t Spark(int, int x, int y)
@@ -82,10 +84,11 @@ std::uint32_t Spark(int, int x, int y)
 
 Zeth::particle_system_definition Smoke(Quodle::Image* image)
 {
-    std::istringstream input("<ParticleSystem><Params EmitTime='-1' Rate='100' ParticleLifeTime='1' Speed='40' "
-                             "SpeedMutation='20' DirectionSpreadAngle='60' Size='1' StartColor='255 200 120 255' "
-                             "EndColor='255 200 120 255' EmitterType='ellipse' EmitterOuterSize='20'/>"
-                             "</ParticleSystem>");
+    std::istringstream input(
+        "<ParticleSystem><Params EmitTime='-1' Rate='100' ParticleLifeTime='1' Speed='40' "
+        "SpeedMutation='20' DirectionSpreadAngle='60' Size='1' StartColor='255 200 120 255' "
+        "EndColor='255 200 120 255' EmitterType='ellipse' EmitterOuterSize='20'/>"
+        "</ParticleSystem>");
     VFS::LoaderXml archive(input, "smoke.xml");
     Zeth::particle_system_desc desc;
     VFS::SerializeParticleSystem(archive, desc);
@@ -159,18 +162,20 @@ struct Level {
     {
         LevelDesc entry;
         entry.path = "Bench";
-        level = new Level_Board(nullptr, entry, nullptr);
+        level = Level_Board::Create(nullptr, entry, nullptr);
         level->FinishLoading();
         level->sceneRoot->AddChild(new Zeth::SGxPosition(Vector3 { kWidth / 2, kHeight / 2, 100.0f },
             Zeth::SGxNodePtr(new Zeth::SGxSprite(scene.background))));
         for (std::size_t i = 0; i < scene.placed.size(); ++i) {
             const Placed& p = scene.placed[i];
-            level->sceneRoot->AddChild(new Zeth::SGxPosition(Vector3 { p.x, p.y, LevelScene::Depth(static_cast<int>(i)) },
-                Zeth::SGxNodePtr(new Zeth::SGxSprite(scene.sprites[static_cast<std::size_t>(p.image)]))));
+            level->sceneRoot->AddChild(
+                new Zeth::SGxPosition(Vector3 { p.x, p.y, LevelScene::Depth(static_cast<int>(i)) },
+                    Zeth::SGxNodePtr(new Zeth::SGxSprite(scene.sprites[static_cast<std::size_t>(p.image)]))));
         }
         for (int i = 0; i < kSystems; ++i)
-            level->sceneRoot->AddChild(new Zeth::SGxPosition(
-                Vector3 { static_cast<float>(100 + i * 200), 600.0f, 0.0f }, Zeth::SGxNodePtr(scene.systems[i])));
+            level->sceneRoot->AddChild(
+                new Zeth::SGxPosition(Vector3 { static_cast<float>(100 + i * 200), 600.0f, 0.0f },
+                    Zeth::SGxNodePtr(scene.systems[i])));
         cursor = new Level_Cursor("Bench", nullptr);
         level->selection.AttachHand(&cursor->hand);
         cursor->hand.Take(&item);
@@ -281,7 +286,9 @@ public:
 private:
     SDL_Texture* Upload(Quodle::MemoryImage& image, SDL_BlendMode mode)
     {
-        return bench::UploadTexture(mRenderer, image.GetBits(true), image.mWidth, image.mHeight, mode);
+        // The opaque background in the surface's own format, as an SDL2 game keeps it.
+        return bench::UploadTexture(mRenderer, image.GetBits(true), image.mWidth, image.mHeight, mode,
+            mode == SDL_BLENDMODE_NONE ? mSurface->format->format : Uint32 { SDL_PIXELFORMAT_ARGB8888 });
     }
 
     SDL_Surface* mSurface = nullptr;
@@ -310,7 +317,8 @@ void SdlSoftwareRenderer(benchmark::State& state)
 void OrbCompose(benchmark::State& state)
 {
     const int size = static_cast<int>(state.range(0));
-    ClippedImagePtr orb(new ClippedImage("front", "mask", ClippedImage::kBlendMultiply, { 512.0f, 384.0f }, -100.0f));
+    ClippedImagePtr orb(
+        new ClippedImage("front", "mask", ClippedImage::kBlendMultiply, { 512.0f, 384.0f }, -100.0f));
     orb->SetImages(MakeImage(kWidth, kHeight, Background, 0), MakeImage(size, size, Disc, 0));
     float x = 200.0f;
     for (auto _ : state) {

@@ -1,8 +1,16 @@
-// The main thread's frames while the locations of the demo are built on the loading thread: each
-// frame's own time (the update and the draw of the loading screen, without the pacing sleep), its
-// 99th percentile and its maximum. Goals: the 99th percentile within the 20 ms fixed update period,
-// the maximum under 40 ms. The peer is the same game drawing the loaded location afterwards, the
-// frame that a player sees once loading is done. Release build, vertical sync off, silent sound.
+// The frames a player sees while the demo's locations load and when a level first shows, through
+// the game's own main loop (AppLoopStep: the messages, the fixed steps, the draw, and the loop's
+// pacing and loading throttle, sleeps included): the gap from one drawn frame to the next.
+//   FramesWhileTheLocationLoads: each location of the demo built on the loading thread a few
+//     times over, the gaps until its board is handed over. Goals: the 99th percentile at most
+//     20 ms (the throttle's frame period while loading), the maximum at most 40 ms.
+//   FirstLevelChange: in a fresh run, the keeper's study once its location is playable, a jump to
+//     its other level: the longest gap from the jump until the level has drawn 25 frames
+//     ("max_ms"), the first time that level's pictures are drawn. Goal: under 20 ms. The same jump
+//     back and forth again afterwards ("again_max_ms") is the peer: pictures already on the device.
+//   Peer_FramesOfTheLoadedLocation: the same game's gaps while it plays a loaded location, the
+//     frames a player sees once loading is done.
+// Release build, vertical sync off, silent sound.
 
 #include "DemoGame.h"
 
@@ -12,7 +20,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -21,47 +28,70 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kLocations[] = { "Study", "Lighthouse", "Boathouse" };
 constexpr int kRounds = 3;
-constexpr auto kPeriod = std::chrono::milliseconds(20);
+constexpr int kPlayedFrames = 25;
 
-// One paced frame of the game's own work, in milliseconds.
-double Frame(GameApp& app)
+// Runs the main loop until done() holds or the bound passes, appending the gap before each frame
+// drawn meanwhile (milliseconds); false when the loop ended or the bound passed.
+template <typename Done> bool Gaps(std::vector<double>& gaps, Done done)
 {
-    const auto start = Clock::now();
-    app.UpdateFrames(2.0f);
-    app.DrawFrame();
-    const auto end = Clock::now();
-    std::this_thread::sleep_until(start + kPeriod);
-    return std::chrono::duration<double, std::milli>(end - start).count();
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    std::uint32_t frames = Quodle::QuodleAppBase::sFrameCount;
+    auto last = Clock::now();
+    while (!done()) {
+        if (AppLoopStep() != 0 || Clock::now() > end)
+            return false;
+        if (Quodle::QuodleAppBase::sFrameCount != frames) {
+            frames = Quodle::QuodleAppBase::sFrameCount;
+            const auto now = Clock::now();
+            gaps.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        }
+    }
+    return true;
 }
 
-void Report(benchmark::State& state, std::vector<double> times)
+// The main loop until count frames more are drawn.
+bool PlayedFrames(std::vector<double>& gaps, int count)
 {
-    if (times.empty()) {
+    const std::size_t until = gaps.size() + static_cast<std::size_t>(count);
+    return Gaps(gaps, [&] { return gaps.size() >= until; });
+}
+
+void Report(benchmark::State& state, std::vector<double> gaps)
+{
+    if (gaps.empty()) {
         state.SkipWithError("no frames");
         return;
     }
-    std::sort(times.begin(), times.end());
-    const std::size_t p99 = std::min(times.size() - 1, times.size() * 99 / 100);
-    state.counters["frames"] = static_cast<double>(times.size());
-    state.counters["p99_ms"] = times[p99];
-    state.counters["max_ms"] = times.back();
-    state.counters["median_ms"] = times[times.size() / 2];
+    std::sort(gaps.begin(), gaps.end());
+    const std::size_t p99 = std::min(gaps.size() - 1, gaps.size() * 99 / 100);
+    state.counters["frames"] = static_cast<double>(gaps.size());
+    state.counters["p99_ms"] = gaps[p99];
+    state.counters["max_ms"] = gaps.back();
+    state.counters["median_ms"] = gaps[gaps.size() / 2];
 }
 
-// Builds the location on its loading thread; the frames of the loading screen meanwhile, and,
-// with the board, the frames of the played location afterwards.
-void LoadAndMeasure(benchmark::State& state, bool whileLoading)
+bool Start(benchmark::State& state)
 {
     if (!bench::Demo().Valid()) {
         state.SkipWithError("the demo's properties were not found");
-        return;
+        return false;
     }
+    if (!bench::StartDemoGame()) {
+        AppShutdown();
+        state.SkipWithError("the game did not start on the demo");
+        return false;
+    }
+    return true;
+}
+
+// Builds each location on its loading thread; the gaps of the loading screen meanwhile, and,
+// with the board, the gaps of the played location afterwards.
+void LoadAndMeasure(benchmark::State& state, bool whileLoading)
+{
     for (auto _ : state) {
-        if (!bench::StartDemoGame()) {
-            AppShutdown();
-            state.SkipWithError("the game did not start on the demo");
+        if (!Start(state))
             return;
-        }
         GameApp& app = *GameApp::Instance();
         std::vector<double> loading;
         std::vector<double> played;
@@ -71,12 +101,8 @@ void LoadAndMeasure(benchmark::State& state, bool whileLoading)
             for (const char* location : kLocations) {
                 const boost::intrusive_ptr<Game_Board> before = app.mGameBoard;
                 app.StartLocation(location);
-                const auto end = Clock::now() + std::chrono::seconds(60);
-                while (app.mGameBoard == before && Clock::now() < end)
-                    loading.push_back(Frame(app));
-                loaded = loaded && app.mGameBoard && app.mGameBoard != before;
-                for (int i = 0; loaded && i < 25; ++i)
-                    played.push_back(Frame(app));
+                loaded = loaded && Gaps(loading, [&] { return app.mGameBoard != before; }) && app.mGameBoard
+                    && PlayedFrames(played, kPlayedFrames);
             }
         }
         AppShutdown();
@@ -99,5 +125,41 @@ void BM_FramesWhileTheLocationLoads(benchmark::State& state)
     LoadAndMeasure(state, true);
 }
 BENCHMARK(BM_FramesWhileTheLocationLoads)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The longest gap from a jump to the level until it has drawn its frames.
+bool LevelChange(GameApp& app, const char* level, double& longest)
+{
+    std::vector<double> gaps;
+    app.mGameBoard->JumpToLevel(level);
+    if (!PlayedFrames(gaps, kPlayedFrames))
+        return false;
+    longest = *std::max_element(gaps.begin(), gaps.end());
+    return true;
+}
+
+void BM_FirstLevelChange(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (!Start(state))
+            return;
+        GameApp& app = *GameApp::Instance();
+        app.StartLocation("Study");
+        std::vector<double> settle;
+        double first = 0.0;
+        double back = 0.0;
+        double again = 0.0;
+        const bool played = bench::StepUntil([&] { return bench::Playable(app); })
+            && PlayedFrames(settle, kPlayedFrames) && LevelChange(app, "Study", first)
+            && LevelChange(app, "Landing", back) && LevelChange(app, "Study", again);
+        AppShutdown();
+        if (!played) {
+            state.SkipWithError("the study was not played");
+            return;
+        }
+        state.counters["max_ms"] = first;
+        state.counters["again_max_ms"] = std::max(back, again);
+    }
+}
+BENCHMARK(BM_FirstLevelChange)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 // Our Squirrel against Lua 5.4 on the same algorithms, each written the usual way in its language:
 // where the languages differ, both sides do the same work (both arrays grow one element at a time;
-// both loops over an array read its length in every test of the condition). The target: the
+// both loops over an array are while loops that read its length in every test of the condition,
+// as Lua's counted for reads it once). The target: the
 // geometric mean of the Squirrel/Lua time ratios at most 1.0, and no case above 1.5.
 #include "ScriptPeers.h"
 
@@ -30,8 +31,11 @@ function arrayFillSum(n) {
 
 function arrayLenLoop(a) {
     local s = 0;
-    for (local i = 0; i < a.len(); i++)
+    local i = 0;
+    while (i < a.len()) {
         s += a[i];
+        i++;
+    }
     return s;
 }
 

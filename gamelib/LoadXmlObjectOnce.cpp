@@ -1,6 +1,5 @@
 #include "gamelib/LoadXmlObjectOnce.h"
 
-#include "vorn/_zeth/serial/ArchiveSection.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/sg/SGxNodeIO.h"
 #include "vorn/vfs/Vfs.h"
@@ -18,11 +17,8 @@ void LoadXmlObjectOnce(Zeth::SGxNodePtr& target, const nstd::string& path, ResMa
     LoaderXml archive(*input, path.c_str());
     if (archive.HasError())
         return;
-    ArchiveSection root(archive);
-    if (!root.EnterNext())
-        return;
     Zeth::SGxNodePtr loaded;
-    if (LoadObjectFile(archive, loaded, resources))
+    if (LoadObjectDocument(archive, loaded, resources))
         target = loaded;
 }
 

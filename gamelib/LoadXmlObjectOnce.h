@@ -1,7 +1,7 @@
 #pragma once
 
-// Loads a scene object file (an "*.obj.xml" with its root element around "SceneGraph") into a node
-// tree, its resources found through the given map (the resource manager for game content).
+// Loads a scene object file (an "*.obj.xml", its root element "SceneGraph" or around it) into a
+// node tree, its resources found through the given map (the resource manager for game content).
 
 #include "vorn/_zeth/sg/SGxNode.h"
 #include "vorn/core/String.h"

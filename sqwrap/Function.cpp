@@ -1,5 +1,7 @@
 #include "Function.h"
 
+#include "VM.h"
+
 namespace Sqwrap {
 
 Function::Function(const Object& function, const Object& environment)
@@ -23,18 +25,22 @@ bool Function::BeginCall()
     return true;
 }
 
-void Function::EndCall(Object& result, int argumentCount)
+bool Function::EndCall(Object& result, int argumentCount)
 {
     HSQUIRRELVM vm = mFunction.GetVM();
-    if (SQ_SUCCEEDED(sq_call(vm, argumentCount + 1, SQTrue, SQTrue))) {
+    VM* host = VM::Of(vm);
+    const SQRESULT called
+        = host ? host->Call(vm, argumentCount + 1, true) : sq_call(vm, argumentCount + 1, SQTrue, SQTrue);
+    if (SQ_SUCCEEDED(called)) {
         result = Object::FromStack(vm, -1);
         // the result and the function
         sq_pop(vm, 2);
-    } else {
-        result = Object();
-        // a failed call leaves only the function
-        sq_pop(vm, 1);
+        return true;
     }
+    result = Object();
+    // a failed call leaves only the function
+    sq_pop(vm, 1);
+    return false;
 }
 
 } // namespace Sqwrap

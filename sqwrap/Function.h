@@ -18,8 +18,9 @@ public:
 
     // Pushes the function and its environment; the caller pushes the arguments next. False when null.
     bool BeginCall();
-    // Calls with the pushed arguments; a failing call reaches the runtime error handler and gives null.
-    void EndCall(Object& result, int argumentCount);
+    // Calls with the pushed arguments, within the host's step budget; a failing call reaches the
+    // runtime error handler, gives null and returns false.
+    bool EndCall(Object& result, int argumentCount);
 
 private:
     Object mFunction;

@@ -10,6 +10,7 @@
 #include "squirrel/include/sqstdstring.h"
 #include "squirrel/include/sqstdsystem.h"
 #include "vorn/core/Debug.h"
+#include "vorn/vfs/Vfs.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -20,6 +21,26 @@ namespace Sqwrap {
 namespace {
 
 VM::EngineBinder gEngineBinder = nullptr;
+
+// The script's place of the runtime error being reported, while the error hook runs.
+struct ErrorPlace {
+    const SQChar* source;
+    int line;
+};
+thread_local const ErrorPlace* tErrorPlace = nullptr;
+
+// The innermost script frame of the machine's call stack; false when only natives run.
+bool FindErrorPlace(HSQUIRRELVM vm, ErrorPlace& place)
+{
+    SQStackInfos info;
+    for (SQInteger level = 0; SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); ++level) {
+        if (info.line >= 0) {
+            place = ErrorPlace { info.source, static_cast<int>(info.line) };
+            return true;
+        }
+    }
+    return false;
+}
 
 // Most output fits here; longer text is formatted again into a buffer of its size.
 constexpr int kPrintBufferSize = 8192;
@@ -42,6 +63,18 @@ const char* BaseName(const char* path)
             base = p + 1;
     }
     return base;
+}
+
+// The scripts' files: what the virtual file system holds under that path, nothing else.
+SQBool ReadDataFile(const SQChar* path, SQWRITEFUNC sink, SQUserPointer up)
+{
+    std::shared_ptr<std::istream> in = vorn::vfs::OpenStream(path);
+    if (!in)
+        return SQFalse;
+    char chunk[4096];
+    while (in->read(chunk, sizeof chunk) || in->gcount() > 0)
+        sink(up, chunk, SQInteger(in->gcount()));
+    return in->bad() ? SQFalse : SQTrue;
 }
 
 void WriteDebugMessage(const char* prefix, const char* text)
@@ -195,16 +228,14 @@ void VM::RegisterEngineBindings()
     Open(1024);
     mPrintHook = OnPrint;
     mErrorHook = OnError;
+    // Scripts come with the data, and loose files override the archives: they read the game's data
+    // through the virtual file system, and reach no other file, no command and no environment.
     sq_pushroottable(mVM);
     sqstd_register_bloblib(mVM);
-    sqstd_register_iolib(mVM);
+    sqstd_register_confined_iolib(mVM, ReadDataFile);
     sqstd_register_mathlib(mVM);
     sqstd_register_stringlib(mVM);
-    sqstd_register_systemlib(mVM);
-    // Scripts come with the data, and loose files override the archives: the game's machine runs
-    // no shell commands.
-    sq_pushstring(mVM, "system", -1);
-    sq_deleteslot(mVM, -2, SQFalse);
+    sqstd_register_timelib(mVM);
     sq_pop(mVM, 1);
     if (gEngineBinder)
         gEngineBinder(*this);
@@ -213,6 +244,16 @@ void VM::RegisterEngineBindings()
 void VM::SetEngineBinder(EngineBinder binder)
 {
     gEngineBinder = binder;
+}
+
+SQRESULT VM::Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult)
+{
+    if (mCallDepth++ == 0)
+        sq_setstepbudget(vm, mCallStepBudget);
+    const SQRESULT result = sq_call(vm, parameterCount, keepResult ? SQTrue : SQFalse, SQTrue);
+    if (--mCallDepth == 0)
+        sq_setstepbudget(vm, 0);
+    return result;
 }
 
 void VM::Print(HSQUIRRELVM vm, const SQChar* format, ...)
@@ -245,9 +286,13 @@ SQInteger OnRuntimeError(HSQUIRRELVM vm)
     const SQChar* text = "unknown";
     if (sq_gettop(vm) >= 2 && sq_gettype(vm, 2) == OT_STRING)
         sq_getstring(vm, 2, &text);
-    if (host->mErrorHook)
+    if (host->mErrorHook) {
+        ErrorPlace place {};
+        const ErrorPlace* outer = tErrorPlace;
+        tErrorPlace = FindErrorPlace(vm, place) ? &place : nullptr;
         host->mErrorHook(text);
-    else if (host->mPrintHook)
+        tErrorPlace = outer;
+    } else if (host->mPrintHook)
         VM::Print(vm, "\nAN ERROR HAS OCCURED [%s]\n", text);
     return 0;
 }
@@ -275,7 +320,10 @@ void OnError(const char* text)
     if (!text)
         text = "An Unknown Error.";
     WriteDebugMessage("[SCRIPT-ERR] : ", text);
-    vorn::debug::SetLocation(__FILE__, __LINE__);
+    if (tErrorPlace)
+        vorn::debug::SetLocation(tErrorPlace->source, tErrorPlace->line);
+    else
+        vorn::debug::SetLocation(__FILE__, __LINE__);
     vorn::debug::MessageStream() << text;
     vorn::debug::EndMessage();
     vorn::debug::Report("Script Runtime Error", nullptr, false);

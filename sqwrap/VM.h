@@ -73,6 +73,15 @@ public:
     void Track(ScriptTracked* object) { mTracked.insert(object); }
     void Untrack(ScriptTracked* object) { mTracked.erase(object); }
 
+    // Instructions that one call from native code into the scripts may run, with everything it calls
+    // in turn: the call then fails with an error, so that a script that never ends cannot freeze the
+    // program.
+    static constexpr SQInteger kCallStepBudget = 5'000'000;
+    void SetCallStepBudget(SQInteger steps) { mCallStepBudget = steps; }
+    // sq_call of the closure and parameters pushed, raising errors; the outermost call of native code
+    // into the scripts gets the step budget, and the calls it makes share it.
+    SQRESULT Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult);
+
     // printf-style print function of the machine: formats the text and hands it to the print hook.
     static void Print(HSQUIRRELVM vm, const SQChar* format, ...);
 
@@ -90,6 +99,8 @@ private:
     // The path that first defined each imported name, to notice another file of the same name.
     std::map<std::string, std::string> mImportedFrom;
     std::set<ScriptTracked*> mTracked;
+    SQInteger mCallStepBudget = kCallStepBudget;
+    int mCallDepth = 0;
 };
 
 // The machine's runtime error handler: reports the error value (or "unknown") through the host's hooks.
@@ -99,7 +110,8 @@ void OnCompileError(
     HSQUIRRELVM vm, const SQChar* description, const SQChar* source, SQInteger line, SQInteger column);
 // The engine's print hook: one "[SCRIPT-OUT] : " message of the debug stream.
 void OnPrint(const char* text);
-// The engine's error hook: one "[SCRIPT-ERR] : " message and the "Script Runtime Error" box.
+// The engine's error hook: one "[SCRIPT-ERR] : " message and the "Script Runtime Error" box, which
+// names the script's file and line where the error was raised.
 void OnError(const char* text);
 
 } // namespace Sqwrap

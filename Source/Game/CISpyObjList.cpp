@@ -99,7 +99,7 @@ bool CISpyObjList::LoadISpyXml(GameObjectLevel& level, const nstd::string& folde
 {
     mLevel = &level;
     mLocation = location;
-    const nstd::string path = folder + "ISpy.xml";
+    const nstd::string path = folder + kFileName;
     Quodle::XMLParser parser;
     if (!parser.OpenFile(path))
         return false;

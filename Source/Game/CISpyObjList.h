@@ -70,6 +70,8 @@ struct ISpySlot : ISpyGroup {
 
 class CISpyObjList : public Zeth::GCRefable, public Zeth::Subscriber<GameEvent_CISpyObj_isDone> {
 public:
+    // The list's file in its level's folder.
+    static constexpr const char* kFileName = "ISpy.xml";
     static const Zeth::Color kOrdinaryColor;
     static const Zeth::Color kComplexColor;
 

@@ -97,7 +97,7 @@ bool HOG_Bar::IsPointVisible(int x, int y)
         return false;
     Zeth::SGxPointTestVisitor test(static_cast<float>(x), static_cast<float>(y));
     mScene->accept(test);
-    return test.IsHit();
+    return test.HitAnything();
 }
 
 void HOG_Bar::MouseUp(int x, int y, int button, int clicks)

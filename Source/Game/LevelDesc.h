@@ -15,3 +15,6 @@ struct LevelDesc {
     bool i_spy = false;
     vorn::vector<nstd::string> steps;
 };
+
+// The level's folder, with a separator at its end: its path below the location's folder.
+nstd::string LevelFolder(const nstd::string& locationFolder, const LevelDesc& level);

@@ -48,7 +48,8 @@ bool LevelEvents::LoadDialogPoint(VFS::IOArchive& archive)
         return true;
     }
     if (archive.IsSection("Anima")) {
-        animas.push_back(AnimaInfo::LoadLink(archive, levelName, nstd::string(), static_cast<int>(animas.size())));
+        animas.push_back(AnimaInfo::LoadLink(
+            archive, levelName, levelFolder, nstd::string(), static_cast<int>(animas.size())));
         return true;
     }
     if (archive.IsSection("PSystem")) {

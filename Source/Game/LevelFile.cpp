@@ -15,6 +15,7 @@
 #include "GameObjects/Key_Obj.h"
 #include "Misc/BoardAnimaContainer.h"
 
+#include "gamelib/SGxTextSTVisitor.h"
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/ArchiveSection.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -115,9 +117,14 @@ constexpr ObjectType kObjectTypes[] = {
 
 } // namespace
 
+nstd::string LevelFilePath(const GameObjectLevel& level)
+{
+    return level.GetLevelFolder() + "gameobjects.xml";
+}
+
 void ReadLevelFile(LevelFileTarget& level)
 {
-    nstd::string file = level.GetLevelFolder() + "gameobjects.xml";
+    nstd::string file = LevelFilePath(level);
     if (std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(vorn::Path(file)))
         ReadLevelFile(level, *input, file);
 }
@@ -202,8 +209,7 @@ void CreateGameObject(VFS::IOArchive& archive, LevelFileTarget& level)
         ReportDeveloperMessage(kSource, __LINE__, "WRONG TYPE OF GAMEOBJECT");
         nstd::string name;
         VFS::SerializeAttrib(archive, "name", name);
-        ShowContentError(level.GetLevelFolder() + "gameobjects.xml: WRONG TYPE OF GAMEOBJECT '" + type + "' ("
-            + name + ")");
+        ShowContentError(LevelFilePath(level) + ": WRONG TYPE OF GAMEOBJECT '" + type + "' (" + name + ")");
         return;
     }
     LevelEvents& events = level.GetLevelEvents();
@@ -222,8 +228,8 @@ void CreateGameObject(VFS::IOArchive& archive, LevelFileTarget& level)
     VFS::ArchiveSection child(archive);
     for (child.EnterNext(); child; child.Next()) {
         if (archive.IsSection("Anima"))
-            events.animas.push_back(AnimaInfo::LoadLink(
-                archive, levelName, object->GetName(), static_cast<int>(events.animas.size())));
+            events.animas.push_back(AnimaInfo::LoadLink(archive, levelName, level.GetLevelFolder(),
+                object->GetName(), static_cast<int>(events.animas.size())));
         else if (archive.IsSection("PSystem"))
             events.sceneLinks.push_back(PSysToSGxObj::Load(archive, levelName, object->GetName()));
         else if (archive.IsSection("SGxObject"))
@@ -258,13 +264,18 @@ bool WouldLoop(const BoardAnima& parent, const BoardAnima& child)
 
 void BindSceneLinks(LevelFileTarget& level)
 {
+    // The texts of the pictures are keys into the location's strings.
+    std::optional<Zeth::SGxTextSTVisitor> texts;
+    if (const StringTable* table = level.GetStringTable())
+        texts.emplace(*table);
+    Zeth::SGxVisitor* visitor = texts ? &*texts : nullptr;
     for (const ToSGxObjPtr& link : level.GetLevelEvents().sceneLinks) {
         for (const GameObjectPtr& object : level.GetObjectList()) {
             if (object->GetName() != link->name)
                 continue;
             if (object->GetSceneObject())
                 ReportSecondPicture(*object, level.GetLevelName());
-            if (Object_ContainerPtr container = link->MakeContainer(level.GetLevelFolder(), nullptr)) {
+            if (Object_ContainerPtr container = link->MakeContainer(level.GetLevelFolder(), visitor)) {
                 object->SetSceneObject(container);
                 object->SetSourcePath(link->path);
             }
@@ -286,7 +297,7 @@ void BindBoardAnimations(Level_Board& level)
                 ReportSecondPicture(*object, level.GetLevelName());
             // An object whose animations colour its picture gets no colour node around it.
             object->SetSceneObject(new BoardAnimaContainer(anima, object->GetAnimas().empty() ? 0 : 1));
-            object->SetSourcePath(link.info->path);
+            object->SetSourcePath(anima->GetPicturePath());
             bound = true;
         }
         placed.push_back(bound);
@@ -300,8 +311,8 @@ void BindBoardAnimations(Level_Board& level)
             if (parent->GetInfo()->name != parentName)
                 continue;
             if (WouldLoop(*parent, *animas[i])) {
-                ShowContentError(level.GetLevelFolder() + "gameobjects.xml: the layer " + parentName
-                    + " cannot hang below itself");
+                ShowContentError(
+                    LevelFilePath(level) + ": the layer " + parentName + " cannot hang below itself");
                 break;
             }
             parent->AttachChild(*animas[i]);

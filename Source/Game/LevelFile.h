@@ -42,6 +42,8 @@ protected:
     ~LevelFileTarget() = default;
 };
 
+// The level's description file, "gameobjects.xml" in its folder.
+nstd::string LevelFilePath(const GameObjectLevel& level);
 // Reads the level folder's "gameobjects.xml" into the level.
 void ReadLevelFile(LevelFileTarget& level);
 // Reads a level description from a stream; file names it in messages.

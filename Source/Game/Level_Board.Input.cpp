@@ -84,28 +84,7 @@ void Level_Board::MouseLeave()
 
 void Level_Board::CallScriptHook(const char* name, int x, int y, int button, int clicks)
 {
-    if (scriptObject.IsNull())
-        return;
-    Sqwrap::Function hook(scriptObject.GetMember(name), scriptObject);
-    if (hook.IsNull() || !hook.BeginCall())
-        return;
-    HSQUIRRELVM vm = scriptObject.GetVM();
-    for (int value : { x, y, button, clicks })
-        sq_pushinteger(vm, value);
-    Sqwrap::Object result;
-    hook.EndCall(result, 4);
-}
-
-void Level_Board::CallScriptHook(const char* name, float dt)
-{
-    if (scriptObject.IsNull())
-        return;
-    Sqwrap::Function hook(scriptObject.GetMember(name), scriptObject);
-    if (hook.IsNull() || !hook.BeginCall())
-        return;
-    sq_pushfloat(scriptObject.GetVM(), dt);
-    Sqwrap::Object result;
-    hook.EndCall(result, 1);
+    scriptObject.Call(name, x, y, button, clicks);
 }
 
 void Level_Board::SetContainerOpen(const nstd::string& name, bool open, float closePermissionDelay)

@@ -32,7 +32,6 @@
 #include "vorn/_zeth/sg/SGxPosition.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
 #include "vorn/core/Debug.h"
-#include "vorn/core/PathText.h"
 #include "vorn/core/StringOps.h"
 #include "vorn/render/RenderInterface.h"
 #include "vorn/sound/AmbientTrack.h"
@@ -67,13 +66,20 @@ Level_Board::Level_Board(LocationBoard* locationBoard, const LevelDesc& levelEnt
     , progress(loading)
 {
     events.levelName = entry.path;
-    events.levelFolder = vorn::WithTrailingSlash((location ? location->folder : nstd::string()) + entry.path);
+    events.levelFolder = LevelFolder(location ? location->folder : nstd::string(), entry);
     events.displayText = Translate(entry.path);
     if (const LevelState* saved = FindSavedState()) {
         for (const nstd::string& removed : saved->DeletedObjs)
             removedObjects.push_back(removed);
     }
-    ReadLevelFile(*this);
+}
+
+boost::intrusive_ptr<Level_Board> Level_Board::Create(
+    LocationBoard* location, const LevelDesc& levelEntry, LocationLoadProgress* progress)
+{
+    boost::intrusive_ptr<Level_Board> level(new Level_Board(location, levelEntry, progress));
+    ReadLevelFile(*level);
+    return level;
 }
 
 Level_Board::~Level_Board()
@@ -570,7 +576,7 @@ void Level_Board::UpdateLevel(float dt)
 {
     if (location && location->IsPaused())
         return;
-    CallScriptHook("onUpdate", dt);
+    scriptObject.Call("onUpdate", dt);
     Quodle::WidgetManager* manager = Quodle::WidgetManager::Instance();
     if (cursorMode && manager) {
         Quodle::TPoint<int> point { manager->mMouseX, manager->mMouseY };

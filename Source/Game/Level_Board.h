@@ -21,7 +21,7 @@
 #include "Game/LevelFile.h"
 
 #include "gamelib/GameUpdate.h"
-#include "sqwrap/Object.h"
+#include "sqwrap/ScriptHooks.h"
 #include "vorn/_quodle/widgets/Widget.h"
 #include "vorn/_zeth/sg/SGxNode.h"
 #include "vorn/_zeth/sg/SGxWidget.h"
@@ -103,8 +103,11 @@ public:
         boost::intrusive_ptr<Quodle::Image> image;
     };
 
-    // On the location loading thread: copies the entry and reads the level file.
-    Level_Board(LocationBoard* location, const LevelDesc& levelEntry, LocationLoadProgress* progress);
+    // On the location loading thread: a level made from its entry, with its level file read. The level
+    // is held before its level script sees it: the script takes and drops references to it, and
+    // a script that keeps none would otherwise destroy the level still being built.
+    static boost::intrusive_ptr<Level_Board> Create(
+        LocationBoard* location, const LevelDesc& levelEntry, LocationLoadProgress* progress);
     ~Level_Board() override;
 
     // The second step of the location's loading, after the content: size, popup offset, scene
@@ -212,7 +215,8 @@ public:
     // The location's travelling hint shows the level's first item or object hint.
     void ShowAutoHint();
     // Calls the level script's member of that name with the point, button and click count; a
-    // level without script, or a script without that member, runs nothing.
+    // level without script, a script without that member, or a member that failed before, runs
+    // nothing.
     void CallScriptHook(const char* name, int x, int y, int button, int clicks);
 
     // The level script's methods.
@@ -275,7 +279,7 @@ public:
     bool active = false;
     bool clicksAllowed = true;
     LevelDesc entry;
-    Sqwrap::Object scriptObject;
+    Sqwrap::ScriptHooks scriptObject;
     vorn::vector<ScriptImage> scriptImages;
     bool autoCollectInProgress = false;
     // The update generator of objects that update while their level is not the active one.
@@ -284,6 +288,9 @@ public:
     LocationLoadProgress* progress = nullptr;
 
 private:
+    // Copies the entry; the level file is read by Create.
+    Level_Board(LocationBoard* location, const LevelDesc& levelEntry, LocationLoadProgress* progress);
+
     // The first showing binds the level's scene.
     void InitLevel();
     // A scene level's "AmbientTrack.amb.xml", read while the location loads.
@@ -292,7 +299,6 @@ private:
     void UpdateLevel(float dt);
     void ResetHintDisplays();
     void ReleaseResources();
-    void CallScriptHook(const char* name, float dt);
     void AskToLeavePopup();
     // The interface follows the level's puzzle state while the level is the active one.
     void UpdateInterfaceIfActive();

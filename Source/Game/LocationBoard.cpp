@@ -139,7 +139,7 @@ bool LocationBoard::BuildLevels(LocationLoadProgress& progress)
                 continue;
         }
         ++progress.total;
-        boost::intrusive_ptr<Level_Board> level(new Level_Board(this, entry, &progress));
+        boost::intrusive_ptr<Level_Board> level = Level_Board::Create(this, entry, &progress);
         (entry.popup ? popupLevels : levels).push_back(level);
         ++progress.done;
         if (progress.cancel)
@@ -532,7 +532,7 @@ void LocationBoard::DevResetActiveLevel()
     auto& list = old->IsPopup() ? popupLevels : levels;
     const auto slot = std::find(list.begin(), list.end(), old);
     old->ForgetSavedState();
-    boost::intrusive_ptr<Level_Board> fresh(new Level_Board(this, old->entry, nullptr));
+    boost::intrusive_ptr<Level_Board> fresh = Level_Board::Create(this, old->entry, nullptr);
     fresh->FinishLoading();
     fresh->RestoreState(LevelState());
     if (fresh->spyList)

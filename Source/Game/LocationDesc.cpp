@@ -40,7 +40,7 @@ bool LocationDesc::Load(const nstd::string& locationsFolder, const nstd::string&
     name = locationName;
     folder = locationsFolder + vorn::WithTrailingSlash(locationName);
     Quodle::XMLParser parser;
-    if (!parser.OpenFile(folder + "Location.xml"))
+    if (!parser.OpenFile(folder + kFileName))
         return false;
     Quodle::XMLElement element;
     while (parser.NextElement(element)) {

@@ -21,6 +21,9 @@ using AmbientListDesc = LocationMusic::Playlist;
 
 class LocationDesc {
 public:
+    // The description's file in the location's folder.
+    static constexpr const char* kFileName = "Location.xml";
+
     // Fills the record from locationsFolder + name + "\Location.xml"; false when the file cannot
     // be opened (name and folder are set all the same).
     bool Load(const nstd::string& locationsFolder, const nstd::string& locationName);

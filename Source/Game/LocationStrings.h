@@ -7,5 +7,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+// The file of the location's texts.
+nstd::string LocationStringsPath(const nstd::string& location);
 // A table that stays empty when the file is missing.
 boost::intrusive_ptr<StringTable> ReadLocationStrings(const nstd::string& location);

@@ -7,7 +7,6 @@
 #include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/_zeth/psys/LoadParticleSystemFile.h"
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
-#include "vorn/_zeth/serial/ArchiveSection.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/serial/SerializeValue.h"
 #include "vorn/_zeth/sg/SGxNodeIO.h"
@@ -50,16 +49,20 @@ bool ToSGxObj::Read(VFS::IOArchive& archive)
     return true;
 }
 
+nstd::string ToSGxObj::FilePath(const nstd::string& folder) const
+{
+    return folder + (vorn::HasExtension(path, "xml") ? path : path + ".xml");
+}
+
 Zeth::SGxNodePtr ToSGxObj::MakeNode(const nstd::string& folder, Zeth::SGxVisitor* visitor) const
 {
-    vorn::Path file(folder + (vorn::HasExtension(path, "xml") ? path : path + ".xml"));
+    vorn::Path file(FilePath(folder));
     std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(file);
     if (!input)
         return nullptr;
     VFS::LoaderXml loader(*input, file.c_str());
-    VFS::ArchiveSection root(loader);
     Zeth::SGxNodePtr node;
-    if (!root.EnterNext() || !VFS::LoadObjectFile(loader, node, Quodle::ResourceManager::Instance()) || !node)
+    if (!VFS::LoadObjectDocument(loader, node, Quodle::ResourceManager::Instance()) || !node)
         return nullptr;
     if (visitor)
         node->accept(*visitor);

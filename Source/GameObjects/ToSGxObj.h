@@ -29,6 +29,8 @@ public:
         VFS::IOArchive& archive, const nstd::string& levelName, const nstd::string& defaultName);
 
     virtual bool Read(VFS::IOArchive& archive);
+    // The object file below folder: the path, with ".xml" added unless it ends so.
+    nstd::string FilePath(const nstd::string& folder) const;
     // The node of the file, below folder; the visitor (when given) visits it first. Null when the
     // file cannot be read.
     virtual Zeth::SGxNodePtr MakeNode(const nstd::string& folder, Zeth::SGxVisitor* visitor) const;

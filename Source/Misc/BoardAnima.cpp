@@ -1,5 +1,7 @@
 #include "Misc/BoardAnima.h"
 
+#include "GameObjects/ContentErrors.h"
+
 #include "vorn/_zeth/sg/SGxSimpleSpriteRotater.h"
 #include "vorn/_zeth/sg/SGxSimpleVisitor.h"
 #include "vorn/_zeth/sg/SGxSpriteScale.h"
@@ -20,6 +22,22 @@ vorn::Random& Generator()
 {
     static vorn::Random generator(0xdeaddead);
     return generator;
+}
+
+// A layer's picture is written relative to the file that lists it, or from the data root.
+boost::intrusive_ptr<Quodle::Image> LoadPicture(const AnimaInfo& info)
+{
+    if (info.path.empty())
+        return nullptr;
+    boost::intrusive_ptr<Quodle::Image> image;
+    if (!info.folder.empty())
+        image = Quodle::Image::Get(info.folder + info.path);
+    if (!image)
+        image = Quodle::Image::Get(info.path);
+    if (!image && vorn::gDeveloperMode)
+        ShowContentError(info.folder + ": the picture " + info.path + " of the layer " + info.name
+            + " is found neither in this folder nor from the data root");
+    return image;
 }
 
 Zeth::ClampMode FrameWrap(std::int32_t mode)
@@ -170,7 +188,7 @@ void BoardAnima::Mover::Update(Zeth::SGxSprite& sprite, float seconds)
 BoardAnima::BoardAnima(const boost::intrusive_ptr<AnimaInfo>& info)
     : mInfo(info)
 {
-    boost::intrusive_ptr<Quodle::Image> image = Quodle::Image::Get(info->path);
+    boost::intrusive_ptr<Quodle::Image> image = LoadPicture(*info);
     if (image) {
         image->mDrawMode = static_cast<std::uint16_t>(info->blend);
         image->mFlags |= 0x10;

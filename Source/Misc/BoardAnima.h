@@ -70,6 +70,11 @@ public:
     const Zeth::SGxNodePtr& GetTopNode() const { return mTop; }
     const boost::intrusive_ptr<Zeth::SGxSprite>& GetSprite() const { return mSprite; }
     const boost::intrusive_ptr<AnimaInfo>& GetInfo() const { return mInfo; }
+    // The path its picture was found under; the layer's own path when it has none.
+    const nstd::string& GetPicturePath() const
+    {
+        return mSprite->image ? mSprite->image->mPath : mInfo->path;
+    }
     BoardAnima* GetParent() const { return mParent; }
     // Made on demand; null until then.
     const boost::intrusive_ptr<Zeth::SGxVecGroup>& GetChildGroup() const { return mChildGroup; }

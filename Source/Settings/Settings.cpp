@@ -67,7 +67,7 @@ void Settings::LoadBoxes(const char* path)
 void Settings::LoadGameStructure(const nstd::string& base)
 {
     Quodle::XMLParser parser;
-    if (!parser.OpenFile(base + "GameStructure.xml"))
+    if (!parser.OpenFile(base + kGameStructureFile))
         return;
     std::set<nstd::string> seen;
     std::int32_t ordinal = 0;

@@ -32,6 +32,9 @@ struct StructureEntry {
 
 class Settings {
 public:
+    // The game structure's file in the folder given to Load.
+    static constexpr const char* kGameStructureFile = "GameStructure.xml";
+
     // Clears the lists, then reads the three files with the game-structure and settings files
     // under base. True when the game structure holds at least one entry.
     bool Load(const nstd::string& base);

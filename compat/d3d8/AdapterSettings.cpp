@@ -1,5 +1,7 @@
 #include "compat/d3d8/AdapterSettings.h"
 
+#include "compat/win32/WinWindow.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -41,6 +43,13 @@ bool IsDeviceLost()
 unsigned DeviceLossCount()
 {
     return gLossCount;
+}
+
+bool KeepsPresentedFrame()
+{
+    if (const std::optional<bool> keep = Adapter().keepPresentedFrame)
+        return *keep;
+    return !SDL_WasInit(SDL_INIT_VIDEO) || compat::IsHeadless();
 }
 
 D3DDISPLAYMODE DesktopMode()

@@ -7,6 +7,7 @@
 
 #include "compat/d3d8/D3D8Types.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ struct AdapterSettings {
     // Textured spans are worked eight pixels at a time where the processor has AVX2; tests switch
     // this off to check the four-pixel forms that other processors run.
     bool wideSpans = true;
+    // Present keeps the frame in memory for ReadPresentedFrame. Keeping it costs a device its
+    // back buffer's place: the next frame is drawn into other memory (rows a frame does not
+    // redraw come back from the kept one), and the back buffer cannot be the window's own pixels.
+    // Tests and headless runs read the frame; a game on a display has nobody to read it. Unset:
+    // kept while there is no display (no video, or SDL's offscreen or dummy driver).
+    std::optional<bool> keepPresentedFrame;
 };
 
 // The process-wide settings; change them before creating the Direct3D object.
@@ -50,6 +57,9 @@ void SetDeviceLost(bool lost);
 bool IsDeviceLost();
 // Counts the losses so far; a device compares it with the count it last saw.
 unsigned DeviceLossCount();
+
+// Whether devices keep the presented frame now.
+bool KeepsPresentedFrame();
 
 // The desktop mode with its size filled in.
 D3DDISPLAYMODE DesktopMode();

@@ -5,7 +5,6 @@
 #include "compat/d3d8/PixelPipeline.h"
 #include "compat/d3d8/PresentedFrame.h"
 #include "compat/d3d8/Rasterizer.h"
-#include "compat/win32/WinWindow.h"
 
 #include <SDL.h>
 
@@ -102,6 +101,18 @@ void WaitForVerticalBlank()
     std::this_thread::sleep_until(epoch + steps * period);
 }
 
+void BlitThroughSdl(IDirect3DSurface8& backBuffer, const RECT& source, SDL_Surface* screen, SDL_Rect to)
+{
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(backBuffer.Row(0), backBuffer.Width(),
+        backBuffer.Height(), 32, backBuffer.Width() * 4, SDL_PIXELFORMAT_RGB888);
+    if (!frame)
+        return;
+    SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+    SDL_Rect from { source.left, source.top, source.right - source.left, source.bottom - source.top };
+    SDL_BlitScaled(frame, &from, screen, &to);
+    SDL_FreeSurface(frame);
+}
+
 } // namespace
 
 HRESULT IDirect3DDevice8::CompleteParameters(HWND focusWindow, D3DPRESENT_PARAMETERS& params)
@@ -143,8 +154,15 @@ IDirect3DDevice8::IDirect3DDevice8(HWND focusWindow, const D3DPRESENT_PARAMETERS
     ResetState(params);
 }
 
+IDirect3DDevice8::~IDirect3DDevice8()
+{
+    LeaveWindowPixels();
+}
+
 void IDirect3DDevice8::ResetState(const D3DPRESENT_PARAMETERS& params)
 {
+    LeaveWindowPixels();
+    mFramedPixels = nullptr;
     mParams = params;
     mLossSeen = DeviceLossCount();
     mInScene = false;
@@ -672,19 +690,59 @@ HRESULT IDirect3DDevice8::Present(
             return D3DERR_INVALIDCALL;
     }
     mBackBuffer->BeforeRead();
-    PresentedSurface::Present(*mBackBuffer.Get(), source);
-    PresentToWindow(source, destRect, destWindowOverride);
+    const bool keep = KeepsPresentedFrame();
+    if (keep) {
+        // The kept frame is the back buffer's own memory until the next frame is drawn.
+        LeaveWindowPixels();
+        PresentedSurface::Present(*mBackBuffer.Get(), source);
+    }
+    PresentToWindow(source, destRect, destWindowOverride, keep);
     if (Adapter().waitForVSync && WantsVSync())
         WaitForVerticalBlank();
     return D3D_OK;
 }
 
-void IDirect3DDevice8::PresentToWindow(const RECT& source, const RECT* destRect, HWND destWindowOverride)
+void IDirect3DDevice8::LeaveWindowPixels()
+{
+    if (!mLentTo)
+        return;
+    compat::SetWindowPixelsUser(mLentTo, nullptr);
+    mBackBuffer->BorrowPixels(nullptr);
+    mLentTo = nullptr;
+}
+
+void IDirect3DDevice8::WindowPixelsGoing()
+{
+    LeaveWindowPixels();
+}
+
+void IDirect3DDevice8::PresentToWindow(
+    const RECT& source, const RECT* destRect, HWND destWindowOverride, bool keep)
 {
     HWND handle = destWindowOverride ? destWindowOverride
         : mParams.hDeviceWindow      ? mParams.hDeviceWindow
                                      : mFocusWindow;
     SDL_Window* window = SdlWindowOf(handle);
+    const int width = mBackBuffer->Width();
+    const int height = mBackBuffer->Height();
+    const bool whole
+        = source.left == 0 && source.top == 0 && source.right == width && source.bottom == height;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    if (window)
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    const bool fills = !destRect
+        || (destRect->left == 0 && destRect->top == 0 && destRect->right == windowWidth
+            && destRect->bottom == windowHeight);
+    if (mLentTo) {
+        // The frame was drawn in the window's pixels: showing them is all that is left. A window
+        // whose size changed has new pixels (SDL frees the old ones only when asked for the new
+        // ones, so the rows can still come back from them).
+        if (mLentTo == handle && whole && fills && windowWidth == width && windowHeight == height
+            && SDL_UpdateWindowSurface(window) == 0)
+            return;
+        LeaveWindowPixels();
+    }
     if (!window)
         return;
     // The picture is our own pixels: a plain window framebuffer (shared memory on X11) is all it
@@ -693,22 +751,59 @@ void IDirect3DDevice8::PresentToWindow(const RECT& source, const RECT* destRect,
     SDL_Surface* screen = SDL_GetWindowSurface(window);
     if (!screen)
         return;
-    // The back buffer's alpha byte means nothing on screen.
-    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(mBackBuffer->Row(0), mBackBuffer->Width(),
-        mBackBuffer->Height(), 32, mBackBuffer->Width() * 4, SDL_PIXELFORMAT_RGB888);
-    if (!frame)
-        return;
-    SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
-    SDL_Rect from { source.left, source.top, source.right - source.left, source.bottom - source.top };
     SDL_Rect to { 0, 0, screen->w, screen->h };
     if (destRect)
         to = { destRect->left, destRect->top, destRect->right - destRect->left,
             destRect->bottom - destRect->top };
-    if (to.w > 0 && to.h > 0) {
-        SDL_BlitScaled(frame, &from, screen, &to);
-        SDL_UpdateWindowSurface(window);
+    const SDL_Rect all { 0, 0, screen->w, screen->h };
+    SDL_Rect shown {};
+    // The back buffer's alpha byte means nothing on screen, so any 32-bit window whose pixels
+    // hold red, green and blue where ours do takes them as they are.
+    const bool sameFormat = screen->format->format == SDL_PIXELFORMAT_RGB888
+        || screen->format->format == SDL_PIXELFORMAT_ARGB8888;
+    if (!sameFormat || !SDL_IntersectRect(&to, &all, &shown) || !SDL_RectEquals(&shown, &to)) {
+        // Another format, or a frame shown partly outside the window: SDL's blit converts and clips.
+        mFramedPixels = nullptr;
+        if (to.w > 0 && to.h > 0) {
+            BlitThroughSdl(*mBackBuffer.Get(), source, screen, to);
+            SDL_UpdateWindowSurface(window);
+        }
+        return;
     }
-    SDL_FreeSurface(frame);
+    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0)
+        return;
+    const int pitch = screen->pitch / 4;
+    auto* pixels = static_cast<std::uint32_t*>(screen->pixels);
+    if (mFramedPixels != screen->pixels || mFramedWidth != screen->w || mFramedHeight != screen->h) {
+        // Window pixels new to the device get the window's black background around the frame
+        // (in full screen, the bars of the letterbox); a present draws only where it is told.
+        FillArea({ pixels, pitch, screen->w, to.y }, 0);
+        FillArea({ pixels + static_cast<std::ptrdiff_t>(to.y + to.h) * pitch, pitch, screen->w,
+                     screen->h - to.y - to.h },
+            0);
+        FillArea({ pixels + static_cast<std::ptrdiff_t>(to.y) * pitch, pitch, to.x, to.h }, 0);
+        FillArea({ pixels + static_cast<std::ptrdiff_t>(to.y) * pitch + to.x + to.w, pitch,
+                     screen->w - to.x - to.w, to.h },
+            0);
+        mFramedPixels = screen->pixels;
+        mFramedWidth = screen->w;
+        mFramedHeight = screen->h;
+    }
+    const std::uint32_t* first = mBackBuffer->Row(source.top) + source.left;
+    const int sourceWidth = source.right - source.left;
+    const int sourceHeight = source.bottom - source.top;
+    mScale.Scale(first, width, sourceWidth, sourceHeight,
+        { pixels + static_cast<std::ptrdiff_t>(to.y) * pitch + to.x, pitch, to.w, to.h });
+    if (SDL_MUSTLOCK(screen))
+        SDL_UnlockSurface(screen);
+    SDL_UpdateWindowSurface(window);
+    // From the next frame on, a back buffer shown whole and unscaled is drawn where it is shown.
+    if (!keep && whole && to.x == 0 && to.y == 0 && to.w == width && to.h == height && screen->w == width
+        && screen->h == height && pitch == width && !SDL_MUSTLOCK(screen)
+        && compat::SetWindowPixelsUser(handle, this)) {
+        mBackBuffer->BorrowPixels(pixels);
+        mLentTo = handle;
+    }
 }
 
 } // namespace compat::d3d8

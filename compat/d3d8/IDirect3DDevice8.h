@@ -1,11 +1,15 @@
 #pragma once
 
 // The device: draws pre-transformed vertices from its vertex and index buffers into the render
-// target with the software rasterizer, and presents the back buffer into the window and into
-// memory.
+// target with the software rasterizer, and presents the back buffer into the window and, when
+// something reads it, into memory.
+//
+// A back buffer presented whole into a window of its size and format is drawn in the window's own
+// pixels (the present then only shows them); at another size it is scaled once into them.
 
 #include "compat/d3d8/ComObject.h"
 #include "compat/d3d8/D3D8Types.h"
+#include "compat/d3d8/FrameScale.h"
 #include "compat/d3d8/IDirect3DIndexBuffer8.h"
 #include "compat/d3d8/IDirect3DSurface8.h"
 #include "compat/d3d8/IDirect3DTexture8.h"
@@ -13,13 +17,14 @@
 #include "compat/d3d8/PipelineState.h"
 #include "compat/d3d8/RasterVertex.h"
 #include "compat/d3d8/VertexLayout.h"
+#include "compat/win32/WinWindow.h"
 
 #include <array>
 #include <vector>
 
 namespace compat::d3d8 {
 
-class IDirect3DDevice8 : public ComObject {
+class IDirect3DDevice8 : public ComObject, private compat::WindowPixelsUser {
 public:
     IDirect3DDevice8(HWND focusWindow, const D3DPRESENT_PARAMETERS& params);
 
@@ -69,14 +74,17 @@ public:
         const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const void* dirtyRegion);
 
 private:
-    ~IDirect3DDevice8() override = default;
+    ~IDirect3DDevice8() override;
 
     void ResetState(const D3DPRESENT_PARAMETERS& params);
     bool WantsVSync() const;
     // Reads numVertices vertices from the stream, starting at first; false when they do not fit.
     bool FetchVertices(UINT first, UINT numVertices);
     HRESULT Rasterize(D3DPRIMITIVETYPE type);
-    void PresentToWindow(const RECT& source, const RECT* destRect, HWND destWindowOverride);
+    void PresentToWindow(const RECT& source, const RECT* destRect, HWND destWindowOverride, bool keep);
+    // The back buffer takes its rows back from the window it draws into.
+    void LeaveWindowPixels();
+    void WindowPixelsGoing() override;
 
     HWND mFocusWindow;
     D3DPRESENT_PARAMETERS mParams {};
@@ -84,6 +92,13 @@ private:
     bool mInScene = false;
 
     ComRef<IDirect3DSurface8> mBackBuffer;
+    // The window whose pixels the back buffer's rows are.
+    HWND mLentTo = nullptr;
+    // The window pixels the device painted the background of.
+    void* mFramedPixels = nullptr;
+    int mFramedWidth = 0;
+    int mFramedHeight = 0;
+    FrameScale mScale;
     ComRef<IDirect3DSurface8> mRenderTarget;
     D3DVIEWPORT8 mViewport {};
 

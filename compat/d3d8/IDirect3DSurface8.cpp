@@ -12,6 +12,7 @@ IDirect3DSurface8::IDirect3DSurface8(const Shape& shape, ComObject* container)
 {
     // Every row is still to be cleared to 0: what the memory held is never read.
     mBlock.pixels.resize(static_cast<std::size_t>(shape.width) * shape.height);
+    mPixels = mBlock.pixels.data();
     ClearLater(0);
 }
 
@@ -22,6 +23,16 @@ IDirect3DSurface8::~IDirect3DSurface8()
         HandOverPresented(false);
     else if (mStaleRows)
         PresentedSurface::RestoreRows(*this, true);
+}
+
+void IDirect3DSurface8::BorrowPixels(std::uint32_t* pixels)
+{
+    std::uint32_t* to = pixels ? pixels : mBlock.pixels.data();
+    if (to == mPixels)
+        return;
+    BeforeRead();
+    std::copy(mPixels, mPixels + mBlock.pixels.size(), to);
+    mPixels = to;
 }
 
 void IDirect3DSurface8::HandOverPresented(bool overwritesAll)
@@ -101,8 +112,8 @@ bool IDirect3DSurface8::Opaque() const
     BeforeRead();
     if (mOpacity == Opacity::Unknown) {
         std::uint32_t alpha = 0xff000000u;
-        for (std::uint32_t pixel : mBlock.pixels)
-            alpha &= pixel;
+        for (std::size_t i = 0; i < mBlock.pixels.size(); ++i)
+            alpha &= mPixels[i];
         mOpacity = alpha == 0xff000000u ? Opacity::Opaque : Opacity::Translucent;
     }
     return mOpacity == Opacity::Opaque;

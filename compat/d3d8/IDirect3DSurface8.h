@@ -62,11 +62,15 @@ public:
     bool IsRenderTarget() const { return (mShape.usage & D3DUSAGE_RENDERTARGET) != 0; }
     // An X8 surface keeps no alpha, so drawing may write anything into that byte.
     bool KeepsAlpha() const { return mShape.format == D3DFMT_A8R8G8B8; }
-    std::uint32_t* Row(int y) { return mBlock.pixels.data() + static_cast<std::size_t>(y) * mShape.width; }
-    const std::uint32_t* Row(int y) const
-    {
-        return mBlock.pixels.data() + static_cast<std::size_t>(y) * mShape.width;
-    }
+    std::uint32_t* Row(int y) { return mPixels + static_cast<std::size_t>(y) * mShape.width; }
+    const std::uint32_t* Row(int y) const { return mPixels + static_cast<std::size_t>(y) * mShape.width; }
+
+    // The rows move into memory someone else owns and that has the surface's size and rows without
+    // padding (a window's own pixels, so that a frame is drawn where it is shown); the surface's
+    // own memory stays, unused, for when the rows move back (null), and each move copies the
+    // pixels over. Only a surface that is not the kept frame lends itself out.
+    void BorrowPixels(std::uint32_t* pixels);
+    bool Borrowed() const { return mPixels != mBlock.pixels.data(); }
 
     // Present keeps the frame in memory without copying it: until the surface is written again,
     // the kept frame is these very pixels. Whatever writes calls this first. A write that is about
@@ -136,6 +140,7 @@ private:
 
     Shape mShape;
     PixelBlock mBlock;
+    std::uint32_t* mPixels = nullptr; // the rows: mBlock's, or borrowed
     mutable Opacity mOpacity = Opacity::Unknown;
     bool mLocked = false;
     // The kept frame still is this surface's memory.

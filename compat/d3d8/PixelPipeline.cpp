@@ -117,7 +117,8 @@ void ApplyOp(DWORD op, int firstShift, int lastShift, std::uint32_t* out, const 
 
 // A plane's value at column x of row y, as the row's value at column 0 plus x whole steps: every
 // span of a row sees the same values whatever column it starts at.
-[[gnu::always_inline]] inline std::int64_t FixedAt(const AttributePlane& plane, std::int64_t step, int x, int y)
+[[gnu::always_inline]] inline std::int64_t FixedAt(
+    const AttributePlane& plane, std::int64_t step, int x, int y)
 {
     return ToFixed(plane.c + plane.dy * y) + step * x;
 }
@@ -215,8 +216,8 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
     mWide = avx2 && Adapter().wideSpans;
 #endif
     mPrefetch = mUnits[0].sampled && mUnits[0].sampler.Width() * mUnits[0].sampler.Height() >= kLargeTexture;
-    mOpaqueTexture = mShader == Shader::TextureModulate && mBlender.BlendsByAlpha() && mState.stages[0].texture
-        && mState.stages[0].texture->Opaque();
+    mOpaqueTexture = mShader == Shader::TextureModulate && mBlender.BlendsByAlpha()
+        && mState.stages[0].texture && mState.stages[0].texture->Opaque();
     if (mShader == Shader::Stages) {
         mWhite.fill(0xffffffffu);
         mFactor.fill(mState.textureFactor);
@@ -270,9 +271,12 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup& setup)
 void PixelPipeline::LoadPlanes(const PrimitiveSetup& setup)
 {
     mSetup = setup;
-    const auto same = [](const AttributePlane& a, const AttributePlane& b) { return a.c == b.c && a.dx == b.dx && a.dy == b.dy; };
+    const auto same = [](const AttributePlane& a, const AttributePlane& b) {
+        return a.c == b.c && a.dx == b.dx && a.dy == b.dy;
+    };
     const AttributePlane& alpha = setup.planes[kAttrA];
-    mGrey = !setup.flatColour && alpha.dx == 0.0 && alpha.dy == 0.0 && same(setup.planes[kAttrR], setup.planes[kAttrG])
+    mGrey = !setup.flatColour && alpha.dx == 0.0 && alpha.dy == 0.0
+        && same(setup.planes[kAttrR], setup.planes[kAttrG])
         && same(setup.planes[kAttrR], setup.planes[kAttrB]);
     if (mGrey)
         mGreyAlpha = DiffuseChannel(ToFixed(alpha.c * 65536.0) + 32768);
@@ -369,8 +373,9 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
     int y = y0;
     if (mFused) {
         constexpr int kBatch = 64;
+        // Only the rows the rectangle has: a particle's eight, not a whole batch.
         std::array<RowSpan, kBatch> rows;
-        rows.fill({ x, x + n });
+        std::fill_n(rows.begin(), std::min(y1 - y0, kBatch), RowSpan { x, x + n });
         while (y < y1) {
             const int count = std::min(y1 - y, kBatch);
             if (!FusedRows(y, { rows.data(), static_cast<std::size_t>(count) }))

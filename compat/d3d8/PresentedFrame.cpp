@@ -155,6 +155,7 @@ void PresentedSurface::Release(IDirect3DSurface8& surface, Handover how)
         surface.mBlock.uniform = true;
         surface.mBlock.value = 0;
     }
+    surface.mPixels = surface.mBlock.pixels.data();
     if (how == Handover::Draw) {
         if (!surface.mStaleRows)
             surface.mStaleRows = std::make_unique<std::atomic<std::uint8_t>[]>(height);

@@ -98,6 +98,14 @@ SDL_Window* SdlWindowOf(HWND window)
     return IsLive(window) ? window->sdl : nullptr;
 }
 
+bool SetWindowPixelsUser(HWND window, WindowPixelsUser* user)
+{
+    if (!IsLive(window))
+        return false;
+    window->pixelsUser = user;
+    return true;
+}
+
 HWND WindowOfSdlId(unsigned sdlWindowId)
 {
     if (sdlWindowId == 0)
@@ -194,8 +202,20 @@ HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* t
             flags |= SDL_WINDOW_MINIMIZED;
         int sdlX = defaultPlace ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : x;
         int sdlY = defaultPlace ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : y;
-        record->sdl = SDL_CreateWindow(
-            compat::Utf16ToUtf8(title).c_str(), sdlX, sdlY, std::max(w, 1), std::max(h, 1), flags);
+        int sdlW = std::max(w, 1);
+        int sdlH = std::max(h, 1);
+        // SDL reports a full-screen window at the display's size, but only a window manager makes
+        // it so: without one (a kiosk, a bare X session) the window keeps the size it was made
+        // with. Made at the display's size in its place, it covers the display either way.
+        SDL_Rect display;
+        if (CoversDesktop(style) && SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0
+            && display.h > 0) {
+            sdlX = display.x;
+            sdlY = display.y;
+            sdlW = display.w;
+            sdlH = display.h;
+        }
+        record->sdl = SDL_CreateWindow(compat::Utf16ToUtf8(title).c_str(), sdlX, sdlY, sdlW, sdlH, flags);
         if (!record->sdl) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
@@ -241,6 +261,8 @@ BOOL DestroyWindow(HWND window)
     compat::detail::ForgetWindowMessages(window);
     HWND focused = window;
     gFocus.compare_exchange_strong(focused, nullptr);
+    if (window->pixelsUser)
+        window->pixelsUser->WindowPixelsGoing();
     if (window->sdl)
         SDL_DestroyWindow(window->sdl);
     delete window;

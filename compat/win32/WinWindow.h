@@ -5,7 +5,8 @@
 // A window whose style has a caption or is a pop-up is backed by an SDL window: with a caption it
 // is an ordinary framed window of the given client size (the window manager draws its frame
 // outside, so frames add nothing to a window's size here); a pop-up without a caption covers the
-// desktop at the desktop's display mode. A caption with a maximise box or a sizing frame makes
+// desktop at the desktop's display mode, whatever size it asks for, with or without a window
+// manager to make it full screen. A caption with a maximise box or a sizing frame makes
 // the window resizable, since window managers do not maximise windows of fixed size. Any other window (style
 // 0, such as an invisible helper window) is message-only: it has a procedure and a queue but nothing on
 // screen.
@@ -122,6 +123,19 @@ namespace compat {
 // The SDL window behind a window handle; null for a null, destroyed or message-only window.
 // Renderers present into it.
 SDL_Window* SdlWindowOf(HWND window);
+
+// What draws straight into a window's pixels (a device whose back buffer they are) hears here
+// before the window, and its pixels with it, go away.
+class WindowPixelsUser {
+public:
+    virtual void WindowPixelsGoing() = 0;
+
+protected:
+    ~WindowPixelsUser() = default;
+};
+
+// One user per window; null lets go. False when the window is not one of ours.
+bool SetWindowPixelsUser(HWND window, WindowPixelsUser* user);
 
 // The window handle of an SDL window id; null when none of ours has it.
 HWND WindowOfSdlId(unsigned sdlWindowId);

@@ -10,12 +10,17 @@
 
 struct SDL_Window;
 
+namespace compat {
+class WindowPixelsUser;
+}
+
 struct HWND__ {
     WNDPROC proc = nullptr;
     UINT classStyle = 0;
     DWORD style = 0;
     DWORD exStyle = 0;
     SDL_Window* sdl = nullptr;
+    compat::WindowPixelsUser* pixelsUser = nullptr; // draws into the SDL window's pixels
     unsigned sdlId = 0;
     std::intptr_t userData = 0;
     bool enabled = true;

@@ -39,6 +39,14 @@ SQUIRREL_API SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar* file
  * on top of the stack. */
 SQUIRREL_API SQRESULT sqstd_register_iolib(HSQUIRRELVM v);
 
+/* Hands the whole file at path to sink (in as many pieces as it likes); false when the host has no
+ * such file for the machine's scripts. */
+typedef SQBool (*SQFILEREADER)(const SQChar* path, SQWRITEFUNC sink, SQUserPointer up);
+/* The io library of a machine whose scripts may only read what the host gives them: binds the class
+ * file, which opens files for reading only, and dofile and loadfile, all three reading through reader
+ * (sqstd_loadfile and sqstd_dofile too). No standard streams, nothing that writes. */
+SQUIRREL_API SQRESULT sqstd_register_confined_iolib(HSQUIRRELVM v, SQFILEREADER reader);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

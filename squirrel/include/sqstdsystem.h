@@ -10,6 +10,9 @@ extern "C" {
 
 /* Binds getenv, system, clock, time, date, remove and rename into the table on top of the stack. */
 SQUIRREL_API SQRESULT sqstd_register_systemlib(HSQUIRRELVM v);
+/* Binds clock, time and date only: the part of the system library that reaches nothing outside the
+ * machine. */
+SQUIRREL_API SQRESULT sqstd_register_timelib(HSQUIRRELVM v);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -296,8 +296,8 @@ SQUIRREL_API SQInteger sq_collectgarbage(HSQUIRRELVM v);
 /* debug */
 SQUIRREL_API SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si);
 SQUIRREL_API void sq_setdebughook(HSQUIRRELVM v);
-/* this implementation's own: while a debug hook is set, a script fails after that many
-   instructions, and every instruction after that fails too; 0 lifts the limit */
+/* this implementation's own: the scripts of all threads of the machine fail after that many
+   instructions between them, and every instruction after that fails too; 0 lifts the limit */
 SQUIRREL_API void sq_setstepbudget(HSQUIRRELVM v, SQInteger steps);
 
 /* memory */

@@ -1,8 +1,17 @@
 #include "SQStdFile.h"
 
+#include <cstdio>
+
 SQStdFile::SQStdFile(SQFILE file, bool owns)
     : mFile(file)
     , mOwns(owns)
+{
+}
+
+SQStdFile::SQStdFile(std::string contents)
+    : mContents(std::move(contents))
+    , mFile(fmemopen(mContents.data(), mContents.size(), "rb"))
+    , mOwns(true)
 {
 }
 
@@ -16,6 +25,7 @@ void SQStdFile::Close()
     if (mFile && mOwns)
         sqstd_fclose(mFile);
     mFile = nullptr;
+    mContents.clear();
 }
 
 SQInteger SQStdFile::Read(void* buffer, SQInteger size)

@@ -5,10 +5,14 @@
 
 #include "squirrel/include/sqstdio.h"
 
+#include <string>
+
 class SQStdFile : public SQStdStream {
 public:
     // With owns set the file is closed when this object goes.
     SQStdFile(SQFILE file, bool owns);
+    // A file that can only be read, over contents the host read for it.
+    explicit SQStdFile(std::string contents);
     ~SQStdFile() override;
 
     SQInteger Read(void* buffer, SQInteger size) override;
@@ -25,6 +29,7 @@ public:
     SQFILE File() const { return mFile; }
 
 private:
+    std::string mContents;
     SQFILE mFile;
     bool mOwns;
 };

@@ -16,6 +16,44 @@ FILE* cfile(SQFILE file)
 }
 
 const SQUserPointer kFileTag = const_cast<char*>("std_file");
+// Where a confined machine keeps its reader, in the registry table.
+const SQChar* const kReaderKey = "std_file_reader";
+
+// The reader of a confined machine; null for a machine whose scripts open the system's files.
+SQFILEREADER confinedReader(HSQUIRRELVM v)
+{
+    SQUserPointer p = nullptr;
+    sq_pushregistrytable(v);
+    sq_pushstring(v, kReaderKey, -1);
+    if (SQ_SUCCEEDED(sq_rawget(v, -2))) {
+        sq_getuserpointer(v, -1, &p);
+        sq_pop(v, 1);
+    }
+    sq_pop(v, 1);
+    return reinterpret_cast<SQFILEREADER>(p);
+}
+
+SQInteger appendText(SQUserPointer text, SQUserPointer data, SQInteger size)
+{
+    static_cast<std::string*>(text)->append(static_cast<const char*>(data), size_t(size));
+    return size;
+}
+
+// The whole file, through the machine's reader when it is confined; false when it cannot be read.
+bool readWholeFile(HSQUIRRELVM v, const SQChar* path, std::string& text)
+{
+    if (SQFILEREADER reader = confinedReader(v))
+        return reader(path, appendText, &text) != SQFalse;
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return false;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.append(chunk, n);
+    fclose(f);
+    return true;
+}
 
 SQStdFile* fileAt(HSQUIRRELVM v, SQInteger idx)
 {
@@ -25,9 +63,27 @@ SQStdFile* fileAt(HSQUIRRELVM v, SQInteger idx)
     return static_cast<SQStdFile*>(static_cast<SQStdStream*>(p));
 }
 
+// In a confined machine a file is only read, and only through the host's reader.
+SQInteger openConfined(HSQUIRRELVM v)
+{
+    const SQChar *path = nullptr, *mode = nullptr;
+    if (sq_gettop(v) != 3 || SQ_FAILED(sq_getstring(v, 2, &path)) || SQ_FAILED(sq_getstring(v, 3, &mode)))
+        return sq_throwerror(v, "invalid argument");
+    if (strpbrk(mode, "wa+"))
+        return sq_throwerror(v, "files can only be read here");
+    std::string contents;
+    if (!readWholeFile(v, path, contents))
+        return sq_throwerror(v, "cannot open file");
+    sq_setinstanceup(v, 1, static_cast<SQStdStream*>(new SQStdFile(std::move(contents))));
+    sq_setreleasehook(v, 1, sqstdReleaseStream);
+    return 0;
+}
+
 // file(path, mode) opens a file; file(userpointer [, owns]) wraps a FILE* of the host.
 SQInteger file_constructor(HSQUIRRELVM v)
 {
+    if (confinedReader(v))
+        return openConfined(v);
     SQFILE handle = nullptr;
     bool owns = true;
     if (sq_gettype(v, 2) == OT_STRING) {
@@ -114,9 +170,13 @@ SQInteger io_writeclosuretofile(HSQUIRRELVM v)
     return 0;
 }
 
-const SQRegFunction ioFunctions[] = {
+const SQRegFunction loadFunctions[] = {
     { "loadfile", io_loadfile, -2, ".sb" },
     { "dofile", io_dofile, -2, ".sb" },
+    { nullptr, nullptr, 0, nullptr },
+};
+
+const SQRegFunction writeFunctions[] = {
     { "writeclosuretofile", io_writeclosuretofile, 3, ".sc" },
     { nullptr, nullptr, 0, nullptr },
 };
@@ -218,15 +278,9 @@ SQRESULT sqstd_getfile(HSQUIRRELVM v, SQInteger idx, SQFILE* file)
 
 SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror)
 {
-    FILE* f = fopen(filename, "rb");
-    if (!f)
-        return sq_throwerror(v, "cannot open the file");
     std::string text;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        text.append(chunk, n);
-    fclose(f);
+    if (!readWholeFile(v, filename, text))
+        return sq_throwerror(v, "cannot open the file");
     if (text.size() >= 2 && (unsigned char)text[0] == (SQ_BYTECODE_STREAM_TAG & 0xFF)
         && (unsigned char)text[1] == (SQ_BYTECODE_STREAM_TAG >> 8)) {
         MemoryReader reader { text };
@@ -268,9 +322,22 @@ SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar* filename)
 SQRESULT sqstd_register_iolib(HSQUIRRELVM v)
 {
     sqstdDeclareStreamClass(v, "file", "std_file", kFileTag, fileMethods);
-    sqRegisterFunctions(v, ioFunctions);
+    sqRegisterFunctions(v, loadFunctions);
+    sqRegisterFunctions(v, writeFunctions);
     bindStandardFile(v, "stdin", stdin);
     bindStandardFile(v, "stdout", stdout);
     bindStandardFile(v, "stderr", stderr);
+    return SQ_OK;
+}
+
+SQRESULT sqstd_register_confined_iolib(HSQUIRRELVM v, SQFILEREADER reader)
+{
+    sq_pushregistrytable(v);
+    sq_pushstring(v, kReaderKey, -1);
+    sq_pushuserpointer(v, reinterpret_cast<SQUserPointer>(reader));
+    sq_newslot(v, -3, SQFalse);
+    sq_pop(v, 1);
+    sqstdDeclareStreamClass(v, "file", "std_file", kFileTag, fileMethods);
+    sqRegisterFunctions(v, loadFunctions);
     return SQ_OK;
 }

@@ -93,12 +93,16 @@ SQInteger system_date(HSQUIRRELVM v)
     return 1;
 }
 
-const SQRegFunction systemFunctions[] = {
-    { "getenv", system_getenv, 2, ".s" },
-    { "system", system_system, 2, ".s" },
+const SQRegFunction timeFunctions[] = {
     { "clock", system_clock, 1, nullptr },
     { "time", system_time, 1, nullptr },
     { "date", system_date, -1, ".nn" },
+    { nullptr, nullptr, 0, nullptr },
+};
+
+const SQRegFunction hostFunctions[] = {
+    { "getenv", system_getenv, 2, ".s" },
+    { "system", system_system, 2, ".s" },
     { "remove", system_remove, 2, ".s" },
     { "rename", system_rename, 3, ".ss" },
     { nullptr, nullptr, 0, nullptr },
@@ -108,6 +112,13 @@ const SQRegFunction systemFunctions[] = {
 
 SQRESULT sqstd_register_systemlib(HSQUIRRELVM v)
 {
-    sqRegisterFunctions(v, systemFunctions);
+    sqRegisterFunctions(v, timeFunctions);
+    sqRegisterFunctions(v, hostFunctions);
+    return SQ_OK;
+}
+
+SQRESULT sqstd_register_timelib(HSQUIRRELVM v)
+{
+    sqRegisterFunctions(v, timeFunctions);
     return SQ_OK;
 }

@@ -991,10 +991,10 @@ SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC writef, SQUserPointer up)
 
 SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up)
 {
-    const char* error = nullptr;
+    std::string error;
     Value proto = sqReadFunction(ss(v), readf, up, error);
     if (proto.isNull())
-        return fail(v, error);
+        return fail(v, error.c_str());
     v->push(Value(OT_CLOSURE, new SQClosure(ss(v), proto._unVal.pFunctionProto)));
     return SQ_OK;
 }
@@ -1099,7 +1099,7 @@ void sq_setdebughook(HSQUIRRELVM v)
 
 void sq_setstepbudget(HSQUIRRELVM v, SQInteger steps)
 {
-    v->_stepBudget = steps > 0 ? steps : 0;
+    ss(v)->_stepBudget = steps > 0 ? steps : 0;
 }
 
 void* sq_malloc(SQUnsignedInteger size)

@@ -1,5 +1,6 @@
 #include "squirrel/squirrel/SQClosureStream.h"
 
+#include "squirrel/squirrel/SQFunctionCheck.h"
 #include "squirrel/squirrel/SQSharedState.h"
 
 #include <cstring>
@@ -212,7 +213,7 @@ bool sqWriteFunction(SQFunctionProto* proto, SQWRITEFUNC write, SQUserPointer up
         && w.value(kTail);
 }
 
-Value sqReadFunction(SQSharedState* ss, SQREADFUNC read, SQUserPointer up, const char*& error)
+Value sqReadFunction(SQSharedState* ss, SQREADFUNC read, SQUserPointer up, std::string& error)
 {
     Reader r(ss, read, up);
     uint16_t tag = 0;
@@ -227,6 +228,12 @@ Value sqReadFunction(SQSharedState* ss, SQREADFUNC read, SQUserPointer up, const
     }
     if (!proto.isNull() && !r.expect(kTail))
         proto.setNull();
-    error = r.error ? r.error : "the stream is not a compiled script";
+    if (proto.isNull()) {
+        error = r.error ? r.error : "the stream is not a compiled script";
+        return proto;
+    }
+    error = sqCheckMainFunction(*proto._unVal.pFunctionProto);
+    if (!error.empty())
+        proto.setNull();
     return proto;
 }

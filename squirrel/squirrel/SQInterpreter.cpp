@@ -162,7 +162,7 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
         SQ_OPCODES(SQ_OPCODE_LABEL)
 #undef SQ_OPCODE_LABEL
     };
-    // While a debug hook is set every instruction passes through the line check first.
+    // While a debug hook is set, or a step budget, every instruction passes through the line check first.
     static void* const debugDispatch[] = {
 #define SQ_DEBUG_LABEL(name) &&debug_line,
         SQ_OPCODES(SQ_DEBUG_LABEL)
@@ -178,6 +178,9 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
     // would each hold a register through the whole interpreter and push R, K and the frame to the stack.
 #define I (ip[-1])
     void* const* table;
+    // A budget counts inside the debug hook too, so that a hook cannot run for ever.
+#define CHOOSE_TABLE()                                                                                       \
+    (_ss->_stepBudget == 0 && (_debughook.isNull() || _inDebugHook) ? dispatch : debugDispatch)
 
 #define LOAD_FRAME()                                                                                         \
     do {                                                                                                     \
@@ -185,7 +188,7 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
         R = &_stack[size_t(ci->base)];                                                                       \
         K = ci->literals;                                                                                    \
         ip = ci->ip;                                                                                         \
-        table = _debughook.isNull() || _inDebugHook ? dispatch : debugDispatch;                              \
+        table = CHOOSE_TABLE();                                                                              \
     } while (0)
 // Entering or leaving a script frame without running anything else cannot change the debug hook, so
 // the dispatch table stays as it is.
@@ -200,7 +203,7 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
     do {                                                                                                     \
         ci = &_frames.back();                                                                                \
         R = &_stack[size_t(ci->base)];                                                                       \
-        table = _debughook.isNull() || _inDebugHook ? dispatch : debugDispatch;                              \
+        table = CHOOSE_TABLE();                                                                              \
     } while (0)
 #define PROTECT(expr)                                                                                        \
     do {                                                                                                     \
@@ -245,11 +248,11 @@ next_instruction:
 
 debug_line:
     // A spent budget fails every instruction, so that no error handler can keep the script going.
-    if (_stepBudget != 0 && (_stepBudget < 0 || --_stepBudget == 0)) {
-        _stepBudget = -1;
+    if (_ss->_stepBudget != 0 && (_ss->_stepBudget < 0 || --_ss->_stepBudget == 0)) {
+        _ss->_stepBudget = -1;
         THROW_ERROR("the step budget is spent");
     }
-    if (_ss->_debuginfo) {
+    if (_ss->_debuginfo && !_debughook.isNull() && !_inDebugHook) {
         SQInteger line = ci->closure->proto()->lineOf(ip);
         if (line != ci->line) {
             ci->line = line;
@@ -800,6 +803,9 @@ L_NEWARRAY : {
     DISPATCH();
 }
 L_APPEND:
+    // A compiled script read from a file is checked operand by operand, not for what its registers hold.
+    if (R[I.a]._type != OT_ARRAY)
+        THROW_ERROR("append to a %s", sqTypeName(R[I.a]._type));
     R[I.a]._unVal.pArray->_values.push_back(RK(I.b));
     NEXT();
 L_CLOSURE : {
@@ -906,8 +912,12 @@ L_PUSHTRAP:
     _traps.push_back({ SQInteger(_frames.size()) - 1, ip + I.c, ci->base + I.a });
     NEXT();
 L_POPTRAP:
-    for (int n = 0; n < I.b; ++n)
+    for (int n = 0; n < I.b; ++n) {
+        // only the running function's own traps, however the code came to be
+        if (_traps.empty() || _traps.back().frame != SQInteger(_frames.size()) - 1)
+            THROW_ERROR("no trap to drop");
         _traps.pop_back();
+    }
     NEXT();
 L_CLOSE:
     closeOuters(ci->base + I.a);
@@ -952,10 +962,14 @@ exception:
 #undef THROW_ERROR
 #undef I
 #undef DEBUG_EVENT
+#undef CHOOSE_TABLE
 }
 
 void SQVM::debugEvent(SQInteger type)
 {
+    // A budget alone sends the instructions through the debug path, with no hook to tell.
+    if (_debughook.isNull() || _inDebugHook)
+        return;
     const SQCallInfo& f = _frames.back();
     SQFunctionProto* p = f.closure->proto();
     SQInteger line = type == 'c' ? (p->_lines.empty() ? 0 : p->_lines[0]) : p->lineOf(f.ip);

@@ -35,6 +35,8 @@ struct SQSharedState {
     SQPRINTFUNCTION _errorfunc = nullptr;
     SQCOMPILERERROR _compilererrorhandler = nullptr;
     bool _debuginfo = false;
+    // Instructions that all threads of the machine may still run: 0 for no limit, -1 once spent.
+    SQInteger _stepBudget = 0;
     bool _notifyallexceptions = false;
     std::string _scratchpad;
 };

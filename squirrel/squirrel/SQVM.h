@@ -139,8 +139,6 @@ struct SQVM : SQCollectable {
     // overflow is still reported.
     SQInteger _depthSlack = 0;
     bool _inDebugHook = false;
-    // Instructions left to run while a debug hook is set: 0 for no limit, -1 once spent.
-    SQInteger _stepBudget = 0;
 
     // coroutine state
     SQInteger _nestedCalls = 0;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -110,6 +112,59 @@ TEST(DebugLogRun, FirstOpenOfARunTruncates)
             VORN_LOG("new");
             CloseLog();
             std::exit(TempDir::read(dir / "fresh.log") == "new" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A program started while another writes the same log (the game started a second time) adds its
+// lines at the end and empties nothing; the writer of record's own lines follow whatever others
+// added, none written over.
+TEST(DebugLogRun, ALogThatAnotherRunningProgramWritesIsAddedToNotEmptied)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: no log was open before
+    EXPECT_EXIT(
+        {
+            bool added = false;
+            {
+                TempDir dir;
+                dir.write("shared.log", "running ");
+                // The running program's hold on its log.
+                const int running = ::open((dir / "shared.log").c_str(), O_WRONLY);
+                const bool held = running >= 0 && ::flock(running, LOCK_EX | LOCK_NB) == 0;
+                vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path(dir.path().c_str(), true));
+                OpenLog("shared");
+                VORN_LOG("second");
+                CloseLog();
+                added = held && TempDir::read(dir / "shared.log") == "running second";
+                ::close(running);
+            }
+            std::exit(added ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DebugLogRun, TheWriterOfRecordAppendsBehindWhatOthersAdded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool kept = false;
+            {
+                TempDir dir;
+                dir.write("owned.log", "older run");
+                vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path(dir.path().c_str(), true));
+                OpenLog("owned");
+                VORN_LOG("A");
+                FlushLog();
+                const int other = ::open((dir / "owned.log").c_str(), O_WRONLY | O_APPEND);
+                const bool refused = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0;
+                const bool wrote = ::write(other, "B", 1) == 1;
+                VORN_LOG("C");
+                CloseLog();
+                kept = refused && wrote && TempDir::read(dir / "owned.log") == "ABC";
+                ::close(other);
+            }
+            std::exit(kept ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

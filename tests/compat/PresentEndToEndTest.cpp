@@ -6,6 +6,7 @@
 #include "d3d8/DeviceFixture.h"
 #include "d3d8/GoldenImage.h"
 
+#include "compat/d3d8/AdapterSettings.h"
 #include "compat/d3d8/D3D8.h"
 #include "compat/d3d8/PresentedFrame.h"
 #include "compat/win32/WinWindow.h"
@@ -196,6 +197,8 @@ void RunProbe()
     ASSERT_EQ(compat_test::WaitFor(search, std::chrono::seconds(30), Pump), 0) << "the window never showed";
     const std::string xWindow = std::to_string(std::stoul(testing_support::TempDir::read(found)));
 
+    // The frame is kept for this test to read; on a display it is kept only when asked.
+    compat::d3d8::Adapter().keepPresentedFrame = true;
     // The device takes its back buffer's size and format from the window and the desktop.
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
@@ -217,14 +220,29 @@ void RunProbe()
     EXPECT_GT(DistinctColours(frame.pixels), 10000u) << "a frame that a blank window could match by chance";
 
     const std::string shot = (dir / "shot.png").string();
-    pid_t import = compat_test::Spawn({ "import", "-silent", "-window", xWindow, "png:" + shot });
-    ASSERT_GT(import, 0);
-    ASSERT_EQ(compat_test::WaitFor(import, std::chrono::seconds(30), Pump), 0) << "import failed";
-    Picture screenshot;
-    ASSERT_TRUE(d3d8_test::ReadPng(shot, screenshot));
+    const auto screenshot = [&] {
+        Picture picture;
+        pid_t import = compat_test::Spawn({ "import", "-silent", "-window", xWindow, "png:" + shot });
+        EXPECT_GT(import, 0);
+        EXPECT_EQ(compat_test::WaitFor(import, std::chrono::seconds(30), Pump), 0) << "import failed";
+        EXPECT_TRUE(d3d8_test::ReadPng(shot, picture));
+        return picture;
+    };
     // Xvfb's 24-bit TrueColor visual holds 8 bits per channel, so nothing is lost on the way:
     // the pixels must be equal, not merely close.
-    EXPECT_TRUE(SamePicture(screenshot, frame));
+    EXPECT_TRUE(SamePicture(screenshot(), frame));
+
+    // With no frame kept, the back buffer becomes the window's own pixels after a present, and the
+    // frames after it are drawn where they are shown: the same frame shows the same.
+    compat::d3d8::Adapter().keepPresentedFrame = false;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        DrawFrame(device);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    EXPECT_TRUE(SamePicture(screenshot(), frame));
+    compat::d3d8::Adapter().keepPresentedFrame.reset();
 
     EXPECT_EQ(device->Release(), 0u);
     EXPECT_EQ(d3d->Release(), 0u);

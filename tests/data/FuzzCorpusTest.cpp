@@ -1,4 +1,5 @@
 #include "data/FuzzEntries.h"
+#include "squirrel/ScriptFuzzEntry.h"
 #include "support/FuzzReplay.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,11 @@ TEST(FuzzCorpus, AppProps)
 TEST(FuzzCorpus, StringTable)
 {
     ReplayCorpus("string_table", testing_support::FuzzStringTable);
+}
+
+TEST(FuzzCorpus, CompiledClosure)
+{
+    ReplayCorpus("closure", squirrel_test::FuzzClosure);
 }
 
 } // namespace

@@ -196,7 +196,8 @@ std::map<std::string, Thing> LevelObjects(const std::string& location, const std
         const TiXmlElement* collision = e.FirstChildElement("Collision");
         const TiXmlElement* rect = collision ? collision->FirstChildElement("CollisionRect") : nullptr;
         Thing thing { name, {}, {} };
-        if (rect && TwoNumbers(rect->Attribute("center"), thing.centre) && TwoNumbers(rect->Attribute("wh"), thing.size))
+        if (rect && TwoNumbers(rect->Attribute("center"), thing.centre)
+            && TwoNumbers(rect->Attribute("wh"), thing.size))
             objects[name] = thing;
     });
     return objects;
@@ -221,7 +222,8 @@ std::vector<std::vector<Thing>> GroupsToFind(const std::string& location, const 
                 groups.back().second.push_back(object->second);
         }
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(
+        groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<std::vector<Thing>> things;
     for (auto& group : groups)
         things.push_back(std::move(group.second));
@@ -272,7 +274,8 @@ Point PopupClose(const std::string& level)
     const Box popup = PopupBox(level);
     EXPECT_GT(popup.w, 0) << level << " is no popup";
     const Box button = ButtonRect("guis/common_buttons/common_buttons.xml", "popup_close");
-    return { popup.x + popup.w / 2 - button.w / 2 + button.x, popup.y - popup.h / 2 + button.h / 2 + button.y };
+    return { popup.x + popup.w / 2 - button.w / 2 + button.x,
+        popup.y - popup.h / 2 + button.h / 2 + button.y };
 }
 
 // Whether pressing the object of a level leaves that level or opens or closes a popup (its
@@ -317,7 +320,8 @@ Belt BeltPack()
 Point BeltSlot(int slot)
 {
     const Belt pack = BeltPack();
-    return { pack.strip.x - pack.strip.w / 2 + pack.offset.x + pack.width * slot + pack.width / 2, pack.strip.y };
+    return { pack.strip.x - pack.strip.w / 2 + pack.offset.x + pack.width * slot + pack.width / 2,
+        pack.strip.y };
 }
 
 // The belt pack's strip as a part of the screen, where items fly in and merge.
@@ -367,34 +371,56 @@ public:
     // its log and the windows on the screen.
     std::string Report()
     {
-        const std::string tree = (mShots / "tree.txt").string();
-        const pid_t tool = Spawn({ "xwininfo", "-root", "-tree" }, tree);
-        if (tool > 0)
-            WaitFor(tool, std::chrono::seconds(20));
+        const std::string windows = WindowTree();
         const std::string log = Text(mUserFolder / "korvane" / "korvane.log");
-        return std::string(mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0 ? "the game runs" : "the game has ended")
-            + "\noutput:\n" + Output() + "\nlog (end):\n" + log.substr(log.size() > 3000 ? log.size() - 3000 : 0)
-            + "\nwindows:\n" + Text(tree);
+        return std::string(
+                   mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0 ? "the game runs" : "the game has ended")
+            + "\noutput:\n" + Output() + "\nlog (end):\n"
+            + log.substr(log.size() > 3000 ? log.size() - 3000 : 0) + "\nwindows:\n" + windows;
+    }
+
+    // The game shown on the screen scaled into that rectangle (full screen on a screen of another
+    // size). Points are still given on the game's screen and screenshots are taken back to its size.
+    void ShownAt(int x, int y, int width, int height) { mShown = { x, y, width, height }; }
+
+    // The screen point that shows a point of the game.
+    Point OnScreen(Point at) const
+    {
+        // The frame is scaled by nearest pixels, each screen pixel taking the game pixel at
+        // screen * game / shown: the first screen pixel that takes the point.
+        const auto along = [](int v, int shown, int game) { return (v * shown + game - 1) / game; };
+        return { mShown.x + along(at.x, mShown.w, kGameWidth),
+            mShown.y + along(at.y, mShown.h, kGameHeight) };
     }
 
     void Click(Point at)
     {
-        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "sleep", "0.2",
-            "click", "1" });
+        at = OnScreen(at);
+        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "sleep",
+            "0.2", "click", "1" });
     }
-    void Type(const std::string& text) { game_testing::RunTool({ "xdotool", "type", "--delay", "80", text }); }
+    void Type(const std::string& text)
+    {
+        game_testing::RunTool({ "xdotool", "type", "--delay", "80", text });
+    }
     void Key(const std::string& keys) { game_testing::RunTool({ "xdotool", "key", keys }); }
-    void Park() { game_testing::RunTool({ "xdotool", "mousemove", "1020", "4" }); }
+    void Park()
+    {
+        const Point at = OnScreen({ 1020, 4 });
+        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y) });
+    }
 
     // Press at a point, move by (dx, dy) in steps of about ten pixels, release.
     void Drag(Point at, int dx, int dy)
     {
-        std::vector<std::string> args { "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "sleep",
-            "0.2", "mousedown", "1" };
+        const Point from = OnScreen(at);
+        std::vector<std::string> args { "xdotool", "mousemove", std::to_string(from.x),
+            std::to_string(from.y), "sleep", "0.2", "mousedown", "1" };
         const int steps = std::max(1, std::max(std::abs(dx), std::abs(dy)) / 10);
         for (int i = 1; i <= steps; ++i) {
-            for (const std::string& arg : { std::string("mousemove"), std::to_string(at.x + dx * i / steps),
-                     std::to_string(at.y + dy * i / steps), std::string("sleep"), std::string("0.02") })
+            const Point step = OnScreen({ at.x + dx * i / steps, at.y + dy * i / steps });
+            for (const std::string& arg : { std::string("mousemove"), std::to_string(step.x),
+                     std::to_string(step.y), std::string("sleep"), std::string("0.02") })
                 args.push_back(arg);
         }
         for (const char* arg : { "sleep", "0.2", "mouseup", "1" })
@@ -413,7 +439,8 @@ public:
         while (Clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             Picture now = Shot(region);
-            still = testing_support::DifferenceBetween(before, now, kChannelTolerance) <= share ? still + 1 : 0;
+            still
+                = testing_support::DifferenceBetween(before, now, kChannelTolerance) <= share ? still + 1 : 0;
             if (still == 2)
                 return;
             before = std::move(now);
@@ -435,13 +462,49 @@ public:
         }
     }
 
-    // The whole screen; empty when no screenshot could be taken.
+    // The whole screen at the game's size; empty when no screenshot could be taken.
     Picture Screen()
     {
         Picture screen;
         if (!game_testing::ScreenShot((mShots / "shot.png").string(), screen))
             return {};
-        return screen;
+        if (screen.width == kGameWidth && screen.height == kGameHeight)
+            return screen;
+        Picture game { kGameWidth, kGameHeight, {} };
+        for (int y = 0; y < kGameHeight; ++y) {
+            for (int x = 0; x < kGameWidth; ++x) {
+                const Point at = OnScreen({ x, y });
+                game.pixels.push_back(
+                    at.x < screen.width && at.y < screen.height ? screen.At(at.x, at.y) : 0xFF000000u);
+            }
+        }
+        return game;
+    }
+
+    // The windows on the screen, as xwininfo lists them.
+    std::string WindowTree()
+    {
+        const std::string tree = (mShots / "tree.txt").string();
+        const pid_t tool = Spawn({ "xwininfo", "-root", "-tree" }, tree);
+        if (tool > 0)
+            WaitFor(tool, std::chrono::seconds(20));
+        return Text(tree);
+    }
+
+    // The size and place on screen of the window whose class is the game's, as the X server has
+    // it ("1280x1024+0+0"); empty when there is none.
+    std::string WindowGeometry()
+    {
+        std::istringstream lines(WindowTree());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("(\"korvane\"") == std::string::npos)
+                continue;
+            std::istringstream words(line.substr(line.find(')') + 1));
+            std::string geometry;
+            words >> geometry;
+            return geometry;
+        }
+        return {};
     }
 
     // The part of the screen that the checkpoint covers; empty when no screenshot could be taken.
@@ -473,7 +536,8 @@ public:
 
     // Waits until the checkpoint shows, calling poke between looks. When goldens are being written,
     // waits the settling time (the checkpoint's unless given) and writes it.
-    ::testing::AssertionResult Reach(const Checkpoint& point, const std::function<void()>& poke = {}, int settle = 0)
+    ::testing::AssertionResult Reach(
+        const Checkpoint& point, const std::function<void()>& poke = {}, int settle = 0)
     {
         if (!testing_support::UpdatingGoldens())
             return See(point, poke);
@@ -489,7 +553,8 @@ public:
             const std::string file = std::string(KORVANE_SCREENSHOTS) + "/" + point.screenshot + ".png";
             EXPECT_TRUE(testing_support::WritePng(file, Screen())) << file;
         }
-        return testing_support::MatchesGoldenWithin("e2e/golden", point.name, Shot(point), kChannelTolerance, kShare);
+        return testing_support::MatchesGoldenWithin(
+            "e2e/golden", point.name, Shot(point), kChannelTolerance, kShare);
     }
 
     // Waits until the checkpoint shows, calling poke between looks; never writes its golden (a
@@ -512,7 +577,8 @@ public:
         if (testing_support::UpdatingGoldens())
             return ::testing::AssertionFailure() << point.name << " did not show\n" << Report();
         return testing_support::MatchesGoldenWithin("e2e/golden", point.name, last, kChannelTolerance, kShare)
-            << "\n" << Report();
+            << "\n"
+            << Report();
     }
 
     // From the first frame through the splash pictures and the intro scene to the menu's first window.
@@ -554,11 +620,13 @@ public:
             Picture before = Screen();
             for (;;) {
                 if (Shows(Part(before, kStudyCompleted), kStudyCompleted))
-                    return testing_support::UpdatingGoldens() ? Reach(kStudyCompleted) : ::testing::AssertionSuccess();
+                    return testing_support::UpdatingGoldens() ? Reach(kStudyCompleted)
+                                                              : ::testing::AssertionSuccess();
                 // Apart in time, so that a fade under way shows as a change.
                 std::this_thread::sleep_for(std::chrono::seconds(1));
                 const Picture now = Screen();
-                if (testing_support::DifferenceBetween(Part(before, kFindList), Part(now, kFindList), kChannelTolerance)
+                if (testing_support::DifferenceBetween(
+                        Part(before, kFindList), Part(now, kFindList), kChannelTolerance)
                     == 0.0)
                     break;
                 before = now;
@@ -572,12 +640,19 @@ public:
 private:
     static bool Shows(const Picture& part, const Checkpoint& point)
     {
-        return testing_support::DifferenceFromGolden("e2e/golden", point.name, part, kChannelTolerance) <= kShare;
+        return testing_support::DifferenceFromGolden("e2e/golden", point.name, part, kChannelTolerance)
+            <= kShare;
     }
+
+    static constexpr int kGameWidth = 1024;
+    static constexpr int kGameHeight = 768;
 
     std::filesystem::path mUserFolder;
     testing_support::TempDir mShots;
     pid_t mPid = -1;
+    struct {
+        int x = 0, y = 0, w = kGameWidth, h = kGameHeight;
+    } mShown;
 };
 
 const char* const kPlayer = "ANNA";
@@ -611,7 +686,8 @@ int StepOfTheStory(const std::filesystem::path& userFolder)
 {
     TiXmlDocument profile;
     profile.Parse(SavedProfile(userFolder).c_str());
-    const TiXmlElement* step = profile.RootElement() ? profile.RootElement()->FirstChildElement("StandartScene") : nullptr;
+    const TiXmlElement* step
+        = profile.RootElement() ? profile.RootElement()->FirstChildElement("StandartScene") : nullptr;
     return step && step->GetText() ? std::atoi(step->GetText()) : -1;
 }
 
@@ -774,7 +850,8 @@ void QuitInTheStudyAndResume()
         // All but one thing of a group of several: the group stays in the list, and no other
         // (chosen at random) comes in.
         const std::vector<std::vector<Thing>> groups = GroupsToFind("Study", "Study");
-        const auto several = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.size() > 1; });
+        const auto several
+            = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.size() > 1; });
         ASSERT_NE(several, groups.end());
         found.assign(several->begin(), several->end() - 1);
         for (const Thing& thing : found)
@@ -797,10 +874,34 @@ void QuitInTheStudyAndResume()
     EXPECT_EQ(Text(user / "korvane" / "error_list.txt"), "");
 }
 
+// A new player starts in full screen. On a screen of another size with no window manager (a
+// kiosk, a bare X session), the window still covers the screen and the game is scaled into it:
+// the menu's lowest button answers a click at its scaled place, below where an unscaled window
+// would end.
+void FullScreenOnALargerScreen()
+{
+    testing_support::TempDir user;
+    DemoGame game(user.path());
+    ASSERT_TRUE(game.Started());
+    // A new player's full screen fills the screen: aspect correction is off until the options
+    // turn it on.
+    game.ShownAt(0, 0, 1280, 1024);
+    ASSERT_TRUE(game.SkipTheTitle(kNewPlayer));
+    EXPECT_EQ(game.WindowGeometry(), "1280x1024+0+0") << game.Report();
+    game.CreatePlayer(kPlayer);
+    ASSERT_TRUE(game.Reach(kMenu));
+    const Point exit = Button("mainmenu/mainmenu.xml", "Exit");
+    ASSERT_GT(game.OnScreen(exit).y, 768);
+    ASSERT_TRUE(game.Reach(kQuitGame, [&] { game.Click(exit); }));
+    game.Click(Button("guis/dialog_windows/quit_game.xml", "quit_game_ok"));
+    EXPECT_EQ(game.Wait(), 1) << game.Report();
+}
+
 void RunUnderXvfb(const std::function<void()>& probe)
 {
     // The screen is the game's own size, so that its full-screen window covers it one to one.
-    RunOnVirtualDisplay(probe, { "xdotool", "import", "xwininfo" }, "1024x768x24", std::chrono::seconds(1500));
+    RunOnVirtualDisplay(
+        probe, { "xdotool", "import", "xwininfo" }, "1024x768x24", std::chrono::seconds(1500));
 }
 
 } // namespace
@@ -813,4 +914,10 @@ TEST(DemoPlayThrough, FromANewPlayerThroughBothLocationsToTheEndAndOutThroughThe
 TEST(DemoPlayThrough, AGameQuitInTheStudyResumesWhereItStopped)
 {
     RunUnderXvfb(QuitInTheStudyAndResume);
+}
+
+TEST(DemoPlayThrough, FullScreenCoversALargerScreenWithoutAWindowManager)
+{
+    RunOnVirtualDisplay(FullScreenOnALargerScreen, { "xdotool", "import", "xwininfo" }, "1280x1024x24",
+        std::chrono::seconds(600));
 }

@@ -13,11 +13,17 @@
 
 namespace game_testing {
 
+// A checked-in file or folder under tests/.
+inline std::filesystem::path TestDataPath(const std::string& relative)
+{
+    const char* root = std::getenv("VORN_TEST_DATA");
+    return std::filesystem::path(root ? root : "tests") / relative;
+}
+
 // A checked-in fixture folder under tests/game/fixtures.
 inline std::filesystem::path FixturePath(const std::string& name)
 {
-    const char* root = std::getenv("VORN_TEST_DATA");
-    return std::filesystem::path(root ? root : "tests") / "game" / "fixtures" / name;
+    return TestDataPath("game/fixtures") / name;
 }
 
 class GameData {

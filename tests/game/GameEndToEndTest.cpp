@@ -19,14 +19,14 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
-
 
 namespace {
 
@@ -98,6 +98,16 @@ public:
         return code;
     }
     std::string Output() const { return testing_support::TempDir::read(mUserData / "output.txt"); }
+    // The game's log files, joined.
+    std::string Log() const
+    {
+        std::string all;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(mUserData.path())) {
+            if (entry.path().extension() == ".log")
+                all += testing_support::TempDir::read(entry.path());
+        }
+        return all;
+    }
     // The location that the player's saved game is in; empty when none.
     std::string SavedLocation() const
     {
@@ -110,10 +120,17 @@ private:
     pid_t mPid = -1;
 };
 
-// The centre of the top-level window of that name, from the X server's window tree (xdotool does
+struct Place {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The place of the top-level window of that name, from the X server's window tree (xdotool does
 // not match the UTF-8 names that SDL's message boxes carry); false when there is none on screen
 // yet. A window is named before it is mapped, and input sent to it until then goes elsewhere.
-bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, int& x, int& y)
+bool WindowPlace(const std::string& name, const testing_support::TempDir& dir, Place& place)
 {
     const std::string tree = (dir / "tree.txt").string();
     pid_t tool = Spawn({ "xwininfo", "-root", "-tree" }, tree);
@@ -131,18 +148,26 @@ bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, 
     if (tool <= 0 || WaitFor(tool, std::chrono::seconds(10)) != 0
         || testing_support::TempDir::read(window).find("Map State: IsViewable") == std::string::npos)
         return false;
-    int width = 0;
-    int height = 0;
-    int left = 0;
-    int top = 0;
     const std::size_t geometry = text.find(")", at);
-    if (geometry == std::string::npos
-        || std::sscanf(text.c_str() + geometry + 1, " %dx%d+%d+%d", &width, &height, &left, &top) != 4)
+    return geometry != std::string::npos
+        && std::sscanf(text.c_str() + geometry + 1, " %dx%d+%d+%d", &place.width, &place.height, &place.left,
+               &place.top)
+        == 4;
+}
+
+// The centre of the top-level window of that name; false when there is none on screen yet.
+bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, int& x, int& y)
+{
+    Place place;
+    if (!WindowPlace(name, dir, place))
         return false;
-    x = left + width / 2;
-    y = top + height / 2;
+    x = place.left + place.width / 2;
+    y = place.top + place.height / 2;
     return true;
 }
+
+// How far above a message box's foot the middle of its buttons is.
+constexpr int kBoxButtonFromFoot = 25;
 
 // The fixture's window title.
 constexpr const char* kTitle = "Korvane";
@@ -169,12 +194,16 @@ bool IsSplashShade(std::uint32_t colour)
     return colour != 0 && std::abs(g - 2 * r) <= 4 && std::abs(b - 4 * r) <= 8;
 }
 
-// Watches the screen until the colour shows (at most 30 s); the colours seen before it, each once.
-std::vector<std::uint32_t> WatchUntil(std::uint32_t colour, const testing_support::TempDir& dir)
+// Watches the screen until the colour shows (at most 30 s), calling idle between looks; the colours
+// seen before it, each once.
+std::vector<std::uint32_t> WatchUntil(
+    std::uint32_t colour, const testing_support::TempDir& dir, const std::function<void()>& idle = {})
 {
     std::vector<std::uint32_t> seen;
     const auto end = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < end) {
+        if (idle)
+            idle();
         const std::uint32_t now = CentreColour(dir);
         if (now == colour)
             return seen;
@@ -202,8 +231,10 @@ void WriteFixtureWithSplash(const testing_support::TempDir& data)
     }
 }
 
-// From the title through the menu into the fixture's location, where the game is left playing.
-void PlayIntoLocation(const Game& game, const testing_support::TempDir& shots)
+// From the title through the menu into the fixture's location, where the game is left playing;
+// idle runs between looks at the screen while the location loads.
+void PlayIntoLocation(
+    const Game& game, const testing_support::TempDir& shots, const std::function<void()>& idle = {})
 {
     // The title's splash pictures, until the player clicks through them.
     EXPECT_FALSE(WatchUntil(kSplashColour, shots).empty()) << "the window opens black";
@@ -224,7 +255,7 @@ void PlayIntoLocation(const Game& game, const testing_support::TempDir& shots)
     // "Play" covers the menu: the player's story starts, the location's scene shows while it loads,
     // then the board.
     game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1" });
-    const std::vector<std::uint32_t> beforeLocation = WatchUntil(kLocationColour, shots);
+    const std::vector<std::uint32_t> beforeLocation = WatchUntil(kLocationColour, shots, idle);
     EXPECT_FALSE(beforeLocation.empty());
 }
 
@@ -286,6 +317,127 @@ void BrokenManifest()
         3) << game.Output();
 }
 
+// Level scripts are data that anyone may put into "_datadirs". Each of these is named by the
+// fixture's level in a run of its own; the game plays on into the location, reports each fault in
+// one "Script Runtime Error" box, writes nothing outside its folders and quits on Ctrl+Q.
+struct HostileScript {
+    const char* name;
+    // The script's text; "OUT" stands for a folder outside the game's.
+    const char* text;
+    int reports;
+};
+
+const HostileScript kHostileScripts[] = {
+    { "KeepsNoHoldOnItsLevel", "function hostile(level) { return {}; }", 0 },
+    { "FailsBeforeKeepingItsLevel",
+        "function hostile(level) { local held = level; throw \"no level for me\"; }", 1 },
+    { "FailsInEveryUpdate",
+        "function hostile(level) { return { onUpdate = function(dt) { throw \"update fails\"; } }; }", 1 },
+    { "NeverEndsInAnUpdate",
+        "function hostile(level) { return { onUpdate = function(dt) { while (true) {} } }; }", 1 },
+    { "NeverEndsWhileTheLevelIsBuilt", "function hostile(level) { for (;;) {} }", 1 },
+    { "ReachesForTheUsersFiles", R"(function hostile(level) {
+    local out = "OUT";
+    local attempts = [
+        @() file(out + "/written.txt", "w"),
+        @() file("escaped.txt", "w"),
+        @() file("locations/Forest/Glade/written.txt", "w"),
+        @() remove(out + "/victim.txt"),
+        @() rename(out + "/victim.txt", out + "/renamed.txt"),
+        @() writeclosuretofile(out + "/closure.cnut", hostile),
+        @() file(getenv("HOME") + "/written.txt", "w"),
+        @() system("touch " + out + "/ran.txt"),
+        @() dofile(out + "/victim.txt"),
+    ];
+    foreach (attempt in attempts) try { attempt(); } catch (e) { print(e); }
+    return {};
+})",
+        0 },
+    { "LoadsADamagedCompiledScript",
+        "function hostile(level) { return dofile(\"locations/Forest/Glade/damaged.cnut\"); }", 1 },
+};
+
+void PrintTo(const HostileScript& script, std::ostream* out)
+{
+    *out << script.name;
+}
+
+// Every file below the folder with its contents.
+std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), folder).string()]
+                = testing_support::TempDir::read(entry.path());
+    }
+    return files;
+}
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+void PlayHostileScript(const HostileScript& hostile)
+{
+    testing_support::TempDir shots;
+    testing_support::TempDir data;
+    testing_support::TempDir outside;
+    WriteFixtureWithSplash(data);
+    const std::filesystem::path glade = data / "_datadirs/locations/Forest/Glade";
+    std::string level = testing_support::TempDir::read(glade / "gameobjects.xml");
+    level.insert(level.find("<Scene>") + 7, "\n  <ScriptObj path=\"locations/Forest/Glade/hostile\"/>");
+    data.write("_datadirs/locations/Forest/Glade/gameobjects.xml", level);
+    std::string script = hostile.text;
+    for (std::size_t at = script.find("OUT"); at != std::string::npos; at = script.find("OUT"))
+        script.replace(at, 3, outside.path().string());
+    data.write("_datadirs/locations/Forest/Glade/hostile.nut", script);
+    // The closure reader's fuzz corpus keeps one whose first constant load reads far past its constants.
+    std::filesystem::copy_file(
+        game_testing::TestDataPath("fuzz/corpus/closure/damaged-constant.cnut"), glade / "damaged.cnut");
+    outside.write("victim.txt", "return \"the user's own\";");
+    const auto dataBefore = FilesBelow(data.path());
+    const auto outsideBefore = FilesBelow(outside.path());
+
+    Game game(data.path(), true);
+    ASSERT_GT(game.Pid(), 0);
+    // Each error box is answered by a click on its one button, centred at its foot.
+    auto next = Clock::now();
+    const auto answerBoxes = [&] {
+        Place box;
+        if (Clock::now() < next || !WindowPlace("Script Runtime Error", shots, box))
+            return;
+        next = Clock::now() + std::chrono::seconds(1);
+        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(box.left + box.width / 2),
+            std::to_string(box.top + box.height - kBoxButtonFromFoot), "click", "1" });
+    };
+    PlayIntoLocation(game, shots, answerBoxes);
+    if (testing::Test::HasFatalFailure())
+        return;
+    // A fault of the location's first frames is reported after it shows.
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (Count(game.Log(), "Script Runtime Error") < std::size_t(hostile.reports) && Clock::now() < end) {
+        answerBoxes();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    // The location plays on once its boxes are answered.
+    WatchUntil(kLocationColour, shots, answerBoxes);
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(WindowCentre(kTitle, shots, x, y));
+    game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "ctrl+q" });
+    EXPECT_EQ(game.Wait(answerBoxes), 1) << game.Output();
+    EXPECT_EQ(game.SavedLocation(), "Forest");
+    EXPECT_EQ(Count(game.Log(), "Script Runtime Error"), std::size_t(hostile.reports)) << game.Log();
+    EXPECT_EQ(FilesBelow(data.path()), dataBefore) << "the data folder is read only";
+    EXPECT_EQ(FilesBelow(outside.path()), outsideBefore) << "nothing outside the game's folders";
+    EXPECT_FALSE(std::filesystem::exists("escaped.txt"));
+}
+
 void RunUnderXvfb(const std::function<void()>& probe)
 {
     RunOnVirtualDisplay(probe, { "xdotool", "import", "xwininfo" });
@@ -312,3 +464,16 @@ TEST(GameEndToEnd, ABrokenManifestIsShownAndEndsTheGameWithThree)
 {
     RunUnderXvfb(BrokenManifest);
 }
+
+class HostileLevelScript : public testing::TestWithParam<HostileScript> { };
+
+// A run plays through the title, the menu and a location's loading, with a script that may stall
+// the game for its step budget: more than the usual time on a loaded machine.
+TEST_P(HostileLevelScript, TheGamePlaysOnReportsOnceWritesNothingAndQuits)
+{
+    RunOnVirtualDisplay([this] { PlayHostileScript(GetParam()); }, { "xdotool", "import", "xwininfo" },
+        "1280x1024x24", std::chrono::seconds(300));
+}
+
+INSTANTIATE_TEST_SUITE_P(GameEndToEnd, HostileLevelScript, testing::ValuesIn(kHostileScripts),
+    [](const testing::TestParamInfo<HostileScript>& info) { return std::string(info.param.name); });

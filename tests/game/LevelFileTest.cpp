@@ -4,6 +4,9 @@
 
 #include "support/MessageBoxRecorder.h"
 
+#include "vorn/_zeth/sg/SGxFindVisitor.h"
+#include "vorn/_zeth/sg/SGxText.h"
+
 #include <gtest/gtest.h>
 
 using game_testing::TestLevel;
@@ -67,6 +70,31 @@ TEST_F(LevelFileTest, TheSampleLevelGivesItsObjectsLinksAndSettings)
     EXPECT_TRUE(level.objects[0]->HitTest({ 310, 250 }));
     EXPECT_FALSE(level.objects[1]->GetSceneObject());
     EXPECT_TRUE(level.objects[1]->HitTest({ 700, 500 }));
+}
+
+// The texts of the pictures that links bring are keys into the location's strings; without the
+// location's table they stay as written.
+TEST_F(LevelFileTest, TheTextsOfLinkedPicturesComeFromTheLocationsStrings)
+{
+    auto doorText = [](const GameObject& door) -> std::string {
+        Zeth::SGxFindVisitorT<Zeth::SGxText> text;
+        door.GetSceneObject()->GetNode()->accept(text);
+        return text.found ? text.found->text.c_str() : "";
+    };
+    TestLevel plain("Hall");
+    ReadLevelFile(plain);
+    BindSceneLinks(plain);
+    ASSERT_TRUE(plain.objects[0]->GetSceneObject());
+    EXPECT_EQ(doorText(*plain.objects[0]), "door");
+
+    TestLevel translated("Hall");
+    translated.strings = new StringTable;
+    translated.strings->Add("Oak door", "door");
+    translated.strings->Sort();
+    ReadLevelFile(translated);
+    BindSceneLinks(translated);
+    ASSERT_TRUE(translated.objects[0]->GetSceneObject());
+    EXPECT_EQ(doorText(*translated.objects[0]), "Oak door");
 }
 
 TEST_F(LevelFileTest, WithoutARectangleTheLevelCoversTheScreenAndAPopupFadesFromItsStart)

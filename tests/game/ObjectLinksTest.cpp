@@ -7,6 +7,7 @@
 #include "GameObjects/SGxObjContainer.h"
 #include "GameObjects/ToSGxObj.h"
 
+#include "gamelib/LoadXmlObjectOnce.h"
 #include "support/TempDir.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
 #include "vorn/vfs/Vfs.h"
@@ -23,7 +24,7 @@ AnimaInfo ReadLayer(const std::string& attributes)
 {
     XmlArchive archive("<Anima " + attributes + "/>");
     AnimaInfo info;
-    info.Load(*archive, 3);
+    info.Load(*archive, 3, "");
     return info;
 }
 
@@ -39,8 +40,8 @@ TEST(AnimaInfoTest, ReadsALayerWithItsDefaultsAndRules)
     XmlArchive same(R"(<Anima path="anims/bird"/>)");
     AnimaInfo first;
     AnimaInfo second;
-    first.Load(*same, 0);
-    second.Load(*same, 1);
+    first.Load(*same, 0, "");
+    second.Load(*same, 1, "");
     EXPECT_NE(first.key, second.key);
 
     AnimaInfo full = ReadLayer(R"(name="Gull" path="anims/bird" fps="12" animation="PingPong" rot_type="bounce"
@@ -62,10 +63,10 @@ TEST(AnimaInfoTest, ReadsALayerWithItsDefaultsAndRules)
 TEST(AnimaInfoTest, LinksBindToTheGivenObjectOrToTheLayersOwnName)
 {
     XmlArchive archive(R"(<Anima name="Smoke" parent="Chimney" path="fx/smoke"/>)");
-    AnimaLink level = AnimaInfo::LoadLink(*archive, "Hall", "", 0);
+    AnimaLink level = AnimaInfo::LoadLink(*archive, "Hall", "", "", 0);
     EXPECT_EQ(level.name, "Hall.Smoke");
     EXPECT_EQ(level.info->parent, "Hall.Chimney");
-    AnimaLink object = AnimaInfo::LoadLink(*archive, "Hall", "Hall.Stove", 0);
+    AnimaLink object = AnimaInfo::LoadLink(*archive, "Hall", "", "Hall.Stove", 0);
     EXPECT_EQ(object.name, "Hall.Stove");
     EXPECT_EQ(object.info->name, "Hall.Smoke");
 }
@@ -124,21 +125,30 @@ protected:
     testing_support::TempDir dir;
 };
 
+// Object files come in two forms: the picture among the game's parts, and the picture alone.
 TEST_F(LinkFiles, SceneObjectLinksLoadTheirFileAtTheirPosition)
 {
+    const std::string picture = "<Resources/><Group><BVs><Rect>0 0 20 20</Rect></BVs><Text/></Group>";
     dir.write("locations/Manor/Hall/objs/door.obj.xml",
-        "<Object><SceneGraph><Resources/><Group><BVs><Rect>0 0 20 20</Rect></BVs><Text/></Group>"
-        "</SceneGraph></Object>");
+        "<Object><SceneGraph>" + picture + "</SceneGraph></Object>");
+    dir.write("locations/Manor/Hall/objs/lamp.obj.xml", "<SceneGraph>" + picture + "</SceneGraph>");
     Mount();
     XmlArchive archive(R"(<SGxObject name="Door" path="objs/door.obj" pos="100 50 3"/>)");
     ToSGxObjPtr link = ToSGxObj::Load(*archive, "Hall", "");
     EXPECT_EQ(link->name, "Hall.Door");
 
-    Object_ContainerPtr container = link->MakeContainer("locations\\Manor\\Hall\\", nullptr);
-    ASSERT_TRUE(container);
-    EXPECT_EQ(container->GetPosition(), (Vector3 { 100, 50, 3 }));
-    EXPECT_TRUE(container->HitTest({ 110, 60 }));
-    EXPECT_FALSE(container->HitTest({ 130, 60 }));
+    for (const char* path : { "objs/door.obj", "objs/lamp.obj" }) {
+        link->path = path;
+        Object_ContainerPtr container = link->MakeContainer("locations\\Manor\\Hall\\", nullptr);
+        ASSERT_TRUE(container) << path;
+        EXPECT_EQ(container->GetPosition(), (Vector3 { 100, 50, 3 }));
+        EXPECT_TRUE(container->HitTest({ 110, 60 }));
+        EXPECT_FALSE(container->HitTest({ 130, 60 }));
+        // The game's panels and windows read the same files.
+        Zeth::SGxNodePtr panel;
+        VFS::LoadXmlObjectOnce(panel, "locations/Manor/Hall/" + nstd::string(path) + ".xml", nullptr);
+        EXPECT_TRUE(panel) << path;
+    }
 
     link->path = "objs/missing";
     EXPECT_FALSE(link->MakeContainer("locations\\Manor\\Hall\\", nullptr));

@@ -315,6 +315,32 @@ TEST_F(ScriptedPanelTest, WithoutAScriptFunctionThePanelHasNoScriptObject)
     EXPECT_TRUE(gPrinted.empty());
 }
 
+// A menu script that never ends is stopped by its step budget; a hook that failed is reported once
+// and called no more, while the others go on.
+TEST_F(ScriptedPanelTest, AnEndlessOrFailingHookIsReportedOnceAndTheOthersGoOn)
+{
+    Write("guis/scripts/stuck.nut", R"x(
+class Stuck {
+    function onUpdate(seconds) { print("update;"); while (true) {} }
+    function onMouseDown(x, y, button, clicks) { print("down;"); throw "down fails"; }
+    function onSetText(text, index) { print("text;"); return false; }
+}
+function stuck(widget, proto) { return Stuck(); }
+)x");
+    Mount();
+    mVM.SetCallStepBudget(100000);
+    const WidgetPtr widget
+        = Zeth::Gui::CreateWidget(ReadText(R"x(<Widget><Path key="class">scripts/stuck</Path></Widget>)x"));
+    for (int i = 0; i < 3; ++i) {
+        widget->UpdateF(10);
+        widget->MouseDown(1, 1, 1, 1);
+        EXPECT_TRUE(widget->SetText("plain", -1));
+    }
+    EXPECT_EQ(gPrinted,
+        (std::vector<std::string> { "update;", "ERROR the step budget is spent", "down;", "ERROR down fails",
+            "text;", "text;", "text;" }));
+}
+
 namespace {
 
 // The bounds of the textured quads drawn, on the screen, with their colours.

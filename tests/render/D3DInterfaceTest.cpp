@@ -8,6 +8,8 @@
 #include "vorn/misc/PropertyBag.h"
 #include "vorn/render/Cursor.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 namespace render_test {
@@ -82,20 +84,22 @@ TEST_F(D3DInterfaceTest, FullScreenOnAnotherAspectIsLetterboxed)
     compat::d3d8::Adapter().desktop = { 320, 256, 60, D3DFMT_X8R8G8B8 };
     Quodle::D3DInterface render(nullptr);
     ASSERT_EQ(render.Init(nullptr, 256, 192, false, nullptr), vorn::Render::RESULT_OK);
-    EXPECT_EQ(render.PresentParameters().BackBufferWidth, 320u);
+    // The scene is drawn at the game's size; the present scales it into the letterbox.
+    EXPECT_EQ(render.PresentParameters().BackBufferWidth, 256u);
+    EXPECT_EQ(render.DisplayModeInUse().width, 320);
     render.UpdateViewport(true);
-    EXPECT_EQ(render.GameViewport(), (vorn::Render::Rect { 0, 8, 320, 240 }));
+    EXPECT_EQ(render.PresentedViewport(), (vorn::Render::Rect { 0, 8, 320, 240 }));
+    render.SetPresentRects({ 0, 0, 256, 192 }, render.PresentedViewport());
     ASSERT_TRUE(render.BeginScene(nullptr, 0xFF000000u));
     vorn::TriVertex quad[4];
     vorn::Render::MakeImageQuad({ 0, 0, 256, 96 }, quad, false, {});
     render.DrawPrimitive(nullptr, 0x56, 4, quad);
     render.EndScene(nullptr);
     const Picture frame = LastFrame();
-    ASSERT_EQ(frame.width, 320);
-    EXPECT_TRUE(SameColor(frame.At(10, 7), 0xFF000000u));
-    EXPECT_TRUE(SameColor(frame.At(10, 8), 0xFFFFFFFFu));
-    EXPECT_TRUE(SameColor(frame.At(319, 127), 0xFFFFFFFFu));
-    EXPECT_TRUE(SameColor(frame.At(10, 128), 0xFF000000u));
+    ASSERT_EQ(frame.width, 256);
+    EXPECT_TRUE(SameColor(frame.At(10, 0), 0xFFFFFFFFu));
+    EXPECT_TRUE(SameColor(frame.At(255, 95), 0xFFFFFFFFu));
+    EXPECT_TRUE(SameColor(frame.At(10, 96), 0xFF000000u));
 }
 
 TEST_F(D3DInterfaceTest, LostDeviceComesBackThroughInit)
@@ -383,10 +387,11 @@ protected:
             DestroyWindow(mWindow);
         D3DInterfaceTest::TearDown();
     }
-    // A window of that client size at the origin of the screen, with a 1024 x 768 game on it.
+    // A window of that client size at the origin of the screen, with a 1024 x 768 game on it. A
+    // framed one: a pop-up would cover the whole of SDL's offscreen display.
     void Open(int clientWidth, int clientHeight, bool windowed)
     {
-        mWindow = CreateWindowExW(0, u"__CursorPlacementTest__", u"cursor", WS_POPUP | WS_VISIBLE, 0, 0,
+        mWindow = CreateWindowExW(0, u"__CursorPlacementTest__", u"cursor", WS_CAPTION | WS_VISIBLE, 0, 0,
             clientWidth, clientHeight, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(mWindow, nullptr);
         mRender = std::make_unique<Quodle::D3DInterface>(nullptr);
@@ -438,15 +443,28 @@ TEST_F(CursorPlacementTest, LetterboxedFullScreenCursorLandsOnTheMousesGamePoint
 {
     compat::d3d8::Adapter().desktop = { 1280, 1024, 60, D3DFMT_X8R8G8B8 };
     Open(1280, 1024, false);
+    // The window layer's presentation in full screen: the letterbox, which the game-size back
+    // buffer is scaled into.
     mRender->UpdateViewport(true);
-    ASSERT_EQ(mRender->GameViewport(), (vorn::Render::Rect { 0, 32, 1280, 960 }));
+    ASSERT_EQ(mRender->PresentedViewport(), (vorn::Render::Rect { 0, 32, 1280, 960 }));
+    mRender->SetPresentRects({ 0, 0, 1024, 768 }, mRender->PresentedViewport());
     mCursor.Activate();
     DrawAt(640, 32 + 480);
     EXPECT_EQ(mCursor.drawnAt, (Quodle::TPoint<int> { 512, 384 }));
     Picture frame = LastFrame();
-    ASSERT_EQ(frame.width, 1280);
-    EXPECT_TRUE(SameColor(frame.At(642, 514), 0xFFFF00FFu));
-    EXPECT_TRUE(SameColor(frame.At(642, 514 - 32), 0xFF000000u)) << "the bar above is not the game";
+    ASSERT_EQ(frame.width, 1024);
+    EXPECT_TRUE(SameColor(frame.At(513, 385), 0xFFFF00FFu));
+    // On screen: the cursor's box at the mouse, scaled, and black bars above and below.
+    SDL_Surface* screen = SDL_GetWindowSurface(compat::SdlWindowOf(mWindow));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->w, 1280);
+    const auto shown = [&](int x, int y) {
+        return static_cast<const std::uint32_t*>(screen->pixels)[y * screen->pitch / 4 + x] | 0xFF000000u;
+    };
+    EXPECT_TRUE(SameColor(shown(642, 514), 0xFFFF00FFu));
+    EXPECT_TRUE(SameColor(shown(642, 514 - 32), 0xFF000000u)) << "not at the client point unmapped";
+    EXPECT_TRUE(SameColor(shown(642, 10), 0xFF000000u)) << "the bar above is not the game";
+    EXPECT_TRUE(SameColor(shown(642, 1020), 0xFF000000u)) << "nor the bar below";
 }
 
 TEST_F(D3DInterfaceTest, ColourWriteMaskAndClipRect)

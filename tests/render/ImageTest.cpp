@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -33,6 +34,7 @@ public:
     }
     bool Read(Image*, void* bits, unsigned) override
     {
+        ++reads;
         if (!mReads)
             return false;
         auto* pixels = static_cast<std::uint32_t*>(bits);
@@ -43,6 +45,7 @@ public:
     void Finish(Image*) override { ++finished; }
 
     int finished = 0;
+    std::atomic<int> reads { 0 };
 
 private:
     int mWidth;
@@ -280,6 +283,42 @@ TEST(ImageBits, LockLendsTheDecodedPixelsAndFailsWhenTheReadFails)
     image->UnlockBits(holder);
     EXPECT_EQ(holder.bits, nullptr);
     EXPECT_EQ(image->mLockHolder, nullptr);
+}
+
+// A location's pictures are decoded on its loading thread: the images made since a mark (not one
+// on its way out), each decoded there once, and the next lock takes the pixels without decoding
+// again. A new source drops pixels decoded from the old one.
+TEST(ImageBits, PixelsDecodedAheadOnAnotherThreadAreTakenByTheNextLock)
+{
+    const std::uint64_t mark = Image::CreationMark();
+    boost::intrusive_ptr<Image> image(new Image);
+    boost::intrusive_ptr<Image>(new Image).reset();
+    boost::intrusive_ptr<FakeStream> stream(new FakeStream(3, 2, true));
+    image->LoadFromStream(stream);
+    const std::vector<boost::intrusive_ptr<Image>> made = Image::MadeSince(mark);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0], image);
+
+    std::thread([&] { made[0]->Prefetch(); }).join();
+    EXPECT_EQ(stream->reads, 1);
+    image->Prefetch();
+    EXPECT_EQ(stream->reads, 1) << "already waiting";
+    Image::LockHolder holder;
+    ASSERT_TRUE(image->LockBits(holder, 0));
+    EXPECT_EQ(stream->reads, 1) << "taken, not decoded again";
+    EXPECT_EQ(holder.pitch, 3);
+    EXPECT_EQ(holder.bits[5], 0xFF102035u);
+    image->UnlockBits(holder);
+    ASSERT_TRUE(image->LockBits(holder, 0));
+    EXPECT_EQ(stream->reads, 2) << "taken once";
+    image->UnlockBits(holder);
+
+    image->Prefetch();
+    image->LoadFromStream(new FakeStream(2, 2, true));
+    ASSERT_TRUE(image->LockBits(holder, 0));
+    EXPECT_EQ(holder.pitch, 2);
+    EXPECT_EQ(holder.bits[3], 0xFF102033u);
+    image->UnlockBits(holder);
 }
 
 // A corrupt file's claim: 65536 x 65537 pixels, which wrap to 65536 in 32 bits, so a read would

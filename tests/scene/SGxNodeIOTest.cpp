@@ -197,6 +197,37 @@ TEST_F(ObjectFiles, FailuresAndUnknownResources)
     EXPECT_FALSE(As<SGxSprite>(name->child)->image);
 }
 
+// A whole object file is its picture alone or holds it beside the game's own parts; nothing else
+// counts as one.
+TEST_F(ObjectFiles, AWholeFileIsItsPictureOrHoldsItsPictureAmongItsParts)
+{
+    const std::string picture = "<Resources/><Text text='A'/>";
+    const struct {
+        std::string document;
+        bool loads;
+    } cases[] = {
+        { "<SceneGraph>" + picture + "</SceneGraph>", true },
+        { "<?xml version='1.0'?><!-- a lamp --><sceneGraph>" + picture + "</sceneGraph>", true },
+        { "<Object><SceneGraph>" + picture + "</SceneGraph></Object>", true },
+        { "<Object><State name='On'/><Links/><SceneGraph>" + picture + "</SceneGraph><Done/></Object>",
+            true },
+        { "<Object><State name='On'/></Object>", false },
+        { "<Object><Group><SceneGraph>" + picture + "</SceneGraph></Group></Object>", false },
+        { "<SceneGraph>" + picture, false },
+        { "", false },
+    };
+    for (const auto& c : cases) {
+        std::istringstream input(c.document);
+        VFS::LoaderXml archive(input, "objects\\lamp.obj.xml");
+        SGxNodePtr root;
+        EXPECT_EQ(VFS::LoadObjectDocument(archive, root, nullptr), c.loads) << c.document;
+        if (c.loads) {
+            ASSERT_TRUE(As<SGxText>(root)) << c.document;
+            EXPECT_STREQ(As<SGxText>(root)->text.c_str(), "A");
+        }
+    }
+}
+
 TEST_F(ObjectFiles, AnimasBindNowOrAfterTheTree)
 {
     dir.write("objects/slide.xml", Container("Position"));

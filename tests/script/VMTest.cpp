@@ -1,7 +1,12 @@
 #include "ScriptHostFixture.h"
 
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "vorn/misc/AppProps.h"
+#include "vorn/vfs/Vfs.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 using Sqwrap::Function;
 using Sqwrap::Object;
@@ -160,27 +165,59 @@ TEST_F(EngineHooksTest, ScriptOutputAndErrorsReachTheLogAndTheBox)
     EXPECT_NE(logText().find("[SCRIPT-ERR] : An Unknown Error.\n"), std::string::npos);
 }
 
-TEST_F(EngineHooksTest, StandardLibrariesAreInTheRootTable)
+// Scripts come with the data, and loose files override the archives: a game script reads the data
+// through the virtual file system and nothing else, and can write, remove, rename or run nothing.
+TEST_F(EngineHooksTest, GameScriptsReadOnlyTheDataAndReachNothingElse)
 {
+    testing_support::TempDir data;
+    testing_support::TempDir outside;
+    data.write("scripts/note.txt", "hello");
+    data.write("scripts/part.nut", "return 40 + 2;");
+    outside.write("secret.nut", "return \"secret\";");
+    const char* root = std::getenv("VORN_TEST_DATA");
+    std::filesystem::copy_file(
+        std::filesystem::path(root ? root : "tests") / "fuzz/corpus/closure/strings.cnut",
+        data / "scripts/compiled.cnut");
+    vorn::vfs::CreateMountTable();
+    vorn::vfs::MountDirFolder(data.path().string().c_str());
+    static std::vector<std::string> printed;
+    printed.clear();
     Sqwrap::VM vm;
     vm.RegisterEngineBindings();
-    std::istringstream in(
-        "print(typeof blob + typeof file + typeof stdout + typeof sqrt + typeof PI + typeof regexp"
-        " + typeof split + typeof getenv + typeof casti2f)");
-    EXPECT_TRUE(vm.RunScript(in, "libs.nut"));
+    vm.SetPrintHook([](const char* text) { printed.push_back(text); });
+    const std::string secret = (outside / "secret.nut").string();
+    std::istringstream in(R"(
+function attempt(f) { try { return f(); } catch (e) { return "refused: " + e; } }
+local names = ["blob", "file", "sqrt", "regexp", "split", "clock", "time", "date",
+    "getenv", "system", "remove", "rename", "writeclosuretofile", "stdin", "stdout", "stderr"];
+foreach (name in names) print(name + " " + (name in getroottable()));
+local note = file("scripts/note.txt", "r");
+print(note.len() + " " + note.readn('c'));
+print(dofile("scripts/part.nut"));
+print(typeof loadfile("scripts/compiled.cnut"));
+print(attempt(@() file("scripts/new.txt", "w")));
+print(attempt(@() file("scripts/note.txt", "r+")));
+print(attempt(@() file(")"
+        + secret + R"(", "r")));
+print(attempt(@() dofile(")"
+        + secret + R"(")));
+print(attempt(@() file("../" + "scripts/note.txt", "r")));
+)");
+    EXPECT_TRUE(vm.RunScript(in, "reach.nut"));
     vm.Close();
-    EXPECT_NE(logText().find("[SCRIPT-OUT] : classclassfilefunctionfloatclassfunctionfunctionfunction\n"),
-        std::string::npos);
-}
-
-TEST_F(EngineHooksTest, TheGamesMachineRunsNoShellCommands)
-{
-    Sqwrap::VM vm;
-    vm.RegisterEngineBindings();
-    std::istringstream in("print((\"system\" in getroottable()) + \" \" + typeof clock)");
-    EXPECT_TRUE(vm.RunScript(in, "system.nut"));
-    vm.Close();
-    EXPECT_NE(logText().find("[SCRIPT-OUT] : false function\n"), std::string::npos) << logText();
+    vorn::vfs::DestroyMountTable();
+    std::string all;
+    for (const std::string& text : printed)
+        all += text + "\n";
+    EXPECT_EQ(all,
+        "blob true\nfile true\nsqrt true\nregexp true\nsplit true\nclock true\ntime true\ndate true\n"
+        "getenv false\nsystem false\nremove false\nrename false\nwriteclosuretofile false\n"
+        "stdin false\nstdout false\nstderr false\n"
+        "5 104\n42\nfunction\n"
+        "refused: files can only be read here\nrefused: files can only be read here\n"
+        "refused: cannot open file\nrefused: cannot open the file\nrefused: cannot open file\n");
+    EXPECT_FALSE(std::filesystem::exists(data / "scripts/new.txt"));
+    EXPECT_FALSE(std::filesystem::exists("scripts/new.txt"));
 }
 
 TEST_F(EngineHooksTest, SameNameInAnotherFolderIsLogged)

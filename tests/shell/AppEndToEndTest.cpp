@@ -1,6 +1,7 @@
 // The application on a real X display (Xvfb) driven by real input (xdotool): the window opens at
-// the game's size, a click reaches a widget, Alt+Enter goes to full screen and back, and Alt+F4
-// ends the main loop. The test runs itself a second time under xvfb-run; that run is the probe.
+// the game's size, a click reaches a widget, Alt+Enter goes to full screen (covering the screen,
+// the mouse mapped through the letterbox) and back, and Alt+F4 ends the main loop. The test runs itself a
+// second time under xvfb-run; that run is the probe.
 
 #include "compat/XvfbProbe.h"
 #include "gui/RecordingWidget.h"
@@ -97,6 +98,15 @@ void RunProbe()
 
     Drive(app, then({ "key", "alt+Return" }), [&] { return app.mWindowed == 0; });
     EXPECT_EQ(app.mWindowed, 0) << "full screen";
+    // The window covers the 1280 x 1024 screen though no window manager makes it full screen, and
+    // the mouse maps through the letterbox (1280 x 960, 32 pixels down): a widget in the game's
+    // lower right takes a click at its scaled place, beyond where a 1024 x 768 window ends.
+    auto corner = gui_testing::MakeWidget(log, "c", 900, 650, 100, 100);
+    manager.AddWidget(corner.get());
+    Drive(app, then({ "mousemove", "1188", "907", "sleep", "0.3", "click", "1" }),
+        [&] { return logged("c:MouseUp(50,50) b0 c1"); });
+    EXPECT_TRUE(logged("c:MouseDown(50,50) b0 c1"));
+    manager.RemoveWidget(corner.get());
     // A display larger than the game screen: first letterboxed, then stretched, then a window.
     for (int i = 0; i < 2 && app.mWindowed == 0; ++i) {
         const bool aspect = app.mAspectCorrected;

@@ -1,4 +1,5 @@
 #include "shell/HeadlessApp.h"
+#include "support/LogCapture.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestClock.h"
 
@@ -125,6 +126,21 @@ TEST_F(LifecycleDeathTest, ExitProcessLetsEveryImageGoOfItsTexturesFirst)
     boost::intrusive_ptr<Quodle::Image> image(new Quodle::Image);
     announcer.Attach(*image);
     EXPECT_EXIT(app.ExitProcess(3), ::testing::ExitedWithCode(3), "textures let go");
+}
+
+// A second start hands over to the running game and ends: it says so on its error stream and in
+// the log, and ends with 0.
+TEST(SecondStartDeathTest, SaysItHandedOverOnItsErrorStreamAndInTheLogAndEndsWithZero)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the ended start writes into the log this test reads
+    testing_support::LogCapture log("second_start");
+    {
+        HeadlessApp app;
+        EXPECT_EXIT(app.QuodleAppBase::BroadcastAndExit(), ::testing::ExitedWithCode(0),
+            "The game is already running: it was asked to come forward\\.");
+    }
+    EXPECT_NE(
+        log.Text().find("\nThe game is already running: it was asked to come forward.\n"), std::string::npos);
 }
 
 TEST_F(LifecycleDeathTest, DisplayChangeFailureEndsTheProgramAtOnce)

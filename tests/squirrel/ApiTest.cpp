@@ -509,33 +509,33 @@ TEST_F(Api, ForeignPointerAndOutputFunctions)
 
 } // namespace
 
-namespace {
-
-SQInteger QuietHook(HSQUIRRELVM)
-{
-    return 0;
-}
-
-} // namespace
-
+// Neither another thread, a debug hook nor an error handler gets a script past its budget.
 TEST_F(Api, AStepBudgetEndsScriptsThatWouldRunForEver)
 {
-    sq_newclosure(v(), QuietHook, 0);
-    sq_setdebughook(v());
     const char* endless[] = {
         "for (;;);",
         "while (true) { try { throw 1; } catch (e) { } }",
-        "local f = function() { try { for (;;); } catch (e) { for (;;); } }; while (true) try f(); catch (e) { }",
+        "local f = function() { try { for (;;); } catch (e) { for (;;); } }; while (true) try f(); catch (e) "
+        "{ }",
+        "local t = newthread(function() { for (;;); }); t.call();",
+        "setdebughook(function(t, s, l, f) { for (;;); }); local f = function() {}; f(); f();",
+        "[3, 1, 2].sort(function(a, b) { for (;;); });",
     };
     for (const char* script : endless) {
         sq_setstepbudget(v(), 10000);
+        vm.runtimeError.clear();
         EXPECT_FALSE(vm.run(script)) << script;
         EXPECT_EQ(vm.runtimeError, "the step budget is spent") << script;
+        sq_pushnull(v());
+        sq_setdebughook(v());
     }
     sq_setstepbudget(v(), 10000);
     EXPECT_TRUE(vm.run("local a = 0; for (local i = 0; i < 100; ++i) a += i;"));
     sq_setstepbudget(v(), 0);
     EXPECT_TRUE(vm.run("local a = 0; for (local i = 0; i < 100000; ++i) a += i;")) << "no limit";
+    sq_setstepbudget(v(), 10000);
+    EXPECT_FALSE(vm.run("seterrorhandler(function(e) { for (;;); }); throw 1;"))
+        << "the script's own handler";
 }
 
 TEST_F(Api, FloatsBeyondTheIntegersTurnIntoTheLowestInteger)

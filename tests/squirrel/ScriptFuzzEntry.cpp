@@ -5,7 +5,8 @@
 #include <sqstdstring.h>
 #include <squirrel.h>
 
-#include <initializer_list>
+#include <algorithm>
+#include <cstring>
 
 namespace squirrel_test {
 
@@ -16,14 +17,23 @@ constexpr SQInteger kStepBudget = 200000;
 
 void Quiet(HSQUIRRELVM, const SQChar*, ...) { }
 
-SQInteger QuietHook(HSQUIRRELVM)
+struct Bytes {
+    const std::uint8_t* data;
+    std::size_t size;
+};
+
+SQInteger ReadBytes(SQUserPointer p, SQUserPointer buffer, SQInteger size)
 {
-    return 0;
+    auto* bytes = static_cast<Bytes*>(p);
+    const std::size_t n = std::min(bytes->size, static_cast<std::size_t>(size));
+    std::memcpy(buffer, bytes->data, n);
+    bytes->data += n;
+    bytes->size -= n;
+    return static_cast<SQInteger>(n);
 }
 
-} // namespace
-
-void FuzzScript(const std::uint8_t* data, std::size_t size)
+// A quiet machine with the libraries that touch no files; load(v) pushes the closure to run.
+template <class Load> void RunInQuietMachine(Load load)
 {
     HSQUIRRELVM v = sq_open(1024);
     sq_setprintfunc(v, Quiet, Quiet);
@@ -31,21 +41,29 @@ void FuzzScript(const std::uint8_t* data, std::size_t size)
     sqstd_register_bloblib(v);
     sqstd_register_mathlib(v);
     sqstd_register_stringlib(v);
-    // What would let a script slip out of the budget: another machine, or no debug hook.
-    for (const char* name : { "newthread", "setdebughook" }) {
-        sq_pushstring(v, name, -1);
-        sq_deleteslot(v, -2, SQFalse);
-    }
     sq_pop(v, 1);
-    if (SQ_SUCCEEDED(sq_compilebuffer(
-            v, reinterpret_cast<const SQChar*>(data), static_cast<SQInteger>(size), "fuzz.nut", SQTrue))) {
-        sq_newclosure(v, QuietHook, 0);
-        sq_setdebughook(v);
+    if (SQ_SUCCEEDED(load(v))) {
         sq_setstepbudget(v, kStepBudget);
         sq_pushroottable(v);
         sq_call(v, 1, SQFalse, SQFalse);
     }
     sq_close(v);
+}
+
+} // namespace
+
+void FuzzScript(const std::uint8_t* data, std::size_t size)
+{
+    RunInQuietMachine([&](HSQUIRRELVM v) {
+        return sq_compilebuffer(
+            v, reinterpret_cast<const SQChar*>(data), static_cast<SQInteger>(size), "fuzz.nut", SQTrue);
+    });
+}
+
+void FuzzClosure(const std::uint8_t* data, std::size_t size)
+{
+    Bytes bytes { data, size };
+    RunInQuietMachine([&](HSQUIRRELVM v) { return sq_readclosure(v, ReadBytes, &bytes); });
 }
 
 } // namespace squirrel_test

@@ -1,58 +1,23 @@
 // The sq command-line runner, run as a program: its options, standard input as a script, the
 // interactive prompt, and how it reports what it cannot run.
 
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <regex>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
+using testing_support::ProgramRun;
 using testing_support::TempDir;
 
-struct SqRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the runner with the given words and standard input, and collects what it wrote.
-SqRun RunSq(const std::vector<std::string>& words, const std::string& input)
+ProgramRun RunSq(const std::vector<std::string>& words, const std::string& input)
 {
-    TempDir dir;
-    const std::string in = dir.write("in", input).string();
-    const std::string out = (dir / "out").string();
-    const std::string err = (dir / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argvText { SQ_RUNNER };
-    argvText.insert(argvText.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (std::string& word : argvText)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    SqRun run;
-    pid_t child = 0;
-    int status = 0;
-    if (posix_spawn(&child, SQ_RUNNER, &actions, nullptr, argv.data(), environ) == 0
-        && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.exitCode = WEXITSTATUS(status);
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = TempDir::read(out);
-    run.err = TempDir::read(err);
-    return run;
+    return testing_support::RunProgram(SQ_RUNNER, words, input);
 }
 
 struct Case {
@@ -96,7 +61,7 @@ TEST(SqRunner, OptionsInputAndFailures)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SqRun run = RunSq(c.words, c.input);
+        ProgramRun run = RunSq(c.words, c.input);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(std::regex_search(run.out, std::regex(c.out))) << run.out;
         EXPECT_TRUE(std::regex_search(run.err, std::regex(c.err))) << run.err;
@@ -105,7 +70,7 @@ TEST(SqRunner, OptionsInputAndFailures)
 
 TEST(SqRunner, InteractivePromptRunsEntriesUntilQuit)
 {
-    SqRun run = RunSq({},
+    ProgramRun run = RunSq({},
         "x <- 6\n"
         "=x * 7\n"
         "function twice(a) {\n"

@@ -1,14 +1,22 @@
-#include "support/PakBuilder.h"
-#include "support/TempDir.h"
 #include "tools/check/ContentCheck.h"
+#include "support/PakBuilder.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
 #include "tools/content/FontRenderer.h"
 #include "tools/content/PictureRecipe.h"
 #include "tools/content/VorbisEncoder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <set>
+#include <string>
+#include <vector>
 
+using testing_support::ProgramRun;
+using testing_support::RunProgram;
 using testing_support::TempDir;
 
 namespace {
@@ -26,6 +34,69 @@ std::map<std::string, std::string> Check(const TempDir& dir)
     for (const content::ContentError& error : content::CheckDataFolder(dir.path()))
         found[error.file] += error.message + "\n";
     return found;
+}
+
+// Every fault as the check prints it, sorted.
+std::vector<std::string> Lines(const TempDir& dir)
+{
+    std::vector<std::string> lines;
+    for (const content::ContentError& error : content::CheckDataFolder(dir.path()))
+        lines.push_back(content::Line(error));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The texts of the location "Cove", without some.
+std::string CoveStrings(const std::set<std::string>& without = {})
+{
+    std::string table = "<StringTable>";
+    for (const char* id : { "TIP_SHELL", "TIP_NET", "SIGN_TEXT", "FIND_SHELL", "CRAB_1", "CRAB_2" }) {
+        if (!without.count(id))
+            table += std::string("<String id=\"") + id + "\" text=\"" + id + "\"/>";
+    }
+    return table + "</StringTable>";
+}
+
+// A game of one location, "Cove", with one hidden-object level, "Beach", whose links, layers,
+// texts, tooltips and list all resolve, written loose beside one good archive. Object files come in
+// both forms; one layer's picture lies in the level's folder, the other's below the data root; the
+// crab group of two objects shows the counted texts CRAB_2 and CRAB_1, never CRAB itself.
+void WriteCove(const TempDir& dir)
+{
+    testing_support::WritePak(dir / "_datapaks/base.pak", { { "notes/readme.txt", "notes" } });
+    const std::map<std::string, std::string> files = {
+        { "locations/GameStructure.xml",
+            "<GameStructure><Normal><Location path=\"Cove\"/></Normal></GameStructure>" },
+        { "locations/Cove/Location.xml",
+            "<Location><Levels><Level path=\"Beach\" i_spy=\"true\"/></Levels></Location>" },
+        { "strings/Cove.str.xml", CoveStrings() },
+        { "locations/Cove/Beach/gameobjects.xml", R"(<Scene><GameObjects>
+  <GameObject name="Shell" type="SpyObj" tooltip="TIP_SHELL"><SGxObject path="objs/shell.obj"/><State/></GameObject>
+  <GameObject name="Sign" type="ClickObj"><SGxObject path="objs/sign.obj"/><State/>
+    <Objects><Object name="Net" tooltip="TIP_NET"/></Objects></GameObject>
+  <GameObject name="Crab1" type="SpyObj"><SGxObject path="objs/crab.obj"/><State/></GameObject>
+  <GameObject name="Crab2" type="SpyObj"><SGxObject path="objs/crab.obj.xml"/><State/></GameObject>
+  <GameObject name="Spray" type="AnimaObj"><PSystem path="spray" rect="0 0 10 10" z="1"/><State/></GameObject>
+  <Anima name="Foam" path="foam"/>
+  <Anima name="Gull" path="images/gull"/>
+</GameObjects></Scene>)" },
+        { "locations/Cove/Beach/ISpy.xml", R"(<GameObjects>
+  <Group name="FIND_SHELL"><Object name="Shell"/></Group>
+  <Group name="CRAB"><Object name="Crab1"/><Object name="Crab2"/></Group>
+</GameObjects>)" },
+        { "locations/Cove/Beach/objs/shell.obj.xml",
+            "<SceneGraph><Resources/><Primitive rect=\"0 0 8 8\"/></SceneGraph>" },
+        { "locations/Cove/Beach/objs/sign.obj.xml",
+            "<Sign><SceneGraph><Resources/><Group><Text text=\"SIGN_TEXT\"/>"
+            "<Text text=\"Gone fishing\"/></Group></SceneGraph></Sign>" },
+        { "locations/Cove/Beach/objs/crab.obj.xml",
+            "<Object><SceneGraph><Resources/><Primitive rect=\"0 0 4 4\"/></SceneGraph></Object>" },
+        { "locations/Cove/Beach/spray.xml", "<ParticleSystem><Params Rate=\"5\"/></ParticleSystem>" },
+        { "locations/Cove/Beach/foam.png", Png() },
+        { "images/gull.png", Png() },
+    };
+    for (const auto& [path, text] : files)
+        dir.write("_datadirs/" + path, text);
 }
 
 } // namespace
@@ -48,10 +119,17 @@ TEST(ContentCheck, AGoodDataFolderHasNoFaults)
             { "strings/common.str.xml", R"(<StringTable><String id="A" text="a"/></StringTable>)" },
             { "sounds/beep.ogg", content::EncodeVorbis(std::vector<float>(4410, 0.1f), 44100, 1) },
             { "scripts/level.nut", "function onMouseUp(x, y) { return x + y; }" },
-            { "objs/Logo/logo.obj.xml", "<Object><SceneGraph><Resources/><Group><Primitive rect=\"0 0 8 8\"/></Group></SceneGraph></Object>" },
+            { "objs/Logo/logo.obj.xml",
+                "<Object><SceneGraph><Resources/><Group><Primitive rect=\"0 0 8 "
+                "8\"/></Group></SceneGraph></Object>" },
+            // The game reads both forms: the scene graph below a root of any name, or as the root.
+            { "objs/Logo/frame.obj.xml",
+                "<Frame><SceneGraph><Resources/><Primitive rect=\"0 0 8 8\"/></SceneGraph></Frame>" },
+            { "objs/Logo/dot.obj.xml", "<SceneGraph><Resources/><Primitive elli=\"4 4 2\"/></SceneGraph>" },
             { "locations/!BeltPack/BeltPack.xml", R"(<BeltPack><BeltPackItems>
   <Item location="Shore" id="key" path="items/key"/></BeltPackItems></BeltPack>)" },
-            { "locations/!BeltPack/items/key.xml", "<Object><SceneGraph><Resources/><Group><Primitive rect=\"0 0 8 8\"/></Group></SceneGraph></Object>" },
+            { "locations/!BeltPack/items/key.xml",
+                "<SceneGraph><Resources/><Group><Primitive rect=\"0 0 8 8\"/></Group></SceneGraph>" },
         });
     std::filesystem::create_directories(dir / "_datadirs");
     EXPECT_EQ(Check(dir), (std::map<std::string, std::string> {}));
@@ -84,17 +162,18 @@ TEST(ContentCheck, EveryFaultIsListedUnderItsFile)
     const auto found = Check(dir);
     EXPECT_EQ(found.size(), 9u);
     const std::multimap<std::string, std::string> expected = {
-        { "properties\\resources.xml", "group Game" },
-        { "properties\\resources.xml", "sound SOUND_GONE: no file sounds\\gone.ogg" },
-        { "locations\\Settings.xml", "line 1" },
-        { "images\\broken.png", "cannot be decoded" },
-        { "sounds\\noise.ogg", "decodes" },
-        { "fonts\\bad.txt", "Undefined Layer" },
-        { "scripts\\level.nut", "line 1" },
-        { "strings\\common.str.xml", "no string table" },
-        { "objs\\Lamp\\lamp.obj.xml", "SceneGraph" },
-        { "locations\\!BeltPack\\BeltPack.xml", "item rope: no object file locations\\!BeltPack\\items\\rope.xml" },
-        { "locations\\!BeltPack\\BeltPack.xml", "item net: object file: no \"SceneGraph\"" },
+        { "properties/resources.xml", "group Game" },
+        { "properties/resources.xml", "sound SOUND_GONE: no file sounds/gone.ogg" },
+        { "locations/Settings.xml", "line 1" },
+        { "images/broken.png", "cannot be decoded" },
+        { "sounds/noise.ogg", "decodes" },
+        { "fonts/bad.txt", "Undefined Layer" },
+        { "scripts/level.nut", "line 1" },
+        { "strings/common.str.xml", "no string table" },
+        { "objs/Lamp/lamp.obj.xml", "SceneGraph" },
+        { "locations/!BeltPack/BeltPack.xml",
+            "item rope: no object file locations/!BeltPack/items/rope.xml" },
+        { "locations/!BeltPack/BeltPack.xml", "item net: object file: no \"SceneGraph\"" },
     };
     for (const auto& [file, words] : expected) {
         auto it = found.find(file);
@@ -138,4 +217,137 @@ TEST(ContentCheck, AFolderWithoutPaksIsAFault)
     TempDir dir;
     const auto found = Check(dir);
     ASSERT_EQ(found.count("_datapaks"), 1u);
+}
+
+TEST(ContentCheck, AGoodGameHasNoFaults)
+{
+    TempDir dir;
+    WriteCove(dir);
+    EXPECT_EQ(Lines(dir), std::vector<std::string> {});
+}
+
+// Archives are checked as the game mounts them, and every level of the game structure as the game
+// builds it: each broken input of the table, put into the good game, prints its lines and no other.
+TEST(ContentCheck, EachBrokenInputPrintsItsLines)
+{
+    const std::string zip
+        = testing_support::MakePakBytes({ { "notes/more.txt", std::string(3000, 'm') } }, false);
+    const std::string level = "locations/Cove/Beach/gameobjects.xml: ";
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> damage;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        { "an archive cut short",
+            [&](const TempDir& dir) { dir.write("_datapaks/more.pak", zip.substr(0, zip.size() / 2)); },
+            { "_datapaks/more.pak: is no zip archive that opens: it is cut short, or another kind of "
+              "file" } },
+        { "an archive that is no zip",
+            [](const TempDir& dir) { dir.write("_datapaks/more.pak", "plain text"); },
+            { "_datapaks/more.pak: is no zip archive that opens: it is cut short, or another kind of "
+              "file" } },
+        { "no archive at all",
+            [](const TempDir& dir) { std::filesystem::remove(dir / "_datapaks/base.pak"); },
+            { "_datapaks: holds no \".pak\" archive" } },
+        { "an archive member whose data is damaged",
+            [&](const TempDir& dir) {
+                std::string damaged = zip;
+                damaged[damaged.find(std::string(3000, 'm')) + 100] = 'X';
+                dir.write("_datapaks/more.pak", damaged);
+            },
+            { "notes/more.txt: cannot be read" } },
+        { "a location whose description is missing",
+            [](const TempDir& dir) {
+                dir.write("_datadirs/locations/GameStructure.xml",
+                    "<GameStructure><Normal><Location path=\"Cove\"/></Normal><Extra><Location "
+                    "path=\"Reef\"/></Extra>"
+                    "</GameStructure>");
+            },
+            { "locations/GameStructure.xml: location Reef: its Location.xml does not load" } },
+        { "a level without its file",
+            [](const TempDir& dir) {
+                std::filesystem::remove(dir / "_datadirs/locations/Cove/Beach/gameobjects.xml");
+            },
+            { "locations/Cove/Location.xml: level Beach: no locations/Cove/Beach/gameobjects.xml" } },
+        { "a linked object file that is missing",
+            [](const TempDir& dir) {
+                std::filesystem::remove(dir / "_datadirs/locations/Cove/Beach/objs/sign.obj.xml");
+            },
+            { level + "SGxObject Beach.Sign: no object file locations/Cove/Beach/objs/sign.obj.xml" } },
+        { "a linked object file without a picture",
+            [](const TempDir& dir) {
+                dir.write("_datadirs/locations/Cove/Beach/objs/crab.obj.xml", "<Object><Scene/></Object>");
+            },
+            { level
+                    + "SGxObject Beach.Crab1: object file: no \"SceneGraph\" that builds a node tree in "
+                      "locations/Cove/Beach/objs/crab.obj.xml",
+                level
+                    + "SGxObject Beach.Crab2: object file: no \"SceneGraph\" that builds a node tree in "
+                      "locations/Cove/Beach/objs/crab.obj.xml",
+                "locations/Cove/Beach/objs/crab.obj.xml: object file: no \"SceneGraph\" that builds a node "
+                "tree" } },
+        { "a linked particle file that is missing",
+            [](const TempDir& dir) {
+                std::filesystem::remove(dir / "_datadirs/locations/Cove/Beach/spray.xml");
+            },
+            { level + "PSystem Beach.Spray: no particle file locations/Cove/Beach/spray.xml" } },
+        { "a layer picture that is nowhere",
+            [](const TempDir& dir) {
+                std::filesystem::remove(dir / "_datadirs/locations/Cove/Beach/foam.png");
+            },
+            { level + "layer Beach.Foam: no picture foam in locations/Cove/Beach/ or the data root" } },
+        { "tooltips the location's table lacks",
+            [](const TempDir& dir) {
+                dir.write("_datadirs/strings/Cove.str.xml", CoveStrings({ "TIP_SHELL", "TIP_NET" }));
+            },
+            { level + "tooltip TIP_NET is not in strings/Cove.str.xml",
+                level + "tooltip TIP_SHELL is not in strings/Cove.str.xml" } },
+        { "a picture's text the location's table lacks",
+            [](const TempDir& dir) {
+                dir.write("_datadirs/strings/Cove.str.xml", CoveStrings({ "SIGN_TEXT" }));
+            },
+            { level + "SGxObject Beach.Sign: text SIGN_TEXT is not in strings/Cove.str.xml" } },
+        { "list texts the location's table lacks",
+            [](const TempDir& dir) {
+                dir.write("_datadirs/strings/Cove.str.xml", CoveStrings({ "FIND_SHELL", "CRAB_2" }));
+            },
+            { "locations/Cove/Beach/ISpy.xml: text CRAB_2 is not in strings/Cove.str.xml",
+                "locations/Cove/Beach/ISpy.xml: text FIND_SHELL is not in strings/Cove.str.xml" } },
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteCove(dir);
+        c.damage(dir);
+        EXPECT_EQ(Lines(dir), c.lines) << c.name;
+    }
+}
+
+// The program as a developer runs it.
+TEST(ContentCheckProgram, AnswersHelpAndEndsByWhatItFound)
+{
+    const ProgramRun help = RunProgram(KORVANE_CHECK, { "--help" });
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("usage: korvane-check DATA_FOLDER\n", 0), 0u) << help.out;
+
+    const ProgramRun wrong = RunProgram(KORVANE_CHECK, {});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_EQ(wrong.err.rfind("usage: korvane-check", 0), 0u) << wrong.err;
+
+    TempDir good;
+    testing_support::WritePak(good / "_datapaks/base.pak", { { "notes/readme.txt", "notes" } });
+    const ProgramRun clean = RunProgram(KORVANE_CHECK, { good.path().string() });
+    EXPECT_EQ(clean.exitCode, 0);
+    EXPECT_EQ(clean.out, "");
+
+    // A folder whose only archive is broken does not pass.
+    TempDir broken;
+    broken.write("_datapaks/base.pak",
+        testing_support::MakePakBytes({ { "notes/readme.txt", "notes" } }).substr(0, 30));
+    const ProgramRun faults = RunProgram(KORVANE_CHECK, { broken.path().string() });
+    EXPECT_EQ(faults.exitCode, 1);
+    EXPECT_EQ(faults.out,
+        "_datapaks/base.pak: is no zip archive that opens: it is cut short, or another kind of file\n"
+        "1 faults in "
+            + broken.path().string() + "\n");
 }

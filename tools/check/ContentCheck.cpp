@@ -1,5 +1,8 @@
 #include "tools/check/ContentCheck.h"
 
+#include "tools/check/Findings.h"
+#include "tools/check/LevelCheck.h"
+
 #include "compat/bass/SoundFile.h"
 #include "squirrel/include/squirrel.h"
 #include "vorn/_quodle/app/ShellResourceKinds.h"
@@ -16,7 +19,6 @@
 #include "vorn/_zeth/serial/ArchiveSection.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/sg/SGxNodeIO.h"
-#include "vorn/core/Debug.h"
 #include "vorn/core/Path.h"
 #include "vorn/sound/SoundResourceKinds.h"
 #include "vorn/vfs/FileEntry.h"
@@ -30,21 +32,6 @@
 namespace content {
 
 namespace {
-
-std::vector<ContentError>* gErrors = nullptr;
-std::string gCurrentFile;
-
-void Report(const std::string& file, const std::string& message)
-{
-    gErrors->push_back({ file, message });
-}
-
-// Assertions of the readers arrive as message boxes: each becomes an error of the file being read.
-int RecordBox(const char* text, const char*, unsigned)
-{
-    Report(gCurrentFile, text ? text : "assertion");
-    return 0;
-}
 
 std::string Lower(std::string text)
 {
@@ -96,17 +83,15 @@ bool ObjectBuilds(std::istream& stream, const std::string& file)
     if (loader.HasError())
         return true;
     Zeth::SGxNodePtr root;
-    return loader.EnterSection("Object") && VFS::LoadObjectFile(loader, root, nullptr);
+    return VFS::LoadObjectDocument(loader, root, nullptr);
 }
-
-const char* const kNoSceneGraph = "object file: no \"SceneGraph\" that builds a node tree";
 
 // The picture of an object file: its scene graph builds.
 void CheckObjectFile(const std::string& file)
 {
     std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(file.c_str(), 20);
     if (stream && !ObjectBuilds(*stream, file))
-        Report(file, kNoSceneGraph);
+        Report(file, kNoPicture);
 }
 
 // The belt pack draws each item of its catalogue from the object file "<path>.xml" beside it: an
@@ -133,9 +118,9 @@ void CheckBeltPack(const std::string& file)
         std::replace(object.begin(), object.end(), '/', '\\');
         std::shared_ptr<std::istream> picture = vorn::vfs::OpenStream(object.c_str(), 20);
         if (!picture)
-            Report(file, "item " + std::string(id.c_str()) + ": no object file " + object);
+            Report(file, "item " + std::string(id.c_str()) + ": no object file " + Shown(object));
         else if (!ObjectBuilds(*picture, object))
-            Report(file, "item " + std::string(id.c_str()) + ": " + kNoSceneGraph + " in " + object);
+            Report(file, "item " + std::string(id.c_str()) + ": " + kNoPicture + " in " + Shown(object));
     }
 }
 
@@ -229,7 +214,9 @@ void CheckManifest(const std::string& file)
             if (record->mType == Quodle::ResourceManager::kSoundType && path.rfind('!', 0) != 0
                 && !vorn::vfs::Locate((path + ".ogg").c_str(), 20, nullptr)
                 && !vorn::vfs::Locate((path + ".wav").c_str(), 20, nullptr))
-                Report(file, "sound " + std::string(record->mId.c_str()) + ": no file " + path + ".ogg or .wav");
+                Report(file,
+                    "sound " + std::string(record->mId.c_str()) + ": no file " + Shown(path)
+                        + ".ogg or .wav");
         }
     }
     Quodle::ResourceManager::Destroy();
@@ -314,6 +301,35 @@ void CheckScript(const std::string& file)
     sq_close(vm);
 }
 
+// Mounts the data as the game does, reporting every archive that does not mount.
+void MountData(const std::filesystem::path& dataFolder)
+{
+    vorn::vfs::CreateMountTable();
+    const std::filesystem::path paks = dataFolder / "_datapaks";
+    const std::filesystem::path loose = dataFolder / "_datadirs";
+    if (!std::filesystem::is_directory(paks)) {
+        Report("_datapaks", "the data folder has no \"_datapaks\" folder: " + paks.string());
+    } else {
+        const vorn::vector<nstd::string> names = vorn::vfs::PakFiles(paks.c_str());
+        if (names.empty())
+            Report("_datapaks", "holds no \".pak\" archive");
+        for (const nstd::string& name : names) {
+            if (!vorn::vfs::MountPakFile((paks / name.c_str()).c_str(), ""))
+                Report("_datapaks/" + std::string(name.c_str()),
+                    "is no zip archive that opens: it is cut short, or another kind of file");
+        }
+    }
+    if (std::filesystem::is_directory(loose) && !vorn::vfs::MountDirFolder(loose.c_str()))
+        Report("_datadirs", "cannot be mounted");
+}
+
+// Whether the file hands over its bytes, as an archive member whose data is damaged does not.
+bool Readable(const std::string& file)
+{
+    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(file.c_str(), 20);
+    return stream && *stream;
+}
+
 } // namespace
 
 std::vector<ContentError> CheckDataFolder(const std::filesystem::path& dataFolder)
@@ -324,22 +340,18 @@ std::vector<ContentError> CheckDataFolder(const std::filesystem::path& dataFolde
     Zeth::LinkParticleResourceKinds();
     Zeth::Gui::LinkGuiResourceKinds();
     std::vector<ContentError> errors;
-    gErrors = &errors;
-    const vorn::debug::MessageBoxFn previous = vorn::debug::MessageBoxHook.exchange(RecordBox);
-
-    vorn::vfs::CreateMountTable();
-    const std::filesystem::path paks = dataFolder / "_datapaks";
-    const std::filesystem::path loose = dataFolder / "_datadirs";
-    if (!std::filesystem::is_directory(paks) || !vorn::vfs::MountPakFolder(paks.c_str(), ""))
-        Report("_datapaks", "the data folder has no \"_datapaks\" folder: " + paks.string());
-    if (std::filesystem::is_directory(loose) && !vorn::vfs::MountDirFolder(loose.c_str()))
-        Report("_datadirs", "cannot be mounted");
+    FindingsScope findings(errors);
+    MountData(dataFolder);
 
     std::vector<std::string> files;
     Collect(vorn::vfs::State().root, "", files);
     std::sort(files.begin(), files.end());
     for (const std::string& file : files) {
-        gCurrentFile = file;
+        ReadingFile(file);
+        if (!Readable(file)) {
+            Report(file, "cannot be read");
+            continue;
+        }
         const std::string lower = Lower(file);
         if (EndsWith(lower, ".xml"))
             CheckXml(file);
@@ -360,10 +372,14 @@ std::vector<ContentError> CheckDataFolder(const std::filesystem::path& dataFolde
         else if (lower.rfind("fonts\\", 0) == 0 && EndsWith(lower, ".txt"))
             CheckFont(file);
     }
+    CheckLevels();
     vorn::vfs::DestroyMountTable();
-    vorn::debug::MessageBoxHook.store(previous);
-    gErrors = nullptr;
     return errors;
+}
+
+std::string Line(const ContentError& error)
+{
+    return error.file + ": " + error.message;
 }
 
 } // namespace content

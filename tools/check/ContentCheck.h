@@ -7,15 +7,20 @@
 namespace content {
 
 struct ContentError {
-    std::string file; // as the game names it, '\' separated
+    std::string file; // '/' separated, below the data folder
     std::string message;
 };
 
 // Loads every file of a data folder (its "_datapaks" archives and "_datadirs" tree, mounted as the
-// game mounts them) through the engine's own readers and lists every fault: XML that does not
-// parse, a resource manifest whose groups do not load, string tables, pictures and their alpha
-// masks, videos, sounds, font descriptors and scripts. The mount table, resource manager and
-// message-box hook are the process's own: no other loading may run meanwhile.
+// game mounts them) through the engine's and the game's own readers and lists every fault: an
+// archive that does not open and a file that cannot be read, XML that does not parse, a resource
+// manifest whose groups do not load, string tables, object files, pictures and their alpha masks,
+// videos, sounds, font descriptors and scripts, and in every level of the game structure what its
+// links, layers, texts, tooltips and hidden-object list name. The mount table, resource manager
+// and message-box hook are the process's own: no other loading may run meanwhile.
 std::vector<ContentError> CheckDataFolder(const std::filesystem::path& dataFolder);
+
+// The fault as the check prints it.
+std::string Line(const ContentError& error);
 
 } // namespace content

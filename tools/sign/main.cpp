@@ -1,6 +1,7 @@
 // korvane-sign: signs player profiles ("Profile.xml") that a developer edited by hand, so that the
-// game reads them. The salt is taken from the game's properties file, the same setting the game
-// uses; it is never printed. Each file is replaced atomically, its previous contents kept as ".bak".
+// game reads them. The salt is the one the game signs with: the setting of the game's properties
+// file, or the game's built-in salt when the file gives none; it is never printed. Each file is
+// replaced atomically, its previous contents kept as ".bak".
 //
 //   korvane-sign --properties <data>/_datadirs/properties/properties.xml <slot>/Profile.xml ...
 
@@ -17,43 +18,59 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <vector>
 
 namespace {
 
-int Usage()
+void PrintUsage(std::ostream& out)
 {
-    std::cerr << "usage: korvane-sign --properties PROPERTIES.xml PROFILE.xml...\n"
-                 "Signs hand-edited player profiles with the salt of the game's properties file.\n";
-    return 1;
+    out << "usage: korvane-sign --properties PROPERTIES.xml PROFILE.xml...\n"
+           "Signs hand-edited player profiles with the salt the game signs with: the \""
+        << ProfileManager::kSaltProperty
+        << "\" setting of the game's properties file, else the game's built-in salt.\n";
 }
 
-// The signing salt of a properties file; empty when the file or the setting is missing.
-nstd::string SaltOf(const char* propertiesFile)
+// The signing salt of a properties file; false, with the reason, when the file cannot be read.
+bool ReadSalt(const char* propertiesFile, nstd::string& salt, std::string& fault)
 {
     std::ifstream input(propertiesFile, std::ios::binary);
-    if (!input)
-        return nstd::string();
+    if (!input) {
+        fault = "cannot be read";
+        return false;
+    }
     VFS::LoaderXml archive(input, propertiesFile);
+    if (archive.HasError()) {
+        fault = "cannot be read: line " + std::to_string(archive.GetErrorRow()) + ", column "
+            + std::to_string(archive.GetErrorColumn()) + ": " + archive.GetErrorDesc();
+        return false;
+    }
     VFS::ArchiveSection root(archive, "App.Properties");
-    if (archive.HasError() || !root)
-        return nstd::string();
+    if (!root) {
+        fault = "is no properties file: it has no \"App.Properties\" element";
+        return false;
+    }
     vorn::AppProps* props = vorn::AppProps::Create();
     vorn::AppProps::ReadSections(*props, archive);
-    nstd::string salt = props->GetString(ProfileManager::kSaltProperty);
+    salt = ProfileManager::SigningSalt(props);
     vorn::AppProps::Destroy();
-    return salt;
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 4 || std::strcmp(argv[1], "--properties") != 0)
-        return Usage();
-    nstd::string salt = SaltOf(argv[2]);
-    if (salt.empty()) {
-        std::cerr << argv[2] << ": no \"" << ProfileManager::kSaltProperty << "\" setting\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        PrintUsage(std::cout);
+        return 0;
+    }
+    if (argc < 4 || std::strcmp(argv[1], "--properties") != 0) {
+        PrintUsage(std::cerr);
+        return 1;
+    }
+    nstd::string salt;
+    std::string fault;
+    if (!ReadSalt(argv[2], salt, fault)) {
+        std::cerr << argv[2] << ": " << fault << "\n";
         return 2;
     }
     int failures = 0;

@@ -368,6 +368,8 @@ void QuodleAppBase::UpdatePresentationRect()
         ClipCursorTo(nullptr);
         mRender->UpdateViewport(mAspectCorrected && IsDisplaySizeDifferent());
         mPresentation = mRender->PresentedViewport();
+        // The device draws the scene at the game's size and scales it once into the letterbox.
+        mRender->SetPresentRects({ 0, 0, sGameScreen.mWidth, sGameScreen.mHeight }, mPresentation);
         if (mPresentation.mWidth < width || mPresentation.mHeight < height)
             ClipCursorTo(&mPresentation);
     }
@@ -599,6 +601,10 @@ void QuodleAppBase::SetIdleSuspended(bool suspended)
 
 void QuodleAppBase::BroadcastAndExit()
 {
+    // A start that ends at once says why, where whoever started it looks and in the log.
+    static constexpr char kHandedOver[] = "The game is already running: it was asked to come forward.";
+    std::fprintf(stderr, "%s\n", kHandedOver);
+    VORN_LOG("\n" << kHandedOver << "\n");
     if (Platform().mNotifyMessage)
         PostMessageW(HWND_BROADCAST, Platform().mNotifyMessage, 0, 0);
     ExitProcess(0);

@@ -8,11 +8,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <locale>
 #include <mutex>
 #include <new>
 #include <streambuf>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vorn {
@@ -117,6 +120,7 @@ struct LogState {
     int reopenCount = 0;
     bool defaultUser = false; // the default holder has counted itself
     bool silenced = false;
+    int lockFd = -1; // held while this process is the log's writer of record
 };
 
 LogState& Log()
@@ -155,6 +159,21 @@ void WritePiece(const char* head, const char* text, const char* tail)
 {
     MessageStream() << head << text << tail;
     FlushMessage();
+}
+
+// Takes the lock of the log file: the process that holds it is the log's writer of record, and only
+// that writer empties the file when its run starts. Returns the lock's descriptor; -1 when another
+// running program holds it or the file cannot be made.
+int LockLogFile(const std::string& systemPath, bool empty)
+{
+    int fd = ::open(systemPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (empty && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 [[noreturn]] void EndProcess()
@@ -238,8 +257,10 @@ void OpenLog(const char* name)
         std::memcpy(log.name, name, length);
         std::memcpy(log.name + length, ".log", sizeof(".log"));
     }
-    std::ios::openmode mode = std::ios::binary | std::ios::out;
-    mode |= log.reopenCount != 0 ? std::ios::app : std::ios::trunc;
+    // Another running program may write the same log: the game started a second time, which ends
+    // at once, or programs run side by side. Its text is added to, never emptied under it, and
+    // every writer appends, so that no one writes over another's lines.
+    const bool firstOpen = log.reopenCount == 0;
     // The user's folder first, then the program's folder. Never the current directory: a program
     // run from a checkout would litter it. Programs without an application record (tests,
     // benchmarks, tools) log beside their executable, which lives in a build folder.
@@ -255,10 +276,15 @@ void OpenLog(const char* name)
         std::string systemPath;
         if (!fs::ToSystemPath(place.c_str(), systemPath))
             continue;
+        const int lock = LockLogFile(systemPath, firstOpen);
         log.file.clear();
-        log.file.open(systemPath, mode);
-        if (log.file.is_open())
+        log.file.open(systemPath, std::ios::binary | std::ios::app);
+        if (log.file.is_open()) {
+            log.lockFd = lock;
             break;
+        }
+        if (lock >= 0)
+            ::close(lock);
     }
     log.open = log.file.is_open();
 }
@@ -271,6 +297,9 @@ void CloseLog()
         return;
     FlushLog();
     log.file.close();
+    if (log.lockFd >= 0)
+        ::close(log.lockFd);
+    log.lockFd = -1;
     ++log.reopenCount;
     log.open = false;
 }

@@ -26,6 +26,16 @@ public:
     virtual void Destroy();
 
     std::int32_t RefCount() const { return mRefCount.load(); }
+    // Takes a reference only while some holder still has one: false for an object whose count has
+    // reached 0 and that is on its way out. For lists that know objects without holding them.
+    bool TryAddRef() const
+    {
+        std::int32_t count = mRefCount.load();
+        while (count > 0)
+            if (mRefCount.compare_exchange_weak(count, count + 1))
+                return true;
+        return false;
+    }
 
     friend void intrusive_ptr_add_ref(const GCRefable* object) { vorn::AtomicIncrement(object->mRefCount); }
     friend void intrusive_ptr_release(const GCRefable* object)

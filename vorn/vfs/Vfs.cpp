@@ -75,18 +75,25 @@ void DestroyMountTable()
     state.table = nullptr;
 }
 
-bool MountPakFolder(const nstd::string& folder, const nstd::string& password)
+vorn::vector<nstd::string> PakFiles(const nstd::string& folder)
 {
-    if (fs::GetKind(FullPath(folder).c_str()) != fs::kDirectory)
-        return false;
     vorn::vector<nstd::string> names;
+    if (fs::GetKind(FullPath(folder).c_str()) != fs::kDirectory)
+        return names;
     fs::DirIterator listing(FullPath(folder).c_str());
     for (bool more = !listing.Name().empty(); more; more = listing.Next()) {
         if (listing.EntryKind() == fs::kFile && IsPakName(listing.Name()))
             names.push_back(listing.Name());
     }
     std::sort(names.begin(), names.end());
-    for (const nstd::string& name : names)
+    return names;
+}
+
+bool MountPakFolder(const nstd::string& folder, const nstd::string& password)
+{
+    if (fs::GetKind(FullPath(folder).c_str()) != fs::kDirectory)
+        return false;
+    for (const nstd::string& name : PakFiles(folder))
         MountPakFile(folder + "\\" + name, password);
     return true;
 }

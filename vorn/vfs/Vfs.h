@@ -6,6 +6,7 @@
 
 #include "vorn/core/Path.h"
 #include "vorn/core/String.h"
+#include "vorn/core/Vector.h"
 
 #include <ios>
 #include <istream>
@@ -40,7 +41,11 @@ void CreateMountTable();
 void DestroyMountTable();
 
 // Folders and files are given relative to the application folder (an absolute path stands alone).
+// The names of the folder's ".pak" files, in the byte order in which they are mounted; empty when
+// the folder is missing.
+vorn::vector<nstd::string> PakFiles(const nstd::string& folder);
 // Every ".pak" file of the folder, in byte order of their names; false when the folder is missing.
+// An archive that does not mount is left out (see MountPakFile).
 bool MountPakFolder(const nstd::string& folder, const nstd::string& password);
 // A folder tree of loose files; false when it is not a folder.
 bool MountDirFolder(const nstd::string& folder);

@@ -23,7 +23,40 @@ namespace {
 
 using compat::d3d8::Adapter;
 
-class DeviceApiTest : public DeviceFixture { };
+class DeviceApiTest : public DeviceFixture {
+protected:
+    // A window of that client size on SDL's offscreen display, and in place of the fixture's
+    // device one that presents into it from a 32 x 32 back buffer; null when either failed.
+    HWND OpenWindowDevice(int width, int height)
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (!compat::EnsureVideo())
+            return nullptr;
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"__D3D8PresentTest__";
+        RegisterClassExW(&wc);
+        HWND window = CreateWindowExW(0, u"__D3D8PresentTest__", u"present", WS_CAPTION, 0, 0, width, height,
+            nullptr, nullptr, nullptr, nullptr);
+        if (!window)
+            return nullptr;
+        ReleaseDevice();
+        D3DPRESENT_PARAMETERS params {};
+        params.BackBufferWidth = 32;
+        params.BackBufferHeight = 32;
+        params.SwapEffect = D3DSWAPEFFECT_COPY;
+        params.Windowed = TRUE;
+        params.hDeviceWindow = window;
+        if (mD3D->CreateDevice(
+                0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &mDevice)
+            != D3D_OK) {
+            DestroyWindow(window);
+            return nullptr;
+        }
+        return window;
+    }
+};
 
 TEST_F(DeviceApiTest, AdapterDescribesItselfAndItsModes)
 {
@@ -378,8 +411,9 @@ TEST_F(DeviceApiTest, DrawingOverAPresentedFrameKeepsBothPictures)
         ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
     };
-    const auto pixel
-        = [](const std::vector<std::uint32_t>& pixels, int x, int y) { return pixels[y * 32 + x] | 0xff000000u; };
+    const auto pixel = [](const std::vector<std::uint32_t>& pixels, int x, int y) {
+        return pixels[y * 32 + x] | 0xff000000u;
+    };
     IDirect3DSurface8* back = nullptr;
     ASSERT_EQ(mDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
     mDevice->SetTexture(0, nullptr);
@@ -549,7 +583,8 @@ TEST_F(DeviceApiTest, ACopyThatCannotWriteAlphaKeepsTheTargetsAlpha)
     IDirect3DSurface8* level = nullptr;
     IDirect3DTexture8* canvas = MakeCanvas(32, level);
     ASSERT_NE(level, nullptr);
-    IDirect3DTexture8* stripes = MakeTexture(32, 32, [](int x, int) { return x < 16 ? 0xff204060u : 0xff0a0b0cu; });
+    IDirect3DTexture8* stripes
+        = MakeTexture(32, 32, [](int x, int) { return x < 16 ? 0xff204060u : 0xff0a0b0cu; });
     IDirect3DSurface8* back = nullptr;
     ASSERT_EQ(mDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
     ASSERT_EQ(mDevice->SetRenderTarget(level, nullptr), D3D_OK);
@@ -601,8 +636,8 @@ TEST_F(DeviceApiTest, ANewSurfaceReadsAsZeroWhateverItsMemoryHeld)
         D3DLOCKED_RECT locked;
         EXPECT_EQ(level->LockRect(&locked, nullptr, 0), D3D_OK);
         for (int y = 0; y < 64; ++y)
-            std::fill_n(reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch), 64,
-                0xdeadbeefu);
+            std::fill_n(reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch),
+                64, 0xdeadbeefu);
         level->UnlockRect();
         level->Release();
         old->Release();
@@ -664,31 +699,62 @@ TEST_F(DeviceApiTest, PresentWaitsForTheNextStepWhileVerticalSyncIsOn)
     mDevice->BeginScene();
 }
 
-TEST_F(DeviceApiTest, PresentScalesTheBackBufferIntoTheWindow)
+// With nobody reading the kept frame, a back buffer of the window's size and format is drawn in the
+// window's own pixels after its first present; a window resized or destroyed takes its pixels
+// back first.
+TEST_F(DeviceApiTest, UnkeptFramesAreDrawnInTheWindowsOwnPixels)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ASSERT_TRUE(compat::EnsureVideo());
-    WNDCLASSEXW wc {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"__D3D8PresentTest__";
-    RegisterClassExW(&wc);
-    HWND window = CreateWindowExW(
-        0, u"__D3D8PresentTest__", u"present", WS_CAPTION, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    compat::d3d8::Adapter().keepPresentedFrame = false;
+    HWND window = OpenWindowDevice(32, 32);
     ASSERT_NE(window, nullptr);
     SDL_Window* sdl = compat::SdlWindowOf(window);
-    ASSERT_NE(sdl, nullptr);
+    const auto shown = [&](int x, int y) {
+        SDL_Surface* screen = SDL_GetWindowSurface(sdl);
+        return static_cast<const std::uint32_t*>(screen->pixels)[y * screen->pitch / 4 + x] & 0xffffffu;
+    };
+    const unsigned kept = compat::d3d8::ReadPresentedFrame().serial;
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(shown(5, 5), 0xff0000u);
+    // Drawn straight where it shows, before any present.
+    const D3DRECT left { 0, 0, 16, 32 };
+    mDevice->Clear(1, &left, D3DCLEAR_TARGET, 0xff0000ff, 1.0f, 0);
+    EXPECT_EQ(shown(5, 5), 0x0000ffu);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(compat::d3d8::ReadPresentedFrame().serial, kept) << "no frame kept";
 
+    // A larger window: its new pixels show the frame scaled, the old ones were given back first.
+    SDL_SetWindowSize(sdl, 64, 64);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(shown(10, 10), 0x0000ffu);
+    EXPECT_EQ(shown(50, 50), 0xff0000u);
+
+    // Back at the back buffer's size the window lends its pixels again; destroyed, it takes them
+    // back, and the device draws on into its own.
+    SDL_SetWindowSize(sdl, 32, 32);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_TRUE(DestroyWindow(window));
+    mDevice->Clear(1, &left, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0);
+    EXPECT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(mDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DLOCKED_RECT locked {};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* pixels = static_cast<const std::uint32_t*>(locked.pBits);
+    EXPECT_EQ(pixels[5] & 0xffffffu, 0x00ff00u);
+    EXPECT_EQ(pixels[20] & 0xffffffu, 0xff0000u);
+    back->UnlockRect();
+    back->Release();
     ReleaseDevice();
-    D3DPRESENT_PARAMETERS params {};
-    params.BackBufferWidth = 32;
-    params.BackBufferHeight = 32;
-    params.SwapEffect = D3DSWAPEFFECT_COPY;
-    params.Windowed = TRUE;
-    params.hDeviceWindow = window;
-    ASSERT_EQ(
-        mD3D->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &mDevice),
-        D3D_OK);
+    CreateDevice(32, 32);
+}
+
+TEST_F(DeviceApiTest, PresentScalesTheBackBufferIntoTheWindow)
+{
+    HWND window = OpenWindowDevice(64, 48);
+    ASSERT_NE(window, nullptr);
+    SDL_Window* sdl = compat::SdlWindowOf(window);
     const D3DRECT left { 0, 0, 16, 32 };
     const D3DRECT right { 16, 0, 32, 32 };
     mDevice->Clear(1, &left, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0);

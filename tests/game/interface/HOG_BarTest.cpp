@@ -23,7 +23,7 @@ public:
 
 class HOG_BarTest : public game_testing::InterfaceTest {
 protected:
-    void WriteBar()
+    void WritePicture()
     {
         render_test::PngSpec picture;
         picture.width = 200;
@@ -31,6 +31,10 @@ protected:
         picture.colourType = PNG_COLOR_TYPE_RGBA;
         picture.rows.assign(200 * 100 * 4, 180);
         Write("guis/hog_bar/bar.png", render_test::EncodePng(picture));
+    }
+    void WriteBar()
+    {
+        WritePicture();
         Write("guis/hog_bar/hog_bar.obj.xml", R"(<Object><SceneGraph>
   <Resources><Image id="HOG_BAR_PICTURE" path="bar"/></Resources>
   <Group>
@@ -114,6 +118,24 @@ TEST_F(HOG_BarTest, ASavedTargetBringsTheBarToItsList)
     EXPECT_FALSE(bar.AtList());
     Seconds(bar, 0.25f);
     EXPECT_TRUE(bar.AtList());
+}
+
+// A bar picture without bounding volumes, written as its picture alone, is hit by its cel.
+TEST_F(HOG_BarTest, APictureWithoutVolumesTakesTheClicksOnItsCel)
+{
+    WritePicture();
+    Write("guis/hog_bar/hog_bar.obj.xml", R"(<SceneGraph>
+  <Resources><Image id="HOG_BAR_PICTURE" path="bar"/></Resources>
+  <XSprite image.id="HOG_BAR_PICTURE" pos="0 50 0"/>
+</SceneGraph>)");
+    StartGame();
+    Places({ 512, 700 }, { 512, 700 });
+    HOG_Bar bar("Forest");
+    EXPECT_EQ(bar.GetRect(), (Quodle::TRect<int> { 412, 650, 200, 100 }));
+    Seconds(bar, 0.1f);
+    EXPECT_TRUE(bar.IsPointVisible(100, 50));
+    EXPECT_TRUE(bar.IsPointVisible(199, 99)) << "the cel's corner";
+    EXPECT_FALSE(bar.IsPointVisible(100, 170));
 }
 
 TEST_F(HOG_BarTest, WithoutPicturesOrPositionsItStaysAndNeverHits)

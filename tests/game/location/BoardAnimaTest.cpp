@@ -1,4 +1,5 @@
 #include "game/GameData.h"
+#include "game/TestGameApp.h"
 #include "support/GoldenImage.h"
 #include "support/MessageBoxRecorder.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -114,6 +116,48 @@ TEST_F(BoardAnimaTest, APivotAwayFromTheCentreGetsAnInnerPositionToTurnAbout)
     EXPECT_NEAR(at.x, 110.0f, 1e-3f);
     EXPECT_NEAR(at.y, 40.0f, 1e-3f);
     EXPECT_NEAR(swinging.GetAngle(), 1.5707964f, 1e-6f);
+}
+
+// A layer's picture is written relative to the level that lists it or from the data root, and is
+// looked for in that order; in developer mode one found in neither goes to the error list.
+TEST_F(BoardAnimaTest, ALayersPictureIsFoundBesideItsLevelFirstThenFromTheDataRoot)
+{
+    std::filesystem::create_directories(mData.Dir() / "locations/Manor/Hall");
+    testing_support::Picture beside { 40, 10, std::vector<std::uint32_t>(40 * 10, 0xFF204080u) };
+    ASSERT_TRUE(testing_support::WritePng((mData.Dir() / "locations/Manor/Hall/strip.png").string(), beside));
+    mData.Mount();
+    game_testing::TestGameApp app;
+
+    const struct {
+        const char* folder;
+        int width;
+        const char* found;
+    } layers[] = {
+        { "locations\\Manor\\Hall\\", 40, "locations\\Manor\\Hall\\strip.png" },
+        { "locations\\Manor\\Cellar\\", 80, "strip.png" },
+    };
+    for (const auto& layer : layers) {
+        boost::intrusive_ptr<AnimaInfo> info = Layer(0, 0);
+        info->folder = layer.folder;
+        BoardAnima anima(info);
+        ASSERT_TRUE(anima.GetSprite()->image) << layer.folder;
+        EXPECT_EQ(anima.GetSprite()->image->mWidth, layer.width);
+        EXPECT_EQ(anima.GetPicturePath(), layer.found);
+    }
+
+    boost::intrusive_ptr<AnimaInfo> lost = Layer(0, 0);
+    lost->folder = "locations\\Manor\\Cellar\\";
+    lost->name = "Cellar.Lamp";
+    lost->path = "anims/lamp";
+    BoardAnima quiet(lost);
+    EXPECT_FALSE(quiet.GetSprite()->image);
+    EXPECT_TRUE(app.errors.empty()) << "reported in developer mode only";
+    vorn::gDeveloperMode = true;
+    BoardAnima reported(lost);
+    vorn::gDeveloperMode = false;
+    ASSERT_EQ(app.errors.size(), 1u);
+    EXPECT_NE(app.errors[0].find("anims/lamp"), std::string::npos);
+    EXPECT_NE(app.errors[0].find("Cellar.Lamp"), std::string::npos);
 }
 
 TEST_F(BoardAnimaTest, SpriteParametersFollowTheirThresholds)

@@ -155,13 +155,14 @@ int D3DInterface::Init(HWND window, int width, int height, bool windowed, const 
     params.EnableAutoDepthStencil = FALSE;
     params.SwapEffect = mVSync ? D3DSWAPEFFECT_COPY_VSYNC : D3DSWAPEFFECT_COPY;
     params.BackBufferFormat = mDesktopFormat;
+    // The back buffer has the game's size in full screen too: the scene is drawn once at its own
+    // size and the device scales the finished frame once into the display, where drawing every
+    // image scaled into a display-sized back buffer cost each frame several times over.
+    params.BackBufferWidth = static_cast<UINT>(width);
+    params.BackBufferHeight = static_cast<UINT>(height);
     if (windowed) {
-        params.BackBufferWidth = static_cast<UINT>(width);
-        params.BackBufferHeight = static_cast<UINT>(height);
         params.Windowed = TRUE;
     } else {
-        params.BackBufferWidth = static_cast<UINT>(mFullScreenMode.width);
-        params.BackBufferHeight = static_cast<UINT>(mFullScreenMode.height);
         params.Windowed = FALSE;
         params.FullScreen_RefreshRateInHz = D3DPRESENT_RATE_DEFAULT;
         params.FullScreen_PresentationInterval
@@ -183,21 +184,19 @@ int D3DInterface::Init(HWND window, int width, int height, bool windowed, const 
         return RESULT_INVALID_COLORDEPTH;
     mVideoMemory = mDevice->GetAvailableTextureMem();
 
-    mDisplayMode = DisplayMode::Of(
-        static_cast<int>(mPresentParams.BackBufferWidth), static_cast<int>(mPresentParams.BackBufferHeight));
+    // What the frame is shown on: the window's client area (in full screen the window covers the
+    // display), else the full-screen mode or the game's size.
+    mDisplayMode = windowed ? mGameMode : mFullScreenMode;
     RECT client {};
-    if (windowed && window && GetClientRect(window, &client) && client.right > 0 && client.bottom > 0)
+    if (window && GetClientRect(window, &client) && client.right > 0 && client.bottom > 0)
         mDisplayMode = DisplayMode::Of(client.right - client.left, client.bottom - client.top);
     if (!windowed && mFullScreenFpsCap != 0)
         mFramePeriod = 1000 / mFullScreenFpsCap;
 
     UpdateViewport(false);
-    // The windowed back buffer has the game's size whatever the client's: the scene fills it and
-    // the present stretches it over the client area, until the window layer says otherwise.
-    if (windowed)
-        SetPresentRects({ 0, 0, static_cast<int>(mPresentParams.BackBufferWidth),
-                            static_cast<int>(mPresentParams.BackBufferHeight) },
-            { 0, 0, mDisplayMode.width, mDisplayMode.height });
+    // The scene fills the game-size back buffer and the present stretches it over the display,
+    // until the window layer says where it goes.
+    SetPresentRects({ 0, 0, width, height }, { 0, 0, mDisplayMode.width, mDisplayMode.height });
     if (!CreateBuffers() || !mBackBuffer)
         return RESULT_INVALID_COLORDEPTH;
 
@@ -450,9 +449,8 @@ void D3DInterface::ConvertVertices(
         d.z = 0;
         // A projective placement hands the device 1 / w, so that textures and colours follow the
         // perspective; the sign is dropped, as every corner of a drawable quad shares it.
-        d.rhw = projective
-            ? 1.0f / std::fabs(transform.mP0 * v.x + transform.mP1 * v.y + transform.mP2)
-            : 1.0f;
+        d.rhw
+            = projective ? 1.0f / std::fabs(transform.mP0 * v.x + transform.mP1 * v.y + transform.mP2) : 1.0f;
         d.diffuse = current;
         if (!(code & kUseCurrentColor))
             d.diffuse = modulate ? Zeth::Color::MultiplyPacked(v.color, current) : v.color;
@@ -489,8 +487,8 @@ void D3DInterface::FlushBatches()
     float covered = 0.0f;
     for (int i = 0; i < mBatchCount; ++i)
         covered += CoveredArea(mBatches[i], mLockedVertices, mLockedIndices);
-    CountDrawn(static_cast<std::uint32_t>(mVerticesUsed * sizeof(vorn::DeviceVertex)
-                   + mIndicesUsed * sizeof(std::uint16_t)),
+    CountDrawn(static_cast<std::uint32_t>(
+                   mVerticesUsed * sizeof(vorn::DeviceVertex) + mIndicesUsed * sizeof(std::uint16_t)),
         covered);
     const bool indexed = mIndicesUsed > 0;
     UnlockBuffers();

@@ -17,6 +17,7 @@ struct GlobalState {
     Zeth::DLinked<Image> images; // sentinel of the list of every image
     vorn::Listenable<ImageListener> listeners;
     std::vector<Image*> releaseQueue;
+    std::uint64_t made = 0; // images made so far
 };
 
 GlobalState& Globals()
@@ -57,6 +58,7 @@ Image::Image()
 {
     mCacheNode.owner = this;
     std::lock_guard guard(Lock());
+    mSerial = ++Globals().made;
     LinkBefore(&Globals().images);
     Globals().listeners.Notify(&ImageListener::OnCreated, this);
 }
@@ -71,6 +73,7 @@ Image::~Image()
         ImageCache::Remove(this);
     }
     SetAnim(nullptr);
+    DropPrefetched();
     mSource.reset();
     DetachAll();
 }
@@ -99,6 +102,29 @@ void Image::ForEach(const std::function<void(Image&)>& visit)
     }
 }
 
+std::uint64_t Image::CreationMark()
+{
+    std::lock_guard guard(Lock());
+    return Globals().made;
+}
+
+std::vector<boost::intrusive_ptr<Image>> Image::MadeSince(std::uint64_t mark)
+{
+    std::vector<boost::intrusive_ptr<Image>> made;
+    std::lock_guard guard(Lock());
+    Zeth::DLinked<Image>* end = &Globals().images;
+    // Newer images are further back in the list.
+    for (Zeth::DLinked<Image>* link = end->Prev(); link != end; link = link->Prev()) {
+        Image* image = link->Owner();
+        if (image->mSerial <= mark)
+            break;
+        // One whose last holder let go waits for the main thread to destroy it.
+        if (image->TryAddRef())
+            made.emplace_back(image, false);
+    }
+    return made;
+}
+
 void Image::ReleaseQueued()
 {
     if (!vorn::thread::IsMainThread())
@@ -114,6 +140,7 @@ void Image::ReleaseQueued()
 
 void Image::LoadFromStream(const boost::intrusive_ptr<Stream>& stream)
 {
+    DropPrefetched();
     if (stream) {
         StreamInfo info;
         if (mSource) {
@@ -129,24 +156,52 @@ void Image::LoadFromStream(const boost::intrusive_ptr<Stream>& stream)
     mSource = stream;
 }
 
-bool Image::LockBits(LockHolder& holder, unsigned)
+std::uint32_t* Image::DecodeSource()
 {
     if (!mSource || (mWidth == 0 && mHeight == 0))
-        return false;
+        return nullptr;
     // A corrupt file may claim a size whose pixels overflow the count, or that no memory holds:
     // the decoder would then write far past a short block.
     const std::uint64_t pixels = static_cast<std::uint64_t>(static_cast<std::uint32_t>(mWidth))
         * static_cast<std::uint32_t>(mHeight);
     if (pixels > kMaxLockPixels)
-        return false;
+        return nullptr;
     std::uint32_t* bits = AllocLockBlock(static_cast<std::size_t>(pixels));
     if (bits == nullptr)
-        return false;
+        return nullptr;
     // A source that produced nothing must not lend uninitialised memory as pixels.
     if (!mSource->Read(this, bits, PFxRGBA)) {
         FreeLockBlock(bits);
-        return false;
+        return nullptr;
     }
+    return bits;
+}
+
+void Image::Prefetch()
+{
+    if ((mFlags & kVideo) || mPrefetched.load(std::memory_order_acquire))
+        return;
+    std::uint32_t* bits = DecodeSource();
+    std::uint32_t* none = nullptr;
+    // The thread that draws may have decoded and uploaded it meanwhile: then these wait for the
+    // next upload, as its own would have.
+    if (bits && !mPrefetched.compare_exchange_strong(none, bits, std::memory_order_acq_rel))
+        FreeLockBlock(bits);
+}
+
+void Image::DropPrefetched()
+{
+    if (std::uint32_t* bits = mPrefetched.exchange(nullptr, std::memory_order_acq_rel))
+        FreeLockBlock(bits);
+}
+
+bool Image::LockBits(LockHolder& holder, unsigned)
+{
+    std::uint32_t* bits = mPrefetched.exchange(nullptr, std::memory_order_acq_rel);
+    if (!bits)
+        bits = DecodeSource();
+    if (!bits)
+        return false;
     mLockHolder = &holder;
     holder.pitch = mWidth;
     holder.bits = bits;
@@ -163,6 +218,7 @@ void Image::UnlockBits(LockHolder& holder)
 
 void Image::SetSize(std::int32_t width, std::int32_t height, std::uint16_t format)
 {
+    DropPrefetched();
     mWidth = width;
     mHeight = height;
     mFormat = format;

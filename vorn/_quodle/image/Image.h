@@ -21,9 +21,11 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace vorn {
 class TextureEntry;
@@ -113,6 +115,11 @@ public:
     void Destroy() override;
 
     virtual void LoadFromStream(const boost::intrusive_ptr<Stream>& stream);
+    // Decodes the pixels now, on the calling thread, and keeps them for the next LockBits, which
+    // then only takes them: a location's pictures are decoded on its loading thread, so that the
+    // frames that first draw them only upload. Does nothing for an image without a stream, a
+    // video (its picture changes), or one whose pixels already wait.
+    void Prefetch();
     virtual bool LockBits(LockHolder& holder, unsigned flags);
     virtual void UnlockBits(LockHolder& holder);
     virtual void SetSize(std::int32_t width, std::int32_t height, std::uint16_t format);
@@ -133,8 +140,8 @@ public:
     // same image while it lives. Null when the file cannot be loaded. loaded (when given) tells
     // whether this call loaded it. Bit 0 of the flags asks for a separate alpha file. A disk path
     // names a file of the real file system (a player's photos), not one of the game's data.
-    static boost::intrusive_ptr<Image> GetCached(
-        const nstd::string& path, bool* loaded, unsigned flags, const nstd::string& alphaPath, bool disk = false);
+    static boost::intrusive_ptr<Image> GetCached(const nstd::string& path, bool* loaded, unsigned flags,
+        const nstd::string& alphaPath, bool disk = false);
     static boost::intrusive_ptr<Image> Get(const nstd::string& path);
 
     // Listeners of every image. Attach and detach them through these, which take the image lock.
@@ -149,6 +156,11 @@ public:
     // Destroys the images whose last reference went on another thread. The main thread calls it
     // once per frame; elsewhere it does nothing.
     static void ReleaseQueued();
+
+    // A mark of the images made so far, and the images made after it that are still held, with a
+    // reference each.
+    static std::uint64_t CreationMark();
+    static std::vector<boost::intrusive_ptr<Image>> MadeSince(std::uint64_t mark);
 
     // Bytes of pixel memory held by streams and memory images.
     static std::int64_t MemoryBytes();
@@ -182,6 +194,13 @@ private:
     };
 
     CacheNode mCacheNode;
+    std::uint64_t mSerial = 0; // in the order images are made
+    // Pixels decoded ahead by Prefetch, in the block LockBits lends; taken by whoever exchanges
+    // them out.
+    std::atomic<std::uint32_t*> mPrefetched { nullptr };
+    void DropPrefetched();
+    // The source's pixels in a block that UnlockBits frees; null when there are none.
+    std::uint32_t* DecodeSource();
 };
 
 } // namespace Quodle

@@ -103,12 +103,12 @@ void WidgetWrapper::Draw(Quodle::Graphics& g)
 void WidgetWrapper::UpdateF(float step)
 {
     if (mVisible)
-        CallScript("onUpdate", step * 0.01f);
+        mScript.Call("onUpdate", step * 0.01f);
 }
 
 void WidgetWrapper::MouseDown(int x, int y, int button, int clicks)
 {
-    CallScript("onMouseDown", x, y, button, clicks);
+    mScript.Call("onMouseDown", x, y, button, clicks);
 }
 
 bool WidgetWrapper::OnCommand(const nstd::string& command, Quodle::Widget* sender)

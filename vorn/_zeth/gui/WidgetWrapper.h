@@ -4,8 +4,7 @@
 // caption and its child widgets, all taken from its prototype. Its prototype may name a script
 // ("class.path"); the script's object then hears of presses, updates, commands and texts.
 
-#include "sqwrap/Function.h"
-#include "sqwrap/StackConv.h"
+#include "sqwrap/ScriptHooks.h"
 #include "vorn/_quodle/font/Font.h"
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/_zeth/gui/WidgetFactory.h"
@@ -37,7 +36,8 @@ public:
 
     Quodle::FontPtr mFont;
     nstd::string mCaption;
-    Sqwrap::Object mScript;
+    // A hook that fails is reported once and not called again.
+    Sqwrap::ScriptHooks mScript;
     Zeth::Color mBackColor { 0, 0, 0, 0 };
     Zeth::Color mFrameColor { 0, 0, 0, 0 };
     Zeth::Color mTextColor { 255, 255, 255, 255 };
@@ -52,24 +52,10 @@ private:
     void ReadLooks(const Proto& proto);
     void AddChildren(const Proto& proto);
 
-    // Calls the script object's member with the arguments; null when there is no script object, no
-    // such member, or the call fails.
-    template <class... Args> Sqwrap::Object CallScript(const char* member, const Args&... args)
-    {
-        if (mScript.IsNull())
-            return {};
-        Sqwrap::Function function(mScript.GetMember(member), mScript);
-        Sqwrap::Object result;
-        if (function.BeginCall()) {
-            (Sqwrap::StackPush(mScript.GetVM(), args), ...);
-            function.EndCall(result, static_cast<int>(sizeof...(Args)));
-        }
-        return result;
-    }
     // Whether the script object has the member and it answered true.
     template <class... Args> bool ScriptTakes(const char* member, const Args&... args)
     {
-        const Sqwrap::Object result = CallScript(member, args...);
+        const Sqwrap::Object result = mScript.Call(member, args...);
         return result.Get()._type == OT_BOOL && sq_objtobool(&result.Get());
     }
 };

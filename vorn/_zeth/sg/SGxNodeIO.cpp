@@ -446,11 +446,11 @@ SGxNodePtr LoadNode(IOArchive& archive, SGxNodeLoadingContext& context)
     return node;
 }
 
-bool LoadObjectFile(IOArchive& archive, SGxNodePtr& root, ResMap* resources)
+namespace {
+
+// The tree of the current section, a "SceneGraph".
+bool ReadSceneGraph(IOArchive& archive, SGxNodePtr& root, ResMap* resources)
 {
-    ArchiveSection graph(archive, "SceneGraph");
-    if (!graph)
-        return false;
     ResSection section(resources);
     if (!section.Serialize(archive, "Resources"))
         return false;
@@ -482,6 +482,24 @@ bool LoadObjectFile(IOArchive& archive, SGxNodePtr& root, ResMap* resources)
             control->Play();
     }
     return true;
+}
+
+} // namespace
+
+bool LoadObjectFile(IOArchive& archive, SGxNodePtr& root, ResMap* resources)
+{
+    ArchiveSection graph(archive, "SceneGraph");
+    return graph && ReadSceneGraph(archive, root, resources);
+}
+
+bool LoadObjectDocument(IOArchive& archive, SGxNodePtr& root, ResMap* resources)
+{
+    ArchiveSection top(archive);
+    if (!top.EnterNext())
+        return false;
+    if (archive.IsSection("SceneGraph"))
+        return ReadSceneGraph(archive, root, resources);
+    return LoadObjectFile(archive, root, resources);
 }
 
 } // namespace VFS

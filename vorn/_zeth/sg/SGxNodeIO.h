@@ -41,6 +41,11 @@ struct SGxNodeLoadingContext {
 // The tree of the section "SceneGraph"; false when the section, its resources or its first node
 // is missing.
 bool LoadObjectFile(IOArchive& archive, Zeth::SGxNodePtr& root, ResMap* resources);
+// The tree of a whole object file, read from the start of its document. An object file is either
+// its picture alone, with "SceneGraph" as its root element, or a root element of any name that
+// holds "SceneGraph" among its children beside the game's own parts. Every reader of object files
+// goes through here, so that both forms load wherever a picture is read.
+bool LoadObjectDocument(IOArchive& archive, Zeth::SGxNodePtr& root, ResMap* resources);
 // The node of the current element; null for an element that is no node.
 Zeth::SGxNodePtr LoadNode(IOArchive& archive, SGxNodeLoadingContext& context);
 // Wraps the node (which may be null) in one link per common attribute of the current element and

@@ -27,6 +27,9 @@ public:
 
     // Greater than 0: hit.
     bool IsHit() const { return resultId > 0; }
+    // A bounding volume or, outside volumes, a sprite's cel took the point. Pictures that are not
+    // game objects answer their clicks by this.
+    bool HitAnything() const { return IsHit() || hitNode; }
 
     SGxLink* link = nullptr;
     float x;

@@ -1,0 +1,28 @@
+#include "ScriptHooks.h"
+
+namespace Sqwrap {
+
+ScriptHooks& ScriptHooks::operator=(const Object& script)
+{
+    mScript = script;
+    mFailed.clear();
+    return *this;
+}
+
+bool ScriptHooks::Begin(const char* member, Function& function)
+{
+    if (mScript.IsNull() || mFailed.count(member))
+        return false;
+    function = Function(mScript.GetMember(member), mScript);
+    return function.BeginCall();
+}
+
+Object ScriptHooks::End(const char* member, Function& function, int argumentCount)
+{
+    Object result;
+    if (!function.EndCall(result, argumentCount))
+        mFailed.insert(member);
+    return result;
+}
+
+} // namespace Sqwrap

@@ -1,0 +1,42 @@
+#pragma once
+
+// The members of a script object that native code calls when something happens ("onUpdate",
+// "onMouseDown" ...). A member whose call fails has been reported by the call's error, and is not
+// called again: a hook called every frame reports its fault once instead of every frame, and the
+// other members go on.
+
+#include "Function.h"
+#include "StackConv.h"
+
+#include <set>
+#include <string>
+
+namespace Sqwrap {
+
+class ScriptHooks {
+public:
+    ScriptHooks& operator=(const Object& script);
+
+    bool IsNull() const { return mScript.IsNull(); }
+    const Object& GetObject() const { return mScript; }
+
+    // Calls the member with the script object as "this" and the arguments; null when there is no
+    // script object, no such member, the member failed before, or the call fails.
+    template <class... Args> Object Call(const char* member, const Args&... args)
+    {
+        Function function;
+        if (!Begin(member, function))
+            return {};
+        (StackPush(mScript.GetVM(), args), ...);
+        return End(member, function, static_cast<int>(sizeof...(Args)));
+    }
+
+private:
+    bool Begin(const char* member, Function& function);
+    Object End(const char* member, Function& function, int argumentCount);
+
+    Object mScript;
+    std::set<std::string> mFailed;
+};
+
+} // namespace Sqwrap

@@ -1,0 +1,126 @@
+// Level scripts are data: one that keeps no hold on its level, fails, or never ends leaves the
+// location playable. Each fault is reported once, naming the script's file and line.
+#include "game/levels/LevelFixture.h"
+
+#include "support/MessageBoxRecorder.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr const char* kScriptFile = "locations/Manor/Hall/hall.nut";
+
+class HostileLevelScriptTest : public levels_test::LevelTest {
+protected:
+    void SetUp() override
+    {
+        LevelTest::SetUp();
+        // Plenty for the scripts here, and spent at once by one that never ends.
+        mVM.SetCallStepBudget(100000);
+    }
+
+    // The hall's script replaced; the location built and shown.
+    void BuildWithScript(const std::string& script)
+    {
+        mData.Write(kScriptFile, "calls <- [];\n" + script);
+        mData.Mount();
+        ASSERT_TRUE(Build());
+        Show();
+        SkipFadeIn();
+    }
+
+    // The script error boxes so far; each must name the script's file and the line.
+    std::vector<std::string> Reports(int line) const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : mBoxes.boxes()) {
+            if (box.caption != "Script Runtime Error")
+                continue;
+            EXPECT_NE(box.text.find(std::string("File: ") + kScriptFile), std::string::npos) << box.text;
+            EXPECT_NE(box.text.find("Line: " + std::to_string(line) + "\n"), std::string::npos) << box.text;
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+
+    // The level still plays: its objects answer and the pressed object is found by the script class.
+    void ExpectPlayable()
+    {
+        Level_Board& hall = Hall();
+        EXPECT_EQ(hall.objects.size(), 4u);
+        Click(100, 100);
+        EXPECT_EQ(hall.FindObject("Lamp")->GetStateName(), "lit");
+        Update(0.1f);
+    }
+
+    testing_support::MessageBoxRecorder mBoxes;
+};
+
+// The script gets the level while the level is still being built; a script that keeps no reference
+// to it, or fails before it could, must not take the level with it.
+TEST_F(HostileLevelScriptTest, AScriptThatKeepsNoHoldOnItsLevelLeavesTheLevelBuilt)
+{
+    BuildWithScript("function hall(level) { return {}; }");
+    EXPECT_FALSE(Hall().scriptObject.IsNull());
+    EXPECT_TRUE(Reports(0).empty());
+    ExpectPlayable();
+}
+
+TEST_F(HostileLevelScriptTest, AScriptThatFailsBeforeKeepingItsLevelIsReportedAndTheLevelPlays)
+{
+    BuildWithScript("function hall(level) {\n  local held = level; throw \"no level for me\"; }");
+    EXPECT_TRUE(Hall().scriptObject.IsNull());
+    const std::vector<std::string> reports = Reports(3);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("no level for me"), std::string::npos);
+    ExpectPlayable();
+}
+
+// A hook that fails is reported once and called no more; the other hooks go on.
+TEST_F(HostileLevelScriptTest, AFailingHookIsReportedOnceAndTheOthersGoOn)
+{
+    BuildWithScript(R"(function hall(level) {
+    return {
+        onUpdate = function(dt) { ::calls.append("update"); throw "update fails"; },
+        onMouseUp = function(x, y, button, clicks) { ::calls.append("up"); }
+    };
+})");
+    for (int i = 0; i < 5; ++i)
+        Update(0.02f);
+    Click(600, 600);
+    Click(600, 600);
+    EXPECT_EQ(ScriptCalls(), (Strings { "update", "up", "up" }));
+    const std::vector<std::string> reports = Reports(4);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("update fails"), std::string::npos);
+}
+
+// A script that never ends is stopped by its step budget, reported, and the game goes on.
+TEST_F(HostileLevelScriptTest, AnEndlessHookIsStoppedReportedAndCalledNoMore)
+{
+    BuildWithScript(R"(function hall(level) {
+    return {
+        onUpdate = function(dt) { ::calls.append("update"); while (true) {} },
+        onMouseUp = function(x, y, button, clicks) { ::calls.append("up"); }
+    };
+})");
+    Update(0.02f);
+    Update(0.02f);
+    Click(600, 600);
+    EXPECT_EQ(ScriptCalls(), (Strings { "update", "up" }));
+    const std::vector<std::string> reports = Reports(4);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("the step budget is spent"), std::string::npos);
+}
+
+TEST_F(HostileLevelScriptTest, AnEndlessLevelScriptIsStoppedAndTheLevelPlaysWithoutIt)
+{
+    BuildWithScript("function hall(level) {\n  for (local i = 0;; ++i) {} }");
+    EXPECT_TRUE(Hall().scriptObject.IsNull());
+    const std::vector<std::string> reports = Reports(3);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("the step budget is spent"), std::string::npos);
+    ExpectPlayable();
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// A compiled script read from a stream runs only when every operand of its code fits the function it
+// belongs to; what is refused says so, and what the check cannot see fails when it runs.
+#include "SquirrelTestVM.h"
+
+#include "squirrel/squirrel/SQClosure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+// An array, a constant, a nested function with a default value and a closure over one of its
+// locals: enough of each kind of operand to damage.
+constexpr const char* kSource = "local t = [1, 2]; local k = \"key\";\n"
+                                "function f(a, b = 2) { local x = a; return function() { return x + b; }; }\n"
+                                "return f(t[0])() + k.len();";
+
+SQInteger Write(SQUserPointer up, SQUserPointer p, SQInteger n)
+{
+    static_cast<std::string*>(up)->append(static_cast<const char*>(p), std::size_t(n));
+    return n;
+}
+
+struct Reading {
+    const std::string& bytes;
+    std::size_t pos = 0;
+};
+
+SQInteger Read(SQUserPointer up, SQUserPointer p, SQInteger n)
+{
+    auto* r = static_cast<Reading*>(up);
+    const std::size_t count = std::min(std::size_t(n), r->bytes.size() - r->pos);
+    std::memcpy(p, r->bytes.data() + r->pos, count);
+    r->pos += count;
+    return SQInteger(count);
+}
+
+SQInstruction& First(SQFunctionProto& p, SQOpcode op)
+{
+    auto at
+        = std::find_if(p._code.begin(), p._code.end(), [op](const SQInstruction& i) { return i.op == op; });
+    EXPECT_NE(at, p._code.end()) << int(op);
+    return *at;
+}
+
+SQFunctionProto& Nested(SQFunctionProto& p)
+{
+    return *p._functions.at(0)._unVal.pFunctionProto;
+}
+
+// The source compiled, damaged by `damage` and written out.
+std::string DamagedStream(const std::function<void(SQFunctionProto& main)>& damage)
+{
+    SquirrelTestVM compiler;
+    HSQUIRRELVM v = compiler.vm();
+    EXPECT_TRUE(
+        SQ_SUCCEEDED(sq_compilebuffer(v, kSource, SQInteger(std::strlen(kSource)), "damaged.nut", SQTrue)));
+    HSQOBJECT closure;
+    sq_getstackobj(v, -1, &closure);
+    damage(*closure._unVal.pClosure->proto());
+    std::string bytes;
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, Write, &bytes)));
+    return bytes;
+}
+
+// Reads the stream into vm; the error when it is refused, else empty.
+std::string ReadError(SquirrelTestVM& vm, const std::string& bytes)
+{
+    Reading reading { bytes };
+    if (SQ_SUCCEEDED(sq_readclosure(vm.vm(), Read, &reading)))
+        return {};
+    sq_getlasterror(vm.vm());
+    const SQChar* text = "";
+    sq_getstring(vm.vm(), -1, &text);
+    std::string error = text;
+    sq_pop(vm.vm(), 1);
+    return error;
+}
+
+struct Damage {
+    const char* what;
+    std::function<void(SQFunctionProto&)> apply;
+};
+
+TEST(CompiledClosureCheck, RefusesOperandsThatDoNotFitTheirFunction)
+{
+    const Damage damages[] = {
+        { "a constant index past the constants", [](SQFunctionProto& p) { First(p, OP_LOADK).c = 40; } },
+        { "a free variable named by a missing constant",
+            [](SQFunctionProto& p) { First(p, OP_GETVAR).c = -1; } },
+        { "a register past the frame", [](SQFunctionProto& p) { First(p, OP_LOADK).a = 200; } },
+        { "a frame beyond the registers", [](SQFunctionProto& p) { p._stackSize = 100000; } },
+        { "a jump out of the code",
+            [](SQFunctionProto& p) {
+                p._code.back() = SQInstruction { OP_JMP, 0, 0, 100 };
+            } },
+        { "a jump back before the start",
+            [](SQFunctionProto& p) {
+                p._code.back() = SQInstruction { OP_JMP, 0, 0, -1000 };
+            } },
+        { "code that runs past its end",
+            [](SQFunctionProto& p) {
+                p._code.back() = SQInstruction { OP_LOADNULLS, 0, 1, 0 };
+            } },
+        { "nulls past the frame",
+            [](SQFunctionProto& p) {
+                First(p, OP_LOADK) = SQInstruction { OP_LOADNULLS, 0, 300, 0 };
+            } },
+        { "a call with arguments past the frame", [](SQFunctionProto& p) { First(p, OP_CALL).b = 200; } },
+        { "a nested function that is not there", [](SQFunctionProto& p) { First(p, OP_CLOSURE).c = 5; } },
+        { "an array sized beyond its code", [](SQFunctionProto& p) { First(p, OP_NEWARRAY).c = 1 << 20; } },
+        { "an array of negative size", [](SQFunctionProto& p) { First(p, OP_NEWARRAY).c = -1; } },
+        { "more default values than parameters", [](SQFunctionProto& p) { Nested(p)._ndefaults = 5; } },
+        { "default values in the main function",
+            [](SQFunctionProto& p) {
+                p._ndefaults = 1;
+                p._nparams = 2;
+            } },
+        { "an outer of the main function",
+            [](SQFunctionProto& p) { p._outers = Nested(Nested(p))._outers; } },
+        { "an outer past the enclosing frame",
+            [](SQFunctionProto& p) { Nested(Nested(p))._outers.at(0).index = 99; } },
+        { "an outer that the code reads past the outers",
+            [](SQFunctionProto& p) { First(Nested(Nested(p)), OP_GETOUTER).b = 9; } },
+        { "a local past the frame", [](SQFunctionProto& p) { p._locals.at(0).reg = 999; } },
+        { "a source name that is no string",
+            [](SQFunctionProto& p) { Nested(p)._sourceName.setInteger(3); } },
+    };
+    for (const Damage& damage : damages) {
+        SquirrelTestVM vm;
+        const std::string error = ReadError(vm, DamagedStream(damage.apply));
+        EXPECT_EQ(error.rfind("the compiled script is damaged: ", 0), 0u) << damage.what << ": " << error;
+        EXPECT_EQ(sq_gettop(vm.vm()), 0) << damage.what;
+    }
+    SquirrelTestVM vm;
+    EXPECT_EQ(ReadError(vm, DamagedStream([](SQFunctionProto&) {})), "") << "the undamaged script";
+    sq_pushroottable(vm.vm());
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(vm.vm(), 1, SQTrue, SQTrue)));
+    SQInteger result = 0;
+    sq_getinteger(vm.vm(), -1, &result);
+    EXPECT_EQ(result, 6);
+}
+
+// Operands that fit but meet values the compiler would never put there: an error, not a crash.
+TEST(CompiledClosureCheck, WhatFitsButCannotRunFailsAsAnError)
+{
+    const Damage damages[] = {
+        { "append to a register holding a number",
+            [](SQFunctionProto& p) { First(p, OP_NEWARRAY).op = OP_LOADINT; } },
+        { "a trap dropped that was never set",
+            [](SQFunctionProto& p) {
+                First(p, OP_LOADK) = SQInstruction { OP_POPTRAP, 0, 3, 0 };
+            } },
+    };
+    for (const Damage& damage : damages) {
+        SquirrelTestVM vm;
+        ASSERT_EQ(ReadError(vm, DamagedStream(damage.apply)), "") << damage.what;
+        sq_pushroottable(vm.vm());
+        EXPECT_TRUE(SQ_FAILED(sq_call(vm.vm(), 1, SQFalse, SQTrue))) << damage.what;
+        EXPECT_FALSE(vm.runtimeError.empty()) << damage.what;
+    }
+}
+
+} // namespace

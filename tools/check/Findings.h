@@ -1,0 +1,34 @@
+#pragma once
+
+// The faults that one content check finds, each under the file it belongs to. Paths are shown as
+// the operating system writes them: '/' separated, without the game's leading "./".
+
+#include "tools/check/ContentCheck.h"
+
+#include <string>
+#include <vector>
+
+namespace content {
+
+// While it lives, faults go into the list, and the assertions that the engine's and the game's
+// readers raise become faults of the file being read. One at a time.
+class FindingsScope {
+public:
+    explicit FindingsScope(std::vector<ContentError>& errors);
+    ~FindingsScope();
+    FindingsScope(const FindingsScope&) = delete;
+    FindingsScope& operator=(const FindingsScope&) = delete;
+};
+
+// Names the file that assertions belong to, until the next one is named.
+void ReadingFile(const std::string& file);
+
+void Report(const std::string& file, const std::string& message);
+
+// What is said of an object file whose picture does not build.
+inline constexpr char kNoPicture[] = "object file: no \"SceneGraph\" that builds a node tree";
+
+// A path of the game's as the check shows it.
+std::string Shown(const std::string& path);
+
+} // namespace content
