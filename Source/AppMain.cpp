@@ -79,6 +79,26 @@ void StartScripts(Sqwrap::VM& host)
 
 } // namespace
 
+void CreateCommandProcessor()
+{
+    if (!gCommandProcessor)
+        gCommandProcessor.emplace();
+}
+
+void CreateKeyBindings()
+{
+    if (gKeyBindings)
+        return;
+    gKeyBindings.emplace();
+    vorn::KbdBinds::SetInstance(&*gKeyBindings);
+}
+
+void CreateGameApp()
+{
+    if (!gApp)
+        gApp.emplace();
+}
+
 Zeth::GameCPU* CommandProcessor()
 {
     return gCommandProcessor ? &*gCommandProcessor : nullptr;
@@ -103,9 +123,8 @@ int AppStartup(int wordCount, char** words)
     vorn::vfs::MountPakFolder("_datapaks", "");
     vorn::vfs::MountDirFolder("_datadirs");
 
-    gCommandProcessor.emplace();
-    gKeyBindings.emplace();
-    vorn::KbdBinds::SetInstance(&*gKeyBindings);
+    CreateCommandProcessor();
+    CreateKeyBindings();
 
     vorn::AppProps* props = vorn::AppProps::Create();
     props->Load(wordCount, words);
@@ -122,7 +141,7 @@ int AppStartup(int wordCount, char** words)
 
     if (!gScriptHost)
         gScriptHost.emplace();
-    gApp.emplace();
+    CreateGameApp();
     if (!gApp->Init(wordCount, words))
         return 3;
     StartScripts(*gScriptHost);

@@ -16,5 +16,11 @@ int AppLoopStep();
 // Destroys what the start-up made, in the reverse order; safe after a failed start-up.
 void AppShutdown();
 
+// The start-up singletons, each made once in static storage: a second request while one exists
+// does nothing. The shutdown destroys them.
+void CreateCommandProcessor();
+void CreateKeyBindings();
+void CreateGameApp();
+
 // The command processor; null outside the start-up .. shutdown span.
 Zeth::GameCPU* CommandProcessor();

@@ -17,26 +17,29 @@ ErrorList::ErrorList(const nstd::string& filePath)
 {
 }
 
-void ErrorList::Write(const nstd::string& text)
+bool ErrorList::Write(const nstd::string& text)
 {
     if (mPath.empty())
-        return;
+        return false;
     const bool first = mFirstError;
     mFirstError = false;
     std::shared_ptr<std::ostream> file
         = vorn::vfs::OpenWriteStream(mPath.c_str(), first ? std::ios::trunc : std::ios::app);
     if (!file)
-        return;
+        return false;
     if (!first)
         *file << '\n';
     *file << text.c_str();
+    return file->good();
 }
 
 void ErrorList::Report(const nstd::string& text, const nstd::string& caption)
 {
     {
         std::lock_guard guard(mLock);
-        Write(text);
+        // Without the file the log keeps the error: after the player's Cancel no box shows it.
+        if (!Write(text))
+            VORN_LOG("Error: " << text.c_str());
         if (mShowErrors.load())
             mPending.push_back(text);
     }

@@ -29,7 +29,8 @@ public:
 
 private:
     // The first error of a run starts the file afresh; later ones follow on a line of their own.
-    void Write(const nstd::string& text);
+    // False when the file did not take it.
+    bool Write(const nstd::string& text);
 
     nstd::string mPath;
     std::mutex mLock;

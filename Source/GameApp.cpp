@@ -178,7 +178,7 @@ bool GameApp::BeginStartup(int, char**)
     return true;
 }
 
-bool GameApp::PostInit()
+bool GameApp::OnBootComplete()
 {
     // The statistics box starts in the top left corner, out of the title screen's way.
     sOverlayRect.mX = 4;

@@ -103,7 +103,9 @@ public:
     void OnScreenModeChanged(int windowed, bool aspectCorrected, bool maximised) override;
     bool BeginStartup(int argc, char** argv) override;
     bool PreInit() override;
-    bool PostInit() override;
+    // The framework's last step of its initialisation is the game's boot completion.
+    bool PostInit() override { return OnBootComplete(); }
+    bool OnBootComplete();
     virtual void ShowMainScreen();
 
     // Sound, pause and profile settings.

@@ -47,7 +47,7 @@ ParallaxBoard::ParallaxBoard(const nstd::string& sceneName, bool advanceOnEnd, i
         Zeth::SGxFindVisitorT<Zeth::SGxUserProps> props;
         scene->accept(props);
         if (props.found)
-            mDuration = props.found->properties.GetFloat("Anima.PlayTime", mDuration);
+            mDuration = std::max(props.found->properties.GetFloat("Anima.PlayTime", mDuration), 0.0f);
     }
     if (Zeth::SGxNodePtr skip = LoadTextedObject(gamelib::PropertyString("ParalaxClickToSkipObj"), texts.get())) {
         Zeth::SGxNodePtr placed(new Zeth::SGxPosition(Vector3 { 0.0f, 0.0f, 0.0f }, skip));
@@ -80,6 +80,9 @@ void ParallaxBoard::ReadDescription(nstd::string& scenePath, nstd::string& music
     VFS::SerializeAttrib(loader, "time_to_skip", mTimeToSkip);
     VFS::SerializeAttrib(loader, "fade_in", mFadeIn);
     VFS::SerializeAttrib(loader, "fade_out", mFadeOut);
+    // Times below 0 count as none.
+    mFadeIn = std::max(mFadeIn, 0.0f);
+    mFadeOut = std::max(mFadeOut, 0.0f);
 }
 
 void ParallaxBoard::SetSnapshot(Quodle::Image* image)

@@ -157,6 +157,7 @@ void BaseAnimaSoundable::UpdateSounds(float dt)
                         Fire(item, container);
                     ++i;
                 } else if (container.IsPlaying()) {
+                    container.Update(dt);
                     ++i;
                 } else {
                     container.Stop(false);

@@ -75,8 +75,8 @@ public:
     void PlayByName(const nstd::string& name);
     // Positions the entry's animations at t of a run stretched to last duration; no sounds.
     void PlayByNameStretched(const nstd::string& name, float t, float duration);
-    // Runs the delayed starts and stops and lets go of the sounds that ended; dt is in the unit in
-    // which the owner's delays are written.
+    // Runs the delayed starts and stops, steps the fades and lets go of the sounds that ended; dt
+    // in seconds.
     void UpdateSounds(float dt);
 
 private:

@@ -1,6 +1,5 @@
 #include "gamelib/SoundContainer.h"
 
-#include "vorn/core/Generator.h"
 #include "vorn/misc/MathUtil.h"
 
 namespace gamelib {
@@ -16,12 +15,6 @@ SoundContainer::~SoundContainer()
 {
     if (mStartedLooped)
         vorn::sound::StopInstance(mInstance);
-}
-
-void SoundContainer::Subscribe()
-{
-    if (!IsConnected())
-        Zeth::Generator<event::GameUpdate>::Connect(this);
 }
 
 bool SoundContainer::ResetTiming()
@@ -50,7 +43,6 @@ bool SoundContainer::Play(SoundInfo& info, float callerPan)
     SoundInstancePtr instance = mSound->NewInstance();
     if (!instance)
         return false;
-    Subscribe();
     ResetTiming();
     if (info.panFromCaller)
         info.pan = callerPan;
@@ -117,7 +109,6 @@ vorn::sound::SoundInstanceHandle SoundContainer::TakeInstance()
 void SoundContainer::Adopt(
     vorn::sound::SoundPtr sound, vorn::sound::SoundInstanceHandle instance, float volume, float pitch, float pan)
 {
-    Subscribe();
     Reset();
     ResetTiming();
     mSound = std::move(sound);

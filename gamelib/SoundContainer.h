@@ -1,17 +1,17 @@
 #pragma once
 
 // Plays one SoundInfo: owns the playing instance (weakly, so a finished one-shot simply ends), runs
-// its fade-in and fade-out on the game update, and stops it on request. An owner that schedules
-// sounds (BaseAnimaSoundable) also keeps a delayed start or stop waiting here.
+// its fade-in and fade-out, and stops it on request. The owner steps the fades with its own time,
+// wherever it plays: the game's update runs only while a location is played, and a menu's sounds
+// fade as well. An owner that schedules sounds (BaseAnimaSoundable) also keeps a delayed start or
+// stop waiting here.
 //
 // A container plays one loop at a time: a new play fades out the loop it started before, and a
 // container that goes stops its loop, so that no loop is left playing with nobody able to stop it.
 // One-shots of one container may overlap.
 
-#include "gamelib/GameUpdate.h"
 #include "gamelib/SoundInfo.h"
 #include "vorn/core/GCRefable.h"
-#include "vorn/core/Subscriber.h"
 #include "vorn/sound/Sound.h"
 #include "vorn/sound/SoundInstance.h"
 
@@ -19,7 +19,7 @@
 
 namespace gamelib {
 
-class SoundContainer : public Zeth::GCRefable, public Zeth::Subscriber<event::GameUpdate> {
+class SoundContainer : public Zeth::GCRefable {
 public:
     SoundContainer() = default;
     explicit SoundContainer(vorn::sound::SoundPtr sound);
@@ -50,7 +50,6 @@ public:
     bool ResetTiming();
     // Advances the fades by dt seconds.
     void Update(float dt);
-    void OnEvent(event::GameUpdate& event) override { Update(event.dt); }
 
     // A start or stop that waits delay time units of the owner.
     void Schedule(float delay, bool stopWhenDue);
@@ -66,8 +65,6 @@ public:
     float Pan() const { return mPan; }
 
 private:
-    void Subscribe();
-
     vorn::sound::SoundPtr mSound;
     vorn::sound::SoundInstanceHandle mInstance;
     float mTargetVolume = 1.0f;

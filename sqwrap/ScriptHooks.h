@@ -7,6 +7,7 @@
 
 #include "Function.h"
 #include "StackConv.h"
+#include "VM.h"
 
 #include <set>
 #include <string>
@@ -15,6 +16,10 @@ namespace Sqwrap {
 
 class ScriptHooks {
 public:
+    ScriptHooks() = default;
+    ScriptHooks(const ScriptHooks&) = delete;
+    ScriptHooks& operator=(const ScriptHooks&) = delete;
+    ~ScriptHooks();
     ScriptHooks& operator=(const Object& script);
 
     bool IsNull() const { return mScript.IsNull(); }
@@ -24,6 +29,7 @@ public:
     // script object, no such member, the member failed before, or the call fails.
     template <class... Args> Object Call(const char* member, const Args&... args)
     {
+        const auto held = VM::Hold(mScript.GetVM());
         Function function;
         if (!Begin(member, function))
             return {};

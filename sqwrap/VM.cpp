@@ -96,6 +96,12 @@ VM* VM::Of(HSQUIRRELVM vm)
     return vm ? static_cast<VM*>(sq_getforeignptr(vm)) : nullptr;
 }
 
+std::unique_lock<std::recursive_mutex> VM::Hold(HSQUIRRELVM vm)
+{
+    VM* host = Of(vm);
+    return host ? host->Hold() : std::unique_lock<std::recursive_mutex>();
+}
+
 bool VM::Open(int initialStackSize)
 {
     if (mVM)
@@ -248,6 +254,7 @@ void VM::SetEngineBinder(EngineBinder binder)
 
 SQRESULT VM::Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult)
 {
+    const std::lock_guard held(mHeld);
     if (mCallDepth++ == 0)
         sq_setstepbudget(vm, mCallStepBudget);
     const SQRESULT result = sq_call(vm, parameterCount, keepResult ? SQTrue : SQFalse, SQTrue);

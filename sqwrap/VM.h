@@ -8,6 +8,7 @@
 
 #include <istream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,13 @@ public:
 
     // The host of a machine opened by a VM.
     static VM* Of(HSQUIRRELVM vm);
+
+    // The machine has one stack, and the game builds locations (and runs their scripts) on a loading
+    // thread while the main thread runs its widgets' scripts: a thread holds the machine for as long
+    // as it pushes, calls and takes results. Holding it again on the same thread is allowed.
+    std::unique_lock<std::recursive_mutex> Hold() { return std::unique_lock(mHeld); }
+    // The hold of the machine's host; nothing held for a machine without one.
+    static std::unique_lock<std::recursive_mutex> Hold(HSQUIRRELVM vm);
 
     // False when already open.
     bool Open(int initialStackSize);
@@ -101,6 +109,7 @@ private:
     std::set<ScriptTracked*> mTracked;
     SQInteger mCallStepBudget = kCallStepBudget;
     int mCallDepth = 0;
+    std::recursive_mutex mHeld;
 };
 
 // The machine's runtime error handler: reports the error value (or "unknown") through the host's hooks.

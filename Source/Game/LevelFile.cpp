@@ -129,7 +129,10 @@ void ReadLevelFile(LevelFileTarget& level)
         ReadLevelFile(level, *input, file);
 }
 
-void ReadLevelFile(LevelFileTarget& level, std::istream& input, const nstd::string& file)
+namespace {
+
+// The children of "Scene", in file order, until one of them ends the reading.
+void ReadScene(LevelFileTarget& level, std::istream& input, const nstd::string& file)
 {
     VFS::LoaderXml loader(input, file.c_str());
     if (loader.HasError()) {
@@ -161,6 +164,26 @@ void ReadLevelFile(LevelFileTarget& level, std::istream& input, const nstd::stri
             return;
         }
     }
+}
+
+// "JigsawPuzzleMode" may stand before or after the pieces, so they are counted once the whole
+// file is read.
+void CountJigsawPieces(LevelFileTarget& level)
+{
+    LevelEvents& events = level.GetLevelEvents();
+    if (!events.jigsaw)
+        return;
+    const auto& objects = level.GetObjectList();
+    events.jigsaw->pieceCount = static_cast<std::int32_t>(std::count_if(objects.begin(), objects.end(),
+        [](const GameObjectPtr& object) { return object->GetKind() == GameObject::kJigsawPuzzleObj; }));
+}
+
+} // namespace
+
+void ReadLevelFile(LevelFileTarget& level, std::istream& input, const nstd::string& file)
+{
+    ReadScene(level, input, file);
+    CountJigsawPieces(level);
 }
 
 GameObjectPtr MakeGameObject(GameObject::Kind kind)
@@ -219,9 +242,6 @@ void CreateGameObject(VFS::IOArchive& archive, LevelFileTarget& level)
         defaults.enable = false;
     if (known->kind == GameObject::kFreeObj || known->kind == GameObject::kSpyObj)
         defaults.hintFlags |= GameObject::StateInfo::kEnableToHint;
-    // A piece in a level without puzzle settings has no puzzle to count into.
-    if (known->kind == GameObject::kJigsawPuzzleObj && events.jigsaw)
-        ++events.jigsaw->pieceCount;
     object->ReadParams(archive);
     const nstd::string& levelName = level.GetLevelName();
     object->SetName(QualifyName(object->GetName(), levelName));

@@ -17,6 +17,8 @@
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/core/Generator.h"
 
+#include <algorithm>
+
 namespace {
 
 TVector2<float> Point(int x, int y)
@@ -97,8 +99,8 @@ void Level_Board::SetContainerOpen(const nstd::string& name, bool open, float cl
         if (HasWidget(container) || (anyOpen && !container->description->opening_on_top))
             return;
         AddWidget(container);
-        if (container->closePermissionDelay > 0.0f)
-            container->closePermissionDelay = closePermissionDelay;
+        // The opening's own delay: whatever an earlier showing left of its delay has no say.
+        container->closePermissionDelay = std::max(closePermissionDelay, 0.0f);
         if (!anyOpen)
             ResetHintDisplays();
         return;
@@ -157,20 +159,17 @@ int Level_Board::GetCursor() const
 
 void Level_Board::ScriptDrawImage(const nstd::string& name, const Vector3& position)
 {
+    // A script that draws from its update moves its image: nothing piles up frame by frame.
     for (ScriptImage& image : scriptImages) {
         if (image.name == name) {
-            image.positions.push_back(position);
+            image.position = position;
             return;
         }
     }
     boost::intrusive_ptr<Quodle::Image> loaded = Quodle::Image::Get(name);
     if (!loaded)
         return;
-    ScriptImage image;
-    image.name = name;
-    image.positions.push_back(position);
-    image.image = loaded;
-    scriptImages.push_back(image);
+    scriptImages.push_back(ScriptImage { name, position, loaded });
 }
 
 void Level_Board::ScriptClearImages()

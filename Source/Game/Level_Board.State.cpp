@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -91,9 +92,7 @@ void Level_Board::RestoreState(const LevelState& record)
         if (closeButton)
             AddWidget(closeButton.get());
     }
-    const std::size_t count = std::min(objects.size(), record.Objs.size());
-    for (std::size_t i = 0; i < count; ++i)
-        objects[i]->LoadProgress(record.Objs[i]);
+    RestoreObjects(record.Objs);
     removedObjects.assign(record.DeletedObjs.begin(), record.DeletedObjs.end());
     selection.RestoreLinks();
     for (const GameEvent_SkipPoint& point : record.GE_SkipPoints)
@@ -102,6 +101,28 @@ void Level_Board::RestoreState(const LevelState& record)
         pendingContainers.push_back({ operation.name, operation.open != 0, operation.delay, operation.close_permission_delay });
     if (puzzleSkipped)
         ReachSkipPoint(false);
+}
+
+void Level_Board::RestoreObjects(const vorn::vector<GameObject::Progress>& records)
+{
+    // Each record names its object: content that gains or loses an object keeps every other
+    // object's state. A record without a name goes to the object at its own place.
+    std::vector<bool> taken(records.size(), false);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        GameObject& object = *objects[i];
+        const nstd::string name = object.GetShortName();
+        std::size_t found = records.size();
+        for (std::size_t r = 0; r < records.size() && found == records.size(); ++r) {
+            if (!taken[r] && records[r].Id == name)
+                found = r;
+        }
+        if (found == records.size() && i < records.size() && !taken[i] && records[i].Id.empty())
+            found = i;
+        if (found == records.size())
+            continue;
+        taken[found] = true;
+        object.LoadProgress(records[found]);
+    }
 }
 
 const LevelState* Level_Board::FindSavedState() const

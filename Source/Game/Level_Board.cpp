@@ -11,6 +11,7 @@
 #include "Game/NewBeltPackWidget.h"
 #include "Game/VisualMode/OrbMode.h"
 #include "Game/ZoomFade.h"
+#include "GameObjects/ContentErrors.h"
 #include "GameObjects/DevelopObjectControl.h"
 #include "GameObjects/GameObject.h"
 #include "LocationLoadProgress.h"
@@ -27,7 +28,6 @@
 #include "vorn/vfs/Vfs.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/serial/AppProps.h"
-#include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/sg/DrawNodeTree.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
@@ -153,6 +153,8 @@ void Level_Board::LoadScript(const nstd::string& path)
     Sqwrap::VM* host = Zeth::Gui::ScriptHost();
     if (!host)
         return;
+    // Levels are built on the loading thread.
+    const auto held = host->Hold();
     std::shared_ptr<std::istream> input = vorn::vfs::OpenStream((path + ".nut").c_str());
     if (!input)
         return;
@@ -225,15 +227,11 @@ void Level_Board::LoadAmbientTrack()
     if (vorn::gDeveloperMode && props && props->GetBool("DontLoadSounds", false))
         return;
     const nstd::string path = GetLevelFolder() + "AmbientTrack.amb.xml";
-    std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(path.c_str());
-    if (!input)
-        return;
-    VFS::LoaderXml archive(*input, path.c_str());
-    boost::intrusive_ptr<Zeth::TheAmbientTrack> track(new Zeth::TheAmbientTrack);
-    if (archive.HasError() || !track->Load(archive))
-        return;
-    track->LoadSounds();
-    ambientTrack = track;
+    // The track joins the set of tracks once the level is shown, on the main thread.
+    nstd::string refusal;
+    ambientTrack = Zeth::LoadAmbientTrack(path.c_str(), true, &refusal);
+    if (!refusal.empty())
+        ShowContentError(refusal);
 }
 
 void Level_Board::ReleaseSounds()
@@ -364,10 +362,9 @@ void Level_Board::Draw(Quodle::Graphics& g)
         selection.DrawOutlines(context, true);
     if (entry.popup && popupFrame)
         popupFrame->DrawCentered(context, events.x + events.width / 2, events.y + events.height / 2);
-    for (const ScriptImage& image : scriptImages) {
-        for (const Vector3& position : image.positions)
-            context.DrawImage(image.image.get(), static_cast<int>(position.x), static_cast<int>(position.y), false);
-    }
+    for (const ScriptImage& image : scriptImages)
+        context.DrawImage(
+            image.image.get(), static_cast<int>(image.position.x), static_cast<int>(image.position.y), false);
     if (paused)
         pending = savedTime;
 }

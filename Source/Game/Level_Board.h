@@ -97,9 +97,10 @@ public:
         nstd::string levelName;
         float delay = 0.0f; // seconds
     };
+    // An image the level script shows until it clears them; drawn again under its name, it moves.
     struct ScriptImage {
         nstd::string name;
-        vorn::vector<Vector3> positions;
+        Vector3 position;
         boost::intrusive_ptr<Quodle::Image> image;
     };
 
@@ -304,6 +305,8 @@ private:
     void UpdateInterfaceIfActive();
     // A container removed for good takes its own animation layers with it.
     void DropContainerAnimations(const Container& container);
+    // Hands each object its saved record.
+    void RestoreObjects(const vorn::vector<GameObject::Progress>& records);
 
     bool mFirstDrawPending = false;
 };

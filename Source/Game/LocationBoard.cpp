@@ -32,6 +32,17 @@
 
 namespace {
 
+using LevelList = vorn::vector<boost::intrusive_ptr<Level_Board>>;
+
+// The index of the level a saved game names; a file that names none gives its index as it stands.
+std::int32_t SavedIndex(const LevelList& list, const nstd::string& levelName, std::int32_t index)
+{
+    if (levelName.empty())
+        return index;
+    auto found = std::find_if(list.begin(), list.end(),
+        [&](const boost::intrusive_ptr<Level_Board>& level) { return level->GetName() == levelName; });
+    return found == list.end() ? -1 : static_cast<std::int32_t>(found - list.begin());
+}
 
 // Whether the point lies on the widget where it takes the mouse.
 bool Hits(Quodle::Widget* widget, int x, int y)
@@ -80,6 +91,7 @@ LocationBoard::~LocationBoard()
     Zeth::Subscriber<ObjectActionEvent>::DisconnectAll();
     BuildLevelsListText(false);
     transition.Stop();
+    soundHandOver.Finish();
     RemoveAllWidgets(false, false);
     // A level script's object holds its level: let go of it so that the level can go.
     for (const auto* list : { &levels, &popupLevels }) {
@@ -128,7 +140,6 @@ bool LocationBoard::BuildLevels(LocationLoadProgress& progress)
         return false;
 
     const LocationState* saved = FindSavedState();
-    currentLevel = saved ? saved->CurrentLevel : 0;
     for (const LevelDesc& entry : description->levels) {
         if (saved) {
             const auto& records = saved->Levels;
@@ -153,6 +164,7 @@ bool LocationBoard::BuildLevels(LocationLoadProgress& progress)
                 return false;
         }
     }
+    currentLevel = saved ? SavedIndex(levels, saved->CurrentLevelName, saved->CurrentLevel) : 0;
     if (currentLevel < 0 || currentLevel >= static_cast<std::int32_t>(levels.size()))
         currentLevel = 0;
 
@@ -279,7 +291,8 @@ void LocationBoard::LoadState()
         gameBoard->mPhoto.RestorePhotos(this, name);
         AddWidget(&gameBoard->mPhoto.Resident());
     }
-    const std::int32_t savedPopup = state ? state->OpenedPopupLevel : -1;
+    const std::int32_t savedPopup
+        = state ? SavedIndex(popupLevels, state->OpenedPopupLevelName, state->OpenedPopupLevel) : -1;
     if (savedPopup >= 0 && savedPopup < static_cast<std::int32_t>(popupLevels.size())
         && !HasWidget(popupLevels[static_cast<std::size_t>(savedPopup)].get())) {
         Level_Board& popup = *popupLevels[static_cast<std::size_t>(savedPopup)];
@@ -312,6 +325,10 @@ void LocationBoard::SaveState(bool force)
         return;
     state->CurrentLevel = currentLevel;
     state->OpenedPopupLevel = popupLevel;
+    const Level_Board* current = GetCurrentLevel();
+    state->CurrentLevelName = current ? current->GetName() : nstd::string();
+    const Level_Board* popup = GetPopupLevel();
+    state->OpenedPopupLevelName = popup ? popup->GetName() : nstd::string();
     state->OrbIsActive = flashLight && flashLight->IsOn();
     const LocationHint::State* hintState = locationHint.GetCurrentState();
     state->HintState = hintState ? hintState->name : nstd::string();
@@ -378,8 +395,11 @@ void LocationBoard::JumpToLevel(const GameEvent_JumpLevel& jump)
         if (const Level_Board* popup = GetPopupLevel())
             SetPopupLevel(popup->GetName(), false);
         transition.Start(old, &target, target.entry.steps, jump);
-        if (old)
+        if (old) {
+            // Before the old level stops its loops, those that the new one plays too go over to it.
+            soundHandOver.Start(*old, target, TransitionLevel::DurationOf(jump));
             DeactivateLevel(*old);
+        }
         currentLevel = static_cast<std::int32_t>(i);
         ActivateLevel(target, true);
         UpdateInterface(oldName);
@@ -531,6 +551,8 @@ void LocationBoard::DevResetActiveLevel()
         return;
     auto& list = old->IsPopup() ? popupLevels : levels;
     const auto slot = std::find(list.begin(), list.end(), old);
+    // A loop still being handed to the old level goes to it before it is let go of.
+    soundHandOver.Finish();
     old->ForgetSavedState();
     boost::intrusive_ptr<Level_Board> fresh = Level_Board::Create(this, old->entry, nullptr);
     fresh->FinishLoading();
@@ -649,6 +671,7 @@ void LocationBoard::UpdateF(float step)
     const float dt = step * 0.01f;
     time += dt;
     transition.Update(dt);
+    soundHandOver.Update(dt);
     if (flashLight && !IsPaused()) {
         if (const Quodle::WidgetManager* manager = Quodle::WidgetManager::Instance())
             flashLight->SetPosition({ static_cast<float>(manager->mMouseX), static_cast<float>(manager->mMouseY) });

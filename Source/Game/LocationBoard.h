@@ -12,6 +12,7 @@
 
 #include "Game/BoardEvents.h"
 #include "Game/Hint.h"
+#include "Game/LevelSoundHandOver.h"
 #include "Game/LocationDesc.h"
 #include "Game/LocationHint.h"
 #include "Game/Penalty.h"
@@ -156,6 +157,8 @@ public:
     Zopan trackHint;
     LocationHint locationHint;
     TransitionLevel transition;
+    // Hands loops to the sound lists of the levels above, so it ends before they go.
+    LevelSoundHandOver soundHandOver;
     LocationMusic music;
     WidgetFade screenFade;
     // Levels added to the screen that have not been drawn yet.

@@ -125,6 +125,9 @@ void NewBeltPackWidget::ReadDescription(VFS::IOArchive& archive)
             ReadAttribute(archive, "freeze_time", mSettings.freezeTime);
             ReadAttribute(archive, "fade_in", mSettings.fadeIn);
             ReadAttribute(archive, "fade_out", mSettings.fadeOut);
+            // Times below 0 count as none.
+            mSettings.fadeIn = std::max(mSettings.fadeIn, 0.0f);
+            mSettings.fadeOut = std::max(mSettings.fadeOut, 0.0f);
             ReadAttribute(archive, "scale_start", mSettings.scaleStart);
             ReadAttribute(archive, "scale_finish", mSettings.scaleFinish);
             ReadAttribute(archive, "vis_start", mSettings.visStart);

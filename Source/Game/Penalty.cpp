@@ -14,8 +14,9 @@
 Penalty::Penalty()
 {
     if (const vorn::AppProps* props = vorn::AppProps::Instance()) {
-        window = props->GetFloat("Penalty_TimeBetweenMissClick", window);
-        freezeLength = props->GetFloat("Penalty_FreezeTime", freezeLength);
+        // Times below 0 count as none.
+        window = std::max(props->GetFloat("Penalty_TimeBetweenMissClick", window), 0.0f);
+        freezeLength = std::max(props->GetFloat("Penalty_FreezeTime", freezeLength), 0.0f);
         missLimit = props->GetInt("Penalty_MissedClickCount", missLimit);
     }
 }

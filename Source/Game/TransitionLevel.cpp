@@ -42,6 +42,11 @@ void StopSound(vorn::sound::SoundInstancePtr& instance, vorn::sound::SoundPtr& s
 
 } // namespace
 
+float TransitionLevel::DurationOf(const GameEvent_JumpLevel& jump)
+{
+    return jump.effect_time > 0.0f ? jump.effect_time : gGameTunables.TransitionLevelTime;
+}
+
 float TransitionLevel::Ease(float p)
 {
     return (p * p + p * p) * (1.5f - p);
@@ -106,7 +111,7 @@ void TransitionLevel::Start(
     Stop();
     mRunning = true;
     mSide = jump.side;
-    mDuration = jump.effect_time > 0.0f ? jump.effect_time : gGameTunables.TransitionLevelTime;
+    mDuration = DurationOf(jump);
     mPivot = jump.pivot;
     mZoomEnd = gGameTunables.TransitionScalePivate;
     mKind = jump.effect;

@@ -51,6 +51,8 @@ public:
     void Stop();
     bool IsRunning() const { return mRunning; }
 
+    // Seconds: the jump's effect time, else the game's transition time.
+    static float DurationOf(const GameEvent_JumpLevel& jump);
     // The eased share of the way, 3p^2 - 2p^3.
     static float Ease(float p);
     // Where the new and the old level stand during a slide to that side (1 to 4) at the share p.

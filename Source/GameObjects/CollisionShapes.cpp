@@ -13,8 +13,25 @@
 #include "vorn/_zeth/sg/SGxRect.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
+
+// Shapes lie on the level's screen and are at most a few screens big: beyond these, the sums of
+// the bounds and the segments of an ellipse's outline would run out of range.
+constexpr int kMaxCentre = 1 << 15;
+constexpr int kMaxSize = 1 << 15;
+
+bool CentreInRange(const Quodle::TPoint<int>& centre)
+{
+    return std::abs(centre.mX) <= kMaxCentre && std::abs(centre.mY) <= kMaxCentre;
+}
+
+template <class T> bool SizeInRange(T width, T height)
+{
+    const auto fits = [](T value) { return value >= T(0) && value <= T(kMaxSize); };
+    return fits(width) && fits(height);
+}
 
 void DrawTurned(Quodle::Graphics& g, const TVector2<float>& at, float cos, float sin, const Zeth::SGxNodePtr& shape)
 {
@@ -55,18 +72,29 @@ bool CollisionShapes::Load(VFS::IOArchive& archive, const nstd::string& ownerNam
         float degrees = 0.0f;
         VFS::SerializeAttrib(archive, "angle", degrees);
         float angle = DegreesToRadians(degrees);
+        const char* kind = isRect ? "CollisionRect" : "CollisionEllipse";
+        Quodle::TPoint<int> rectSize;
+        TVector2<float> ellipseSize;
+        bool inRange = CentreInRange(centre);
         if (isRect) {
-            Quodle::TPoint<int> size;
-            complete = VFS::SerializeAttrib(archive, "wh", size) && complete;
-            AddRect({ centre.mX, centre.mY }, { size.mX, size.mY }, angle);
+            complete = VFS::SerializeAttrib(archive, "wh", rectSize) && complete;
+            inRange = inRange && SizeInRange(rectSize.mX, rectSize.mY);
         } else {
-            TVector2<float> size;
-            complete = archive.Attrib("wh") && VFS::ReadPair(archive.GetValueStream(), size) && complete;
-            AddEllipse({ centre.mX, centre.mY }, angle, size);
+            complete
+                = archive.Attrib("wh") && VFS::ReadPair(archive.GetValueStream(), ellipseSize) && complete;
+            inRange = inRange && SizeInRange(ellipseSize.x, ellipseSize.y);
         }
+        if (!inRange) {
+            // Refused: a shape that size is a slip of the pen, and its sums would overflow.
+            GAME_DEVELOPER_MESSAGE(ownerName + ": Collision (" + kind + ") center or wh out of range");
+            continue;
+        }
+        if (isRect)
+            AddRect({ centre.mX, centre.mY }, { rectSize.mX, rectSize.mY }, angle);
+        else
+            AddEllipse({ centre.mX, centre.mY }, angle, ellipseSize);
         if (!complete) {
-            ShowContentError(ownerName
-                + (isRect ? ": wrong Collision (CollisionRect)" : ": wrong Collision (CollisionEllipse)"));
+            ShowContentError(ownerName + ": wrong Collision (" + kind + ")");
             RequestGameQuit();
         }
     }

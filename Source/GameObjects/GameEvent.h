@@ -30,10 +30,14 @@ struct GameEvent_ChangeState {
     float delay = 0.0f;
 };
 
-struct GameEvent_setDone {
+// The shape of the actions that name an object and may wait: finishing, decapturing and selecting
+// it. A saved game keeps each of them in this one form.
+struct SetDoneAction {
     nstd::string obj_name;
     float delay = 0.0f;
 };
+
+struct GameEvent_setDone : SetDoneAction { };
 
 struct GameEvent_Container {
     nstd::string name;
@@ -133,15 +137,9 @@ struct GameEvent_setDiaryState {
     std::uint8_t open = 0;
 };
 
-struct GameEvent_Decapture {
-    nstd::string obj_name;
-    float delay = 0.0f;
-};
+struct GameEvent_Decapture : SetDoneAction { };
 
-struct GameEvent_SetSelected {
-    nstd::string obj_name;
-    float delay = 0.0f;
-};
+struct GameEvent_SetSelected : SetDoneAction { };
 
 struct GameEvent_SetDeselect {
     float delay = 0.0f;

@@ -2,6 +2,10 @@
 
 #include "GameObjects/GameObject.h"
 
+#include "GameObjects/ContentErrors.h"
+
+#include "vorn/core/Format.h"
+
 #include <algorithm>
 
 namespace {
@@ -93,10 +97,17 @@ void GameObject::LoadProgress(const Progress& progress)
         static_cast<Zeth::Subscriber<GameEvent_setRight>*>(this)->DisconnectAll();
         // Restoring a state is no entry into it: no reaction runs.
         mFirstStateExecute = false;
-        if (progress.State == kFinished)
+        if (progress.State == kFinished) {
             Finish();
-        else
+        } else if (progress.State >= 0 && progress.State < GetStateCount()) {
             ChangeStateByIndex(progress.State);
+        } else if (GetStateCount() > 0) {
+            // A saved game of content that had more states: the first state is taken, so that the
+            // object's next change runs its reaction as it should.
+            GAME_DEVELOPER_MESSAGE(vorn::Format(
+                "%s: the saved state %d is not one of its states", mName.c_str(), progress.State));
+            ChangeStateByIndex(0);
+        }
     }
     MarkApplied(mApplied, progress.AppliedObjs);
     MarkApplied(mHover, progress.ME_AppliedObjs);

@@ -30,4 +30,8 @@ public:
     // Top-left corner and size.
     Quodle::TRect<int> rect;
     bool rotation = false;
+
+    // While the puzzle solves itself: the pieces brought to their places so far. It belongs to
+    // this puzzle alone, so that a puzzle left during its solving counts nothing into another.
+    std::int32_t placed = 0;
 };

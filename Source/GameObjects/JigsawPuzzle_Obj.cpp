@@ -11,7 +11,6 @@
 #include <cmath>
 
 bool JigsawPuzzle_Obj::sMoved = false;
-std::int32_t JigsawPuzzle_Obj::sPlaced = 0;
 
 namespace {
 
@@ -132,6 +131,13 @@ void JigsawPuzzle_Obj::InitInLevel(GameObjectLevel& level)
     mInfo = level.GetJigsawPuzzle();
     if (mInfo && mName == mInfo->autoSolveObjName)
         Zeth::Generator<GameEvent_SkipPoint>::Connect(this);
+}
+
+void JigsawPuzzle_Obj::ReleaseResources()
+{
+    GameObject::ReleaseResources();
+    // The picture belongs to the scene object that went.
+    mPicture = nullptr;
 }
 
 Zeth::SGxNodePtr JigsawPuzzle_Obj::GetPictureNode() const
@@ -335,9 +341,10 @@ void JigsawPuzzle_Obj::MarkJoined(const nstd::string& name)
 bool JigsawPuzzle_Obj::IsComplete()
 {
     const std::size_t count = mInfo ? static_cast<std::size_t>(std::max(mInfo->pieceCount, 0)) : 0;
-    const bool complete = count > 0 && (mJoined->pieces.size() == count || sPlaced == static_cast<std::int32_t>(count));
+    const bool complete
+        = count > 0 && (mJoined->pieces.size() == count || mInfo->placed == static_cast<std::int32_t>(count));
     if (complete)
-        sPlaced = 0;
+        mInfo->placed = 0;
     return complete;
 }
 
@@ -412,7 +419,7 @@ void JigsawPuzzle_Obj::Update(float dt)
         return;
     mStatic = true;
     mAutoMoving = false;
-    ++sPlaced;
+    ++mInfo->placed;
     SetPos(mTarget);
     AutoSolveNeighbours();
     if (IsComplete() && mLevel)
@@ -508,7 +515,8 @@ void JigsawPuzzle_Obj::LoadProgress(const Progress& progress)
     SetAngleDegrees(progress.Angle);
     if (autoCollect) {
         // An interrupted auto-solve goes on.
-        sPlaced = 0;
+        if (mInfo)
+            mInfo->placed = 0;
         AutoSolve();
     }
 }

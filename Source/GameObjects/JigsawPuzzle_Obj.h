@@ -29,6 +29,7 @@ public:
     ~JigsawPuzzle_Obj() override;
 
     bool HitTest(const TVector2<float>& point) const override;
+    void ReleaseResources() override;
     bool LoadFromXml(VFS::IOArchive& archive, GameObjectLevel& level) override;
     void SetSceneObject(const Object_ContainerPtr& sceneObject) override;
     void InitInLevel(GameObjectLevel& level) override;
@@ -71,10 +72,8 @@ public:
     bool IsRotating() const { return mRotating; }
     bool IsAutoMoving() const { return mAutoMoving; }
 
-    // Shared by every piece of the program: the pointer moved during the current press, and the
-    // pieces the auto-solve has brought to their places.
+    // Shared by every piece of the program: the pointer moved during the current press.
     static bool sMoved;
-    static std::int32_t sPlaced;
 
 private:
     // The pieces joined into one group, this one among them.

@@ -38,9 +38,8 @@ void SoundCrossFade::Finish()
         vorn::sound::StopInstance(instance);
         return;
     }
-    target->handed_over = 0;
-    if (target->owner)
-        target->owner->Adopt(*this);
+    if (!target || !target->Adopt(*this))
+        vorn::sound::StopInstance(instance);
 }
 
 SoundList::~SoundList()
@@ -68,6 +67,8 @@ void SoundList::Add(const SoundInfo& entry, bool active)
 
 void SoundList::Update(float dt)
 {
+    for (Playing& playing : mPlaying)
+        playing.container->Update(dt);
     mPlaying.erase(std::remove_if(mPlaying.begin(), mPlaying.end(),
                        [](const Playing& playing) { return !playing.container->IsPlaying(); }),
         mPlaying.end());
@@ -167,7 +168,7 @@ void SoundList::HandOver(vorn::vector<SoundCrossFade>& fades, vorn::vector<Sound
                 fade.to = **match;
                 fade.sound = playing.container->GetSound();
                 fade.instance = playing.container->TakeInstance();
-                fade.target = *match;
+                fade.target = (*match)->owner;
                 fade.hasTarget = 1;
                 (*match)->handed_over = 1;
                 gathered.erase(match);
@@ -192,11 +193,17 @@ void SoundList::HandOver(vorn::vector<SoundCrossFade>& fades, vorn::vector<Sound
     }
 }
 
-void SoundList::Adopt(const SoundCrossFade& fade)
+bool SoundList::Adopt(const SoundCrossFade& fade)
 {
+    auto entry = std::find_if(mLooped.begin(), mLooped.end(),
+        [&](const SoundInfo& looped) { return looped.handed_over && looped.path == fade.to.path; });
+    if (entry == mLooped.end())
+        return false;
+    entry->handed_over = 0;
     boost::intrusive_ptr<gamelib::SoundContainer> container(new gamelib::SoundContainer);
     container->Adopt(fade.sound, fade.instance, fade.to.volume, fade.to.pitch, fade.to.pan);
-    mPlaying.push_back(Playing { container, *fade.target });
+    mPlaying.push_back(Playing { container, *entry });
+    return true;
 }
 
 } // namespace GameObjects_Settings

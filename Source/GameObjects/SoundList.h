@@ -18,14 +18,17 @@
 
 namespace GameObjects_Settings {
 
+class SoundList;
+
 // One playing loop carried from the level the player leaves to the one he enters.
 struct SoundCrossFade {
     SoundInfo from;
     SoundInfo to;
     vorn::sound::SoundInstanceHandle instance;
     vorn::sound::SoundPtr sound;
-    // The entry of the new level that takes the loop over; null: it only fades out.
-    SoundInfo* target = nullptr;
+    // The list of the new level whose looped entry of the path of "to" takes the loop over. The
+    // entry is looked up when the fade ends: the list may grow or forget entries meanwhile.
+    SoundList* target = nullptr;
     std::uint8_t hasTarget = 0;
 
     // t from 0 to 1.
@@ -58,8 +61,9 @@ public:
     // path (which then leaves the gathered list), else out.
     void HandOver(vorn::vector<SoundCrossFade>& fades, vorn::vector<SoundInfo*>& gathered);
 
-    // A loop carried over from the previous level plays on here.
-    void Adopt(const SoundCrossFade& fade);
+    // A loop carried over from the previous level plays on here; false when the entry that was to
+    // take it over has been forgotten meanwhile.
+    bool Adopt(const SoundCrossFade& fade);
 
     const vorn::vector<SoundInfo>& GetDelayed() const { return mDelayed; }
     const vorn::vector<SoundInfo>& GetLooped() const { return mLooped; }

@@ -17,6 +17,9 @@ void FillingButton::LoadExtra(VFS::IOArchive& archive)
     mCloseTime = 0.0f;
     VFS::LoadAttributeDefault(archive, "enable_time", mEnableTime, 0.2f);
     VFS::LoadAttributeDefault(archive, "close_time", mCloseTime, 0.0f);
+    // Times below 0 count as none.
+    mEnableTime = std::max(mEnableTime, 0.0f);
+    mCloseTime = std::max(mCloseTime, 0.0f);
 }
 
 void FillingButton::BecomeFull()
@@ -94,8 +97,8 @@ void FillingButton::OnEvent(GameEvent_Button& event)
 void FillingButton::SetFillTime(float total)
 {
     float ratio = mFillTotal > 0.0f ? mFill / mFillTotal : 0.0f;
-    mFillTotal = total;
-    mFill = total * ratio;
+    mFillTotal = std::max(total, 0.0f);
+    mFill = mFillTotal * ratio;
 }
 
 void FillingButton::SetFillPercent(float percent)
@@ -103,11 +106,10 @@ void FillingButton::SetFillPercent(float percent)
     mFill = mFillTotal * percent / 100.0f;
 }
 
-float FillingButton::GetFillPercent()
+float FillingButton::GetFillPercent() const
 {
-    if (mFillTotal <= 0.0f)
-        mFillTotal = 0.1f;
-    return std::clamp(mFill / mFillTotal * 100.0f, 0.0f, 100.0f);
+    const float total = mFillTotal > 0.0f ? mFillTotal : kLeastFillTime;
+    return std::clamp(mFill / total * 100.0f, 0.0f, 100.0f);
 }
 
 void FillingButton::RefreshFill()

@@ -14,7 +14,7 @@ public:
     // A new filling time, keeping how full the button is.
     void SetFillTime(float total);
     void SetFillPercent(float percent);
-    float GetFillPercent();
+    float GetFillPercent() const;
     // Shows the fill and becomes full when it is.
     void RefreshFill();
     // The rate its time runs at: the heads-up display fills the hint button faster on
@@ -37,7 +37,9 @@ private:
     bool mFull = false;
     bool mReady = false;
     float mFill = 0.0f; // seconds
-    float mFillTotal = 0.1f;
+    // Seconds; a button without a fill time of its own reports its fill against this one.
+    static constexpr float kLeastFillTime = 0.1f;
+    float mFillTotal = kLeastFillTime;
     float mSpeed = 1.0f;
     float mReadyElapsed = 0.0f;
     float mEnableTime = 0.2f; // between full and pressable

@@ -19,6 +19,8 @@ bool GuiVideoChoose::LoadSection(VFS::IOArchive& archive)
     if (archive.IsSectionEnd())
         return false;
     VFS::LoadAttributeDefault(archive, "period", mPeriod, 1.8f);
+    // A period below 0 counts as none: the pages change at once.
+    mPeriod = std::max(mPeriod, 0.0f);
     VFS::LoadAttributeDefault(archive, "w_between", mWBetween, 1024);
     VFS::LoadAttributeDefault(archive, "h_between", mHBetween, 768);
     Quodle::TRect<int> clip { 0, 0, 0, 0 };

@@ -4,8 +4,8 @@
 // main story and the bonus chapter) the current location's index, the saved state of that
 // location, the locations kept and the diary pages gained.
 
-#include "GameObjects/GameEvent.h"
 #include "Profile/LocationState.h"
+#include "Profile/SavedActions.h"
 #include "vorn/core/String.h"
 #include "vorn/core/Vector.h"
 
@@ -40,7 +40,7 @@ struct GameState {
     vorn::vector<DiaryPageRecord> DiaryPages;
     vorn::vector<DiaryPageRecord> DiaryPages_CE;
     vorn::vector<DiaryPageRecord> DiaryPages_BEPS; // what the bonus chapter's pages start from
-    vorn::vector<GameEvent_LocationChageState> LocStates; // for locations other than the current one
+    vorn::vector<LocationSetStateAction> LocStates; // for locations other than the current one
 
     // The record of the location being played in the current mode; asking for another location
     // replaces the mode's record by a fresh one. Null outside modes 0 to 2.

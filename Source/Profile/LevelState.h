@@ -4,7 +4,7 @@
 // pending in it. The level board fills it when the game saves and restores from it (there it is
 // known as Level_Board::LevelState).
 
-#include "GameObjects/GameEvent.h"
+#include "Profile/SavedActions.h"
 #include "Profile/SceneObjectState.h"
 #include "vorn/core/String.h"
 #include "vorn/core/Vector.h"
@@ -13,9 +13,9 @@
 
 struct LevelState {
     nstd::string Id; // the level's name, the key of the record
-    vorn::vector<GameEvent_VisualMode> VisualMode;
-    vorn::vector<GameEvent_SkipPoint> GE_SkipPoints;
-    vorn::vector<GameEvent_Container> GE_Containers;
+    vorn::vector<SetVisualModeAction> VisualMode;
+    vorn::vector<SkipPointAction> GE_SkipPoints;
+    vorn::vector<SetContainerAction> GE_Containers;
     nstd::string PhotoId;
     bool Completed = false;
     bool PuzzleSkiped = false;

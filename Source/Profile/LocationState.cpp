@@ -87,6 +87,7 @@ void LocationState::Reset()
     ShowHUD = true;
     GUIHidingTime = 0.0f;
     CurrentLevel = 0;
+    CurrentLevelName.clear();
     LevelToGo.clear();
     HintState.clear();
     HintPercent = 100;
@@ -96,6 +97,7 @@ void LocationState::Reset()
     LE_MC = true;
     LE_ShT = false;
     OpenedPopupLevel = -1;
+    OpenedPopupLevelName.clear();
     BeltPackItemBorning.clear();
 }
 
@@ -114,6 +116,10 @@ bool LocationState::Serialize(VFS::IOArchive& archive)
     Attribute(archive, "LE_ShT", LE_ShT, false);
     Attribute(archive, "LE_Delay", LE_Delay, 0.0f);
     Attribute(archive, "BeltPackItemBorning", BeltPackItemBorning, kNone);
+    // The levels by name: a level played to its end is not built again, so the indexes above
+    // shift. Files written before the names were kept have only the indexes.
+    Attribute(archive, "CurrentLevelName", CurrentLevelName, kNone);
+    Attribute(archive, "OpenedPopupLevelName", OpenedPopupLevelName, kNone);
 
     bool done = true;
     // A nameless record (a location not entered yet) has no items, levels or tasks.

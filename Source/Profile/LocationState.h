@@ -3,8 +3,8 @@
 // What a saved game keeps of the location being played: the state of the location board and of
 // every part of the in-game interface, and the saved states of the location's levels.
 
-#include "GameObjects/GameEvent.h"
 #include "Profile/LevelState.h"
+#include "Profile/SavedActions.h"
 #include "vorn/core/String.h"
 #include "vorn/core/Vector.h"
 
@@ -33,7 +33,8 @@ struct LocationState {
     bool OrbIsActive = false;
     bool ShowHUD = true;
     float GUIHidingTime = 0.0f;
-    std::int32_t CurrentLevel = 0;
+    std::int32_t CurrentLevel = 0; // kept for files that name no level below
+    nstd::string CurrentLevelName;
     nstd::string Name; // the location's name, the key of the record
     nstd::string LevelToGo;
     nstd::string HintState;
@@ -43,19 +44,20 @@ struct LocationState {
     vorn::vector<std::uint8_t> GUIButtons; // hidden flag of each heads-up-display button
     vorn::vector<LevelState> Levels;
     vorn::vector<TaskRecord> Tasks;
-    vorn::vector<GameEvent_Dialog> GE_Dialogs;
-    vorn::vector<GameEvent_Dialog> DialogList;
+    vorn::vector<DialogAction> GE_Dialogs;
+    vorn::vector<DialogAction> DialogList;
     vorn::vector<DialogChoiceListRecord> DialogChoiceLists;
-    vorn::vector<GameEvent_JumpLevel> GE_JumpLevels;
+    vorn::vector<JumpLevelAction> GE_JumpLevels;
     vorn::vector<GameEvent_SetSelected> GE_SetSelecteds; // the level cursor's pending selections
-    vorn::vector<GameEvent_TaskList> GE_TaskLists;
-    vorn::vector<GameEvent_BeltPack> GE_BeltPackItems;
+    vorn::vector<TaskListAction> GE_TaskLists;
+    vorn::vector<BeltPackItemAction> GE_BeltPackItems;
     vorn::vector<std::pair<std::int32_t, std::int32_t>> BeltPackItems; // catalogue index, owned count
     bool PreCompleted = false;
     float LE_Delay = 0.0f; // the location-completed overlay: remaining delay, must click, short
     bool LE_MC = true;
     bool LE_ShT = false;
-    std::int32_t OpenedPopupLevel = -1;
+    std::int32_t OpenedPopupLevel = -1; // kept for files that name no popup below
+    nstd::string OpenedPopupLevelName;
     nstd::string BeltPackItemBorning;
 
     LocationState() = default;

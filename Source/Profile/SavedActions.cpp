@@ -10,14 +10,6 @@ namespace {
 
 const nstd::string kNone;
 
-// The shape shared by the finishing, decapturing and selecting actions.
-template <class T> bool SerializeNamedDelay(VFS::IOArchive& archive, T& action)
-{
-    bool done = Attribute(archive, "obj_name", action.obj_name, kNone);
-    Attribute(archive, "delay", action.delay, 0.0f);
-    return done;
-}
-
 // Two numbers in one attribute, written when either differs from 0 0.
 void Pair(VFS::IOArchive& archive, const char* name, float& first, float& second)
 {
@@ -47,7 +39,7 @@ void GivenNumber(VFS::IOArchive& archive, const char* name, float& value, std::u
 
 } // namespace
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_ChangeState& action)
+bool SerializeAction(VFS::IOArchive& archive, SetStateAction& action)
 {
     bool done = Attribute(archive, "obj_name", action.obj_name, kNone);
     Attribute(archive, "state_name", action.state_name, kNone);
@@ -56,22 +48,14 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_ChangeState& action)
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_setDone& action)
+bool SerializeAction(VFS::IOArchive& archive, SetDoneAction& action)
 {
-    return SerializeNamedDelay(archive, action);
+    bool done = Attribute(archive, "obj_name", action.obj_name, kNone);
+    Attribute(archive, "delay", action.delay, 0.0f);
+    return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_Decapture& action)
-{
-    return SerializeNamedDelay(archive, action);
-}
-
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_SetSelected& action)
-{
-    return SerializeNamedDelay(archive, action);
-}
-
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_LocationChageState& action)
+bool SerializeAction(VFS::IOArchive& archive, LocationSetStateAction& action)
 {
     bool done = Attribute(archive, "location", action.location_name, kNone);
     Attribute(archive, "obj_name", action.obj_name, kNone);
@@ -80,7 +64,7 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_LocationChageState& acti
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_VisualMode& action)
+bool SerializeAction(VFS::IOArchive& archive, SetVisualModeAction& action)
 {
     bool done = Attribute(archive, "name", action.name, kNone);
     Attribute(archive, "command", action.command, 0);
@@ -89,14 +73,14 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_VisualMode& action)
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_SkipPoint& action)
+bool SerializeAction(VFS::IOArchive& archive, SkipPointAction& action)
 {
     bool done = Attribute(archive, "level_name", action.level_name, kNone);
     Attribute(archive, "delay", action.delay, 0.0f);
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_Container& action)
+bool SerializeAction(VFS::IOArchive& archive, SetContainerAction& action)
 {
     bool done = Attribute(archive, "container_name", action.name, kNone);
     Attribute(archive, "open", action.open, true);
@@ -105,7 +89,7 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_Container& action)
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_Dialog& action)
+bool SerializeAction(VFS::IOArchive& archive, DialogAction& action)
 {
     bool done = Attribute(archive, "path", action.path, kNone);
     Attribute(archive, "delay", action.delay, 0.0f);
@@ -116,7 +100,7 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_Dialog& action)
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_JumpLevel& action)
+bool SerializeAction(VFS::IOArchive& archive, JumpLevelAction& action)
 {
     bool done = Attribute(archive, "level_name", action.level_name, kNone);
     Attribute(archive, "side", action.side, 0);
@@ -131,14 +115,14 @@ bool SerializeAction(VFS::IOArchive& archive, GameEvent_JumpLevel& action)
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_TaskList& action)
+bool SerializeAction(VFS::IOArchive& archive, TaskListAction& action)
 {
     bool done = Attribute(archive, "task", action.id, kNone);
     Attribute(archive, "delay", action.delay, 0.0f);
     return done;
 }
 
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_BeltPack& action)
+bool SerializeAction(VFS::IOArchive& archive, BeltPackItemAction& action)
 {
     bool done = Attribute(archive, "id", action.id, kNone);
     Attribute(archive, "action", action.action, 0);

@@ -10,21 +10,33 @@ namespace VFS {
 class IOArchive;
 }
 
+// The saved action records, by their names in the profile. A pending action is kept as the record
+// it waits in; SetDoneAction (GameEvent.h) is the one form of the finishing, decapturing and
+// selecting actions.
+using SetStateAction = GameEvent_ChangeState;
+using LocationSetStateAction = GameEvent_LocationChageState;
+using SetVisualModeAction = GameEvent_VisualMode;
+using SkipPointAction = GameEvent_SkipPoint;
+using SetContainerAction = GameEvent_Container;
+using DialogAction = GameEvent_Dialog;
+using JumpLevelAction = GameEvent_JumpLevel;
+using TaskListAction = GameEvent_TaskList;
+using BeltPackItemAction = GameEvent_BeltPack;
+
 namespace ProfileIO {
 
 // Each is true when its first attribute was handled.
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_ChangeState& action);
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_setDone& action);
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_Decapture& action);
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_SetSelected& action);
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_LocationChageState& action);
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_VisualMode& action);
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_SkipPoint& action);
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_Container& action);
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_Dialog& action);
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_JumpLevel& action);
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_TaskList& action);
-bool SerializeAction(VFS::IOArchive& archive, GameEvent_BeltPack& action);
+bool SerializeAction(VFS::IOArchive& archive, SetStateAction& action);
+// "GE_SetDones", "GE_Decaptures" and "GE_SetSelecteds".
+bool SerializeAction(VFS::IOArchive& archive, SetDoneAction& action);
+bool SerializeAction(VFS::IOArchive& archive, LocationSetStateAction& action);
+bool SerializeAction(VFS::IOArchive& archive, SetVisualModeAction& action);
+bool SerializeAction(VFS::IOArchive& archive, SkipPointAction& action);
+bool SerializeAction(VFS::IOArchive& archive, SetContainerAction& action);
+bool SerializeAction(VFS::IOArchive& archive, DialogAction& action);
+bool SerializeAction(VFS::IOArchive& archive, JumpLevelAction& action);
+bool SerializeAction(VFS::IOArchive& archive, TaskListAction& action);
+bool SerializeAction(VFS::IOArchive& archive, BeltPackItemAction& action);
 // A sound that was started with a delay, or that loops, restored with its object.
 bool SerializeAction(VFS::IOArchive& archive, GameObjects_Settings::SoundInfo& sound);
 // A pending animation of an object.

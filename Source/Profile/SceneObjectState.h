@@ -6,6 +6,7 @@
 #include "GameObjects/GameAnima.h"
 #include "GameObjects/GameEvent.h"
 #include "GameObjects/GameObjects_Settings.h"
+#include "Profile/SavedActions.h"
 #include "vorn/core/String.h"
 #include "vorn/core/TPoint.h"
 #include "vorn/core/Vector.h"
@@ -50,7 +51,7 @@ struct SceneObjectState {
     Zeth::Color Color { 255, 255, 255, 255 };
     float LinkDelay = 0.0f;
     vorn::vector<ObjectLink> Links;
-    vorn::vector<GameEvent_ChangeState> GE_ChangeStates;
+    vorn::vector<SetStateAction> GE_ChangeStates;
     vorn::vector<GameEvent_setDone> GE_SetDones;
     vorn::vector<GameObjects_Settings::AnimationInfo> GE_Animas;
     vorn::vector<GameEvent_Decapture> GE_Decaptures;

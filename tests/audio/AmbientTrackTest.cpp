@@ -232,6 +232,24 @@ TEST_F(AmbientTrackTest, FilesThatGiveNoTrack)
     });
     for (const char* path : { "bad/none.amb.xml", "bad/broken.amb.xml", "bad/other.amb.xml", "bad/missing.amb.xml" })
         EXPECT_FALSE(Zeth::CreateAmbientTrack(set, path, true)) << path;
+    // The loader says why a file that is there gives no track; a missing file is no fault.
+    struct Refusal {
+        const char* path;
+        const char* reason;
+    };
+    for (const Refusal& refused : { Refusal { "bad/none.amb.xml", "(\"maxSounds\" is 0)" },
+             Refusal { "bad/broken.amb.xml", ": Row[1] Col[" },
+             Refusal { "bad/other.amb.xml", "no \"AmbientTrack\"" },
+             Refusal { "bad/missing.amb.xml", nullptr } }) {
+        nstd::string reason;
+        EXPECT_FALSE(Zeth::LoadAmbientTrack(refused.path, true, &reason)) << refused.path;
+        if (!refused.reason) {
+            EXPECT_TRUE(reason.empty()) << reason.c_str();
+            continue;
+        }
+        EXPECT_EQ(reason.find(refused.path), 0u) << reason.c_str();
+        EXPECT_NE(reason.find(refused.reason), nstd::string::npos) << reason.c_str();
+    }
     AmbientTrackPtr partial = Zeth::CreateAmbientTrack(set, "good/partial.amb.xml", true);
     ASSERT_TRUE(partial);
     EXPECT_EQ(partial->maxSounds, 30);

@@ -6,7 +6,6 @@
 #include "vorn/_zeth/sg/SGxAnimaControl.h"
 #include "vorn/_zeth/sg/SGxName.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
-#include "vorn/core/Generator.h"
 #include "vorn/sound/NullSoundInstance.h"
 #include "vorn/sound/SoundRegistry.h"
 
@@ -143,16 +142,17 @@ TEST_F(BaseAnimaSoundableTest, AStopItemOfTheSamePathFadesALoopOutAndARestartRep
     owner->PlayByName("Activate");
     std::vector<SoundInstancePtr> hum = PlayingOf("ambient/hum");
     ASSERT_EQ(hum.size(), 1u);
-    Zeth::RaiseEvent(gamelib::event::GameUpdate { 0.15f });
+    // The owner's own updates step the fades: on a menu no game update runs.
+    owner->UpdateSounds(0.15f);
     EXPECT_FLOAT_EQ(hum[0]->mVolume, 0.3f) << "rising by 1 in the fade-in time of 0.5 s";
-    Zeth::RaiseEvent(gamelib::event::GameUpdate { 0.25f });
+    owner->UpdateSounds(0.25f);
     EXPECT_FLOAT_EQ(hum[0]->mVolume, 0.6f);
 
     // "AMBIENT/hum.ogg" names the sound written "ambient/Hum".
     owner->PlayByName("Deactivate");
-    Zeth::RaiseEvent(gamelib::event::GameUpdate { 0.75f });
+    owner->UpdateSounds(0.75f);
     EXPECT_FLOAT_EQ(hum[0]->mVolume, 0.3f) << "fading out from 0.6 over 1.5 s";
-    Zeth::RaiseEvent(gamelib::event::GameUpdate { 0.75f });
+    owner->UpdateSounds(0.75f);
     EXPECT_EQ(audio_test::PlayingLoops(), 0);
 
     // Started again while it plays, the loop gives way to its new run over the new fade-in.

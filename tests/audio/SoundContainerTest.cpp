@@ -1,5 +1,6 @@
 #include "SoundLayerSupport.h"
 
+#include "gamelib/GameUpdate.h"
 #include "gamelib/SoundContainer.h"
 #include "gamelib/SoundInfo.h"
 #include "vorn/_zeth/serial/ArchiveSection.h"
@@ -121,8 +122,10 @@ TEST_F(SoundContainerTest, FadeInRisesLinearlyAndEndsAtTargetTimesLength)
     SoundInstancePtr instance = Playing(*container);
     EXPECT_FLOAT_EQ(instance->mVolume, 0.0f);
     EXPECT_EQ(instance->mFrequency, 88200u);
-    // Driven by the game's update event, which the container joined with its first play.
+    // The game's update event does not drive it: its owner steps it, on a menu as in a location.
     Zeth::RaiseEvent(gamelib::event::GameUpdate { 0.25f });
+    EXPECT_FLOAT_EQ(instance->mVolume, 0.0f);
+    container->Update(0.25f);
     EXPECT_FLOAT_EQ(instance->mVolume, 0.25f);
     container->Update(0.25f);
     EXPECT_FLOAT_EQ(instance->mVolume, 0.5f);
@@ -237,7 +240,7 @@ TEST_F(SoundContainerTest, NoSoundOrNoInstanceLeavesTheContainerIdle)
     SoundInfo info("gui/hover");
     SoundContainer empty;
     EXPECT_FALSE(empty.Play(info, 0.0f));
-    EXPECT_FALSE(empty.IsConnected());
+    EXPECT_TRUE(empty.Instance().Empty());
     std::vector<SoundInstancePtr> all;
     while (SoundInstancePtr instance = container->GetSound()->NewInstance())
         all.push_back(std::move(instance));

@@ -12,6 +12,7 @@
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/core/FileSystem.h"
 #include "vorn/misc/AppProps.h"
+#include "vorn/misc/KbdBinds.h"
 #include "vorn/sound/Device.h"
 #include "vorn/sound/DeviceNull.h"
 
@@ -96,6 +97,20 @@ TEST(AppMainTest, AStartOnTheFixtureRunsUntilAskedToQuit)
     EXPECT_EQ(std::string(GameApp::Instance()->mTitle.c_str()), "Korvane") << "the title of the string table";
     Quodle::WidgetManager* manager = Quodle::WidgetManager::Instance();
     EXPECT_NE(dynamic_cast<gamelib::TitleScreen*>(manager->FirstChild()), nullptr);
+    EXPECT_EQ(Quodle::QuodleAppBase::sOverlayRect.mX, 4) << "the boot's completion moved the statistics box";
+    EXPECT_EQ(Quodle::QuodleAppBase::sOverlayRect.mY, 4);
+
+    // The start-up's singletons are made once: asking again keeps them.
+    Zeth::GameCPU* processor = CommandProcessor();
+    vorn::KbdBinds* bindings = vorn::KbdBinds::Instance();
+    GameApp* app = GameApp::Instance();
+    ASSERT_TRUE(processor && bindings && app);
+    CreateCommandProcessor();
+    CreateKeyBindings();
+    CreateGameApp();
+    EXPECT_EQ(CommandProcessor(), processor);
+    EXPECT_EQ(vorn::KbdBinds::Instance(), bindings);
+    EXPECT_EQ(GameApp::Instance(), app);
 
     EXPECT_EQ(AppLoopStep(), 0);
     GameApp::Instance()->RequestQuit();

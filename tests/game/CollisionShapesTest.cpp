@@ -1,5 +1,6 @@
 #include "TestGameApp.h"
 #include "XmlArchive.h"
+#include "support/MessageBoxRecorder.h"
 
 #include "GameObjects/CollisionShapes.h"
 #include "GameObjects/Degrees.h"
@@ -73,6 +74,33 @@ TEST(CollisionShapesTest, ReadsShapesAndReportsAShapeItCannotPlace)
     EXPECT_EQ(collision.shapes.Ellipses().size(), 1u);
     EXPECT_EQ(app.errors, std::vector<std::string> { "Hall.Door: wrong Collision (CollisionRect)" });
     EXPECT_EQ(app.quitRequests, 1);
+}
+
+TEST(CollisionShapesTest, ShapesOutOfRangeAreRefusedWithADeveloperMessage)
+{
+    game_testing::TestGameApp app;
+    testing_support::MessageBoxRecorder boxes;
+    game_testing::XmlArchive archive(R"(<Collision>
+        <CollisionRect center="2147483000 5" wh="10 10"/>
+        <CollisionRect center="5 5" wh="2147483000 10"/>
+        <CollisionRect center="5 5" wh="-10 10"/>
+        <CollisionEllipse center="5 5" wh="3e38 3e38"/>
+        <CollisionEllipse center="5 5" wh="-4 4"/>
+        <CollisionEllipse center="-40000 5" wh="10 10"/>
+        <CollisionRect center="-32768 32768" wh="32768 0"/>
+        <CollisionEllipse center="5 5" wh="8 4"/>
+    </Collision>)");
+    ObjCollision collision;
+    collision.Load(*archive, "Hall.Door");
+    ASSERT_EQ(collision.shapes.Rects().size(), 1u) << "the one at the edge of the range";
+    EXPECT_EQ(collision.shapes.Ellipses().size(), 1u);
+    ASSERT_EQ(boxes.boxes().size(), 6u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "DBG_MSGBOX");
+    EXPECT_NE(boxes.boxes()[0].text.find("Hall.Door: Collision (CollisionRect) center or wh out of range"),
+        std::string::npos);
+    EXPECT_NE(boxes.boxes()[3].text.find("(CollisionEllipse)"), std::string::npos);
+    EXPECT_TRUE(app.errors.empty());
+    EXPECT_EQ(app.quitRequests, 0);
 }
 
 TEST(DegreesTest, WrapsIntoTheRange)

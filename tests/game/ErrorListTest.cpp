@@ -1,3 +1,4 @@
+#include "support/LogCapture.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempDir.h"
 
@@ -71,9 +72,15 @@ TEST_F(ErrorListTest, ErrorsOfOtherThreadsWaitForTheMainThread)
     EXPECT_EQ(mBoxes.boxes().size(), 2u);
 }
 
-TEST_F(ErrorListTest, WithoutAFileTheErrorsAreStillShown)
+TEST_F(ErrorListTest, WithoutAFileTheErrorsAreStillShownAndTheLogKeepsThem)
 {
+    testing_support::LogCapture log;
     ErrorList errors("");
+    mBoxes.setResult(IDCANCEL);
     errors.Report("shown", "Game");
+    errors.Report("after the cancel", "Game");
     EXPECT_EQ(mBoxes.boxes().size(), 1u);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("shown"), std::string::npos) << text;
+    EXPECT_NE(text.find("after the cancel"), std::string::npos) << "no box and no file: only the log has it";
 }

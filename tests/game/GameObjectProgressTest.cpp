@@ -1,5 +1,6 @@
 #include "GameEventRecorder.h"
 #include "TestLevel.h"
+#include "support/MessageBoxRecorder.h"
 
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/serial/SaverXml.h"
@@ -129,6 +130,28 @@ TEST(GameObjectProgressTest, AWaitForLinkedObjectsGoesOnWhereItStood)
     resumed->Update(0.05f);
     EXPECT_FALSE(resumed->objects[2]->IsWaitingForLinks());
     EXPECT_EQ(resumed->objects[2]->GetStateName(), "shut");
+}
+
+TEST(GameObjectProgressTest, AStateTheObjectNoLongerHasRestoresItsFirstStateAndItsNextChangeRuns)
+{
+    testing_support::MessageBoxRecorder boxes;
+    std::unique_ptr<TestLevel> level = MakeLevel();
+    GameObject& chest = *level->objects[3];
+    GameObject::Progress progress;
+    chest.SaveProgress(progress);
+    progress.State = 5;
+    chest.ResetForRestore();
+    chest.LoadProgress(progress);
+    EXPECT_EQ(chest.GetStateName(), "shut");
+    game_testing::GameEventRecorder recorder;
+    chest.ChangeStateByIndex(1);
+    ASSERT_EQ(recorder.Of<GameEvent_TaskList>().size(), 1u) << "the puzzle chain goes on";
+    EXPECT_EQ(recorder.Of<GameEvent_TaskList>()[0].id, "opened");
+
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "DBG_MSGBOX");
+    EXPECT_NE(boxes.boxes()[0].text.find("Hall.Chest: the saved state 5 is not one of its states"),
+        std::string::npos);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 using game_testing::TestLevel;
 
 namespace {
@@ -157,6 +159,24 @@ TEST_F(LevelFileTest, TypesMatchExactlyAndAWrongTypeIsSkipped)
     EXPECT_EQ(level.events.jigsaw->pieceCount, 1);
     EXPECT_TRUE(level.objects[1]->GetDefaults().hintFlags & GameObject::StateInfo::kEnableToHint);
     EXPECT_FALSE(level.objects[2]->GetDefaults().enable);
+}
+
+TEST_F(LevelFileTest, JigsawPiecesAreCountedWhereverThePuzzleModeStands)
+{
+    const char* const kPieces = R"(<GameObjects><GameObject name="A" type="JigsawPuzzleObj"/>
+        <GameObject name="B" type="JigsawPuzzleObj"/><GameObject name="Lamp" type="ClickObj"/></GameObjects>)";
+    const char* const kMode = R"(<JigsawPuzzleMode delta="5" speed="100" auto_solve_obj_name="A"
+        auto_solve_obj_pos="100 100 1" rect="512 384 1024 768"/>)";
+    for (bool modeFirst : { true, false }) {
+        const std::string scene = std::string("<Scene>") + (modeFirst ? kMode : kPieces)
+            + (modeFirst ? kPieces : kMode) + "</Scene>";
+        std::istringstream input(scene);
+        TestLevel level("Puzzle");
+        ReadLevelFile(level, input, "locations\\Manor\\Puzzle\\gameobjects.xml");
+        ASSERT_TRUE(level.events.jigsaw) << modeFirst;
+        EXPECT_EQ(level.events.jigsaw->pieceCount, 2) << (modeFirst ? "mode first" : "mode last");
+    }
+    EXPECT_TRUE(app.errors.empty());
 }
 
 } // namespace

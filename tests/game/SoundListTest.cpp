@@ -1,4 +1,5 @@
 #include "audio/AudioTestSupport.h"
+#include "support/TestClock.h"
 
 #include "GameObjects/SoundList.h"
 
@@ -38,6 +39,9 @@ int Playing(bool loopsOnly)
 class SoundListTest : public audio_test::DeviceTest {
 protected:
     void SetUp() override { ASSERT_TRUE(vorn::sound::StartDevice(nullptr, nullptr)); }
+
+    // The silent device's instances play by the clock: only the test moves it.
+    testing_support::TestClock mClock { 1000 };
 };
 
 TEST_F(SoundListTest, DelayedSoundsStartOnceTheirTimeHasPassed)
@@ -54,6 +58,33 @@ TEST_F(SoundListTest, DelayedSoundsStartOnceTheirTimeHasPassed)
     EXPECT_EQ(Playing(false), 2);
 }
 
+TEST_F(SoundListTest, TheListStepsTheFadesOfItsSounds)
+{
+    SoundList sounds;
+    sounds.LoadSound("sounds/wind");
+    SoundInfo wind = Entry("sounds/wind", true);
+    wind.fade_in = 1.0f;
+    sounds.Add(wind, true);
+    sounds.Update(0.0f);
+    SoundInfo stop = Entry("sounds/wind", true, 0.0f, false);
+    stop.fade_out = 1.0f;
+    float volume = -1.0f;
+    const auto look = [&] {
+        vorn::sound::UpdateInstances();
+        vorn::sound::VisitInstances([&](vorn::sound::SoundInstance& instance) { volume = instance.mVolume; });
+        return volume;
+    };
+    sounds.Update(0.5f);
+    EXPECT_FLOAT_EQ(look(), 0.5f) << "half way up";
+    sounds.Update(0.5f);
+    sounds.Add(stop, true);
+    sounds.Update(0.0f);
+    sounds.Update(0.5f);
+    EXPECT_FLOAT_EQ(look(), 0.5f) << "half way down";
+    sounds.Update(0.5f);
+    EXPECT_EQ(Playing(true), 0);
+}
+
 TEST_F(SoundListTest, LoopsOfAnInactiveLevelWaitForItAndAStopForgetsThem)
 {
     SoundList sounds;
@@ -68,26 +99,38 @@ TEST_F(SoundListTest, LoopsOfAnInactiveLevelWaitForItAndAStopForgetsThem)
     EXPECT_TRUE(sounds.GetLooped().empty());
 }
 
-TEST_F(SoundListTest, ALoopBothLevelsPlayIsCarriedOverInsteadOfRestarted)
+// The level left plays the wind and the rain.
+void PlayWindAndRain(SoundList& leaving)
 {
-    SoundList leaving;
     leaving.LoadSound("sounds/wind");
     leaving.LoadSound("sounds/rain");
     leaving.Add(Entry("sounds/wind", true), true);
     leaving.Add(Entry("sounds/rain", true), true);
     leaving.Update(0.0f);
+}
+
+// The loops of the level left, handed over to the level entered.
+vorn::vector<SoundCrossFade> HandOver(SoundList& leaving, SoundList& entering)
+{
+    vorn::vector<SoundInfo*> gathered;
+    entering.GatherEntries(gathered);
+    vorn::vector<SoundCrossFade> fades;
+    leaving.HandOver(fades, gathered);
+    EXPECT_TRUE(gathered.empty());
+    return fades;
+}
+
+TEST_F(SoundListTest, ALoopBothLevelsPlayIsCarriedOverInsteadOfRestarted)
+{
+    SoundList leaving;
+    PlayWindAndRain(leaving);
     ASSERT_EQ(Playing(true), 2);
 
     SoundList entering;
     entering.LoadSound("sounds/wind");
     entering.Add(Entry("sounds/wind", true), false);
-
-    vorn::vector<SoundInfo*> gathered;
-    entering.GatherEntries(gathered);
-    vorn::vector<SoundCrossFade> fades;
-    leaving.HandOver(fades, gathered);
+    vorn::vector<SoundCrossFade> fades = HandOver(leaving, entering);
     ASSERT_EQ(fades.size(), 2u);
-    EXPECT_TRUE(gathered.empty());
     // The entering level becomes active while the loop is still being carried over.
     entering.StartLooped();
     for (SoundCrossFade& fade : fades)
@@ -95,6 +138,27 @@ TEST_F(SoundListTest, ALoopBothLevelsPlayIsCarriedOverInsteadOfRestarted)
     for (SoundCrossFade& fade : fades)
         fade.Finish();
     EXPECT_EQ(Playing(true), 1) << "the wind goes on, the rain stops";
+    EXPECT_EQ(entering.GetLooped()[0].handed_over, 0);
+}
+
+TEST_F(SoundListTest, TheLoopFindsItsEntryWhenTheNewListGrowsOrForgetsItDuringTheFade)
+{
+    SoundList leaving;
+    PlayWindAndRain(leaving);
+    SoundList entering;
+    entering.Add(Entry("sounds/wind", true), false);
+    entering.Add(Entry("sounds/rain", true), false);
+    vorn::vector<SoundCrossFade> fades = HandOver(leaving, entering);
+    ASSERT_EQ(fades.size(), 2u);
+
+    // While the loops are carried over, the new level remembers more loops and a stop forgets the
+    // rain.
+    for (int i = 0; i < 40; ++i)
+        entering.Add(Entry("sounds/drip", true), false);
+    entering.Add(Entry("sounds/rain", false, 0.0f, false), false);
+    for (SoundCrossFade& fade : fades)
+        fade.Finish();
+    EXPECT_EQ(Playing(true), 1) << "the wind plays on in its new list, the forgotten rain stops";
     EXPECT_EQ(entering.GetLooped()[0].handed_over, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "ScriptHostFixture.h"
 
+#include "sqwrap/ScriptHooks.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "vorn/misc/AppProps.h"
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 using Sqwrap::Function;
 using Sqwrap::Object;
@@ -135,6 +137,40 @@ TEST_F(ScriptHostTest, ImportFindsTheFunctionNamedLikeTheFile)
     EXPECT_TRUE(vm.ImportFunction("broken", broken).IsNull());
     EXPECT_EQ(sPrinted.size(), 1u);
     EXPECT_NE(sPrinted[0].find("broken.nut line = "), std::string::npos);
+}
+
+// A location is built, with its level scripts, on the loading thread while the main thread calls its
+// widgets' hooks: each call runs whole, on its own stack, within its own step budget.
+TEST_F(ScriptHostTest, CallsFromTwoThreadsEachRunWhole)
+{
+    vm.SetCallStepBudget(100000);
+    ASSERT_TRUE(run("function sum(n) { local s = 0; for (local i = 1; i <= n; ++i) s += i; return s; }"
+                    "widget <- { onUpdate = function(n) { return sum(n); } };"));
+    Sqwrap::ScriptHooks hooks;
+    hooks = vm.GetRootTable().GetMember("widget");
+    constexpr int kCalls = 300;
+    int loadingSums = 0;
+    std::thread loading([&] {
+        for (int i = 0; i < kCalls; ++i) {
+            const auto held = vm.Hold();
+            Function sum(vm.Resolve("sum"));
+            Object result;
+            if (sum.BeginCall()) {
+                sq_pushinteger(vm.Handle(), 100);
+                sum.EndCall(result, 1);
+            }
+            loadingSums += sq_objtointeger(&result.Get()) == 5050;
+        }
+    });
+    int mainSums = 0;
+    for (int i = 0; i < kCalls; ++i) {
+        Object result = hooks.Call("onUpdate", 200);
+        mainSums += sq_objtointeger(&result.Get()) == 20100;
+    }
+    loading.join();
+    EXPECT_EQ(loadingSums, kCalls);
+    EXPECT_EQ(mainSums, kCalls);
+    EXPECT_TRUE(sErrors.empty()) << sErrors.front();
 }
 
 // The engine's hooks write into the log and show the error box.

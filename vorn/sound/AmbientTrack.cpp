@@ -3,6 +3,7 @@
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/core/Debug.h"
+#include "vorn/core/Format.h"
 #include "vorn/core/PathText.h"
 #include "vorn/misc/MathUtil.h"
 #include "vorn/misc/Random.h"
@@ -249,7 +250,7 @@ void TheAmbientTrack::Visit(Visitor& visitor)
         visitor.VisitScheduled(*this, entries[static_cast<std::size_t>(mSchedule[i].entry)], mSchedule[i].timeLeft);
 }
 
-AmbientTrackPtr CreateAmbientTrack(AmbientTracks& set, const char* path, bool preload)
+AmbientTrackPtr LoadAmbientTrack(const char* path, bool preload, nstd::string* refusal)
 {
     std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(path);
     if (!input)
@@ -257,18 +258,31 @@ AmbientTrackPtr CreateAmbientTrack(AmbientTracks& set, const char* path, bool pr
     VFS::LoaderXml reader(*input, path);
     AmbientTrackPtr track(new TheAmbientTrack);
     track->name = vorn::FileNameOf(nstd::string(path));
-    if (reader.HasError() || !track->Load(reader)) {
-        VORN_LOG(path << ": no ambient track (" << (reader.HasError() ? reader.GetErrorDesc() : "no \"AmbientTrack\"")
-                      << ")");
-        return nullptr;
-    }
-    if (track->maxSounds < 1) {
-        VORN_LOG(path << ": no ambient track (\"maxSounds\" is " << track->maxSounds << ")");
+    nstd::string reason;
+    if (reader.HasError())
+        reason = vorn::Format(
+            "%s: Row[%d] Col[%d]", reader.GetErrorDesc(), reader.GetErrorRow(), reader.GetErrorColumn());
+    else if (!track->Load(reader))
+        reason = "no \"AmbientTrack\"";
+    else if (track->maxSounds < 1)
+        reason = vorn::Format("\"maxSounds\" is %d", track->maxSounds);
+    if (!reason.empty()) {
+        reason = nstd::string(path) + ": no ambient track (" + reason + ")";
+        VORN_LOG(reason.c_str());
+        if (refusal)
+            *refusal = reason;
         return nullptr;
     }
     if (preload)
         track->LoadSounds();
-    set.Add(*track);
+    return track;
+}
+
+AmbientTrackPtr CreateAmbientTrack(AmbientTracks& set, const char* path, bool preload)
+{
+    AmbientTrackPtr track = LoadAmbientTrack(path, preload);
+    if (track)
+        set.Add(*track);
     return track;
 }
 

@@ -125,8 +125,12 @@ private:
 
 using AmbientTrackPtr = boost::intrusive_ptr<TheAmbientTrack>;
 
-// The track of the file, with preload the sounds of its entries, linked first into the set; null
-// when the file cannot be opened or read, or allows no sound at once.
+// The track of the file, named after it, with preload the sounds of its entries, in no set yet.
+// Null when the file cannot be opened; null as well, with the reason in refusal, when it does not
+// parse, has no "AmbientTrack" or allows no sound at once. The reason is logged too.
+AmbientTrackPtr LoadAmbientTrack(const char* path, bool preload, nstd::string* refusal = nullptr);
+
+// LoadAmbientTrack, the track then linked first into the set.
 AmbientTrackPtr CreateAmbientTrack(AmbientTracks& set, const char* path, bool preload);
 
 } // namespace Zeth

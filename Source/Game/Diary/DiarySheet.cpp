@@ -36,7 +36,7 @@ bool DiarySheet::StartTurn(int direction, float delay)
     if (!fits)
         return false;
     mDirection = direction;
-    mDelay = delay;
+    mDelay = std::max(delay, 0.0f);
     mElapsed = 0.0f;
     mSoundStarted = false;
     return true;

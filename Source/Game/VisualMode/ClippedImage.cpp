@@ -12,6 +12,7 @@ namespace {
 // The device adds the vertex colour to the texture in this mode: a grey of 255 turns the image
 // white, which the multiplying blend leaves the scene unchanged by.
 constexpr int kAddColors = 8;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 ClippedImage::ImagePtr LoadPicture(const nstd::string& path)
 {
@@ -94,7 +95,7 @@ void ClippedImage::SetImages(const ImagePtr& frontImage, const ImagePtr& maskIma
         output->SetSize(maskWidth, maskHeight, Quodle::Image::PFxRGBA);
         // What the front image does not cover stays white, which the multiplying blend ignores.
         auto* bits = static_cast<std::uint32_t*>(output->GetBits(false));
-        std::fill(bits, bits + static_cast<std::size_t>(maskWidth) * maskHeight, 0xFFFFFFFFu);
+        std::fill(bits, bits + static_cast<std::size_t>(maskWidth) * maskHeight, kWhite);
     }
     dirty = true;
     reload = true;
@@ -127,15 +128,25 @@ void ClippedImage::Compose()
     const Quodle::TRect<int> maskRect = MaskRect();
     const Quodle::TRect<int> frontRect = FrontRect();
     const Quodle::TRect<int> overlap = Intersection(maskRect, frontRect);
-    if (overlap.mWidth == 0 || overlap.mHeight == 0)
-        return;
     const auto* frontBits = static_cast<const std::uint32_t*>(front->GetBits(true));
     const auto* maskBits = static_cast<const std::uint32_t*>(mask->GetBits(true));
     auto* outBits = static_cast<std::uint32_t*>(output->GetBits(false));
-    for (int y = overlap.mY; y < overlap.mY + overlap.mHeight; ++y) {
+    // What lies outside the front image is white, which the multiplying blend leaves the scene
+    // unchanged by; the mask has moved, so what was composed there before is gone.
+    const int overlapLeft = overlap.mX - maskRect.mX;
+    const int overlapRight = overlapLeft + overlap.mWidth;
+    for (int row = 0; row < maskHeight; ++row) {
+        std::uint32_t* line = outBits + static_cast<std::size_t>(row) * maskWidth;
+        const int y = maskRect.mY + row;
+        if (overlap.mWidth == 0 || y < overlap.mY || y >= overlap.mY + overlap.mHeight) {
+            std::fill(line, line + maskWidth, kWhite);
+            continue;
+        }
+        std::fill(line, line + overlapLeft, kWhite);
+        std::fill(line + overlapRight, line + maskWidth, kWhite);
         const std::uint32_t* s = frontBits + static_cast<std::size_t>(y - frontRect.mY) * frontWidth
             + (overlap.mX - frontRect.mX);
-        const std::size_t maskRow = static_cast<std::size_t>(y - maskRect.mY) * maskWidth + (overlap.mX - maskRect.mX);
+        const std::size_t maskRow = static_cast<std::size_t>(row) * maskWidth + overlapLeft;
         const std::uint32_t* m = maskBits + maskRow;
         std::uint32_t* out = outBits + maskRow;
         for (int i = 0; i < overlap.mWidth; ++i) {

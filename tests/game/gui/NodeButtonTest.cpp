@@ -187,3 +187,21 @@ TEST(FillingButton, FillsTakesPressesWhenFullAndEmptiesOnItsEvent)
     Zeth::RaiseEvent(GameEvent_Button { "hint", "used" });
     EXPECT_TRUE(hint->IsFull());
 }
+
+// Times below 0 count as none, and reading how full the button is changes nothing of it.
+TEST(FillingButton, TimesBelowZeroCountAsNoneAndReadingTheFillChangesNothing)
+{
+    game_testing::ScopedProps props;
+    Reports owner;
+    auto hint = Load<FillingButton>(
+        R"(<Button id="hint" type="filling_button" rect="50 50 100 100" enable_time="-1" close_time="-2"/>)",
+        &owner);
+    hint->SetFillTime(-3.0f);
+    hint->UpdateF(1.0f);
+    EXPECT_TRUE(hint->IsFull()) << "no fill time: full at once";
+    EXPECT_TRUE(hint->IsReady()) << "no enable time";
+    hint->GetFillPercent();
+    Zeth::RaiseEvent(GameEvent_Button { "hint", "used" });
+    hint->UpdateF(1.0f);
+    EXPECT_TRUE(hint->IsFull()) << "still without a fill time after its fill was read";
+}

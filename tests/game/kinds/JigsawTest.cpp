@@ -20,7 +20,6 @@ protected:
     {
         KindsTest::SetUp();
         JigsawPuzzle_Obj::sMoved = false;
-        JigsawPuzzle_Obj::sPlaced = 0;
     }
     void Mode(int pieces, bool rotation = false)
     {
@@ -293,6 +292,44 @@ TEST_F(JigsawTest, TheGroupAndTheJoinsComeBackFromASavedGame)
     EXPECT_FALSE(c2->IsStatic());
     EXPECT_TRUE(a2->GetNeighbours()[0].joined);
     EXPECT_EQ(a2->GetPos().x, 100.0f);
+}
+
+TEST_F(JigsawTest, APuzzleLeftWhileItSolvesItselfCountsNothingIntoTheNext)
+{
+    Mode(3);
+    boost::intrusive_ptr<JigsawPuzzle_Obj> first = AddPiece(0, 0, 1, 3, 100, 140);
+    boost::intrusive_ptr<JigsawPuzzle_Obj> second = AddPiece(0, 1, 1, 3, 150, 140);
+    boost::intrusive_ptr<JigsawPuzzle_Obj> far = AddPiece(0, 2, 1, 3, 500, 500);
+    Start();
+    Zeth::RaiseEvent(GameEvent_SkipPoint { "Hall", 0.0f });
+    Run(0.3f);
+    ASSERT_TRUE(first->IsStatic() && second->IsStatic()) << "two pieces in their places";
+    ASSERT_TRUE(far->IsAutoMoving());
+
+    // The player goes to another puzzle of three pieces and skips it as well.
+    Mode(3);
+    Reset();
+    boost::intrusive_ptr<JigsawPuzzle_Obj> placed = AddPiece(0, 0, 1, 3, 100, 140);
+    boost::intrusive_ptr<JigsawPuzzle_Obj> moving = AddPiece(0, 1, 1, 3, 400, 500);
+    AddPiece(0, 2, 1, 3, 500, 500);
+    Start();
+    Zeth::RaiseEvent(GameEvent_SkipPoint { "Hall", 0.0f });
+    Run(0.2f);
+    ASSERT_TRUE(placed->IsStatic());
+    ASSERT_TRUE(moving->IsAutoMoving());
+    EXPECT_EQ(level.jigsawDone, 0) << "one piece in its place: the other puzzle's two are not this one's";
+}
+
+TEST_F(JigsawTest, AReleasedPieceLetsGoOfItsPicture)
+{
+    Mode(2);
+    boost::intrusive_ptr<JigsawPuzzle_Obj> left = AddPiece(0, 0, 1, 2, 100, 100);
+    AddPiece(0, 1, 1, 2, 153, 100);
+    Start();
+    ASSERT_TRUE(left->GetPictureNode());
+    left->ReleaseResources();
+    EXPECT_FALSE(left->GetPictureNode());
+    EXPECT_FALSE(left->TryJoin(level.selection)) << "without its picture it joins nothing";
 }
 
 } // namespace

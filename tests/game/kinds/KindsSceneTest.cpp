@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -37,8 +38,7 @@ protected:
     {
         LevelPictureTest::SetUp();
         JigsawPuzzle_Obj::sMoved = false;
-        JigsawPuzzle_Obj::sPlaced = 0;
-        mData.MountFixture("workshop");
+        MountData();
         Quodle::LinkShellResourceKinds();
         game_testing::LoadResourceGroup("Init");
         if (HasFatalFailure())
@@ -49,6 +49,8 @@ protected:
         // The location fades in from black.
         Run(2.0f);
     }
+
+    virtual void MountData() { mData.MountFixture("workshop"); }
 
     Level_Board& Bench() const { return *mBoard->mLocationBoard->FindLevel("Bench"); }
     GameObject& Object(const char* name) const
@@ -203,6 +205,35 @@ TEST_F(KindsSceneTest, EveryKindIsPlayedToItsEndByMouseInput)
     EXPECT_EQ(lock.GetOpening(), 0.0f);
     EXPECT_EQ(mApp.errors, std::vector<std::string> {});
     EXPECT_TRUE(MatchesGolden("kinds_workshop_end"));
+}
+
+// The same bench with its puzzle mode written after the pieces.
+class KindsSceneModeLastTest : public KindsSceneTest {
+protected:
+    void MountData() override
+    {
+        const std::filesystem::path root = mData.Dir().path();
+        std::filesystem::copy(game_testing::FixturePath("workshop") / "_datadirs", root,
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        const std::string file = "locations/Workshop/Bench/gameobjects.xml";
+        std::string bench = testing_support::TempDir::read(root / file);
+        const std::size_t mode = bench.find("<JigsawPuzzleMode");
+        const std::size_t end = bench.find('\n', mode) + 1;
+        const std::string line = bench.substr(mode, end - mode);
+        bench.erase(mode, end - mode);
+        bench.insert(bench.find("</Scene>"), line);
+        mData.Write(file, bench);
+        mData.Mount();
+    }
+};
+
+TEST_F(KindsSceneModeLastTest, TheJigsawIsSolvedByItsLastDrop)
+{
+    Drag(Where(Object("P01")), { 304, 597 });
+    Drag(Where(Object("P10")), { 246, 653 });
+    Drag(Where(Object("P11")), { 298, 648 });
+    for (const char* piece : { "P00", "P01", "P10", "P11" })
+        EXPECT_TRUE(Object(piece).IsFinished()) << piece << ": the puzzle's end ran";
 }
 
 } // namespace

@@ -68,13 +68,17 @@ TEST_P(ClippedImageCompose, LightensTheFrontUnderTheMaskAroundTheCursor)
             << "at " << x << "," << y;
     }
 
-    // Near the front image's corner only the overlap is composed; the rest keeps its value.
+    // Near the front image's corner only the overlap shows the front; the rest is white, which
+    // leaves the scene as it is, not what the mask showed where it stood before.
     clipped->FollowMouse({ 0.0f, 0.0f });
     Zeth::RaiseEvent(gamelib::event::GameUpdate { 0.02f });
     clipped->Compose();
     EXPECT_EQ(OutputAt(*clipped, size / 2, size / 2), Expected(FrontPixel(0, 0), MaskPixel(size / 2, size / 2, size)));
-    EXPECT_EQ(OutputAt(*clipped, 0, 0), Expected(FrontPixel(left, top), MaskPixel(0, 0, size)))
-        << "outside the front image the last composition stays";
+    EXPECT_EQ(OutputAt(*clipped, size - 1, size - 1),
+        Expected(FrontPixel(size / 2 - 1, size / 2 - 1), MaskPixel(size - 1, size - 1, size)));
+    for (auto [x, y] : { std::pair { 0, 0 }, std::pair { size - 1, 0 }, std::pair { 0, size - 1 },
+             std::pair { size / 2 - 1, size / 2 } })
+        EXPECT_EQ(OutputAt(*clipped, x, y), 0xFFFFFFFFu) << "outside the front image, at " << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(MaskSizes, ClippedImageCompose, testing::Values(128, 256));

@@ -278,6 +278,68 @@ TEST_F(LevelTest, ALevelSurvivesASaveAndARestore)
     EXPECT_EQ(Object(restored, "Lamp").GetStateName(), "lit") << "the objects' progress";
 }
 
+TEST_F(LevelTest, ObjectRecordsFindTheirObjectsByNameWhenTheLevelGainsAnObject)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    Zeth::RaiseEvent(GameEvent_ChangeState { "Hall.Lamp", "lit", 0, 0.0f });
+    Hall().SaveState(false);
+    Manager().RemoveWidget(mBoard.get());
+
+    // The content gains an object ahead of the others.
+    const std::string file = "locations/Manor/Hall/gameobjects.xml";
+    std::string hall = testing_support::TempDir::read(mData.Dir() / file);
+    const std::string lamp = "<GameObject name=\"Lamp\"";
+    hall.insert(hall.find(lamp),
+        R"(<GameObject name="Candle" type="ClickObj"><State name="out"/><State name="burning"/></GameObject>)");
+    mData.Write(file, hall);
+    ASSERT_TRUE(Build());
+    Show();
+    EXPECT_EQ(Object(Hall(), "Lamp").GetStateName(), "lit");
+    EXPECT_EQ(Object(Hall(), "Candle").GetStateName(), "out") << "the new object starts afresh";
+
+    // Records without names, as an older file may hold, go to the objects at their places.
+    LevelState& saved
+        = *ProfileManager::Instance()->EditCurrentProfile().mGameState.GetObjectState("Manor", "Hall");
+    ASSERT_EQ(saved.Objs.size(), 4u);
+    for (GameObject::Progress& record : saved.Objs)
+        record.Id.clear();
+    Manager().RemoveWidget(mBoard.get());
+    ASSERT_TRUE(Build());
+    Show();
+    EXPECT_EQ(Object(Hall(), "Candle").GetStateName(), "burning") << "the first record, the Lamp's";
+}
+
+TEST_F(LevelTest, TheLevelsAmbientTrackIsReadByTheTracksOwnLoader)
+{
+    const std::string file = "locations/Manor/Hall/AmbientTrack.amb.xml";
+    mData.Write(file, R"(<AmbientTrack maxSounds="2" path="."><Ambient path="wind"/></AmbientTrack>)");
+    mData.Mount();
+    ASSERT_TRUE(Build());
+    ASSERT_TRUE(Hall().ambientTrack);
+    EXPECT_EQ(Hall().ambientTrack->name, "AmbientTrack.amb.xml");
+    EXPECT_EQ(Hall().ambientTrack->maxSounds, 2);
+    EXPECT_TRUE(mApp.errors.empty());
+
+    struct Refused {
+        const char* contents;
+        const char* reason;
+    };
+    for (const Refused& refused :
+        { Refused { R"(<AmbientTrack maxSounds="0"><Ambient path="wind"/></AmbientTrack>)",
+              "(\"maxSounds\" is 0)" },
+            Refused { R"(<AmbientTrack><Ambient path="wind")", "Row[1]" } }) {
+        mApp.errors.clear();
+        mData.Write(file, refused.contents);
+        ASSERT_TRUE(Build());
+        EXPECT_FALSE(Hall().ambientTrack) << refused.reason;
+        ASSERT_EQ(mApp.errors.size(), 1u) << refused.reason;
+        EXPECT_NE(mApp.errors[0].find("Hall\\AmbientTrack.amb.xml: no ambient track"), std::string::npos)
+            << mApp.errors[0];
+        EXPECT_NE(mApp.errors[0].find(refused.reason), std::string::npos) << mApp.errors[0];
+    }
+}
+
 TEST_F(LevelTest, ACompletedLevelSavedInFullKeepsOnlyItsName)
 {
     ASSERT_TRUE(Build());

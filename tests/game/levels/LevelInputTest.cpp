@@ -149,4 +149,34 @@ TEST_F(LevelInputTest, AContainerOpensByItsObjectRefusesClicksWhileZoomingAndClo
     EXPECT_TRUE(hall.boardAnimas.empty()) << "with the animation layer it held";
 }
 
+TEST_F(LevelInputTest, AClickOutsideAContainerWaitsForItsClosePermissionDelay)
+{
+    Level_Board& hall = Hall();
+    Container& drawer = *hall.containers[0];
+    Zeth::RaiseEvent(GameEvent_Container { "Hall.Drawer", 1, 0.0f, 2.0f });
+    ASSERT_TRUE(hall.HasWidget(&drawer));
+    Update(0.45f);
+    ASSERT_TRUE(drawer.IsPointVisible(512, 384)) << "zoomed in";
+    drawer.MouseDown(10, 10, 0, 1);
+    Update(0.5f);
+    EXPECT_TRUE(hall.HasWidget(&drawer)) << "the delay runs: a click outside leaves it open";
+
+    Update(1.5f);
+    drawer.MouseDown(10, 10, 0, 1);
+    Update(0.25f);
+    Update(0.25f);
+    EXPECT_FALSE(hall.HasWidget(&drawer)) << "the delay over, a click outside closes it";
+
+    // Taken off the screen at once while its delay runs, it opens again with no delay left.
+    Zeth::RaiseEvent(GameEvent_Container { "Hall.Drawer", 1, 0.0f, 2.0f });
+    Update(0.45f);
+    hall.CloseAllContainers(true);
+    Zeth::RaiseEvent(GameEvent_Container { "Hall.Drawer", 1, 0.0f, 0.0f });
+    Update(0.45f);
+    drawer.MouseDown(10, 10, 0, 1);
+    Update(0.25f);
+    Update(0.25f);
+    EXPECT_FALSE(hall.HasWidget(&drawer));
+}
+
 } // namespace

@@ -1,7 +1,8 @@
 #include "Game/Penalty.h"
 
-#include "game/GameData.h"
 #include "Profile/ProfileManager.h"
+#include "game/GameData.h"
+#include "game/ScopedProps.h"
 
 #include "support/TestClock.h"
 #include "vorn/_zeth/anim/AnimaClock.h"
@@ -41,6 +42,16 @@ protected:
 
     boost::intrusive_ptr<Penalty> mPenalty { new Penalty };
 };
+
+TEST(PenaltyTimes, TimesBelowZeroFromThePropertiesCountAsNone)
+{
+    game_testing::ScopedProps props;
+    props.Set("Penalty_TimeBetweenMissClick", -3.0f);
+    props.Set("Penalty_FreezeTime", -5.0f);
+    const boost::intrusive_ptr<Penalty> penalty(new Penalty);
+    EXPECT_EQ(penalty->window, 0.0f);
+    EXPECT_EQ(penalty->freezeLength, 0.0f);
+}
 
 TEST_F(PenaltyTest, FiveQuickMissesFreezeForFiveSeconds)
 {

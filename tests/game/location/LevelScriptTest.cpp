@@ -6,6 +6,7 @@
 
 #include "Game/RegisterScriptMath.h"
 #include "GameObjects/GameObject.h"
+#include "render/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,44 @@ TEST_F(LevelScriptTest, AScriptDrivesItsLevelThroughTheBindings)
     const Vector3 cup = Hall().FindObject("Cup")->GetPos();
     EXPECT_FLOAT_EQ(cup.x, 10.0f);
     EXPECT_FLOAT_EQ(cup.y, 20.0f);
+}
+
+// A script that draws its image from every update, a little further on each time.
+const char* const kDrawingScript = R"(
+function hall(level) {
+    return {
+        level = level,
+        x = 0,
+        onUpdate = function(dt) {
+            this.x += 10;
+            this.level.drawImage("locations/Manor/Hall/dot", Vec3(this.x, 20, 0));
+        }
+    };
+}
+)";
+
+class LevelDrawImageTest : public levels_test::LevelTest {
+protected:
+    void SetUp() override
+    {
+        LevelTest::SetUp();
+        mData.Write("locations/Manor/Hall/hall.nut", kDrawingScript);
+        mData.Write("locations/Manor/Hall/dot.png",
+            render_test::PixelPng(4, 4, false, [](int, int) { return 0xFFFF0000u; }));
+        mData.Mount();
+        ASSERT_TRUE(Build());
+        Show();
+        SkipFadeIn();
+    }
+};
+
+TEST_F(LevelDrawImageTest, AnImageDrawnAgainMovesInsteadOfPilingUp)
+{
+    for (int i = 0; i < 5; ++i)
+        Update(0.02f);
+    ASSERT_EQ(Hall().scriptImages.size(), 1u);
+    EXPECT_EQ(Hall().scriptImages[0].position.x, 50.0f) << "where the last update drew it";
+    EXPECT_EQ(Hall().scriptImages[0].position.y, 20.0f);
 }
 
 } // namespace

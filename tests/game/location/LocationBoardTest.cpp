@@ -296,6 +296,51 @@ TEST_F(LocationBoardTest, ASavedLocationComesBackWithItsLevelPopupJumpsHintState
     EXPECT_FALSE(Location().tutorialWindow) << "the answered tutorial is not offered again";
 }
 
+// A level played to its end is not built again, so the levels after it move up in their lists.
+TEST_F(LocationBoardTest, AResumeFindsItsLevelAndPopupByNameAfterOnesPlayedToTheirEnd)
+{
+    mData.Write("locations/Estate/Location.xml", R"(<Location><Levels>
+    <Level path="Yard"/><Level path="Hall"/><Level path="Attic"/>
+    <Level path="Box" popup="true" can_click="true"/><Level path="Safe" popup="true" can_click="true"/>
+    <Level path="Desk" popup="true" can_click="true"/>
+  </Levels></Location>)");
+    mData.Write("locations/Estate/Safe/gameobjects.xml", kBox);
+    mData.Write("locations/Estate/Desk/gameobjects.xml", kBox);
+    mData.Mount();
+    Drop();
+    Load();
+    Location().OnMenu("tutorial_cancel");
+    Location().SetPopupLevel("Box", true);
+    Draw();
+    // The Box is played to its end and closes; the Safe opens before the Box has gone.
+    Zeth::RaiseEvent(GameEvent_Destroy { "Box" });
+    Location().SetPopupLevel("Box", false);
+    Location().SetPopupLevel("Safe", true);
+    Draw();
+    Zeth::RaiseEvent(GameEvent_Destroy { "Yard" });
+    Location().SetCurrentLevel("Hall");
+    Location().SaveState(true);
+    Drop();
+
+    Load();
+    ASSERT_EQ(Location().levels.size(), 2u) << "the Yard was not built again";
+    ASSERT_EQ(Location().popupLevels.size(), 2u) << "nor the Box";
+    EXPECT_EQ(Current(), "Hall");
+    EXPECT_EQ(Active(), "Safe");
+
+    // A file written before the levels were kept by name goes by its indexes.
+    LocationState* saved
+        = ProfileManager::Instance()->EditCurrentProfile().mGameState.GetLocationState("Estate");
+    saved->CurrentLevelName.clear();
+    saved->OpenedPopupLevelName.clear();
+    saved->CurrentLevel = 1;
+    saved->OpenedPopupLevel = 1;
+    Drop();
+    Load();
+    EXPECT_EQ(Current(), "Attic");
+    EXPECT_EQ(Active(), "Desk");
+}
+
 TEST_F(LocationBoardTest, TheDeveloperResetBuildsTheActiveLevelAgainAsBeforeAnyPlay)
 {
     Location().SetCurrentLevel("Attic");

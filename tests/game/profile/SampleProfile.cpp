@@ -29,7 +29,7 @@ UserProfile Rich(const nstd::string& name)
     state.StandartScenes.push_back("Harbour");
     state.PlayedParallaxes.push_back("PX_intro");
     state.DiaryPages.push_back(DiaryPageRecord { "page_1", Vec({ DiaryAnimaRecord { "open", 0.5f } }) });
-    state.LocStates.push_back(GameEvent_LocationChageState { "Lighthouse", "door", "open", 1 });
+    state.LocStates.push_back(LocationSetStateAction { "Lighthouse", "door", "open", 1 });
 
     LocationState& location = *state.GetLocationState("Harbour");
     location.HintPercent = 40;
@@ -41,14 +41,14 @@ UserProfile Rich(const nstd::string& name)
     location.SetTaskDone("find_key", true);
     location.DialogChoiceLists.push_back(
         DialogChoiceListRecord { "dialogs/keeper.xml", Vec({ DialogLineRecord { "ask", false } }) });
-    location.GE_Dialogs.push_back(GameEvent_Dialog { 1.5f, "dialogs/keeper.xml", 1, 0, 2, 0 });
-    GameEvent_JumpLevel jump;
+    location.GE_Dialogs.push_back(DialogAction { 1.5f, "dialogs/keeper.xml", 1, 0, 2, 0 });
+    JumpLevelAction jump;
     jump.level_name = "Pier";
     jump.play_jump_sound = 0;
     jump.effect_pos = { 10, 20 };
     location.GE_JumpLevels.push_back(jump);
-    location.GE_TaskLists.push_back(GameEvent_TaskList { 2.0f, "find_key" });
-    location.GE_BeltPackItems.push_back(GameEvent_BeltPack { 1, "rope", "shine", 0.0f, 0.5f });
+    location.GE_TaskLists.push_back(TaskListAction { 2.0f, "find_key" });
+    location.GE_BeltPackItems.push_back(BeltPackItemAction { 1, "rope", "shine", 0.0f, 0.5f });
     location.GE_SetSelecteds.push_back(GameEvent_SetSelected { "Pier.key", 0.25f });
 
     LevelState& pier = *location.GetLevelState("Pier");
@@ -56,9 +56,9 @@ UserProfile Rich(const nstd::string& name)
     pier.PuzzleFillProgress = 75;
     pier.DeletedObjs.push_back("crate");
     pier.SpyList.push_back("group_a");
-    pier.GE_SkipPoints.push_back(GameEvent_SkipPoint { "Pier", 3.0f });
-    pier.GE_Containers.push_back(GameEvent_Container { "chest", 0, 1.0f, 0.0f });
-    pier.VisualMode.push_back(GameEvent_VisualMode { "orb", 1, 3, "" });
+    pier.GE_SkipPoints.push_back(SkipPointAction { "Pier", 3.0f });
+    pier.GE_Containers.push_back(SetContainerAction { "chest", 0, 1.0f, 0.0f });
+    pier.VisualMode.push_back(SetVisualModeAction { "orb", 1, 3, "" });
     pier.Objs.push_back(Object("plain"));
     SceneObjectState key = Object("key");
     key.State = -1;
@@ -72,7 +72,7 @@ UserProfile Rich(const nstd::string& name)
     key.Animas.push_back(GameAnima::State { "spin", 2, 0.75f, 1.0f });
     key.Links.push_back(ObjectLink { "door", true });
     key.Neighboors.push_back(JigsawNeighbour { "piece_2", { 1, 0 }, true });
-    key.GE_ChangeStates.push_back(GameEvent_ChangeState { "Pier.door", "open", 0, 0.0f });
+    key.GE_ChangeStates.push_back(SetStateAction { "Pier.door", "open", 0, 0.0f });
     key.GE_SetDones.push_back(GameEvent_setDone { "Pier.key", 2.0f });
     GameObjects_Settings::AnimationInfo anima;
     anima.id = "glow";
@@ -102,7 +102,7 @@ UserProfile Large(int levels, int objects, const nstd::string& name)
             object.State = o % 4;
             object.Angle = static_cast<float>(o);
             object.AppliedObjs.push_back("item");
-            object.GE_ChangeStates.push_back(GameEvent_ChangeState { "level.object", "next", 1, 0.5f });
+            object.GE_ChangeStates.push_back(SetStateAction { "level.object", "next", 1, 0.5f });
             object.Animas.push_back(GameAnima::State { "idle", 1, 0.25f, 1.0f });
             level.Objs.push_back(object);
         }

@@ -54,6 +54,8 @@ void WidgetWrapper::AttachScript(const ProtoPtr& proto)
     Sqwrap::VM* host = ScriptHost();
     if (!path || !host || !host->IsOpen())
         return;
+    // Widgets are also made while a location is built on the loading thread.
+    const auto held = host->Hold();
     const nstd::string file = *path + ".nut";
     std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(file.c_str());
     std::istringstream nothing;
