@@ -40,7 +40,6 @@ public:
         : mLevel("Bench")
     {
         JigsawPuzzle_Obj::sMoved = false;
-        JigsawPuzzle_Obj::sPlaced = 0;
         mLevel.events.jigsaw = new JigsawPuzzleInfo;
         JigsawPuzzleInfo& info = *mLevel.events.jigsaw;
         info.pieceCount = rows * columns;
