@@ -653,7 +653,7 @@ class HostileLevelScript : public testing::TestWithParam<HostileScript> { };
 
 TEST_P(HostileLevelScript, TheGamePlaysOnReportsOnceWritesNothingAndQuits)
 {
-    RunUnderXvfb([this] { PlayHostileScript(GetParam()); });
+    RunUnderXvfb([] { PlayHostileScript(GetParam()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(GameEndToEnd, HostileLevelScript, testing::ValuesIn(kHostileScripts),
