@@ -554,7 +554,7 @@ void PlayHostileScript(const HostileScript& hostile)
     WatchUntil(kLocationColour, shots, answerBoxes);
     int x = 0;
     int y = 0;
-    ASSERT_TRUE(WindowCentre(kTitle, shots, x, y));
+    ASSERT_TRUE(WindowCentre(kTitle, shots, x, y)) << game.Output();
     game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "ctrl+q" });
     EXPECT_EQ(game.Wait(answerBoxes), 1) << game.Output();
     EXPECT_EQ(game.SavedLocation(), "Forest");
