@@ -231,13 +231,13 @@ bool IsSplashShade(std::uint32_t colour)
     return colour != 0 && std::abs(g - 2 * r) <= 4 && std::abs(b - 4 * r) <= 8;
 }
 
-// Watches the screen until the colour shows (at most 30 s), calling idle between looks; the colours
-// seen before it, each once.
+// Watches the screen until the colour shows (at most 90 s: the game under the sanitizers starts slowly
+// on a loaded machine), calling idle between looks; the colours seen before it, each once.
 std::vector<std::uint32_t> WatchUntil(
     std::uint32_t colour, const testing_support::TempDir& dir, const std::function<void()>& idle = {})
 {
     std::vector<std::uint32_t> seen;
-    const auto end = Clock::now() + std::chrono::seconds(30);
+    const auto end = Clock::now() + std::chrono::seconds(90);
     while (Clock::now() < end) {
         if (idle)
             idle();
