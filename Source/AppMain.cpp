@@ -5,6 +5,7 @@
 #include "Game/RegisterScriptMath.h"
 #include "GameApp.h"
 #include "QuitRequests.h"
+#include "StartupFailure.h"
 
 #include "sqwrap/VM.h"
 #include "vorn/_quodle/app/ShellResourceKinds.h"
@@ -16,6 +17,7 @@
 #include "vorn/core/BlockPool.h"
 #include "vorn/core/Debug.h"
 #include "vorn/core/FileSystem.h"
+#include "vorn/core/Format.h"
 #include "vorn/core/GameCPU.h"
 #include "vorn/core/PathText.h"
 #include "vorn/misc/AppProps.h"
@@ -68,6 +70,42 @@ void InitFolders(vorn::AppInfo& info, int wordCount, char** words)
         vorn::CreateDirectories(info.UserDataFolder().Text());
 }
 
+// The folder and file names of a start's failure, as the player's system writes them.
+std::string SystemPath(const nstd::string& path)
+{
+    std::string text;
+    vorn::fs::ToSystemPath(vorn::CombinePath(path, vorn::vfs::ApplicationFolder()).c_str(), text);
+    return text;
+}
+
+// What keeps the data folder from being played: it is missing, holds no data, or one of its
+// archives cannot be read. Empty when nothing does.
+nstd::string DataFolderFailure(bool mounted, const vorn::vector<nstd::string>& unreadable)
+{
+    const std::string folder = SystemPath(vorn::vfs::ApplicationFolder());
+    if (vorn::fs::GetKind(vorn::vfs::ApplicationFolder().c_str()) != vorn::fs::kDirectory)
+        return vorn::Format(
+            "The data folder \"%s\" does not exist; start the game with -ard= and its data folder.",
+            folder.c_str());
+    if (!mounted)
+        return vorn::Format(
+            "No game data in \"%s\": it holds neither \"_datapaks\" nor \"_datadirs\"; start the "
+            "game with -ard= and its data folder.",
+            folder.c_str());
+    if (!unreadable.empty())
+        return vorn::Format("The archive \"%s\" cannot be read: it is not a zip archive, or it is cut short.",
+            SystemPath(unreadable.front()).c_str());
+    return nstd::string();
+}
+
+// Damaged data met while the game runs goes to the player's error list. During the start it is
+// logged, and it is the reason the start gives when it fails.
+void ReportDamagedData(const nstd::string& report)
+{
+    if (GameApp* app = GameApp::Instance(); app && app->IsStarted())
+        app->ShowError(report);
+}
+
 void StartScripts(Sqwrap::VM& host)
 {
     host.RegisterEngineBindings();
@@ -118,21 +156,30 @@ int AppStartup(int wordCount, char** words)
 
     vorn::AppInfo* info = vorn::AppInfo::Create();
     InitFolders(*info, wordCount, words);
+    // Named from the first line on: the reason of a start that fails goes into the game's log.
+    static vorn::debug::LogHolder log(info->AppName().c_str());
 
     vorn::vfs::CreateMountTable();
-    vorn::vfs::MountPakFolder("_datapaks", "");
-    vorn::vfs::MountDirFolder("_datadirs");
+    vorn::vfs::SetDamageHook(&ReportDamagedData);
+    vorn::vector<nstd::string> unreadable;
+    const bool archives = vorn::vfs::MountPakFolder("_datapaks", "", &unreadable);
+    const bool looseFiles = vorn::vfs::MountDirFolder("_datadirs");
+    if (const nstd::string failure = DataFolderFailure(archives || looseFiles, unreadable); !failure.empty())
+        return ReportStartupFailure(failure);
 
     CreateCommandProcessor();
     CreateKeyBindings();
 
     vorn::AppProps* props = vorn::AppProps::Create();
-    props->Load(wordCount, words);
+    const unsigned damagedBefore = vorn::vfs::DamagedReadsOnThisThread();
+    nstd::string failure;
+    if (!props->Load(wordCount, words, &failure))
+        return ReportStartupFailure(StartupFailureReason(damagedBefore,
+            vorn::Format("The game's properties in \"%s\" cannot be read: %s.",
+                SystemPath(vorn::vfs::ApplicationFolder()).c_str(), failure.c_str())));
     info->SetTitle(props->GetString("AppTitle", "KORVANE_PROJECT"));
     // The command line's folders win over the properties file's.
     InitFolders(*info, wordCount, words);
-
-    static vorn::debug::LogHolder log(info->AppName().c_str());
 
     if (props->GetBool("NoSoundNeeded", false))
         vorn::sound::StartDevice(nullptr, nullptr);
@@ -143,7 +190,7 @@ int AppStartup(int wordCount, char** words)
         gScriptHost.emplace();
     CreateGameApp();
     if (!gApp->Init(wordCount, words))
-        return 3;
+        return kStartupFailed;
     StartScripts(*gScriptHost);
     return 0;
 }
@@ -154,7 +201,9 @@ int AppLoopStep()
         gQuitSignalTaken = true;
         gApp->Shutdown();
     }
-    return gApp->UpdateApp() ? 0 : 1;
+    if (gApp->UpdateApp())
+        return 0;
+    return gApp->StartFailed() ? kStartupFailed : 1;
 }
 
 void AppShutdown()
@@ -171,6 +220,7 @@ void AppShutdown()
     gKeyBindings.reset();
     gCommandProcessor.reset();
     vorn::sound::StopDevice();
+    vorn::vfs::SetDamageHook(nullptr);
     vorn::vfs::DestroyMountTable();
     BlockPool::FreeBlocks();
     vorn::AppInfo::Destroy();

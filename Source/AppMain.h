@@ -7,11 +7,13 @@ namespace Zeth {
 class GameCPU;
 }
 
-// Start-up, loop and shutdown: 3 when the start-up failed, 1 after a normal end.
+// Start-up, loop and shutdown: 3 when the start failed, 1 after a normal end.
 int AppMain(int wordCount, char** words);
-// 0 on success, 3 when the framework's start-up failed (the main loop is then skipped).
+// 0 on success; 3 when the data folder, the properties or the framework's start-up failed (the
+// player has been told why, and the main loop is then skipped).
 int AppStartup(int wordCount, char** words);
-// One turn of the main loop: 1 once the application has ended, else 0.
+// One turn of the main loop: 1 once the application has ended, 3 when it ended because the
+// start-up's loading failed, else 0.
 int AppLoopStep();
 // Destroys what the start-up made, in the reverse order; safe after a failed start-up.
 void AppShutdown();

@@ -17,6 +17,7 @@
 #include "vorn/render/RenderInterface.h"
 #include "vorn/render/TextureManager.h"
 #include "vorn/sound/Device.h"
+#include "vorn/vfs/Vfs.h"
 
 namespace {
 
@@ -133,7 +134,8 @@ void GameApp::StartLocation(const nstd::string& name)
 
 void GameApp::AbandonLocation(const nstd::string& error)
 {
-    ShowError(error);
+    if (!error.empty())
+        ShowError(error);
     CloseParallax();
     CloseGameBoard();
     ShowMainScreen();
@@ -142,6 +144,7 @@ void GameApp::AbandonLocation(const nstd::string& error)
 bool GameApp::BuildLocation(
     const nstd::string& name, LocationLoadProgress& progress, boost::intrusive_ptr<Game_Board>& board)
 {
+    const unsigned damagedBefore = vorn::vfs::DamagedReadsOnThisThread();
     const std::uint64_t mark = Quodle::Image::CreationMark();
     board = new Game_Board;
     const bool built = board->LoadLocation(name, progress);
@@ -158,7 +161,12 @@ bool GameApp::BuildLocation(
     }
     if (vorn::sound::Device* device = vorn::sound::CurrentDevice())
         device->VisitSounds();
-    return built && !progress.cancel.load();
+    // A location that lacks part of its data because the data is damaged would open black or
+    // broken: it is not entered.
+    const bool damaged = vorn::vfs::DamagedReadsOnThisThread() != damagedBefore;
+    if (damaged)
+        mLocationDamaged = true;
+    return built && !damaged && !progress.cancel.load();
 }
 
 void GameApp::TakeBuiltBoard()
@@ -292,6 +300,7 @@ void GameApp::SwapLoadingScreen()
             CloseParallax();
         return;
     }
+    const bool damaged = mLocationDamaged.exchange(false);
     if (!mQuitAfterLoading.load())
-        AbandonLocation("Location \"" + mLocationName + "\" could not be built");
+        AbandonLocation(damaged ? nstd::string() : "Location \"" + mLocationName + "\" could not be built");
 }

@@ -11,7 +11,9 @@
 #include "ParallaxBoard.h"
 #include "Profile/ProfileManager.h"
 #include "Settings/GameTunables.h"
+#include "StartupFailure.h"
 
+#include "compat/win32/WinMessageBox.h"
 #include "compat/win32/WinShell.h"
 #include "gamelib/AppProperty.h"
 #include "gamelib/CursorPan.h"
@@ -134,15 +136,16 @@ bool GameApp::PreInit()
 {
     Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
     Quodle::ResourceManager::ParseContext context;
+    const unsigned damagedBefore = vorn::vfs::DamagedReadsOnThisThread();
     if (!resources->ParseResourceFile("properties\\resources.xml", context)) {
-        Popup(context.mError, "Popup");
+        ReportStartupFailure(StartupFailureReason(damagedBefore, context.mError));
         return false;
     }
     Quodle::ResourceManager::LoadingCursor cursor;
     cursor.mManager = resources;
     if (!resources->LoadGroup("Init", cursor)) {
         sShutdownRequested = true;
-        Popup(cursor.mError, "Popup");
+        ReportStartupFailure(StartupFailureReason(damagedBefore, cursor.mError));
         return false;
     }
     mTitle = nstd::string();
@@ -192,6 +195,7 @@ void GameApp::LoadingThreadProc()
     // here; the title screen belongs to the main thread.
     auto step = [] { ++sLoadingDone; };
     step();
+    const unsigned damagedBefore = vorn::vfs::DamagedReadsOnThisThread();
     Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
     Quodle::ResourceManager::LoadingCursor cursor;
     cursor.mManager = resources;
@@ -202,13 +206,13 @@ void GameApp::LoadingThreadProc()
             return;
     }
     if (cursor.mHasError) {
-        mStartupError = cursor.mError;
+        mStartupError = StartupFailureReason(damagedBefore, cursor.mError);
         return;
     }
     step();
     if (!LoadLocationList()) {
-        sQuit = true;
-        sShutdownRequested = true;
+        mStartupError = StartupFailureReason(damagedBefore,
+            "The game structure \"locations/GameStructure.xml\" names no location and no scene.");
         return;
     }
     for (int i = 0; i < 4; ++i)
@@ -219,7 +223,8 @@ void GameApp::LoadingThreadCompleted()
 {
     QuodleAppBase::LoadingThreadCompleted();
     if (!mStartupError.empty()) {
-        Popup(mStartupError, "Popup");
+        mStartFailed = true;
+        ReportStartupFailure(mStartupError);
         sShutdownRequested = true;
         return;
     }
@@ -229,6 +234,7 @@ void GameApp::LoadingThreadCompleted()
 
 void GameApp::StartAfterLoading()
 {
+    mStarted = true;
     if (mTitleScreen) {
         Quodle::WidgetManager::Instance()->RemoveWidget(mTitleScreen);
         mTitleScreen = nullptr;
@@ -319,6 +325,10 @@ void GameApp::UpdateFrames(float step)
         SwapParallaxAndBoard();
     else if (mLoadingScreen->IsDone())
         SwapLoadingScreen();
+    // A level met damaged data as it was first shown (the board swapped in just now, or a jump):
+    // its report is out, and the location is left before it is drawn broken.
+    if (!IsLoading() && mGameBoard && mLocationDamaged.exchange(false))
+        AbandonLocation(nstd::string());
     const float dt = step * 0.01f;
     if (!mPaused) {
         if (Zeth::AmbientTracks* ambient = Zeth::AmbientTracks::Instance())
@@ -481,6 +491,17 @@ void GameApp::ShowMainScreen()
     if (mMainScreen)
         return;
     mMainScreen = new MainScreen;
+    if (!mMainScreen->CanBeUsed()) {
+        // The player could only look at a menu without a way into the game: say so, and end in order.
+        mMainScreen = nullptr;
+        const nstd::string text = nstd::string("The main menu cannot be used: ") + MainScreen::kMenuFile
+            + " gives no \"Play\" button to click.\nThe game ends.";
+        VORN_LOG(text.c_str());
+        // Through the box hook: the application's own box, unless something stands in for the boxes.
+        vorn::debug::MessageBoxHook.load()(text.c_str(), mTitle.c_str(), MB_OK);
+        Shutdown();
+        return;
+    }
     Quodle::WidgetManager::Instance()->AddWidget(mMainScreen.get());
     sCursorIndex = Quodle::Widget::kArrowCursor;
     EnforceCursor();

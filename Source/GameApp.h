@@ -83,6 +83,13 @@ public:
     void Shutdown() override;
     void SaveBeforeQuit();
     void StartAfterLoading() override;
+    // Past the title screen: the start-up's loading is done.
+    bool IsStarted() const { return mStarted.load(); }
+    // The start-up's loading failed: the game ended with the exit code of a failed start.
+    bool StartFailed() const { return mStartFailed; }
+    // A level of the location being played met damaged data, which was reported: the location is
+    // left for the main menu at the next frame.
+    void LeaveDamagedLocation() { mLocationDamaged = true; }
     // Appends the text to the error list and shows it while the player wants to see errors. Any
     // thread: errors of other threads are shown by the main thread at its next frame.
     void ShowError(const nstd::string& text) override;
@@ -176,7 +183,8 @@ public:
 
 private:
     bool IsLoading() const;
-    // A location could not be played: the error is reported and the main menu comes back.
+    // A location could not be played: the error is reported (none when its cause was reported
+    // already) and the main menu comes back.
     void AbandonLocation(const nstd::string& error);
     // The swaps of the per-frame update.
     void SwapParallaxAndBoard();
@@ -202,6 +210,11 @@ private:
     std::atomic<bool> mQuitAfterLoading { false };
     // What stopped the start-up loading, written by the loading thread before it ends.
     nstd::string mStartupError;
+    bool mStartFailed = false;
+    std::atomic<bool> mStarted { false };
+    // The location's build or a level's first showing met damaged data, which its report already
+    // told the player.
+    std::atomic<bool> mLocationDamaged { false };
 };
 
 // A developer list window from a window prototype, its list (child 0) filled with the lines; null

@@ -34,8 +34,10 @@ if(VORN_TSAN)
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1)
 endif()
 
-# One GoogleTest executable per folder of tests/, every test carrying the folder's CTest label.
-# The environment goes in front of the program (through env), for its discovery and its tests.
+# One GoogleTest executable per folder of tests/, every test carrying the folder's CTest label but
+# the replays of the fuzz corpora (FuzzCorpus.*), which carry the data label whichever suite holds
+# their entries. The environment goes in front of the program (through env), for its discovery and
+# its tests.
 function(vorn_add_test_suite name)
   cmake_parse_arguments(ARG "" "LABEL" "DIRS;LINKS" ${ARGN})
   set(sources)
@@ -50,8 +52,14 @@ function(vorn_add_test_suite name)
   target_link_libraries(${name} PRIVATE test_support ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${VORN_TEST_ENVIRONMENT}")
   gtest_discover_tests(${name}
+    TEST_FILTER "-FuzzCorpus.*"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "VORN_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name}
+    TEST_FILTER "FuzzCorpus.*"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS data ENVIRONMENT "VORN_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -8,7 +8,7 @@
 
 namespace Zeth {
 
-class SGxTextSTVisitor : public SGxSimpleVisitor {
+class SGxTextSTVisitor final : public SGxSimpleVisitor {
 public:
     explicit SGxTextSTVisitor(const StringTable& table)
         : mTable(table)

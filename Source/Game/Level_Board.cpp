@@ -5,12 +5,13 @@
 #include "Game/Game_Board.h"
 #include "Game/Gui_Board.h"
 #include "Game/InfoWindow.h"
-#include "Game/Level_Cursor.h"
 #include "Game/LevelFile.h"
+#include "Game/Level_Cursor.h"
 #include "Game/LocationBoard.h"
 #include "Game/NewBeltPackWidget.h"
 #include "Game/VisualMode/OrbMode.h"
 #include "Game/ZoomFade.h"
+#include "GameApp.h"
 #include "GameObjects/ContentErrors.h"
 #include "GameObjects/DevelopObjectControl.h"
 #include "GameObjects/GameObject.h"
@@ -185,7 +186,15 @@ void Level_Board::BuildScene()
     if (initialised)
         return;
     initialised = true;
+    // Content read damaged from its archive leaves the level broken: its objects are not set
+    // up on it (one without its scene would end the game), and the location is left.
+    const unsigned damagedBefore = vorn::vfs::DamagedReadsOnThisThread();
     InitLevel();
+    if (vorn::vfs::DamagedReadsOnThisThread() != damagedBefore) {
+        if (GameApp* app = GameApp::Instance())
+            app->LeaveDamagedLocation();
+        return;
+    }
     for (const auto& object : objects)
         object->LoadResources();
 }

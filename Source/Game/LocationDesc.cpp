@@ -1,10 +1,12 @@
 #include "Game/LocationDesc.h"
 
 #include "Game/LocationStrings.h"
+#include "GameObjects/ContentErrors.h"
 #include "Settings/GameTunables.h"
 
 #include "vorn/_quodle/res/XMLElement.h"
 #include "vorn/_quodle/res/XMLParser.h"
+#include "vorn/core/Format.h"
 #include "vorn/core/NumberText.h"
 #include "vorn/core/PathText.h"
 
@@ -39,15 +41,22 @@ bool LocationDesc::Load(const nstd::string& locationsFolder, const nstd::string&
 {
     name = locationName;
     folder = locationsFolder + vorn::WithTrailingSlash(locationName);
+    const nstd::string file = folder + kFileName;
     Quodle::XMLParser parser;
-    if (!parser.OpenFile(folder + kFileName))
+    if (!parser.OpenFile(file)) {
+        // A file that is there but cannot be read says why; a missing one is the caller's to tell.
+        if (parser.FileFound())
+            ShowContentError(file + "\n" + parser.GetErrorText());
         return false;
+    }
+    bool described = false;
     Quodle::XMLElement element;
     while (parser.NextElement(element)) {
         if (element.kind != Quodle::XMLElement::kStart)
             continue;
         const nstd::string& section = element.section;
         if (section == "/Location") {
+            described = true;
             parallax = Quodle::XMLParser::GetAttribute(element, "parallax");
             amb_music = MusicPath(Quodle::XMLParser::GetAttribute(element, "amb_music"));
             awardt_music = MusicPath(Quodle::XMLParser::GetAttribute(element, "awardt_music"));
@@ -80,9 +89,16 @@ bool LocationDesc::Load(const nstd::string& locationsFolder, const nstd::string&
                 ambientLists.back().ids.push_back("music\\" + Quodle::XMLParser::GetAttribute(element, "path"));
         }
     }
+    // What was read before a fault stays, as in the level files.
+    if (parser.HasFailed())
+        ShowContentError(vorn::Format(
+            "%s\n%s on Line %d", file.c_str(), parser.GetErrorText().c_str(), parser.GetCurrentLineNum()));
     for (LevelDesc& level : levels) {
         if (level.steps.empty())
             level.steps = defaultSteps;
     }
+    // Without its "Location" element the file describes no level: the location would show nothing.
+    if (!described)
+        ShowContentError(file + ": no \"Location\" element");
     return true;
 }

@@ -7,6 +7,8 @@
 
 void ShowContentError(const nstd::string& text)
 {
+    // The log keeps it also where no error list is kept or the player stopped the boxes.
+    VORN_LOG("Content error: " << text.c_str());
     if (Quodle::QuodleAppBase* app = Quodle::QuodleAppBase::Instance())
         app->ShowError(text);
 }

@@ -6,7 +6,8 @@
 
 #include "vorn/core/String.h"
 
-// The application's error report; nothing when there is no application (tools, tests).
+// Logged, and given to the application's error report when there is an application (not in tools
+// and some tests).
 void ShowContentError(const nstd::string& text);
 
 namespace VFS {

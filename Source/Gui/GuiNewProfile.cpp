@@ -135,11 +135,14 @@ void GuiNewProfile::OnButton(const nstd::string& name)
 void GuiNewProfile::Draw(Quodle::Graphics& g)
 {
     GuiWidget::Draw(g);
-    if (!mShowRefusal || !mRefusalFont || mRefusalText.empty())
+    if (!mShowRefusal || !mRefusalFont || mRefusalText.empty() || !mEdit)
         return;
+    // Right under the name field, where the player looks while typing.
     g.SetFont(mRefusalFont.get());
     g.SetColor(Zeth::Color { 255, 30, 30, 255 });
-    int width = mRefusalFont->StringWidth(mRefusalText.c_str(), static_cast<int>(mRefusalText.size()));
-    g.DrawStringRaw(mRefusalText, Quodle::TPoint<int> { (mWidth - width) / 2, 100 });
+    const int width = mRefusalFont->StringWidth(mRefusalText.c_str(), static_cast<int>(mRefusalText.size()));
+    g.DrawStringRaw(mRefusalText,
+        Quodle::TPoint<int> { mEdit->mX + (mEdit->mWidth - width) / 2,
+            mEdit->mY + mEdit->mHeight + kRefusalGap + mRefusalFont->mAscent });
     g.SetColor(Zeth::Color { 255, 255, 255, 255 });
 }

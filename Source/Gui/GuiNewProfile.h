@@ -27,6 +27,8 @@ public:
 
     // Wider names do not fit the places the name is shown.
     static constexpr int kMaxNameWidth = 290;
+    // Between the name field and the refusal under it.
+    static constexpr int kRefusalGap = 6;
 
 private:
     void CheckName(const nstd::string& text);

@@ -51,8 +51,13 @@ bool GuiNodeButton::LoadFromXml(VFS::IOArchive& archive)
     VFS::LoadAttributeDefault(archive, "default_disable", disabled, false);
     SetDisabled(disabled);
     Quodle::TRect<int> rect { 0, 0, 0, 0 };
-    if (archive.Attrib("rect"))
-        VFS::ReadQuad(archive, rect);
+    if (archive.Attrib("rect") && !VFS::ReadQuad(archive, rect)) {
+        nstd::string written;
+        VFS::LoadAttributeDefault(archive, "rect", written, nstd::string());
+        ShowContentError(nstd::string(archive.GetName().c_str()) + ": the button " + mName
+            + " has a rect that does not parse: \"" + written + "\"");
+        rect = { 0, 0, 0, 0 };
+    }
     // The element gives the centre.
     rect.mX -= rect.mWidth / 2;
     rect.mY -= rect.mHeight / 2;
@@ -101,6 +106,9 @@ bool GuiNodeButton::LoadFromXml(VFS::IOArchive& archive)
         mShapes.AddRect(TVector2<int> { rect.mWidth / 2, rect.mHeight / 2 },
             TVector2<int> { rect.mWidth, rect.mHeight }, 0.0f);
     Init(objPath + ".xml", rect, appearPath + ".xml", hidePath + ".xml");
+    if (!objPath.empty() && !mMain)
+        ShowContentError(nstd::string(archive.GetName().c_str()) + ": the object " + objPath
+            + " of the button " + mName + " does not load");
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "Gui/MainScreen.h"
 
 #include "GameApp.h"
+#include "GameObjects/ContentErrors.h"
 #include "Gui/ChooseDifficulty.h"
 #include "Gui/GuiMenu.h"
 #include "Gui/GuiProfile.h"
@@ -21,8 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr const char* kMenuFile = "./mainmenu/mainmenu.xml";
 
 ProfileManager* Profiles()
 {
@@ -63,23 +62,37 @@ void MainScreen::Load()
     std::shared_ptr<std::istream> input
         = vorn::vfs::OpenStream(kMenuFile, vorn::vfs::Read | vorn::vfs::AllowZip);
     if (!input) {
-        VORN_LOG("MainScreen: " << kMenuFile << " is missing");
+        ShowContentError(nstd::string(kMenuFile) + " is missing");
         return;
     }
     VFS::LoaderXml archive(*input, kMenuFile);
-    VFS::ArchiveSection menu(archive, "MainScreen");
-    if (!menu)
+    if (archive.HasError()) {
+        ReportUnreadableXml(archive, kMenuFile);
         return;
+    }
+    VFS::ArchiveSection menu(archive, "MainScreen");
+    if (!menu) {
+        ShowContentError(nstd::string(kMenuFile) + ": no \"MainScreen\" element");
+        return;
+    }
     nstd::string back;
     nstd::string title;
     VFS::LoadAttributeDefault(archive, "Back", back, nstd::string());
     VFS::LoadAttributeDefault(archive, "GameName", title, nstd::string());
+    // A scene the file names but that does not load leaves the menu black behind its buttons.
+    auto loadScene = [](const nstd::string& path, const char* what) {
+        Zeth::SGxNodePtr scene = LoadGuiScene(path, true);
+        if (!scene)
+            ShowContentError(
+                nstd::string(kMenuFile) + ": the " + what + " object " + path + " does not load");
+        return scene;
+    };
     if (!back.empty())
-        mBackground = LoadGuiScene("./mainmenu/" + back + ".xml", true);
+        mBackground = loadScene("./mainmenu/" + back + ".xml", "background");
     if (mBackground)
         mScene->AddChild(mBackground);
     if (!title.empty()) {
-        if (Zeth::SGxNodePtr name = LoadGuiScene("mainmenu/" + title + ".xml", true))
+        if (Zeth::SGxNodePtr name = loadScene("mainmenu/" + title + ".xml", "title"))
             mScene->AddChild(name);
     }
     for (VFS::ArchiveSection element(archive, "Button"); element; element.Enter("Button")) {
@@ -89,6 +102,12 @@ void MainScreen::Load()
         if (button->Name() == "PlayerName")
             mPlayerName = button;
     }
+}
+
+bool MainScreen::CanBeUsed() const
+{
+    const GuiNodeButton* play = FindButton("Play");
+    return play && play->mWidth > 0 && play->mHeight > 0;
 }
 
 GuiNodeButton* MainScreen::FindButton(const nstd::string& name) const

@@ -32,6 +32,9 @@ public:
         void Draw(Quodle::Graphics& g) override;
     };
 
+    // The menu's description.
+    static constexpr const char* kMenuFile = "./mainmenu/mainmenu.xml";
+
     MainScreen();
     ~MainScreen() override;
 
@@ -50,6 +53,8 @@ public:
     State GetState() const { return mState; }
     bool IsDimmed() const { return HasWidget(mDimmer.get()); }
     GuiNodeButton* FindButton(const nstd::string& name) const;
+    // The player has a way into the game: a "Play" button with room to be clicked.
+    bool CanBeUsed() const;
     Quodle::Widget* ProfileScreen() const;
     Quodle::Widget* DifficultyScreen() const;
     Quodle::Widget* OptionsScreen() const;

@@ -1,15 +1,20 @@
 #include "Profile/ProfileFile.h"
 
+#include "vorn/core/DirIterator.h"
 #include "vorn/core/FileSystem.h"
 #include "vorn/core/Format.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace ProfileFile {
 
 namespace {
+
+// The ending of the file a replacement writes before it renames it over the file.
+constexpr std::string_view kTemporary = ".tmp";
 
 bool SystemPath(const vorn::Path& path, std::string& system)
 {
@@ -90,7 +95,8 @@ bool Replace(const vorn::Path& path, const std::string& bytes)
     std::string system;
     if (!SystemPath(path, system) || !vorn::CreateDirectories(path.Parent().Text()))
         return false;
-    std::string temporary = system + ".tmp";
+    std::string temporary = system;
+    temporary += kTemporary;
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
@@ -120,6 +126,21 @@ bool Remove(const vorn::Path& path)
 bool Exists(const vorn::Path& path)
 {
     return vorn::fs::GetKind(path.c_str()) != vorn::fs::kMissing;
+}
+
+bool HoldsOnlyTemporaries(const vorn::Path& folder)
+{
+    std::string system;
+    // A folder the game may not list or write in is no free folder, whatever it holds.
+    if (!SystemPath(folder, system) || ::access(system.c_str(), R_OK | W_OK | X_OK) != 0)
+        return false;
+    vorn::fs::DirIterator listing;
+    for (bool listed = listing.Next(folder.c_str()); listed; listed = listing.Next()) {
+        std::string_view name(listing.Name().c_str(), listing.Name().size());
+        if (name.size() <= kTemporary.size() || !name.ends_with(kTemporary))
+            return false;
+    }
+    return true;
 }
 
 bool MoveAside(const vorn::Path& path)

@@ -23,6 +23,9 @@ bool Replace(const vorn::Path& path, const std::string& bytes);
 bool Remove(const vorn::Path& path);
 vorn::Path Backup(const vorn::Path& path);
 bool Exists(const vorn::Path& path);
+// True for a folder that the game may write in and that holds nothing but the temporary files of
+// replacements cut short (or nothing at all), as a crash during a folder's first write leaves it.
+bool HoldsOnlyTemporaries(const vorn::Path& folder);
 // Renames a file or folder to the first free name of its name + ".corrupt", ".corrupt2", ...
 bool MoveAside(const vorn::Path& path);
 // Deletes a folder with everything in it. It leaves its name in one step, so that a deletion cut

@@ -250,7 +250,8 @@ vorn::vector<std::int32_t> ProfileManager::FreeSlots() const
         bool taken
             = std::any_of(mSlots.begin(), mSlots.end(), [&](const ProfileSlot& s) { return s.Slot == slot; })
             || std::find(mDeletedSlots.begin(), mDeletedSlots.end(), slot) != mDeletedSlots.end();
-        if (!taken && !ProfileFile::Exists(SlotFolder(slot)))
+        vorn::Path folder = SlotFolder(slot);
+        if (!taken && (!ProfileFile::Exists(folder) || ProfileFile::HoldsOnlyTemporaries(folder)))
             free.push_back(slot);
     }
     return free;

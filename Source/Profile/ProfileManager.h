@@ -110,8 +110,8 @@ private:
     vorn::Path ProfilePath(std::int32_t slot) const;
     bool IsNameTaken(const nstd::string& name) const;
     // The slot numbers a new profile may take, in ascending order: no entry holds them, no deleted
-    // profile's folder waits there, and no folder stands there on disk (a profile of another
-    // version, one whose list was lost, one that cannot be read).
+    // profile's folder waits there, and no folder with anything but cut-short writes stands there
+    // on disk (a profile of another version, one whose list was lost, one that cannot be read).
     vorn::vector<std::int32_t> FreeSlots() const;
 
     ListRead LoadList();

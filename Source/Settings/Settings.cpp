@@ -94,7 +94,8 @@ void Settings::LoadGameStructure(const nstd::string& base)
             if (desc.Load(base, path))
                 mLocations.push_back(desc);
             else
-                ShowContentError("GameStructure.xml -> location \"" + path + "\": Location.xml does not load");
+                ShowContentError("GameStructure.xml -> location \"" + path + "\": " + LocationDesc::kFileName
+                    + " does not load");
         }
         list->push_back(StructureEntry { isLocation ? StructureEntry::kLocation : StructureEntry::kParallax, path });
     }

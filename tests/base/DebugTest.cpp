@@ -281,6 +281,17 @@ TEST_F(DebugTest, ReportLeavesOutWhatIsMissingAndShortensLongNames)
     EXPECT_EQ(file.substr(0, 13), std::string(13, 'd'));
 }
 
+// The build machine's folders stay out of boxes and logs: a source is named from the project's root.
+TEST_F(DebugTest, ReportNamesSourcesFromTheProjectRoot)
+{
+    MessageBoxRecorder boxes;
+    VORN_LOG("here");
+    Report("Here", nullptr, false);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("\nFile: tests/base/DebugTest.cpp\n"), std::string::npos)
+        << boxes.boxes()[0].text;
+}
+
 TEST_F(DebugTest, AssertionAnswersAndIgnoreFlag)
 {
     MessageBoxRecorder boxes(IDRETRY);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -223,6 +225,39 @@ TEST_F(AppPropsLoad, WithNoReadableFileOnlyTheCommandLineRemains)
     EXPECT_EQ(Text("Localize"), "fr");
     EXPECT_TRUE(mProps->GetBool("NoSoundNeeded", false));
     EXPECT_EQ(Text("AppTitle"), "<none>");
+}
+
+// The game's start takes the reason instead of an assertion, and tells the player itself.
+TEST_F(AppPropsLoad, AskedForTheReasonTheLoadSaysWhyNoFileCouldBeReadInsteadOfAsserting)
+{
+    struct Case {
+        const char* developerFile;
+        const char* ordinaryFile;
+        bool loaded;
+        const char* reason;
+    };
+    for (const Case& c : {
+             Case { nullptr, nullptr, false, "there is no properties/properties.xml" },
+             Case { nullptr, "<App.Properties>\n<Props>\n<A int=\"1\"></App.Properties>", false,
+                 "properties\\properties.xml(3,15): " },
+             Case { "<App.Properties>", "<App.Properties/>", true, "" },
+         }) {
+        std::filesystem::remove_all(mData / "properties");
+        if (c.developerFile)
+            Write("properties/!properties.xml", c.developerFile);
+        if (c.ordinaryFile)
+            Write("properties/properties.xml", c.ordinaryFile);
+        vorn::vfs::CreateMountTable();
+        ASSERT_TRUE(vorn::vfs::MountDirFolder(mData.path().c_str()));
+        const char* words[] = { "game" };
+        nstd::string reason;
+        EXPECT_EQ(mProps->Load(1, words, &reason), c.loaded) << c.reason;
+        if (!c.loaded) {
+            EXPECT_EQ(std::string(reason.c_str()).substr(0, std::strlen(c.reason)), c.reason);
+        }
+        EXPECT_TRUE(mBoxes.boxes().empty()) << mBoxes.boxes().front().text;
+        vorn::vfs::DestroyMountTable();
+    }
 }
 
 TEST_F(AppPropsLoad, MissingAndLoopingIncludes)

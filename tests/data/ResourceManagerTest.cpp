@@ -139,6 +139,28 @@ TEST_F(ResourceManagerTest, StepLoadingGoesOneRecordAtATimeAndStopsAtTheFirstErr
     EXPECT_EQ(std::string(again.mError.c_str()), "String Table file not found: missing.xml");
 }
 
+// A table that is there but empty, or too short to be one, is not reported as missing.
+TEST_F(ResourceManagerTest, AnEmptyStringTableIsCalledEmptyNotMissing)
+{
+    Write("empty.xml", "");
+    Write("short.xml", "<a>");
+    ASSERT_TRUE(Parse(R"(<ResourceManifest><Resources id="Game">
+    <StringTable id="EMPTY" path="empty.xml"/><StringTable id="SHORT" path="short.xml"/>
+  </Resources></ResourceManifest>)"))
+        << mError;
+    ResourceManager::LoadingCursor cursor;
+    mManager.StartLoadGroup("Game", cursor);
+    EXPECT_FALSE(mManager.LoadNextResource(cursor));
+    EXPECT_EQ(std::string(cursor.mError.c_str()), "String Table file empty.xml: File is empty");
+    auto* shortTable = mManager.FindResource("SHORT", ResourceManager::kStringTableType);
+    ASSERT_NE(shortTable, nullptr);
+    ResourceManager::LoadingCursor second;
+    second.mManager = &mManager;
+    EXPECT_FALSE(mManager.LoadResource(*shortTable, second));
+    EXPECT_EQ(
+        std::string(second.mError.c_str()), "String Table file short.xml: File too small - invalid xml");
+}
+
 TEST_F(ResourceManagerTest, ManifestErrorsKeepTheFirstTextWithLineAndFile)
 {
     struct Case {

@@ -159,18 +159,64 @@ TEST_F(VfsTest, BadArchivesAreRefusedWithoutHidingTheOthers)
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST_F(VfsTest, DamagedMemberDataGivesNoStream)
+std::vector<std::string> gDamageReports;
+
+void RecordDamage(const nstd::string& report)
+{
+    gDamageReports.push_back(report.c_str());
+}
+
+// A member that fails its checksum (stored) or does not unpack (deflated) gives no stream, like a
+// missing file; the hook hears of each once, by archive and member, and the reading thread counts
+// every damaged read, so that a loader can tell damage from absence.
+TEST_F(VfsTest, DamagedMembersGiveNoStreamAndAreReportedOncePerMember)
 {
     TempDir dir;
+    const std::string stored(4000, 'b');
     std::string bytes = testing_support::MakePakBytes(
-        { { "good.txt", std::string(2000, 'g') }, { "bad.txt", std::string(4000, 'b') } }, false);
-    std::size_t at = bytes.find(std::string(4000, 'b'));
+        { { "good.txt", std::string(2000, 'g') }, { "sub/bad.txt", stored } }, false);
+    const std::size_t at = bytes.find(stored);
     ASSERT_NE(at, std::string::npos);
-    bytes[at + 100] = 'X'; // stored data no longer matches its CRC
-    dir.write("d.pak", bytes);
-    ASSERT_TRUE(vorn::vfs::MountPakFile(nstd::string((dir / "d.pak").string().c_str()), nstd::string()));
+    bytes[at + 100] = 'X';
+    dir.write("stored.pak", bytes);
+    std::string deflated = testing_support::MakePakBytes({ { "packed.xml", std::string(3000, 'p') } }, true);
+    // The deflate stream starts behind the local header (30 bytes, the name, the extra field); its
+    // first block then claims the reserved block type.
+    const auto field = [&](std::size_t offset) {
+        return static_cast<unsigned char>(deflated[offset])
+            | static_cast<unsigned char>(deflated[offset + 1]) << 8;
+    };
+    deflated[30 + field(26) + field(28)] = '\xff';
+    dir.write("deflated.pak", deflated);
+    for (const char* pak : { "stored.pak", "deflated.pak" })
+        ASSERT_TRUE(vorn::vfs::MountPakFile(nstd::string((dir / pak).string().c_str()), nstd::string()));
+
+    gDamageReports.clear();
+    vorn::vfs::SetDamageHook(&RecordDamage);
+    const unsigned before = vorn::vfs::DamagedReadsOnThisThread();
     EXPECT_EQ(ReadVfs("good.txt"), std::string(2000, 'g'));
-    EXPECT_EQ(vorn::vfs::OpenStream("bad.txt"), nullptr);
+    EXPECT_EQ(vorn::vfs::DamagedReadsOnThisThread(), before) << "a sound member is no damage";
+    for (int read = 0; read < 2; ++read) {
+        EXPECT_EQ(vorn::vfs::OpenStream("sub/bad.txt"), nullptr);
+        EXPECT_EQ(vorn::vfs::OpenStream("packed.xml"), nullptr);
+    }
+    EXPECT_EQ(vorn::vfs::DamagedReadsOnThisThread(), before + 4) << "every damaged read counts";
+    EXPECT_EQ(std::string(vorn::vfs::LastDamageOnThisThread().c_str()), gDamageReports.back());
+    unsigned otherThread = 1;
+    std::thread([&] {
+        vorn::vfs::OpenStream("packed.xml");
+        otherThread = vorn::vfs::DamagedReadsOnThisThread();
+    }).join();
+    EXPECT_EQ(otherThread, 1u) << "each thread counts its own reads";
+    vorn::vfs::SetDamageHook(nullptr);
+
+    const std::string storedPak = (dir / "stored.pak").string();
+    const std::string deflatedPak = (dir / "deflated.pak").string();
+    ASSERT_EQ(gDamageReports.size(), 2u) << "once per member";
+    EXPECT_EQ(gDamageReports[0],
+        "The archive \"" + storedPak + "\" is damaged: its member \"sub/bad.txt\" fails its checksum.");
+    EXPECT_EQ(gDamageReports[1],
+        "The archive \"" + deflatedPak + "\" is damaged: its member \"packed.xml\" does not unpack.");
 }
 
 TEST_F(VfsTest, MissingFoldersAreReported)

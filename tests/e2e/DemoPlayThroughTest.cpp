@@ -22,7 +22,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -32,10 +31,7 @@ using namespace compat_test;
 using testing_support::Picture;
 using Clock = std::chrono::steady_clock;
 
-struct Point {
-    int x = 0;
-    int y = 0;
-};
+using game_testing::Point;
 
 // A part of the screen that stays still while it shows (animations and the pointer aside).
 struct Checkpoint {
@@ -52,6 +48,9 @@ const Checkpoint kDifficulty { "difficulty", 200, 110, 630, 550, 5 };
 const Checkpoint kMenu { "menu", 90, 150, 360, 540, 8, "menu" };
 const Checkpoint kTutorialOffer { "tutorial_offer", 240, 240, 540, 290, 5 };
 const Checkpoint kLanding { "landing", 0, 0, 1024, 640, 20 };
+// The tutorial's tip at the study door, and the first of the study's own tips inside.
+const Checkpoint kTutorialDoor { "tutorial_door", 0, 0, 1024, 640, 20 };
+const Checkpoint kStudyTips { "study_tips", 0, 0, 1024, 640, 10 };
 const Checkpoint kStudy { "study", 0, 0, 1024, 640, 6, "study" };
 const Checkpoint kStudyPartly { "study_partly_searched", 0, 0, 1024, 640, 6 };
 const Checkpoint kStudyCompleted { "study_completed", 300, 330, 430, 150, 6 };
@@ -345,69 +344,11 @@ std::string Text(const std::filesystem::path& file)
 }
 
 // One run of the game on the demo's data folder with the player's folder given.
-class DemoGame {
+class DemoGame : public game_testing::GameRun {
 public:
     explicit DemoGame(const std::filesystem::path& userFolder)
-        : mUserFolder(userFolder)
+        : GameRun(KORVANE_DEMO_DATA, userFolder)
     {
-        mPid = game_testing::StartGame(KORVANE_DEMO_DATA, userFolder, (mShots / "output.txt").string());
-    }
-    ~DemoGame()
-    {
-        if (mPid > 0)
-            WaitFor(mPid, std::chrono::seconds(1));
-    }
-
-    bool Started() const { return mPid > 0; }
-    int Wait()
-    {
-        const int code = WaitFor(mPid, std::chrono::seconds(60));
-        mPid = -1;
-        return code;
-    }
-    std::string Output() const { return Text(mShots / "output.txt"); }
-
-    // What a failure needs to be understood: whether the game still runs, its output, the end of
-    // its log and the windows on the screen.
-    std::string Report()
-    {
-        const std::string windows = WindowTree();
-        const std::string log = Text(mUserFolder / "korvane" / "korvane.log");
-        return std::string(
-                   mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0 ? "the game runs" : "the game has ended")
-            + "\noutput:\n" + Output() + "\nlog (end):\n"
-            + log.substr(log.size() > 3000 ? log.size() - 3000 : 0) + "\nwindows:\n" + windows;
-    }
-
-    // The game shown on the screen scaled into that rectangle (full screen on a screen of another
-    // size). Points are still given on the game's screen and screenshots are taken back to its size.
-    void ShownAt(int x, int y, int width, int height) { mShown = { x, y, width, height }; }
-
-    // The screen point that shows a point of the game.
-    Point OnScreen(Point at) const
-    {
-        // The frame is scaled by nearest pixels, each screen pixel taking the game pixel at
-        // screen * game / shown: the first screen pixel that takes the point.
-        const auto along = [](int v, int shown, int game) { return (v * shown + game - 1) / game; };
-        return { mShown.x + along(at.x, mShown.w, kGameWidth),
-            mShown.y + along(at.y, mShown.h, kGameHeight) };
-    }
-
-    void Click(Point at)
-    {
-        at = OnScreen(at);
-        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "sleep",
-            "0.2", "click", "1" });
-    }
-    void Type(const std::string& text)
-    {
-        game_testing::RunTool({ "xdotool", "type", "--delay", "80", text });
-    }
-    void Key(const std::string& keys) { game_testing::RunTool({ "xdotool", "key", keys }); }
-    void Park()
-    {
-        const Point at = OnScreen({ 1020, 4 });
-        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y) });
     }
 
     // Press at a point, move by (dx, dy) in steps of about ten pixels, release.
@@ -460,51 +401,6 @@ public:
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
-    }
-
-    // The whole screen at the game's size; empty when no screenshot could be taken.
-    Picture Screen()
-    {
-        Picture screen;
-        if (!game_testing::ScreenShot((mShots / "shot.png").string(), screen))
-            return {};
-        if (screen.width == kGameWidth && screen.height == kGameHeight)
-            return screen;
-        Picture game { kGameWidth, kGameHeight, {} };
-        for (int y = 0; y < kGameHeight; ++y) {
-            for (int x = 0; x < kGameWidth; ++x) {
-                const Point at = OnScreen({ x, y });
-                game.pixels.push_back(
-                    at.x < screen.width && at.y < screen.height ? screen.At(at.x, at.y) : 0xFF000000u);
-            }
-        }
-        return game;
-    }
-
-    // The windows on the screen, as xwininfo lists them.
-    std::string WindowTree()
-    {
-        const std::string tree = (mShots / "tree.txt").string();
-        const pid_t tool = Spawn({ "xwininfo", "-root", "-tree" }, tree);
-        if (tool > 0)
-            WaitFor(tool, std::chrono::seconds(20));
-        return Text(tree);
-    }
-
-    // The size and place on screen of the window whose class is the game's, as the X server has
-    // it ("1280x1024+0+0"); empty when there is none.
-    std::string WindowGeometry()
-    {
-        std::istringstream lines(WindowTree());
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find("(\"korvane\"") == std::string::npos)
-                continue;
-            std::istringstream words(line.substr(line.find(')') + 1));
-            std::string geometry;
-            words >> geometry;
-            return geometry;
-        }
-        return {};
     }
 
     // The part of the screen that the checkpoint covers; empty when no screenshot could be taken.
@@ -635,30 +531,19 @@ public:
         return Reach(kStudyCompleted);
     }
 
-    const std::filesystem::path& UserFolder() const { return mUserFolder; }
-
 private:
     static bool Shows(const Picture& part, const Checkpoint& point)
     {
         return testing_support::DifferenceFromGolden("e2e/golden", point.name, part, kChannelTolerance)
             <= kShare;
     }
-
-    static constexpr int kGameWidth = 1024;
-    static constexpr int kGameHeight = 768;
-
-    std::filesystem::path mUserFolder;
-    testing_support::TempDir mShots;
-    pid_t mPid = -1;
-    struct {
-        int x = 0, y = 0, w = kGameWidth, h = kGameHeight;
-    } mShown;
 };
 
 const char* const kPlayer = "ANNA";
 
-// A new player at the casual difficulty, from the first frame into the keeper's study.
-void StartANewGame(DemoGame& game)
+// A new player at the casual difficulty, from the first frame into the keeper's study. With the
+// tutorial, its tip at the door lets the door be used, and the study's tips follow inside.
+void StartANewGame(DemoGame& game, bool tutorial = false)
 {
     ASSERT_TRUE(game.SkipTheTitle(kNewPlayer));
     game.CreatePlayer(kPlayer);
@@ -667,12 +552,18 @@ void StartANewGame(DemoGame& game)
     ASSERT_TRUE(game.Reach(kDifficulty));
     game.Click(Button("guis/chose_difficult/chose_difficult.xml", "casual"));
     game.Click(Button("guis/chose_difficult/chose_difficult.xml", "choose_difficulty_ok"));
-    // The first location at the casual difficulty offers to show how to play: no.
+    // The first location at the casual difficulty offers to show how to play.
     ASSERT_TRUE(game.Reach(kTutorialOffer));
-    game.Click(Button("guis/dialog_windows/tutorial.xml", "tutorial_cancel"));
-    ASSERT_TRUE(game.Reach(kLanding));
+    game.Click(Button("guis/dialog_windows/tutorial.xml", tutorial ? "tutorial_ok" : "tutorial_cancel"));
+    ASSERT_TRUE(game.Reach(tutorial ? kTutorialDoor : kLanding));
     game.Click(LevelObjects("Study", "Landing").at("StudyDoor").centre);
-    ASSERT_TRUE(game.Reach(kStudy));
+    if (!tutorial) {
+        ASSERT_TRUE(game.Reach(kStudy));
+        return;
+    }
+    ASSERT_TRUE(game.Reach(kStudyTips));
+    // The tips go one a click; the room's middle hides nothing.
+    ASSERT_TRUE(game.Reach(kStudy, [&] { game.Click({ 512, 384 }); }));
 }
 
 // The profile the game keeps for the first player.
@@ -846,7 +737,7 @@ void QuitInTheStudyAndResume()
     {
         DemoGame game(user.path());
         ASSERT_TRUE(game.Started());
-        ASSERT_NO_FATAL_FAILURE(StartANewGame(game));
+        ASSERT_NO_FATAL_FAILURE(StartANewGame(game, true));
         // All but one thing of a group of several: the group stays in the list, and no other
         // (chosen at random) comes in.
         const std::vector<std::vector<Thing>> groups = GroupsToFind("Study", "Study");

@@ -77,6 +77,9 @@ protected:
         mData.Write("locations/GameStructure.xml", kStructure);
         mData.Write("locations/Forest/Location.xml", R"(<Location parallax="PX_forest"/>)");
         mData.Write("pxs/PX_forest.xml", R"(<Scene fade_in="0" fade_out="0"/>)");
+        // A menu without a "Play" button to click would end the game.
+        mData.Write(
+            "mainmenu/mainmenu.xml", R"(<MainScreen><Button id="Play" rect="512 200 200 50"/></MainScreen>)");
         // The game board's location-complete overlay needs its font.
         for (const char* file : { "fonts/blocks.txt", "fonts/glyphs.png" })
             mData.Write(file, testing_support::TempDir::read(game_testing::FixturePath("minimal") / "_datadirs" / file));

@@ -8,6 +8,7 @@
 #include "game/GameData.h"
 #include "game/GameWindow.h"
 #include "support/GoldenImage.h"
+#include "support/PakBuilder.h"
 #include "support/TempDir.h"
 
 #include "Profile/ProfileManager.h"
@@ -98,6 +99,7 @@ public:
         return code;
     }
     std::string Output() const { return testing_support::TempDir::read(mUserData / "output.txt"); }
+    const std::filesystem::path& UserFolder() const { return mUserData.path(); }
     // The game's log files, joined.
     std::string Log() const
     {
@@ -127,43 +129,78 @@ struct Place {
     int height = 0;
 };
 
-// The place of the top-level window of that name, from the X server's window tree (xdotool does
-// not match the UTF-8 names that SDL's message boxes carry); false when there is none on screen
-// yet. A window is named before it is mapped, and input sent to it until then goes elsewhere.
-bool WindowPlace(const std::string& name, const testing_support::TempDir& dir, Place& place)
+// The place (and the id, when asked) of the smallest shown top-level window of that name, from the
+// X server's window tree (xdotool does not match the UTF-8 names that SDL's message boxes carry);
+// false when there is none on screen yet. A window is named before it is mapped, and input sent to
+// it until then goes elsewhere. A box named as the game's window is smaller than the window.
+bool WindowPlace(
+    const std::string& name, const testing_support::TempDir& dir, Place& place, std::string* windowId = nullptr)
 {
     const std::string tree = (dir / "tree.txt").string();
     pid_t tool = Spawn({ "xwininfo", "-root", "-tree" }, tree);
     if (tool <= 0 || WaitFor(tool, std::chrono::seconds(10)) != 0)
         return false;
     const std::string text = testing_support::TempDir::read(tree);
-    const std::size_t at = text.find("\"" + name + "\"");
-    if (at == std::string::npos)
-        return false;
-    // The line starts with the window's id.
-    const std::size_t line = text.rfind('\n', at) + 1;
-    const std::size_t id = text.find_first_not_of(' ', line);
-    const std::string window = (dir / "window.txt").string();
-    tool = Spawn({ "xwininfo", "-id", text.substr(id, text.find(' ', id) - id) }, window);
-    if (tool <= 0 || WaitFor(tool, std::chrono::seconds(10)) != 0
-        || testing_support::TempDir::read(window).find("Map State: IsViewable") == std::string::npos)
-        return false;
-    const std::size_t geometry = text.find(")", at);
-    return geometry != std::string::npos
-        && std::sscanf(text.c_str() + geometry + 1, " %dx%d+%d+%d", &place.width, &place.height, &place.left,
-               &place.top)
-        == 4;
+    int smallest = 0;
+    for (std::size_t at = text.find("\"" + name + "\""); at != std::string::npos;
+         at = text.find("\"" + name + "\"", at + 1)) {
+        // The line starts with the window's id.
+        const std::size_t line = text.rfind('\n', at) + 1;
+        const std::size_t idAt = text.find_first_not_of(' ', line);
+        const std::string id = text.substr(idAt, text.find(' ', idAt) - idAt);
+        const std::string window = (dir / "window.txt").string();
+        tool = Spawn({ "xwininfo", "-id", id }, window);
+        if (tool <= 0 || WaitFor(tool, std::chrono::seconds(10)) != 0
+            || testing_support::TempDir::read(window).find("Map State: IsViewable") == std::string::npos)
+            continue;
+        Place found;
+        const std::size_t geometry = text.find(")", at);
+        if (geometry == std::string::npos
+            || std::sscanf(text.c_str() + geometry + 1, " %dx%d+%d+%d", &found.width, &found.height,
+                   &found.left, &found.top)
+                != 4
+            || (smallest > 0 && found.width * found.height >= smallest))
+            continue;
+        smallest = found.width * found.height;
+        place = found;
+        if (windowId)
+            *windowId = id;
+    }
+    return smallest > 0;
 }
 
-// The centre of the top-level window of that name; false when there is none on screen yet.
-bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, int& x, int& y)
+// The centre (and the id, when asked) of the smallest shown top-level window of that name; false
+// when there is none on screen yet.
+bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, int& x, int& y,
+    std::string* windowId = nullptr)
 {
     Place place;
-    if (!WindowPlace(name, dir, place))
+    if (!WindowPlace(name, dir, place, windowId))
         return false;
     x = place.left + place.width / 2;
     y = place.top + place.height / 2;
     return true;
+}
+
+// Presses Return on the box of that name once a second (without a window manager the keyboard
+// follows the pointer, and a loaded machine can map a box before it takes keys) until the game has
+// ended; the game's exit code.
+int AnswerBoxUntilTheEnd(Game& game, const std::string& box, const testing_support::TempDir& dir)
+{
+    int x = 0;
+    int y = 0;
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (!WindowCentre(box, dir, x, y) && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GT(x, 0) << "no box \"" << box << "\"\n" << game.Output();
+    auto next = Clock::now();
+    return game.Wait([&] {
+        if (Clock::now() < next)
+            return;
+        next = Clock::now() + std::chrono::seconds(1);
+        game_testing::RunTool(
+            { "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "Return" });
+    });
 }
 
 // How far above a message box's foot the middle of its buttons is.
@@ -194,13 +231,13 @@ bool IsSplashShade(std::uint32_t colour)
     return colour != 0 && std::abs(g - 2 * r) <= 4 && std::abs(b - 4 * r) <= 8;
 }
 
-// Watches the screen until the colour shows (at most 30 s), calling idle between looks; the colours
-// seen before it, each once.
+// Watches the screen until the colour shows (at most 90 s: the game under the sanitizers starts slowly
+// on a loaded machine), calling idle between looks; the colours seen before it, each once.
 std::vector<std::uint32_t> WatchUntil(
     std::uint32_t colour, const testing_support::TempDir& dir, const std::function<void()>& idle = {})
 {
     std::vector<std::uint32_t> seen;
-    const auto end = Clock::now() + std::chrono::seconds(30);
+    const auto end = Clock::now() + std::chrono::seconds(90);
     while (Clock::now() < end) {
         if (idle)
             idle();
@@ -231,10 +268,8 @@ void WriteFixtureWithSplash(const testing_support::TempDir& data)
     }
 }
 
-// From the title through the menu into the fixture's location, where the game is left playing;
-// idle runs between looks at the screen while the location loads.
-void PlayIntoLocation(
-    const Game& game, const testing_support::TempDir& shots, const std::function<void()>& idle = {})
+// From the title through the splash pictures and the intro scene to the menu.
+void PlayUntilTheMenu(const Game& game, const testing_support::TempDir& shots)
 {
     // The title's splash pictures, until the player clicks through them.
     EXPECT_FALSE(WatchUntil(kSplashColour, shots).empty()) << "the window opens black";
@@ -251,10 +286,27 @@ void PlayIntoLocation(
     ASSERT_FALSE(beforeMenu.empty()) << game.Output();
     // The menu fades in from black, so the intro's black need not be the last colour before it.
     EXPECT_NE(std::find(beforeMenu.begin(), beforeMenu.end(), kBlack), beforeMenu.end()) << "the intro scene";
+}
 
-    // "Play" covers the menu: the player's story starts, the location's scene shows while it loads,
-    // then the board.
+// "Play" covers the fixture's menu: the player's story starts.
+void PressPlay(const testing_support::TempDir& shots)
+{
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(WindowCentre(kTitle, shots, x, y));
     game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1" });
+}
+
+// From the title through the menu into the fixture's location, where the game is left playing;
+// idle runs between looks at the screen while the location loads.
+void PlayIntoLocation(
+    const Game& game, const testing_support::TempDir& shots, const std::function<void()>& idle = {})
+{
+    PlayUntilTheMenu(game, shots);
+    if (testing::Test::HasFatalFailure())
+        return;
+    // The location's scene shows while it loads, then the board.
+    PressPlay(shots);
     const std::vector<std::uint32_t> beforeLocation = WatchUntil(kLocationColour, shots, idle);
     EXPECT_FALSE(beforeLocation.empty());
 }
@@ -292,29 +344,103 @@ void LoseTheDisplay()
     EndInLocation([](const Game&) { game_testing::RunTool({ "xdotool", "search", "--name", std::string("^") + kTitle + "$", "windowkill" }); });
 }
 
+// A start that cannot go on: the box "Popup" says why, a line of the output begins with the same
+// sentence, and once the box is answered the game ends with 3 and leaves no box behind.
+void ExpectAFailedStart(const std::filesystem::path& dataFolder, const std::string& line)
+{
+    testing_support::TempDir shots;
+    Game game(dataFolder);
+    ASSERT_GT(game.Pid(), 0);
+    EXPECT_EQ(AnswerBoxUntilTheEnd(game, "Popup", shots), 3) << game.Output();
+    const std::string output = "\n" + game.Output();
+    EXPECT_NE(output.find("\n" + line), std::string::npos) << "a line \"" << line << "\" in" << output;
+    int x = 0;
+    int y = 0;
+    EXPECT_FALSE(WindowCentre("Popup", shots, x, y)) << "a box left waiting";
+}
+
 void BrokenManifest()
 {
     testing_support::TempDir data;
     data.write("_datadirs/properties/properties.xml", "<App.Properties/>");
     data.write("_datadirs/properties/resources.xml", "<Manifest/>");
-    Game game(data.path());
+    ExpectAFailedStart(data.path(), "korvane: Expecting ResourceManifest tag");
+}
+
+void MissingDataFolder()
+{
+    testing_support::TempDir data;
+    ExpectAFailedStart(data / "nowhere",
+        "korvane: The data folder \"" + (data / "nowhere").string()
+            + "\" does not exist; start the game with -ard= and its data folder.");
+}
+
+// The fixture's data with one archive more, cut off halfway.
+void TruncatedArchive()
+{
+    testing_support::TempDir data;
+    std::filesystem::copy(
+        game_testing::FixturePath("minimal"), data.path(), std::filesystem::copy_options::recursive);
+    const std::string archive = testing_support::MakePakBytes({ { "extra.xml", std::string(4000, 'x') } });
+    data.write("_datapaks/extra.pak", archive.substr(0, archive.size() / 2));
+    ExpectAFailedStart(data.path(),
+        "korvane: The archive \"" + (data / "_datapaks" / "extra.pak").string()
+            + "\" cannot be read: it is not a zip archive, or it is cut short.");
+}
+
+// The scene of the location's level (read as the level is first shown) comes from an archive in
+// which its bytes are damaged: the player is told which archive and which member, the location is
+// not entered (its colour never shows) and the menu comes back.
+void DamagedArchiveMember()
+{
+    testing_support::TempDir shots;
+    testing_support::TempDir data;
+    WriteFixtureWithSplash(data);
+    const std::string member = "locations/Forest/Glade/objs/ground.obj.xml";
+    const std::string text = testing_support::TempDir::read(data / "_datadirs" / member);
+    std::filesystem::remove(data / "_datadirs" / member);
+    std::string archive = testing_support::MakePakBytes({ { member, text } }, false);
+    archive[archive.find(text) + text.size() / 2] ^= 0x20;
+    data.write("_datapaks/levels.pak", archive);
+
+    Game game(data.path(), true);
     ASSERT_GT(game.Pid(), 0);
+    PlayUntilTheMenu(game, shots);
+    if (testing::Test::HasFatalFailure())
+        return;
     int x = 0;
     int y = 0;
-    const auto end = Clock::now() + std::chrono::seconds(30);
-    while (!WindowCentre("Popup", data, x, y) && Clock::now() < end)
+    std::string window;
+    ASSERT_TRUE(WindowCentre(kTitle, shots, x, y, &window));
+    PressPlay(shots);
+    const std::filesystem::path errors = game.UserFolder() / "korvane" / "error_list.txt";
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(errors) && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_GT(x, 0) << "no error box\n" << game.Output();
-    // Without a window manager the keyboard follows the pointer. A loaded machine can map the box
-    // before it takes keys: Return once a second until the game has ended.
+    const std::string report = "The archive \"" + (data / "_datapaks" / "levels.pak").string()
+        + "\" is damaged: its member \"" + member + "\" fails its checksum.";
+    EXPECT_NE(testing_support::TempDir::read(errors).find(report), std::string::npos)
+        << testing_support::TempDir::read(errors);
+    // The error box carries the game's title, as its window does, and is the smaller of the two.
+    // The game's window holds the keyboard: the box is given it, and Return, once a second while
+    // it shows (a Return on the menu would play). Without a window manager nothing gives the
+    // keyboard back once the box is gone, and the game waits while it lacks it: it is given back.
     auto next = Clock::now();
-    EXPECT_EQ(game.Wait([&] {
-        if (Clock::now() < next)
+    const std::vector<std::uint32_t> beforeMenu = WatchUntil(kMenuColour, shots, [&] {
+        std::string box;
+        if (Clock::now() < next || !WindowCentre(kTitle, shots, x, y, &box))
             return;
         next = Clock::now() + std::chrono::seconds(1);
-        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "Return" });
-    }),
-        3) << game.Output();
+        if (box == window)
+            game_testing::RunTool({ "xdotool", "windowfocus", window });
+        else
+            game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "windowfocus",
+                box, "key", "Return" });
+    });
+    EXPECT_EQ(std::find(beforeMenu.begin(), beforeMenu.end(), kLocationColour), beforeMenu.end())
+        << "the location was entered";
+    game_testing::RunTool({ "xdotool", "key", "ctrl+q" });
+    EXPECT_EQ(game.Wait(), 1) << game.Output();
 }
 
 // Level scripts are data that anyone may put into "_datadirs". Each of these is named by the
@@ -428,7 +554,7 @@ void PlayHostileScript(const HostileScript& hostile)
     WatchUntil(kLocationColour, shots, answerBoxes);
     int x = 0;
     int y = 0;
-    ASSERT_TRUE(WindowCentre(kTitle, shots, x, y));
+    ASSERT_TRUE(WindowCentre(kTitle, shots, x, y)) << game.Output();
     game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "ctrl+q" });
     EXPECT_EQ(game.Wait(answerBoxes), 1) << game.Output();
     EXPECT_EQ(game.SavedLocation(), "Forest");
@@ -438,9 +564,42 @@ void PlayHostileScript(const HostileScript& hostile)
     EXPECT_FALSE(std::filesystem::exists("escaped.txt"));
 }
 
+// "--help" answers on standard output and ends with 0, with or without a display.
+void Usage()
+{
+    testing_support::TempDir dir;
+    const std::string out = (dir / "out.txt").string();
+    const std::string err = (dir / "err.txt").string();
+    const pid_t pid = Spawn({ "sh", "-c", "exec \"$0\" --help 2>\"$1\"", KORVANE_PROGRAM, err }, out);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
+    EXPECT_EQ(testing_support::TempDir::read(out).rfind("Usage: korvane [-ard=FOLDER]", 0), 0u)
+        << testing_support::TempDir::read(out);
+    EXPECT_EQ(testing_support::TempDir::read(err), "");
+}
+
+// Without a display the game does not run unseen: it says so and ends with 3.
+void NoDisplay()
+{
+    testing_support::TempDir dir;
+    Environment env({ "XDG_DATA_HOME=" + dir.path().string(), "XDG_RUNTIME_DIR=" + dir.path().string() },
+        { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER" });
+    const std::string out = (dir / "out.txt").string();
+    const pid_t pid
+        = Spawn({ KORVANE_PROGRAM, "-ard=" + game_testing::FixturePath("minimal").string() }, out, env.get());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 3);
+    EXPECT_EQ(testing_support::TempDir::read(out),
+        "korvane: There is no display to show the game on: neither DISPLAY nor WAYLAND_DISPLAY is set.\n");
+}
+
+// Each run plays through the title, the menu and a location's loading, and waits on what the screen
+// shows: on a loaded machine that takes well over the usual limit of a run on the virtual display.
+constexpr std::chrono::seconds kGameRunLimit { 300 };
+
 void RunUnderXvfb(const std::function<void()>& probe)
 {
-    RunOnVirtualDisplay(probe, { "xdotool", "import", "xwininfo" });
+    RunOnVirtualDisplay(probe, { "xdotool", "import", "xwininfo" }, "1280x1024x24", kGameRunLimit);
 }
 
 } // namespace
@@ -465,14 +624,36 @@ TEST(GameEndToEnd, ABrokenManifestIsShownAndEndsTheGameWithThree)
     RunUnderXvfb(BrokenManifest);
 }
 
+TEST(GameEndToEnd, AMissingDataFolderIsNamedAndEndsTheGameWithThree)
+{
+    RunUnderXvfb(MissingDataFolder);
+}
+
+TEST(GameEndToEnd, ATruncatedArchiveIsNamedAndEndsTheGameWithThree)
+{
+    RunUnderXvfb(TruncatedArchive);
+}
+
+TEST(GameEndToEnd, ADamagedArchiveMemberIsReportedAndItsLocationNotEntered)
+{
+    RunUnderXvfb(DamagedArchiveMember);
+}
+
+TEST(GameEndToEnd, HelpShowsTheUsageAndEndsWithZero)
+{
+    RunUnderXvfb(Usage);
+}
+
+TEST(GameEndToEnd, WithoutADisplayTheGameSaysSoAndEndsWithThree)
+{
+    RunUnderXvfb(NoDisplay);
+}
+
 class HostileLevelScript : public testing::TestWithParam<HostileScript> { };
 
-// A run plays through the title, the menu and a location's loading, with a script that may stall
-// the game for its step budget: more than the usual time on a loaded machine.
 TEST_P(HostileLevelScript, TheGamePlaysOnReportsOnceWritesNothingAndQuits)
 {
-    RunOnVirtualDisplay([this] { PlayHostileScript(GetParam()); }, { "xdotool", "import", "xwininfo" },
-        "1280x1024x24", std::chrono::seconds(300));
+    RunUnderXvfb([] { PlayHostileScript(GetParam()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(GameEndToEnd, HostileLevelScript, testing::ValuesIn(kHostileScripts),

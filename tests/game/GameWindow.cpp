@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
+#include <sys/wait.h>
 
 namespace game_testing {
 
@@ -27,7 +29,120 @@ void RunTool(const std::vector<std::string>& words)
 bool ScreenShot(const std::string& file, testing_support::Picture& picture)
 {
     const pid_t tool = Spawn({ "import", "-window", "root", file }, "/dev/null");
-    return tool > 0 && WaitFor(tool, std::chrono::seconds(20)) == 0 && testing_support::ReadPng(file, picture);
+    return tool > 0 && WaitFor(tool, std::chrono::seconds(20)) == 0
+        && testing_support::ReadPng(file, picture);
+}
+
+GameRun::GameRun(const std::filesystem::path& dataFolder, const std::filesystem::path& userFolder)
+    : mUserFolder(userFolder)
+{
+    mPid = StartGame(dataFolder, userFolder, (mShots / "output.txt").string());
+}
+
+GameRun::~GameRun()
+{
+    if (mPid > 0)
+        WaitFor(mPid, std::chrono::seconds(1));
+}
+
+int GameRun::Wait()
+{
+    const int code = WaitFor(mPid, std::chrono::seconds(60));
+    mPid = -1;
+    return code;
+}
+
+std::string GameRun::Output() const
+{
+    return testing_support::TempDir::read(mShots / "output.txt");
+}
+
+std::string GameRun::Report()
+{
+    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path shot = std::filesystem::temp_directory_path()
+        / (std::string("screen-") + test.test_suite_name() + "-" + test.name() + ".png");
+    const bool kept = testing_support::WritePng(shot.string(), Screen());
+    const std::string windows = WindowTree();
+    const std::string log = testing_support::TempDir::read(PlayerFolder() / "korvane.log");
+    return std::string(
+               mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0 ? "the game runs" : "the game has ended")
+        + "\noutput:\n" + Output() + "\nerror list:\n"
+        + testing_support::TempDir::read(PlayerFolder() / "error_list.txt") + "\nlog (end):\n"
+        + log.substr(log.size() > 3000 ? log.size() - 3000 : 0) + "\nwindows:\n" + windows
+        + (kept ? "\nscreen: " + shot.string() : std::string());
+}
+
+Point GameRun::OnScreen(Point at) const
+{
+    // The frame is scaled by nearest pixels, each screen pixel taking the game pixel at
+    // screen * game / shown: the first screen pixel that takes the point.
+    const auto along = [](int v, int shown, int game) { return (v * shown + game - 1) / game; };
+    return { mShown.x + along(at.x, mShown.w, kGameWidth), mShown.y + along(at.y, mShown.h, kGameHeight) };
+}
+
+void GameRun::Click(Point at)
+{
+    at = OnScreen(at);
+    RunTool(
+        { "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "sleep", "0.2", "click", "1" });
+}
+
+void GameRun::Type(const std::string& text)
+{
+    RunTool({ "xdotool", "type", "--delay", "80", text });
+}
+
+void GameRun::Key(const std::string& keys)
+{
+    RunTool({ "xdotool", "key", keys });
+}
+
+void GameRun::Park()
+{
+    const Point at = OnScreen({ 1020, 4 });
+    RunTool({ "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y) });
+}
+
+testing_support::Picture GameRun::Screen()
+{
+    testing_support::Picture screen;
+    if (!ScreenShot((mShots / "shot.png").string(), screen))
+        return {};
+    if (screen.width == kGameWidth && screen.height == kGameHeight)
+        return screen;
+    testing_support::Picture game { kGameWidth, kGameHeight, {} };
+    for (int y = 0; y < kGameHeight; ++y) {
+        for (int x = 0; x < kGameWidth; ++x) {
+            const Point at = OnScreen({ x, y });
+            game.pixels.push_back(
+                at.x < screen.width && at.y < screen.height ? screen.At(at.x, at.y) : 0xFF000000u);
+        }
+    }
+    return game;
+}
+
+std::string GameRun::WindowTree()
+{
+    const std::string tree = (mShots / "tree.txt").string();
+    const pid_t tool = Spawn({ "xwininfo", "-root", "-tree" }, tree);
+    if (tool > 0)
+        WaitFor(tool, std::chrono::seconds(20));
+    return testing_support::TempDir::read(tree);
+}
+
+std::string GameRun::WindowGeometry()
+{
+    std::istringstream lines(WindowTree());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("(\"korvane\"") == std::string::npos)
+            continue;
+        std::istringstream words(line.substr(line.find(')') + 1));
+        std::string geometry;
+        words >> geometry;
+        return geometry;
+    }
+    return {};
 }
 
 } // namespace game_testing

@@ -89,6 +89,46 @@ TEST_F(SettingsTest, ThePivotIsOneUnlessTheFileGivesANumber)
     }
 }
 
+// A value that is not a finite number never reaches the game (it would end in the saved hint
+// fills); a negative time is taken as 0. Each is told to the developer.
+TEST_F(SettingsTest, TunablesRefuseWhatIsNotFiniteAndTimesStayAtZeroOrMore)
+{
+    gGameTunables.HintFillUpTime.values[0] = 5.0f;
+    mData.Write("locations/Settings.xml",
+        R"(<Settings HintFillUpTime="nan,-20,inf" TipTime="-4,3" HintRadius="nan" CircleSpeed="-2"
+                     FadeInPeriod="-0.5" FadeOutPeriod="inf" TransitionLevelTime="nan" TransitionScalePivate="inf"
+                     PanaramaCoefficient="-0.3" AmbientTrackPause="-1e39"/>)");
+    Load("<GameStructure/>");
+
+    const GameTunables& t = gGameTunables;
+    EXPECT_EQ(t.HintFillUpTime[0], 5.0f) << "NaN refused";
+    EXPECT_EQ(t.HintFillUpTime[1], 0.0f) << "negative time";
+    EXPECT_EQ(t.HintFillUpTime[2], 0.0f) << "infinity refused, the default kept";
+    EXPECT_EQ(t.TipTime[0], 0.0f);
+    EXPECT_EQ(t.TipTime[1], 3.0f);
+    EXPECT_EQ(t.HintRadius, 1.0f);
+    EXPECT_EQ(t.CircleSpeed, -2.0f) << "not a time: taken as written";
+    EXPECT_EQ(t.PanaramaCoefficient, -0.3f);
+    EXPECT_EQ(t.FadeInPeriod, 0.0f);
+    EXPECT_EQ(t.FadeOutPeriod, 0.0f);
+    EXPECT_EQ(t.TransitionLevelTime, 1.0f);
+    EXPECT_EQ(t.TransitionScalePivate, 1.0f);
+    EXPECT_EQ(t.AmbientTrackPause, 0.0f);
+    std::vector<std::string> told;
+    for (const auto& box : mBoxes.boxes()) {
+        EXPECT_EQ(box.caption, "DBG_MSGBOX");
+        told.push_back(box.text);
+    }
+    EXPECT_EQ(told.size(), 10u);
+    for (const char* name : { "HintFillUpTime: nan", "TipTime: a time can't be < 0", "FadeOutPeriod: inf",
+             "AmbientTrackPause: -inf" }) {
+        bool found = false;
+        for (const std::string& text : told)
+            found = found || text.find(name) != std::string::npos;
+        EXPECT_TRUE(found) << name;
+    }
+}
+
 TEST_F(SettingsTest, BoxesAreFoundByIdWithTheirFlags)
 {
     mData.MountFixture("minimal");

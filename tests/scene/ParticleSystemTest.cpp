@@ -1,3 +1,5 @@
+#include "support/LogCapture.h"
+
 #include "vorn/_quodle/image/MemoryImage.h"
 #include "vorn/_zeth/psys/ParticleRandom.h"
 #include "vorn/_zeth/psys/particle_system_desc.h"
@@ -81,6 +83,27 @@ TEST(ParticleSystem, StartShifts)
     EXPECT_EQ(delayed.count, 0);
     delayed.Advance(0.2f, Item());
     EXPECT_GT(delayed.count, 0);
+}
+
+// A minute's pre-run at the highest rate would make 600,000 births before the first frame: only
+// the pre-run's last part runs, and the log says what the file asked for.
+TEST(ParticleSystem, APreRunsBirthsAreBoundedAndReported)
+{
+    testing_support::LogCapture log;
+    particle_system_desc d = Desc(10000);
+    d.particleLifeTime = 0.5f;
+    d.startTimeShift = -60;
+    particle_system_definition def(d);
+    particle_system system(def, {}, 0, {});
+    system.Advance(0.01f, Item());
+    EXPECT_FLOAT_EQ(system.clock, 0.01f);
+    EXPECT_GT(system.count, 4000) << "the last half second's particles are there";
+    EXPECT_LE(system.count, 20000);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("a pre-run of 60 s at 10000 births a second would make about 600000 births; its last "
+                        "2 s are run"),
+        std::string::npos)
+        << text;
 }
 
 TEST(ParticleSystem, MaximumAndMinimumBoundEmission)

@@ -515,8 +515,8 @@ TEST_F(Api, AStepBudgetEndsScriptsThatWouldRunForEver)
     const char* endless[] = {
         "for (;;);",
         "while (true) { try { throw 1; } catch (e) { } }",
-        "local f = function() { try { for (;;); } catch (e) { for (;;); } }; while (true) try f(); catch (e) "
-        "{ }",
+        ("local f = function() { try { for (;;); } catch (e) { for (;;); } }; "
+         "while (true) try f(); catch (e) { }"),
         "local t = newthread(function() { for (;;); }); t.call();",
         "setdebughook(function(t, s, l, f) { for (;;); }); local f = function() {}; f(); f();",
         "[3, 1, 2].sort(function(a, b) { for (;;); });",

@@ -1,4 +1,5 @@
 #include "tools/check/ContentCheck.h"
+#include "e2e/TidewaterData.h"
 #include "support/PakBuilder.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
@@ -224,6 +225,9 @@ TEST(ContentCheck, AGoodGameHasNoFaults)
     TempDir dir;
     WriteCove(dir);
     EXPECT_EQ(Lines(dir), std::vector<std::string> {});
+    // Loose files alone play as well.
+    std::filesystem::remove(dir / "_datapaks/base.pak");
+    EXPECT_EQ(Lines(dir), std::vector<std::string> {});
 }
 
 // Archives are checked as the game mounts them, and every level of the game structure as the game
@@ -247,9 +251,12 @@ TEST(ContentCheck, EachBrokenInputPrintsItsLines)
             [](const TempDir& dir) { dir.write("_datapaks/more.pak", "plain text"); },
             { "_datapaks/more.pak: is no zip archive that opens: it is cut short, or another kind of "
               "file" } },
-        { "no archive at all",
-            [](const TempDir& dir) { std::filesystem::remove(dir / "_datapaks/base.pak"); },
-            { "_datapaks: holds no \".pak\" archive" } },
+        { "neither an archive nor loose files",
+            [](const TempDir& dir) {
+                std::filesystem::remove(dir / "_datapaks/base.pak");
+                std::filesystem::remove_all(dir / "_datadirs");
+            },
+            { "_datapaks: holds no \".pak\" archive, and \"_datadirs\" no loose files" } },
         { "an archive member whose data is damaged",
             [&](const TempDir& dir) {
                 std::string damaged = zip;
@@ -350,4 +357,18 @@ TEST(ContentCheckProgram, AnswersHelpAndEndsByWhatItFound)
         "_datapaks/base.pak: is no zip archive that opens: it is cut short, or another kind of file\n"
         "1 faults in "
             + broken.path().string() + "\n");
+}
+
+// The game written by hand for the end-to-end tests reads without a fault as loose files and
+// packed, also in the files that its play-through does not reach.
+TEST(ContentCheck, TheTidewaterGameHasNoFaults)
+{
+    for (const auto form :
+        { tidewater::DataFolder::Form::LooseFiles, tidewater::DataFolder::Form::Archive }) {
+        const tidewater::DataFolder data(form);
+        std::string faults;
+        for (const content::ContentError& error : content::CheckDataFolder(data.Path()))
+            faults += content::Line(error) + "\n";
+        EXPECT_EQ(faults, "") << (form == tidewater::DataFolder::Form::Archive ? "packed" : "loose");
+    }
 }

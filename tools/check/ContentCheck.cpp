@@ -311,8 +311,10 @@ void MountData(const std::filesystem::path& dataFolder)
         Report("_datapaks", "the data folder has no \"_datapaks\" folder: " + paks.string());
     } else {
         const vorn::vector<nstd::string> names = vorn::vfs::PakFiles(paks.c_str());
-        if (names.empty())
-            Report("_datapaks", "holds no \".pak\" archive");
+        // A game may ship as loose files alone, which the game plays as it plays archives.
+        const bool looseFiles = std::filesystem::is_directory(loose) && !std::filesystem::is_empty(loose);
+        if (names.empty() && !looseFiles)
+            Report("_datapaks", "holds no \".pak\" archive, and \"_datadirs\" no loose files");
         for (const nstd::string& name : names) {
             if (!vorn::vfs::MountPakFile((paks / name.c_str()).c_str(), ""))
                 Report("_datapaks/" + std::string(name.c_str()),

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <streambuf>
+#include <string_view>
 #include <sys/file.h>
 #include <unistd.h>
 #include <vector>
@@ -345,6 +346,24 @@ LogHolder::~LogHolder()
         CloseLog();
 }
 
+namespace {
+
+// A source file as the project names it. Every source is compiled from the same build folder, so
+// each name the compiler hands out begins the way this file's own does before "vorn/core/"; that
+// beginning (the build machine's folders, or the way back to the sources from the build folder)
+// says nothing to a reader of a box or a log.
+const char* ProjectRelative(const char* file)
+{
+    constexpr std::string_view kOwnPlace = "vorn/core/Debug.cpp";
+    constexpr std::string_view kOwn = __FILE__;
+    if (!kOwn.ends_with(kOwnPlace))
+        return file;
+    constexpr std::string_view kRoot = kOwn.substr(0, kOwn.size() - kOwnPlace.size());
+    return !kRoot.empty() && std::strncmp(file, kRoot.data(), kRoot.size()) == 0 ? file + kRoot.size() : file;
+}
+
+} // namespace
+
 std::string ShortenLeft(const char* text, int n)
 {
     std::size_t length = std::strlen(text);
@@ -364,7 +383,7 @@ int Report(const char* caption, const char* expression, bool offerChoices)
         MessageState& state = Message();
         report.stream << "App: " << ProgramName().c_str() << "\n";
         if (state.file) {
-            report.stream << "File: " << ShortenLeft(state.file, 50) << "\n"
+            report.stream << "File: " << ShortenLeft(ProjectRelative(state.file), 50) << "\n"
                           << "Line: " << state.line << "\n\n";
         }
         if (expression && *expression)

@@ -87,4 +87,14 @@ void InsertIntoTree(DirNode& root, const char* path, FileEntry* entry)
     }
 }
 
+nstd::string TreePath(const FileEntry& entry)
+{
+    nstd::string folders;
+    for (const DirNode* folder = entry.parent; folder; folder = folder->parent) {
+        if (!folder->name.empty())
+            folders = folder->name + "\\" + folders;
+    }
+    return folders + entry.name;
+}
+
 } // namespace vorn::vfs

@@ -37,4 +37,7 @@ struct DirNode {
 // names it after the path's last component.
 void InsertIntoTree(DirNode& root, const char* path, FileEntry* entry);
 
+// The entry's path below the tree's root, its folders joined by backslashes.
+nstd::string TreePath(const FileEntry& entry);
+
 } // namespace vorn::vfs

@@ -102,12 +102,7 @@ void Walk(const nstd::string& diskFolder, const nstd::string& relative, DirNode*
 
 bool DirPak::GetDiskPath(const FileEntry& entry, nstd::string& path) const
 {
-    nstd::string folders;
-    for (const DirNode* folder = entry.parent; folder; folder = folder->parent) {
-        if (!folder->name.empty())
-            folders = folder->name + "\\" + folders;
-    }
-    path = mRoot + folders + entry.name;
+    path = mRoot + TreePath(entry);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "vorn/core/Debug.h"
 #include "vorn/core/FileSystem.h"
+#include "vorn/vfs/DamagedMember.h"
 #include "vorn/vfs/VfsState.h"
 #include "vorn/vfs/vfsstrstream.h"
 
@@ -92,13 +93,15 @@ bool UnzPak::Mount(const nstd::string& name, const nstd::string& fullPath, const
     unzFile zip = unzOpen2(fullPath.c_str(), &functions);
     if (!zip)
         return false;
-    UnzPak* pak = new UnzPak(name, zip, password);
+    UnzPak* pak = new UnzPak(name, fullPath, zip, password);
     pak->ReadDirectory(state);
     return true;
 }
 
-UnzPak::UnzPak(const nstd::string& name, void* zip, const nstd::string& password)
+UnzPak::UnzPak(
+    const nstd::string& name, const nstd::string& fullPath, void* zip, const nstd::string& password)
     : Pak(name, kRequired, kExcluded)
+    , mFullPath(fullPath)
     , mZip(zip)
     , mPassword(password)
 {
@@ -155,15 +158,37 @@ void UnzPak::ReadDirectory(VfsState& state)
 std::shared_ptr<std::istream> UnzPak::Open(const FileEntry& fileEntry)
 {
     const ZipEntry& entry = static_cast<const ZipEntry&>(fileEntry);
-    if (entry.size == 0 || !PlausibleSize(entry))
+    if (entry.size == 0)
         return {};
+    // A damaged member gives no stream, as a missing file does; the damage is reported so that
+    // the player hears why something is missing, and its reader can tell. The report is made
+    // outside the zip lock: whoever hears of it may show a box and read files meanwhile.
+    std::optional<Damage> damage;
+    bool firstRead = false;
+    std::shared_ptr<std::istream> stream = Read(entry, damage, firstRead);
+    if (damage)
+        ReportDamagedMember(mFullPath, TreePath(entry), *damage, firstRead);
+    return stream;
+}
+
+std::shared_ptr<std::istream> UnzPak::Read(
+    const ZipEntry& entry, std::optional<Damage>& damage, bool& firstRead)
+{
     std::lock_guard<std::mutex> lock(State().zipLock);
+    const auto damaged = [&](Damage what) {
+        damage = what;
+        firstRead = !entry.damaged;
+        entry.damaged = true;
+        return std::shared_ptr<std::istream>();
+    };
+    if (!PlausibleSize(entry))
+        return damaged(Damage::kSize);
     if (unzSetOffset(mZip, entry.offset) != UNZ_OK)
         return {};
     int opened
         = mPassword.empty() ? unzOpenCurrentFile(mZip) : unzOpenCurrentFilePassword(mZip, mPassword.c_str());
     if (opened != UNZ_OK)
-        return {};
+        return damaged(Damage::kHeader);
     std::unique_ptr<char[]> data(new (std::nothrow) char[entry.size]);
     std::uint64_t done = 0;
     while (data && done < entry.size) {
@@ -176,10 +201,14 @@ std::shared_ptr<std::istream> UnzPak::Open(const FileEntry& fileEntry)
     // Closing checks the member's CRC once it has been read whole; damaged content is refused like
     // a short read instead of being handed on as if it were the file.
     int closed = unzCloseCurrentFile(mZip);
-    if (!data || done < entry.size || closed != UNZ_OK) {
-        VORN_LOG("cannot read " << entry.name.c_str() << " from " << Name().c_str());
+    if (!data) {
+        VORN_LOG("cannot read " << entry.name.c_str() << " from " << Name().c_str() << ": out of memory");
         return {};
     }
+    if (done < entry.size)
+        return damaged(Damage::kInflate);
+    if (closed != UNZ_OK)
+        return damaged(Damage::kChecksum);
     return std::make_shared<vfsstrstream>(std::move(data), static_cast<std::size_t>(entry.size));
 }
 

@@ -89,12 +89,16 @@ vorn::vector<nstd::string> PakFiles(const nstd::string& folder)
     return names;
 }
 
-bool MountPakFolder(const nstd::string& folder, const nstd::string& password)
+bool MountPakFolder(
+    const nstd::string& folder, const nstd::string& password, vorn::vector<nstd::string>* unreadable)
 {
     if (fs::GetKind(FullPath(folder).c_str()) != fs::kDirectory)
         return false;
-    for (const nstd::string& name : PakFiles(folder))
-        MountPakFile(folder + "\\" + name, password);
+    for (const nstd::string& name : PakFiles(folder)) {
+        const nstd::string path = folder + "\\" + name;
+        if (!MountPakFile(path, password) && unreadable)
+            unreadable->push_back(path);
+    }
     return true;
 }
 

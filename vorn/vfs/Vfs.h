@@ -45,8 +45,10 @@ void DestroyMountTable();
 // the folder is missing.
 vorn::vector<nstd::string> PakFiles(const nstd::string& folder);
 // Every ".pak" file of the folder, in byte order of their names; false when the folder is missing.
-// An archive that does not mount is left out (see MountPakFile).
-bool MountPakFolder(const nstd::string& folder, const nstd::string& password);
+// An archive that does not mount is left out (see MountPakFile); its path goes into unreadable
+// when that is given.
+bool MountPakFolder(const nstd::string& folder, const nstd::string& password,
+    vorn::vector<nstd::string>* unreadable = nullptr);
 // A folder tree of loose files; false when it is not a folder.
 bool MountDirFolder(const nstd::string& folder);
 // One zip archive; true without a mount when the path is not a file, false when it is not a
@@ -74,5 +76,16 @@ std::shared_ptr<std::ostream> OpenWriteStream(const char* path, std::ios::openmo
 // The folder that relative mount paths start from: the application's resource folder, or the
 // current directory while no application information exists.
 nstd::string ApplicationFolder();
+
+// An archive member that turns out damaged when it is read (it fails its checksum, does not
+// unpack, or its header cannot be read) gives no stream, like a missing file. It is logged and
+// told to the hook, once per member, in one sentence that names the archive and the member; the
+// hook may be called on any thread. Null removes the hook.
+using DamageHook = void (*)(const nstd::string& report);
+void SetDamageHook(DamageHook hook);
+// How many reads of the calling thread met a damaged member, and the sentence of the last one
+// (empty when none): a loader that could not read its file tells damage from absence by them.
+unsigned DamagedReadsOnThisThread();
+nstd::string LastDamageOnThisThread();
 
 } // namespace vorn::vfs

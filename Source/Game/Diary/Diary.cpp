@@ -123,11 +123,13 @@ void Diary::ReadDiaryXml()
                     mLeafSound.Read(*archive);
                 else if (archive->IsSection("Pages"))
                     ReadPagesElement(*archive);
-                else if (archive->IsSection("StoryPages"))
+                else if (archive->IsSection("StoryPages")) {
+                    ReadEmptyPage(*archive, kStorySection);
                     ReadDiaryPages(*archive, mPageLists[1], kStoryPrefix, kDiaryFolder, mStrings.get());
-                else if (archive->IsSection("PhotoPage"))
+                } else if (archive->IsSection("PhotoPage")) {
+                    ReadEmptyPage(*archive, kAlbumSection);
                     ReadThumbnails(*archive);
-                else if (archive->IsSection("BookMark"))
+                } else if (archive->IsSection("BookMark"))
                     ReadBookMark(*archive);
             }
         }
@@ -168,7 +170,17 @@ void Diary::ReadPagesElement(VFS::IOArchive& archive)
     mLeftPage->SetOffset(-mOffsetLeft);
     mRightPage->Resize(mPageRect.mX + half, mPageRect.mY, half, mPageRect.mHeight);
     mRightPage->SetOffset(mOffsetRight);
+    ReadEmptyPage(archive, kDiarySection);
     ReadDiaryPages(archive, mPageLists[0], nstd::string(), kDiaryFolder, mStrings.get());
+}
+
+void Diary::ReadEmptyPage(VFS::IOArchive& archive, int section)
+{
+    nstd::string object;
+    VFS::SerializeAttrib(archive, "empty_page", object);
+    if (!object.empty())
+        mEmptyPages[static_cast<std::size_t>(section)]
+            = new Page(object, kDiaryFolder + object + ".xml", mStrings.get());
 }
 
 void Diary::ReadThumbnails(VFS::IOArchive& archive)
@@ -316,10 +328,14 @@ vorn::vector<PagePtr> Diary::SectionPages()
     default:
         break;
     }
+    // The last spread's right half would stay bare: it tells what will appear there.
+    if (pages.size() % 2 == 1 && mEmptyPages[static_cast<std::size_t>(mSection)])
+        pages.push_back(mEmptyPages[static_cast<std::size_t>(mSection)]);
     return pages;
 }
 
-// The thumbnails fill the album page's frames in order, a new page when one is full.
+// The thumbnails fill the album page's frames in order, a new page when one is full. Before the
+// first photograph the album shows one page of empty frames.
 void Diary::AddAlbumPages(vorn::vector<PagePtr>& pages)
 {
     if (mThumbnails.empty() || !mPhoto)
@@ -349,7 +365,7 @@ void Diary::AddAlbumPages(vorn::vector<PagePtr>& pages)
         if (photos.size() == mThumbnails.size())
             finish();
     }
-    if (!photos.empty())
+    if (!photos.empty() || pages.empty())
         finish();
 }
 

@@ -102,6 +102,9 @@ private:
     void ReadPagesElement(VFS::IOArchive& archive);
     void RestoreState();
     void ReadThumbnails(VFS::IOArchive& archive);
+    // The section's page for the right half of its last spread when that has no page of its own:
+    // the "empty_page" object of its element.
+    void ReadEmptyPage(VFS::IOArchive& archive, int section);
     void ReadBookMark(VFS::IOArchive& archive);
     void SwitchSection(int section);
     void Rebuild();
@@ -154,5 +157,7 @@ private:
     boost::intrusive_ptr<StringTable> mStrings;
     // 0 the diary pages, 1 the story pages.
     std::array<vorn::vector<PagePtr>, 2> mPageLists;
+    // By section; null where the description gives none.
+    std::array<PagePtr, 4> mEmptyPages;
     int mSection = kDiarySection;
 };

@@ -367,6 +367,41 @@ TEST_F(DiaryFilesTest, AMissingOrBrokenDescriptionGivesAnEmptyDiary)
     EXPECT_EQ(Shown(), "-|-");
 }
 
+// A spread whose right half has no page of its own shows the section's empty page there, which
+// tells what will appear; the album shows its empty frames before the first photograph.
+TEST_F(DiaryFilesTest, EmptyPagesCompleteTheLastSpread)
+{
+    mUser.write("locations/!Diary/Diary.xml", R"(<Diary fade_time="0">
+        <Pages rect="512 384 800 600" double_page_obj_center="spread.obj" double_page_obj_first_and_last="spread.obj"
+               empty_page="more_pages.obj">
+          <Page name="page1" obj_path="page.obj"/>
+          <Page name="page2" obj_path="page.obj"/>
+        </Pages>
+        <StoryPages><Page name="first" obj_path="page.obj"/></StoryPages>
+        <PhotoPage empty_page="more_photos.obj"><Thumb center="0 0" width_height="80 60"/></PhotoPage>
+      </Diary>)");
+    MountFolder(mUser.path());
+    mDiary = new Diary(&mPhotos, &mTasks);
+    Open();
+    EXPECT_TRUE(mDiary->Sheets().empty()) << "without a page the diary shows none";
+    mManager.RemoveWidget(mDiary.get());
+    Give("page1");
+    Give("_story.first");
+    Open();
+    EXPECT_EQ(Shown(), "page1|more_pages.obj");
+    mDiary->OnCommand("Story");
+    EXPECT_EQ(Shown(), "_story.first|-") << "the story pages name no empty page";
+    mDiary->OnCommand("PhotoAlbum");
+    const auto* album = dynamic_cast<const PhotoAlbumPage*>(mDiary->LeftPage().GetPage().get());
+    ASSERT_NE(album, nullptr) << "the album's frames before its first photograph";
+    EXPECT_TRUE(album->Photos().empty());
+    EXPECT_EQ(Shown(), "|more_photos.obj");
+    mManager.RemoveWidget(mDiary.get());
+    Give("page2");
+    Open();
+    EXPECT_EQ(Shown(), "page1|page2") << "a full spread needs no empty page";
+}
+
 // A fade time below 0 opens the book at once, full size at the centre.
 TEST_F(DiaryFilesTest, WithoutAFadeTheBookOpensAtOnce)
 {

@@ -3,6 +3,9 @@
 #include "Gui/ChooseDifficulty.h"
 #include "Gui/GuiProfile.h"
 #include "Gui/MainScreen.h"
+#include "compat/win32/WinMessageBox.h"
+
+#include <filesystem>
 
 using game_testing::MenuTest;
 
@@ -97,4 +100,84 @@ TEST_F(MainScreenTest, PlayingAFinishedStoryAgainAsksAndStartsAfresh)
     EXPECT_EQ(Profiles().GetCurrentProfile().mGameState.StandartScene, 0);
     EXPECT_TRUE(Profiles().GetCurrentProfile().mGameState.StandartScenes.empty());
     EXPECT_NE(menu.DifficultyScreen(), nullptr);
+}
+
+namespace {
+
+const char* const kUnusable = "The main menu cannot be used: ./mainmenu/mainmenu.xml gives no \"Play\" "
+                              "button to click.\nThe game ends.";
+
+// The menus fixture with a main menu file of the test's own over it. Each fault of the file is
+// reported with the file; a menu left without a way into the game says so in a plain box and the
+// game ends in order, instead of showing a black screen.
+class BrokenMainScreenTest : public MainScreenTest {
+protected:
+    // An empty expected text stands for the refusal of a document nested too deep.
+    void ExpectMenu(const std::string& xml, const std::vector<std::string>& expected, bool usable)
+    {
+        std::filesystem::copy(game_testing::FixturePath("menus") / "_datadirs", mData.Dir().path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        mData.Write("mainmenu/mainmenu.xml", xml);
+        mData.Mount();
+        mBoxes.clear();
+        mBoxes.setResult(IDOK); // every error gets its box
+        mApp.NextStep();
+        EXPECT_EQ(mApp.mMainScreen != nullptr, usable);
+        EXPECT_EQ(Quodle::QuodleAppBase::IsQuitting(), !usable);
+        // The error list's boxes carry their question after the text.
+        const std::string question = "\n\n\n     Continue showing errors?";
+        std::vector<std::string> reports;
+        for (const auto& box : mBoxes.boxes()) {
+            if (box.text.find("mainmenu") == std::string::npos)
+                continue;
+            const bool listed = box.text.ends_with(question);
+            reports.push_back(listed ? box.text.substr(0, box.text.size() - question.size()) : box.text);
+        }
+        ASSERT_EQ(reports.size(), expected.size());
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            if (expected[i].empty())
+                EXPECT_NE(reports[i].find("nested too deep"), std::string::npos) << reports[i];
+            else
+                EXPECT_EQ(reports[i], expected[i]);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(BrokenMainScreenTest, AFileThatDoesNotParseEndsTheGame)
+{
+    ExpectMenu("<MainScreen><Button id=\"Play\" rect=\"512 200 200 50\"></MainScreen>",
+        { "./mainmenu/mainmenu.xml\nError reading end tag.: Row[1] Col[53]", kUnusable }, false);
+}
+
+TEST_F(BrokenMainScreenTest, AFileNestedTooDeepEndsTheGame)
+{
+    std::string deep = "<MainScreen><Button id=\"Play\" rect=\"512 200 200 50\"/>";
+    for (int i = 0; i < 300; ++i)
+        deep += "<a>";
+    ExpectMenu(deep, { "", kUnusable }, false);
+}
+
+TEST_F(BrokenMainScreenTest, AFileWithoutItsElementEndsTheGame)
+{
+    ExpectMenu("<Menu/>", { "./mainmenu/mainmenu.xml: no \"MainScreen\" element", kUnusable }, false);
+}
+
+TEST_F(BrokenMainScreenTest, ObjectsThatDoNotLoadAreReportedAndThePlayButtonStillWorks)
+{
+    ExpectMenu(
+        "<MainScreen Back=\"gone\"><Button id=\"Play\" rect=\"512 200 200 50\" obj_path=\"guis/objs/none\"/>"
+        "</MainScreen>",
+        { "./mainmenu/mainmenu.xml: the background object ./mainmenu/gone.xml does not load",
+            "mainmenu\\mainmenu.xml: the object guis/objs/none of the button Play does not load" },
+        true);
+}
+
+TEST_F(BrokenMainScreenTest, ARectThatDoesNotParseLeavesNoButtonToClick)
+{
+    ExpectMenu("<MainScreen><Button id=\"Play\" rect=\"512 200 wide\"/></MainScreen>",
+        { "mainmenu\\mainmenu.xml: the button Play has a rect that does not parse: \"512 200 wide\"",
+            kUnusable },
+        false);
 }

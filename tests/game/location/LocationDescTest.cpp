@@ -1,4 +1,5 @@
 #include "game/GameData.h"
+#include "game/TestGameApp.h"
 
 #include "Game/LocationDesc.h"
 #include "Settings/GameTunables.h"
@@ -139,4 +140,32 @@ TEST_F(LocationDescTest, AbsentOrUnreadableTimesTakeTheSettingsAndEmptyMusicStay
         ASSERT_TRUE(mDesc.strings);
         EXPECT_EQ(mDesc.strings->Count(), 0);
     }
+}
+
+// A description that cannot be read, or that describes no location, is reported with its file and
+// where it went wrong; what came before the fault is kept.
+TEST_F(LocationDescTest, AnUnreadableDescriptionIsReported)
+{
+    game_testing::TestGameApp app;
+    const std::string file = "./locations/Manor\\Location.xml";
+    const struct {
+        const char* xml;
+        bool loads;
+        std::vector<std::string> reports;
+    } cases[] = {
+        { "", false, { file + "\nFile is empty" } },
+        { "<AmbientLists/>", true, { file + ": no \"Location\" element" } },
+        { "\x01\x02 garbage", true,
+            { file + "\nIllegal Character on Line 1", file + ": no \"Location\" element" } },
+        { "<Location><Levels><Level path=\"Hall\"/>\n<Level path=\"x\" <</Levels></Location>", true,
+            { file + "\nUnexpected '<' on Line 2" } },
+    };
+    for (const auto& c : cases) {
+        mDesc = LocationDesc();
+        app.errors.clear();
+        EXPECT_EQ(Load(c.xml), c.loads) << c.xml;
+        EXPECT_EQ(app.errors, c.reports);
+    }
+    ASSERT_EQ(mDesc.levels.size(), 1u) << "the level before the fault stays";
+    EXPECT_EQ(mDesc.levels[0].path, "Hall");
 }

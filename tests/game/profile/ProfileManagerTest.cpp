@@ -352,7 +352,10 @@ TEST_F(ProfileManagerTest, ANewPlayerIsRefusedWhenNoSlotFolderIsFree)
     EXPECT_EQ(Names(manager), (std::vector<std::string> { "ANNA" }));
     EXPECT_TRUE(manager.SaveAll(true));
 
+    // A folder that holds only the temporary file of a first write cut short is free.
     fs::remove_all(mEnv.Path("7"));
+    fs::create_directory(mEnv.Path("7"));
+    std::ofstream(mEnv.Path("7/Profile.xml.tmp")) << "<Profile>";
     ASSERT_TRUE(manager.CreateProfile("BOB", true));
     EXPECT_TRUE(manager.SaveAll(true));
     EXPECT_EQ(Slot(manager, "BOB"), "7");

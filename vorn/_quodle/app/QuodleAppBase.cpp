@@ -792,7 +792,10 @@ int QuodleAppBase::MessageBox(const nstd::string& text, const char* caption, uns
     int result = vorn::debug::MessageBoxUtf8(MainWindow(), text.c_str(), caption, flags);
     if (fullScreen)
         sPopupActive = false;
-    AfterModalBox();
+    // A box raised by another thread (a report while a location loads) leaves the frame clock, the
+    // keys and the pointer to the main thread, which owns them and went on meanwhile.
+    if (vorn::thread::IsMainThread())
+        AfterModalBox();
     return result;
 }
 

@@ -216,8 +216,11 @@ bool ResourceManager::StringTableRes::Load(LoadingCursor& cursor)
         return true;
     }
     XMLParser parser;
-    if (!parser.OpenFile(mPath))
-        return cursor.Fail("String Table file not found: " + mPath);
+    if (!parser.OpenFile(mPath)) {
+        if (!parser.FileFound())
+            return cursor.Fail("String Table file not found: " + mPath);
+        return cursor.Fail("String Table file " + mPath + ": " + parser.GetErrorText());
+    }
     boost::intrusive_ptr<StringTable> table(new StringTable);
     if (!table->Read(parser) && parser.HasFailed())
         return cursor.Fail(parser.GetErrorText() + " in File '" + mPath + "'");

@@ -98,13 +98,15 @@ bool XMLParser::OpenFile(const nstd::string& name)
     mPendingEnd = false;
     mErrorText = nstd::string();
     mHasFailed = false;
+    mFound = false;
     mFile = PakOpen(vorn::Path(name), "rb");
     if (!mFile)
         return Fail("Unable to open file " + name);
+    mFound = true;
     mFill = static_cast<int>(PakRead(mBuffer, 1, kBufferSize, mFile));
     if (mFill <= 4) {
         Close();
-        return Fail("File too small - invalid xml");
+        return Fail(mFill == 0 ? "File is empty" : "File too small - invalid xml");
     }
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(mBuffer);
     if (bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf) {

@@ -26,6 +26,8 @@ public:
     bool NextElement(XMLElement& element);
 
     bool HasFailed() const { return mHasFailed; }
+    // The last OpenFile found its file, whether or not the file could be read.
+    bool FileFound() const { return mFound; }
     const nstd::string& GetErrorText() const { return mErrorText; }
     // Counted from 1.
     int GetCurrentLineNum() const { return mLine; }
@@ -64,6 +66,7 @@ private:
     nstd::string mPendingName;
     nstd::string mErrorText;
     bool mHasFailed = false;
+    bool mFound = false;
     bool mReturnComments = false;
     bool mReturnInstructions = false;
 };

@@ -4,6 +4,7 @@
 
 #include "vorn/_zeth/psys/ParticleRandom.h"
 #include "vorn/core/BlockPool.h"
+#include "vorn/core/Debug.h"
 #include "vorn/misc/MathUtil.h"
 #include "vorn/render/RenderInterface.h"
 
@@ -166,9 +167,7 @@ bool particle_system::Advance(float step, const SGxDrawItem& item)
     if (!forever && definition.emitter.emitTime - clock <= 0.0f && particles.IsSelfLinked())
         return false;
     if (clock <= -2000.0f) {
-        auto n = static_cast<int>((clock + 2000.0f) * 10.0f);
-        for (int i = 0; i < -n; ++i)
-            Step(0.1f, item);
+        PreRun(-static_cast<int>((clock + 2000.0f) * 10.0f), item);
         clock = 0.0f;
     }
     clock += step;
@@ -185,6 +184,31 @@ bool particle_system::Advance(float step, const SGxDrawItem& item)
     return !IsFinished();
 }
 
+float particle_system::BirthRate() const
+{
+    Vec extent = definition.emitter.shape ? definition.emitter.shape->Extent() : Vec {};
+    return definition.rates.rate + definition.rates.squareDependentRate * (extent.x * extent.y);
+}
+
+void particle_system::PreRun(int steps, const SGxDrawItem& item)
+{
+    // The whole pre-run happens before the first frame shows: beyond this many births it stalls
+    // that frame for particles that are mostly gone again. Only its last part runs then.
+    constexpr int kMostBirths = 20000;
+    constexpr float kStep = 0.1f;
+    const float perStep = std::clamp(BirthRate() * kStep, 1.0f, static_cast<float>(kMostBirths));
+    const int most = static_cast<int>(static_cast<float>(kMostBirths) / perStep);
+    if (steps > most) {
+        VORN_LOG("Particle system: a pre-run of "
+            << static_cast<float>(steps) * kStep << " s at " << perStep / kStep
+            << " births a second would make about " << static_cast<float>(steps) * perStep
+            << " births; its last " << static_cast<float>(most) * kStep << " s are run");
+        steps = most;
+    }
+    for (int i = 0; i < steps; ++i)
+        Step(kStep, item);
+}
+
 void particle_system::Step(float step, const SGxDrawItem& item)
 {
     if (!stopped) {
@@ -195,9 +219,7 @@ void particle_system::Step(float step, const SGxDrawItem& item)
         float ownDepth = depth;
         position = { item.params.transform.mTx, item.params.transform.mTy };
         depth = item.params.transform.mTz;
-        Vec extent = definition.emitter.shape ? definition.emitter.shape->Extent() : Vec {};
-        float rate = definition.rates.rate + definition.rates.squareDependentRate * (extent.x * extent.y);
-        float x = rate * step + carry;
+        float x = BirthRate() * step + carry;
         // However large the rates and the emitter, one step adds no more than a system holds.
         constexpr int kMost = particle_system_desc::kMaxParticleCount;
         int n = 0;

@@ -58,6 +58,10 @@ public:
     int celCount = 1;
 
 private:
+    // Births a second at the emitter's present size.
+    float BirthRate() const;
+    // Runs the start's pre-run in steps of a tenth of a second, its births bounded.
+    void PreRun(int steps, const SGxDrawItem& item);
     void Step(float step, const SGxDrawItem& item);
     void InitParticle(particle& p);
     void PlaceParticle(particle& p, const TVector2<float>& base, float offset);

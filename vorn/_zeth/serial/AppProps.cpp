@@ -23,20 +23,25 @@ std::atomic<AppProps*> gAppProps { nullptr };
 constexpr int kMaxIncludeDepth = 16;
 
 // Opens and parses a description file. False when it cannot be opened; a file that opens but does
-// not parse is reported with its row and column and leaves `loader` empty.
-bool OpenXml(const Path& path, std::unique_ptr<VFS::LoaderXml>& loader)
+// not parse leaves `loader` empty, its row, column and cause written into *failure when that is
+// given and asserted otherwise.
+bool OpenXml(const Path& path, std::unique_ptr<VFS::LoaderXml>& loader, nstd::string* failure = nullptr)
 {
     loader.reset();
     std::shared_ptr<std::istream> stream = vfs::OpenStream(path);
     if (!stream)
         return false;
     loader = std::make_unique<VFS::LoaderXml>(*stream, path.c_str());
-    bool parsed = !loader->HasError();
-    VORN_ASSERT_MSG(parsed,
-        path.c_str() << "(" << loader->GetErrorRow() << "," << loader->GetErrorColumn()
-                     << "): " << loader->GetErrorDesc());
-    if (!parsed)
+    const bool parsed = !loader->HasError();
+    if (!parsed) {
+        const nstd::string error = Format("%s(%d,%d): %s", path.c_str(), loader->GetErrorRow(),
+            loader->GetErrorColumn(), loader->GetErrorDesc());
+        if (failure)
+            *failure = error;
+        else
+            VORN_ASSERT_MSG(parsed, error.c_str());
         loader.reset();
+    }
     return true;
 }
 
@@ -116,18 +121,24 @@ AppProps* AppProps::Instance()
     return gAppProps.load();
 }
 
-void AppProps::Load(int wordCount, const char* const* words)
+bool AppProps::Load(int wordCount, const char* const* words, nstd::string* failure)
 {
     if (const char* language = FindOptionWord(wordCount, words, "-l10n:"))
         mProps["Localize"] = nstd::string(language + 6);
 
-    bool loaded = LoadProps(*this, "!properties.xml") || LoadProps(*this, "properties.xml");
-    VORN_ASSERT_MSG(loaded, "no properties file could be read");
+    nstd::string why;
+    nstd::string* reason = failure ? &why : nullptr;
+    bool loaded = LoadProps(*this, "!properties.xml", reason) || LoadProps(*this, "properties.xml", reason);
+    if (!loaded && failure)
+        *failure = why.empty() ? nstd::string("there is no properties/properties.xml") : why;
+    else
+        VORN_ASSERT_MSG(loaded, "no properties file could be read");
 
     if (FindOptionWord(wordCount, words, "-nosound"))
         mProps["NoSoundNeeded"] = true;
     if (FindOptionWord(wordCount, words, "-nomouse"))
         mProps["NoMouseNeeded"] = true;
+    return loaded;
 }
 
 void AppProps::Serialize(VFS::IOArchive& archive)
@@ -157,10 +168,10 @@ void AppProps::MountLocalization()
         vfs::Mount(Path("localized") / folder);
 }
 
-bool LoadProps(AppProps& props, const char* fileName)
+bool LoadProps(AppProps& props, const char* fileName, nstd::string* failure)
 {
     std::unique_ptr<VFS::LoaderXml> loader;
-    if (!OpenXml(Path("properties") / fileName, loader) || !loader)
+    if (!OpenXml(Path("properties") / fileName, loader, failure) || !loader)
         return false;
     props.Serialize(*loader);
     return true;

@@ -22,8 +22,9 @@ public:
     static AppProps* Instance();
 
     // Reads the command line and the properties file. A "-l10n:" word chooses the language before
-    // the file is read; "-nosound" and "-nomouse" set their properties after it.
-    void Load(int wordCount, const char* const* words);
+    // the file is read; "-nosound" and "-nomouse" set their properties after it. False when no
+    // properties file could be read: asserted, or, when failure is given, said there instead.
+    bool Load(int wordCount, const char* const* words, nstd::string* failure = nullptr);
     // Reads the section "App.Properties" when there is one.
     void Serialize(VFS::IOArchive& archive) override;
     // Reads every "Props", "Bindings" and "Localize" child of the archive's current section.
@@ -37,7 +38,8 @@ private:
 };
 
 // Reads one properties file from the folder "properties" of the virtual file system. False when
-// it cannot be opened, and also, reported with its row and column, when it does not parse.
-bool LoadProps(AppProps& props, const char* fileName);
+// it cannot be opened, and also when it does not parse: its row and column then go into *failure
+// when that is given, into an assertion otherwise.
+bool LoadProps(AppProps& props, const char* fileName, nstd::string* failure = nullptr);
 
 } // namespace vorn

@@ -1,0 +1,82 @@
+#include "vorn/vfs/DamagedMember.h"
+
+#include "vorn/core/Debug.h"
+#include "vorn/core/FileSystem.h"
+#include "vorn/core/Format.h"
+#include "vorn/vfs/Vfs.h"
+
+#include <atomic>
+#include <string>
+
+namespace vorn::vfs {
+
+namespace {
+
+std::atomic<DamageHook> gHook { nullptr };
+
+struct ThreadDamage {
+    unsigned count = 0;
+    nstd::string last;
+};
+
+ThreadDamage& OnThisThread()
+{
+    thread_local ThreadDamage damage;
+    return damage;
+}
+
+const char* Cause(Damage damage)
+{
+    switch (damage) {
+    case Damage::kChecksum:
+        return "fails its checksum";
+    case Damage::kInflate:
+        return "does not unpack";
+    case Damage::kHeader:
+        return "has an unreadable header";
+    case Damage::kSize:
+        return "claims a size its packed data cannot hold";
+    }
+    return "";
+}
+
+} // namespace
+
+void SetDamageHook(DamageHook hook)
+{
+    gHook = hook;
+}
+
+unsigned DamagedReadsOnThisThread()
+{
+    return OnThisThread().count;
+}
+
+nstd::string LastDamageOnThisThread()
+{
+    return OnThisThread().last;
+}
+
+void ReportDamagedMember(
+    const nstd::string& archive, const nstd::string& member, Damage damage, bool firstRead)
+{
+    // The player reads the paths in the system's form.
+    std::string archivePath;
+    std::string memberPath;
+    fs::ToSystemPath(archive.c_str(), archivePath);
+    fs::ToSystemPath(member.c_str(), memberPath);
+    const nstd::string report = Format("The archive \"%s\" is damaged: its member \"%s\" %s.",
+        archivePath.c_str(), memberPath.c_str(), Cause(damage));
+    ThreadDamage& seen = OnThisThread();
+    ++seen.count;
+    seen.last = report;
+    if (!firstRead)
+        return;
+    VORN_LOG("\n" << report.c_str());
+    // A loading thread may end before it logs again: the report must not wait in its buffer.
+    debug::FlushLog();
+    if (DamageHook hook = gHook.load())
+        hook(report);
+}
+
+} // namespace vorn::vfs
