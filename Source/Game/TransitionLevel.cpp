@@ -159,7 +159,8 @@ boost::intrusive_ptr<Quodle::Image> TransitionLevel::NewPicture()
 bool TransitionLevel::TakePicture(Quodle::Widget& level)
 {
     vorn::Render* render = CurrentRender();
-    const boost::intrusive_ptr<Quodle::Image> picture = mFirstPicture ? std::move(mFirstPicture) : NewPicture();
+    const boost::intrusive_ptr<Quodle::Image> picture
+        = mFirstPicture ? std::move(mFirstPicture) : NewPicture();
     if (!render->BeginScene(picture.get(), 0xFF000000u))
         return false;
     {

@@ -183,7 +183,8 @@ void TextureManager::Prepare(Quodle::Image& image)
         return;
     }
     image.PrepareTextures([&](const Quodle::Image::LockHolder& pixels) {
-        return made(MakePrepared(TexturePlan::Make(image.mWidth, image.mHeight, flags, mLimits), image, pixels));
+        return made(
+            MakePrepared(TexturePlan::Make(image.mWidth, image.mHeight, flags, mLimits), image, pixels));
     });
 }
 

@@ -64,7 +64,8 @@ bool FillTile(IDirect3DTexture8& texture, const vorn::TexturePlan::Size& size, c
 
 // Textures of the plan's sizes made on the current device, for pictures (managed) or to draw into
 // (render targets); null when the device is gone or refuses one.
-std::unique_ptr<PreparedDX8> MakeTextures(D3DInterface& device, const vorn::TexturePlan& plan, bool renderTarget)
+std::unique_ptr<PreparedDX8> MakeTextures(
+    D3DInterface& device, const vorn::TexturePlan& plan, bool renderTarget)
 {
     auto prepared = std::make_unique<PreparedDX8>();
     prepared->device = device.AcquireDevice();
@@ -72,8 +73,8 @@ std::unique_ptr<PreparedDX8> MakeTextures(D3DInterface& device, const vorn::Text
         return nullptr;
     for (const vorn::TexturePlan::Size& size : plan.textures) {
         IDirect3DTexture8* texture = nullptr;
-        if (FAILED(prepared->device->CreateTexture(static_cast<UINT>(size.width), static_cast<UINT>(size.height),
-                1, renderTarget ? D3DUSAGE_RENDERTARGET : 0, D3DFMT_A8R8G8B8,
+        if (FAILED(prepared->device->CreateTexture(static_cast<UINT>(size.width),
+                static_cast<UINT>(size.height), 1, renderTarget ? D3DUSAGE_RENDERTARGET : 0, D3DFMT_A8R8G8B8,
                 renderTarget ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &texture)))
             return nullptr;
         prepared->textures.push_back(texture);
@@ -212,7 +213,8 @@ std::unique_ptr<PreparedTextures> TextureManagerDX8::MakePreparedTarget(const vo
             return nullptr;
         auto* base = static_cast<std::uint8_t*>(locked.pBits);
         for (int y = 0; y < plan.textures[i].height; ++y)
-            std::memset(base + static_cast<std::ptrdiff_t>(y) * locked.Pitch, 0, static_cast<std::size_t>(plan.textures[i].width) * 4);
+            std::memset(base + static_cast<std::ptrdiff_t>(y) * locked.Pitch, 0,
+                static_cast<std::size_t>(plan.textures[i].width) * 4);
         if (FAILED(texture.UnlockRect(0)))
             return nullptr;
     }

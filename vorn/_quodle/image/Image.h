@@ -222,8 +222,8 @@ private:
     std::atomic<std::uint32_t*> mPrefetched { nullptr };
     // Frees the pixels and textures made ahead: the picture changed or goes.
     void DropPrefetched();
-    // Textures made ahead by PrepareTextures or KeepPreparedTextures, owned by the image until an upload takes them. They
-    // outlive an invalidation as the decoded pixels do: they still hold the picture.
+    // Textures made ahead by PrepareTextures or KeepPreparedTextures, owned by the image until an upload
+    // takes them. They outlive an invalidation as the decoded pixels do: they still hold the picture.
     std::atomic<PreparedTextures*> mPrepared { nullptr };
     // The source's pixels in a block that UnlockBits frees; null when there are none.
     std::uint32_t* DecodeSource();
