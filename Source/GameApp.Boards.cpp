@@ -14,6 +14,8 @@
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/_quodle/image/MemoryImage.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/render/RenderInterface.h"
+#include "vorn/render/TextureManager.h"
 #include "vorn/sound/Device.h"
 #include "vorn/vfs/Vfs.h"
 
@@ -146,13 +148,16 @@ bool GameApp::BuildLocation(
     const std::uint64_t mark = Quodle::Image::CreationMark();
     board = new Game_Board;
     const bool built = board->LoadLocation(name, progress);
-    // The location's pictures are decoded here, before the board is handed over, instead of by
-    // the frames that first draw them (each then only uploads its pixels): the main thread's
-    // frames stay light while the location loads and when its levels first show.
+    // The location's pictures are decoded, and their textures made and filled, here, before the
+    // board is handed over, instead of by the frames that first draw them (each then only takes
+    // its textures): the main thread's frames stay light while the location loads and when its
+    // levels first show.
     for (const boost::intrusive_ptr<Quodle::Image>& image : Quodle::Image::MadeSince(mark)) {
         if (!built || progress.cancel.load())
             break;
         image->Prefetch();
+        if (mRender)
+            mRender->Textures().Prepare(*image);
     }
     if (vorn::sound::Device* device = vorn::sound::CurrentDevice())
         device->VisitSounds();

@@ -4,10 +4,11 @@
 //   FramesWhileTheLocationLoads: each location of the demo built on the loading thread a few
 //     times over, the gaps until its board is handed over. Goals: the 99th percentile at most
 //     20 ms (the throttle's frame period while loading), the maximum at most 40 ms.
-//   FirstLevelChange: in a fresh run, the keeper's study once its location is playable, a jump to
-//     its other level: the longest gap from the jump until the level has drawn 25 frames
-//     ("max_ms"), the first time that level's pictures are drawn. Goal: under 20 ms. The same jump
-//     back and forth again afterwards ("again_max_ms") is the peer: pictures already on the device.
+//   FirstLevelChange: in a fresh run, the keeper's study once its location is playable, a jump
+//     from its landing to the study: the longest gap from the jump until the transition is over and
+//     the study has drawn 25 frames more ("max_ms"), the first time the study's pictures are drawn.
+//     Goal: under 20 ms. The same jump back and forth again afterwards ("again_max_ms") is the
+//     peer: pictures already on the device.
 //   Peer_FramesOfTheLoadedLocation: the same game's gaps while it plays a loaded location, the
 //     frames a player sees once loading is done.
 // Release build, vertical sync off, silent sound.
@@ -15,6 +16,8 @@
 #include "DemoGame.h"
 
 #include "Game/Game_Board.h"
+#include "Game/Level_Board.h"
+#include "Game/LocationBoard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -126,12 +129,18 @@ void BM_FramesWhileTheLocationLoads(benchmark::State& state)
 }
 BENCHMARK(BM_FramesWhileTheLocationLoads)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The longest gap from a jump to the level until it has drawn its frames.
+// The longest gap from a jump to the level until its transition is over and it has drawn its
+// frames; false when the jump did not take the player there.
 bool LevelChange(GameApp& app, const char* level, double& longest)
 {
     std::vector<double> gaps;
     app.mGameBoard->JumpToLevel(level);
-    if (!PlayedFrames(gaps, kPlayedFrames))
+    const LocationBoard& location = *app.mGameBoard->mLocationBoard;
+    const auto arrived = [&] {
+        const Level_Board* current = location.GetCurrentLevel();
+        return current && current->GetName() == level && !location.IsBusy() && location.IsFirstLevel();
+    };
+    if (!Gaps(gaps, arrived) || !PlayedFrames(gaps, kPlayedFrames))
         return false;
     longest = *std::max_element(gaps.begin(), gaps.end());
     return true;

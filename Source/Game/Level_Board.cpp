@@ -181,6 +181,24 @@ void Level_Board::InitLevel()
     BindBoardAnimations(*this);
 }
 
+void Level_Board::BuildScene()
+{
+    if (initialised)
+        return;
+    initialised = true;
+    // Content read damaged from its archive leaves the level broken: its objects are not set
+    // up on it (one without its scene would end the game), and the location is left.
+    const unsigned damagedBefore = vorn::vfs::DamagedReadsOnThisThread();
+    InitLevel();
+    if (vorn::vfs::DamagedReadsOnThisThread() != damagedBefore) {
+        if (GameApp* app = GameApp::Instance())
+            app->LeaveDamagedLocation();
+        return;
+    }
+    for (const auto& object : objects)
+        object->LoadResources();
+}
+
 void Level_Board::LoadContent()
 {
     Game_Board* board = location ? location->gameBoard : nullptr;
@@ -256,19 +274,7 @@ void Level_Board::AddedToManager(Quodle::WidgetManager* manager)
     mFirstDrawPending = true;
     if (location)
         ++location->levelsAwaitingDraw;
-    if (!initialised) {
-        initialised = true;
-        // Content read damaged from its archive leaves the level broken: its objects are not set
-        // up on it (one without its scene would end the game), and the location is left.
-        const unsigned damagedBefore = vorn::vfs::DamagedReadsOnThisThread();
-        InitLevel();
-        if (vorn::vfs::DamagedReadsOnThisThread() == damagedBefore) {
-            for (const auto& object : objects)
-                object->LoadResources();
-        }
-        if (GameApp* app = GameApp::Instance(); app && vorn::vfs::DamagedReadsOnThisThread() != damagedBefore)
-            app->LeaveDamagedLocation();
-    }
+    BuildScene();
     if (orbMode)
         orbMode->LoadResources();
     if (popupFade)

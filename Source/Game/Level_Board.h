@@ -117,6 +117,11 @@ public:
     // On the location loading thread: attaches the selections, makes the containers, connects the
     // objects, loads the ambient track and puts the containers' objects into them.
     void LoadContent();
+    // Builds the level's scene once: binds its pictures, layers and particle systems and loads
+    // every object's resources. The location's loading thread builds every level's scene before
+    // the board is handed over, so that no level's first showing makes pictures on the thread that
+    // draws; a level whose resources were released builds it again when it is next shown.
+    void BuildScene();
 
     // Widget.
     void AddedToManager(Quodle::WidgetManager* manager) override;
@@ -292,7 +297,6 @@ private:
     // Copies the entry; the level file is read by Create.
     Level_Board(LocationBoard* location, const LevelDesc& levelEntry, LocationLoadProgress* progress);
 
-    // The first showing binds the level's scene.
     void InitLevel();
     // A scene level's "AmbientTrack.amb.xml", read while the location loads.
     void LoadAmbientTrack();

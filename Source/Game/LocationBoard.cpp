@@ -164,6 +164,13 @@ bool LocationBoard::BuildLevels(LocationLoadProgress& progress)
                 return false;
         }
     }
+    for (const auto* list : { &popupLevels, &levels }) {
+        for (const auto& level : *list) {
+            level->BuildScene();
+            if (progress.cancel)
+                return false;
+        }
+    }
     currentLevel = saved ? SavedIndex(levels, saved->CurrentLevelName, saved->CurrentLevel) : 0;
     if (currentLevel < 0 || currentLevel >= static_cast<std::int32_t>(levels.size()))
         currentLevel = 0;

@@ -3,7 +3,9 @@
 // Copies a presented frame into a window's pixels at another size: each window pixel takes the
 // frame pixel it falls on (nearest), x * source width / target width along a row and likewise
 // down the rows, so that every frame pixel shows in at least one window pixel when the window is
-// larger. Pixels are 32-bit words; pitches count pixels.
+// larger. Pixels are 32-bit words; pitches count pixels. Not filtered: a bilinear scale into a
+// 1280 x 960 letterbox costs several times a whole idle menu frame, and full screen must cost at
+// most half as much again as the same game in a window.
 
 #include <cstdint>
 #include <vector>

@@ -3,8 +3,39 @@
 #include "compat/d3d8/PresentedFrame.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace compat::d3d8 {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t { 2 } << 20;
+
+} // namespace
+
+void* AllocatePixelMemory(std::size_t bytes)
+{
+    if (bytes < kHugePage)
+        return ::operator new(bytes);
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, rounded);
+    if (!memory)
+        throw std::bad_alloc();
+    // Only advice: where the system says no, the block is ordinary memory.
+    madvise(memory, rounded, MADV_HUGEPAGE);
+    return memory;
+}
+
+void FreePixelMemory(void* memory, std::size_t bytes) noexcept
+{
+    if (bytes < kHugePage)
+        ::operator delete(memory);
+    else
+        std::free(memory);
+}
 
 IDirect3DSurface8::IDirect3DSurface8(const Shape& shape, ComObject* container)
     : ComObject(container)

@@ -16,6 +16,12 @@
 
 namespace compat::d3d8 {
 
+// Memory for pixels. A block of megabytes (a frame, a large texture) lies on huge pages where the
+// system offers them: the first writes into new memory then take a few page faults instead of
+// hundreds, which cost a frame that makes such a block far more than its drawing.
+void* AllocatePixelMemory(std::size_t bytes);
+void FreePixelMemory(void* memory, std::size_t bytes) noexcept;
+
 // Growing a vector with it leaves the new elements as the memory held them: a new surface's rows
 // wait for a clear instead (ClearLater), so that rows a draw replaces whole are never written twice.
 template <class T> struct UnfilledAllocator : std::allocator<T> {
@@ -25,6 +31,8 @@ template <class T> struct UnfilledAllocator : std::allocator<T> {
     };
     UnfilledAllocator() = default;
     template <class U> UnfilledAllocator(const UnfilledAllocator<U>&) noexcept { }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocatePixelMemory(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreePixelMemory(p, n * sizeof(T)); }
     template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     template <class U, class... Args> void construct(U* p, Args&&... args)
     {

@@ -11,6 +11,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <utility>
 
 namespace render_test {
 
@@ -318,6 +321,73 @@ TEST_F(D3DInterfaceTest, RenderTargetImageIsDrawnIntoItsOwnTexture)
     EXPECT_TRUE(SameColor(LastFrame().At(4, 4), 0xFF00FF00u));
     EXPECT_TRUE(SameColor(LastFrame().At(20, 4), 0xFF0000FFu));
     EXPECT_TRUE(SameColor(LastFrame().At(40, 4), 0xFF000000u));
+}
+
+// A picture whose pixels count their reads: pixel i is 0xFF000000 + i.
+class CountingStream : public Quodle::Image::Stream {
+public:
+    CountingStream(int width, int height)
+        : mWidth(width)
+        , mHeight(height)
+    {
+    }
+    void GetInfo(Quodle::Image::StreamInfo& info, Quodle::Image*) override
+    {
+        info = { mWidth, mHeight, Quodle::Image::PFxRGBA, 100 };
+    }
+    bool Read(Quodle::Image*, void* bits, unsigned) override
+    {
+        ++reads;
+        auto* pixels = static_cast<std::uint32_t*>(bits);
+        for (int i = 0; i < mWidth * mHeight; ++i)
+            pixels[i] = 0xFF000000u + static_cast<std::uint32_t>(i);
+        return true;
+    }
+    std::atomic<int> reads { 0 };
+
+private:
+    int mWidth;
+    int mHeight;
+};
+
+// A location's pictures get their textures on its loading thread: the first draw takes them as
+// they are, reading nothing, and shows the picture, its edge tiles included. Textures made for a
+// device that is gone since are not taken: the picture is decoded and uploaded anew.
+TEST_F(D3DInterfaceTest, TexturesPreparedOnAnotherThreadAreTakenByTheFirstDraw)
+{
+    MakeDevice(64, 64);
+    boost::intrusive_ptr<CountingStream> stream(new CountingStream(40, 24));
+    boost::intrusive_ptr<Quodle::Image> picture(new Quodle::Image);
+    picture->LoadFromStream(stream);
+    const auto prepare = [&] {
+        std::thread([&] {
+            picture->Prefetch();
+            mRender->Textures().Prepare(*picture);
+        }).join();
+    };
+    const auto draw = [&] {
+        ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF808080u));
+        mRender->DrawImageAt(picture.get(), 0, 0, { 0, 0, 40, 24 });
+        mRender->EndScene(nullptr);
+        for (const auto& [x, y] : { std::pair { 0, 0 }, { 39, 0 }, { 5, 17 }, { 39, 23 } })
+            EXPECT_TRUE(
+                SameColor(LastFrame().At(x, y), 0xFF000000u + static_cast<std::uint32_t>(y * 40 + x), 0))
+                << x << "," << y;
+        EXPECT_TRUE(SameColor(LastFrame().At(40, 10), 0xFF808080u, 0));
+    };
+
+    prepare();
+    EXPECT_EQ(stream->reads, 1);
+    draw();
+    EXPECT_EQ(stream->reads, 1) << "the first draw reads no pixels";
+
+    mRender->ReleaseImageData(picture.get());
+    prepare();
+    EXPECT_EQ(stream->reads, 2);
+    mRender->Release();
+    ASSERT_EQ(mRender->Init(nullptr, 64, 64, true, nullptr), vorn::Render::RESULT_OK);
+    draw();
+    EXPECT_EQ(stream->reads, 3) << "made for the old device";
 }
 
 class BoxCursor : public vorn::Cursor {

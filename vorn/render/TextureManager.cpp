@@ -18,6 +18,19 @@ std::int64_t BytesOf(int width, int height)
 
 } // namespace
 
+TextureTile TileOf(const TexturePlan::Tile& t, std::uint32_t slot)
+{
+    TextureTile tile;
+    tile.slot = slot;
+    tile.texX = static_cast<std::uint16_t>(t.texX);
+    tile.texY = static_cast<std::uint16_t>(t.texY);
+    tile.x = static_cast<std::uint16_t>(t.x);
+    tile.y = static_cast<std::uint16_t>(t.y);
+    tile.width = static_cast<std::uint16_t>(t.width);
+    tile.height = static_cast<std::uint16_t>(t.height);
+    return tile;
+}
+
 TextureManager::TextureManager()
 {
     mSlots.reserve(kInitialSlots);
@@ -66,15 +79,20 @@ void TextureManager::ReleaseTiles(TextureEntry& entry)
     entry.mLastRow = -1;
 }
 
-void TextureManager::BuildTiles(TextureEntry& entry, Quodle::Image* image, std::uint32_t flags, int state)
+bool TextureManager::BuildTiles(TextureEntry& entry, Quodle::Image* image, std::uint32_t flags, int state,
+    Quodle::PreparedTextures* prepared)
 {
     const TexturePlan plan = TexturePlan::Make(image->mWidth, image->mHeight, flags, mLimits);
     std::vector<std::uint32_t> slots;
     slots.reserve(plan.textures.size());
-    for (const TexturePlan::Size& size : plan.textures) {
-        const std::uint32_t slot = AllocTexture(size.width, size.height);
-        // A texture the device refused keeps its slot and draws nothing.
-        CreateTexture(slot, state, image->mFlags);
+    bool filled = prepared != nullptr;
+    for (std::size_t i = 0; i < plan.textures.size(); ++i) {
+        const std::uint32_t slot = AllocTexture(plan.textures[i].width, plan.textures[i].height);
+        if (!prepared || !AdoptPrepared(slot, *prepared, static_cast<int>(i))) {
+            // A texture the device refused keeps its slot and draws nothing.
+            CreateTexture(slot, state, image->mFlags);
+            filled = false;
+        }
         slots.push_back(slot);
     }
     entry.mLastColumn = plan.columns - 1;
@@ -83,18 +101,12 @@ void TextureManager::BuildTiles(TextureEntry& entry, Quodle::Image* image, std::
     entry.mShiftY = plan.shiftY;
     entry.mTiles.reserve(plan.tiles.size());
     for (const TexturePlan::Tile& t : plan.tiles) {
-        TextureTile tile;
-        tile.slot = slots[static_cast<std::size_t>(t.texture)];
-        tile.texX = static_cast<std::uint16_t>(t.texX);
-        tile.texY = static_cast<std::uint16_t>(t.texY);
-        tile.x = static_cast<std::uint16_t>(t.x);
-        tile.y = static_cast<std::uint16_t>(t.y);
-        tile.width = static_cast<std::uint16_t>(t.width);
-        tile.height = static_cast<std::uint16_t>(t.height);
+        TextureTile tile = TileOf(t, slots[static_cast<std::size_t>(t.texture)]);
         AddRef(tile.slot);
         sTileBytes += BytesOf(tile.width, tile.height);
         entry.mTiles.push_back(tile);
     }
+    return filled;
 }
 
 bool TextureManager::GetEntry(Quodle::Image* image)
@@ -111,6 +123,7 @@ bool TextureManager::GetEntry(Quodle::Image* image)
     }
 
     const std::uint32_t flags = image->mFlags & ~Quodle::Image::kBitsChanged;
+    bool filled = false;
     const bool renderTarget = IsSceneTarget(image) || (flags & Quodle::Image::kRenderTarget);
     if (entry->mState == TextureEntry::kNone || entry->mWidth != image->mWidth
         || entry->mHeight != image->mHeight || entry->mFlags != flags) {
@@ -118,10 +131,19 @@ bool TextureManager::GetEntry(Quodle::Image* image)
         const int state = (flags & Quodle::Image::kVideo) ? TextureEntry::kReadyVideo : TextureEntry::kReady;
         entry->mState = state;
         entry->mFlags = flags;
-        BuildTiles(*entry, image, renderTarget ? flags | TexturePlan::kExactSize : flags, state);
+        std::unique_ptr<Quodle::PreparedTextures> prepared;
+        if (!renderTarget) {
+            prepared = image->TakePreparedTextures();
+            if (prepared
+                && (prepared->width != image->mWidth || prepared->height != image->mHeight
+                    || prepared->flags != flags))
+                prepared.reset();
+        }
+        filled = BuildTiles(
+            *entry, image, renderTarget ? flags | TexturePlan::kExactSize : flags, state, prepared.get());
     }
 
-    if (!renderTarget) {
+    if (!renderTarget && !filled) {
         Quodle::Image::LockHolder pixels;
         if (!image->LockBits(pixels, Quodle::Image::PFxRGBA))
             return false;
@@ -137,6 +159,34 @@ bool TextureManager::GetEntry(Quodle::Image* image)
     image->mFlags &= ~Quodle::Image::kBitsChanged;
     entry->mState = TextureEntry::kReady;
     return true;
+}
+
+void TextureManager::Prepare(Quodle::Image& image)
+{
+    const std::uint32_t flags = image.mFlags & ~Quodle::Image::kBitsChanged;
+    if (flags & (Quodle::Image::kRenderTarget | Quodle::Image::kVideo))
+        return;
+    image.PrepareTextures([&](const Quodle::Image::LockHolder& pixels) {
+        const TexturePlan plan = TexturePlan::Make(image.mWidth, image.mHeight, flags, mLimits);
+        std::unique_ptr<Quodle::PreparedTextures> textures = MakePrepared(plan, image, pixels);
+        if (textures) {
+            textures->width = image.mWidth;
+            textures->height = image.mHeight;
+            textures->flags = flags;
+        }
+        return textures;
+    });
+}
+
+std::unique_ptr<Quodle::PreparedTextures> TextureManager::MakePrepared(
+    const TexturePlan&, const Quodle::Image&, const Quodle::Image::LockHolder&)
+{
+    return nullptr;
+}
+
+bool TextureManager::AdoptPrepared(std::uint32_t, Quodle::PreparedTextures&, int)
+{
+    return false;
 }
 
 std::uint32_t TextureManager::AllocTexture(int width, int height)

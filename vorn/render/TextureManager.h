@@ -5,7 +5,7 @@
 // everything when the image changes, dies or the device goes. The device half (creating, filling
 // and destroying one texture) belongs to the concrete device.
 //
-// Used by the drawing thread only.
+// Used by the drawing thread only, but for Prepare, which a loading thread calls.
 
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/render/TextureEntry.h"
@@ -13,9 +13,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vorn {
+
+// A tile of a plan as the entry keeps it, in the texture of slot.
+TextureTile TileOf(const TexturePlan::Tile& tile, std::uint32_t slot);
 
 class TextureManager {
 public:
@@ -38,6 +42,11 @@ public:
     // Makes the image's entry ready, creating and filling its textures when needed; the entry is
     // then the image's mTexEntry. False when the pixels could not be read this time.
     bool GetEntry(Quodle::Image* image);
+    // On a loading thread: makes and fills the textures of an image whose decoded pixels wait
+    // (Quodle::Image::Prefetch) and leaves them with the image, so that its first upload on the
+    // thread that draws only takes them. Making textures writes memory never touched before,
+    // which costs the frame that does it far more than the copy itself.
+    void Prepare(Quodle::Image& image);
     void ReleaseImage(Quodle::Image* image);
 
     // A slot for a texture of this size; the device texture itself comes from CreateTexture.
@@ -63,6 +72,14 @@ protected:
         const Quodle::Image::LockHolder& pixels)
         = 0;
 
+    // The device half of Prepare, on any thread: textures of the plan's sizes filled with its
+    // tiles of the pixels; null when they cannot be made.
+    virtual std::unique_ptr<Quodle::PreparedTextures> MakePrepared(
+        const TexturePlan& plan, const Quodle::Image& image, const Quodle::Image::LockHolder& pixels);
+    // Puts prepared texture index into the slot in place of a new one; false when it cannot
+    // (made for another device).
+    virtual bool AdoptPrepared(std::uint32_t slot, Quodle::PreparedTextures& prepared, int index);
+
     // The image the device draws into now; it is never uploaded.
     virtual bool IsSceneTarget(const Quodle::Image*) const { return false; }
 
@@ -70,7 +87,9 @@ protected:
 
 private:
     void ReleaseTiles(TextureEntry& entry);
-    void BuildTiles(TextureEntry& entry, Quodle::Image* image, std::uint32_t flags, int state);
+    // True when every texture came filled from prepared (may be null).
+    bool BuildTiles(TextureEntry& entry, Quodle::Image* image, std::uint32_t flags, int state,
+        Quodle::PreparedTextures* prepared);
 
     std::vector<Slot> mSlots; // slot n is mSlots[n - 1]
     int mLiveCount = 0;

@@ -19,6 +19,8 @@
 #include "vorn/_zeth/sg/SGxNodeFindHelper.h"
 #include "vorn/sound/AmbientTracks.h"
 
+#include <algorithm>
+
 namespace {
 
 using levels_test::LevelTest;
@@ -32,6 +34,13 @@ GameObject& Object(Level_Board& level, const char* shortName)
 
 TEST_F(LevelTest, ALevelLoadsShowsAndPassesOnOnlyTheEventsAddressedToIt)
 {
+    // The Lamp is drawn by a layer of its own, so that the level has an object with a picture.
+    const std::string file = "locations/Manor/Hall/gameobjects.xml";
+    std::string content = testing_support::TempDir::read(mData.Dir() / file);
+    const std::string glint = "<Anima name=\"Glint\"";
+    content.insert(
+        content.find(glint), R"(<Anima name="Lamp" path="locations/Manor/Hall/lamp" pos="100 100 0"/>)");
+    mData.Write(file, content);
     ASSERT_TRUE(Build());
     EXPECT_EQ(mProgress.done, mProgress.total);
     Level_Board& hall = Hall();
@@ -45,11 +54,22 @@ TEST_F(LevelTest, ALevelLoadsShowsAndPassesOnOnlyTheEventsAddressedToIt)
     ASSERT_EQ(hall.containers.size(), 1u);
     EXPECT_EQ(hall.containers[0]->objects.size(), 1u) << "the Key lies in the Drawer";
     EXPECT_FALSE(mBoard->mLocationBoard->HasWidget(&hall)) << "nothing is shown on the loading thread";
+    // Every level's scene, the popup's too, is built with the location: no first showing makes
+    // pictures on the thread that draws.
+    const auto pictured = [](const Level_Board& level) {
+        return std::count_if(level.objects.begin(), level.objects.end(),
+            [](const GameObjectPtr& object) { return object->GetSceneObject() != nullptr; });
+    };
+    EXPECT_TRUE(hall.initialised);
+    EXPECT_TRUE(Box().initialised);
+    const auto built = pictured(hall);
+    EXPECT_EQ(built, 1);
 
     Show();
     EXPECT_EQ(mBoard->mLocationBoard->GetActiveLevel(), &hall);
     EXPECT_TRUE(mBoard->mLocationBoard->HasWidget(&hall));
     EXPECT_TRUE(hall.initialised);
+    EXPECT_EQ(pictured(hall), built) << "the first showing binds no picture of its own";
     EXPECT_EQ(Object(hall, "Chest").GetStateName(), "seen") << "the level's Enter actions ran";
 
     Zeth::RaiseEvent(GameEvent_ChangeState { "Box.Lamp", "lit", 0, 0.0f });

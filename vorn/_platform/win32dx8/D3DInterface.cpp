@@ -92,6 +92,14 @@ D3DInterface::~D3DInterface()
         mD3D->Release();
 }
 
+IDirect3DDevice8* D3DInterface::AcquireDevice() const
+{
+    const std::lock_guard guard(mDeviceLock);
+    if (mDevice)
+        mDevice->AddRef();
+    return mDevice;
+}
+
 TextureManagerDX8& D3DInterface::DeviceTextures() const
 {
     return static_cast<TextureManagerDX8&>(*mTextureManager);
@@ -178,10 +186,15 @@ int D3DInterface::Init(HWND window, int width, int height, bool windowed, const 
     }
 
     VORN_ASSERT_TEXT(!mDevice, "!mDevice");
+    IDirect3DDevice8* device = nullptr;
     if (!Check(mD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                   D3DCREATE_SOFTWARE_VERTEXPROCESSING, &mPresentParams, &mDevice),
+                   D3DCREATE_SOFTWARE_VERTEXPROCESSING, &mPresentParams, &device),
             "Can't create D3D device"))
         return RESULT_INVALID_COLORDEPTH;
+    {
+        const std::lock_guard guard(mDeviceLock);
+        mDevice = device;
+    }
     mVideoMemory = mDevice->GetAvailableTextureMem();
 
     // What the frame is shown on: the window's client area (in full screen the window covers the
@@ -247,13 +260,16 @@ void D3DInterface::Release()
         mTargetSurface->Release();
     if (mBackBuffer)
         mBackBuffer->Release();
-    if (mDevice)
-        mDevice->Release();
+    {
+        const std::lock_guard guard(mDeviceLock);
+        if (mDevice)
+            mDevice->Release();
+        mDevice = nullptr;
+    }
     mVertexBuffer = nullptr;
     mIndexBuffer = nullptr;
     mTargetSurface = nullptr;
     mBackBuffer = nullptr;
-    mDevice = nullptr;
     mLastTarget = nullptr;
 }
 

@@ -11,6 +11,8 @@
 #include "compat/d3d8/D3D8.h"
 #include "vorn/render/RenderPredraw.h"
 
+#include <mutex>
+
 namespace vorn {
 class PropertyBag;
 }
@@ -41,6 +43,9 @@ public:
     bool Check(HRESULT result, const char* label);
 
     IDirect3DDevice8* Device() const { return mDevice; }
+    // The device with a reference the caller releases, or null: for another thread (textures made
+    // while a location loads), as the drawing thread may make the device anew meanwhile.
+    IDirect3DDevice8* AcquireDevice() const;
     TextureManagerDX8& DeviceTextures() const;
     // The device texture that holds the params' image i (null for none).
     IDirect3DTexture8* TextureOf(const Params& params, int i) const;
@@ -68,6 +73,8 @@ private:
 
     IDirect3D8* mD3D = nullptr;
     IDirect3DDevice8* mDevice = nullptr;
+    // Held by the drawing thread while it changes mDevice, and by AcquireDevice.
+    mutable std::mutex mDeviceLock;
     HWND mWindow = nullptr;
     IDirect3DSurface8* mBackBuffer = nullptr;
     IDirect3DSurface8* mTargetSurface = nullptr;

@@ -14,6 +14,54 @@ namespace {
 constexpr std::int32_t kFormatARGB = 4;
 constexpr int kLargestTexture = 1024;
 
+// Textures made on a loading thread, with the device that made them.
+class PreparedDX8 : public PreparedTextures {
+public:
+    ~PreparedDX8() override
+    {
+        for (IDirect3DTexture8* texture : textures)
+            if (texture)
+                texture->Release();
+        if (device)
+            device->Release();
+    }
+
+    IDirect3DDevice8* device = nullptr;
+    std::vector<IDirect3DTexture8*> textures; // null once adopted
+};
+
+// Copies the tile's pixels into its place in the texture, which stays locked on success. One
+// more column and row, copies of the last, keep bilinear filtering at the tile's edge from
+// reading whatever lies beyond it.
+bool FillTile(IDirect3DTexture8& texture, const vorn::TexturePlan::Size& size, const vorn::TextureTile& tile,
+    const Image& image, const Image::LockHolder& pixels)
+{
+    D3DLOCKED_RECT locked {};
+    if (FAILED(texture.LockRect(0, &locked, nullptr, 0)))
+        return false;
+    const int width = std::min(image.mWidth - tile.x, static_cast<int>(tile.width));
+    const int height = std::min(image.mHeight - tile.y, static_cast<int>(tile.height));
+    const bool extraColumn = width < size.width - tile.texX;
+    const bool extraRow = height < size.height - tile.texY;
+    auto* base = static_cast<std::uint8_t*>(locked.pBits);
+    const auto rowAt = [&](int y) {
+        return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * locked.Pitch)
+            + tile.texX;
+    };
+    for (int y = 0; y < height && width > 0; ++y) {
+        const std::uint32_t* source
+            = pixels.bits + static_cast<std::ptrdiff_t>(tile.y + y) * pixels.pitch + tile.x;
+        std::uint32_t* row = rowAt(tile.texY + y);
+        std::memcpy(row, source, static_cast<std::size_t>(width) * 4);
+        if (extraColumn)
+            row[width] = row[width - 1];
+    }
+    if (extraRow && height > 0 && width > 0)
+        std::memcpy(rowAt(tile.texY + height), rowAt(tile.texY + height - 1),
+            static_cast<std::size_t>(width + (extraColumn ? 1 : 0)) * 4);
+    return true;
+}
+
 } // namespace
 
 TextureManagerDX8::TextureManagerDX8(D3DInterface& device)
@@ -110,33 +158,47 @@ bool TextureManagerDX8::UploadTile(
     IDirect3DTexture8* texture = Texture(slot);
     if (!texture)
         return true;
-    D3DLOCKED_RECT locked {};
-    if (FAILED(texture->LockRect(0, &locked, nullptr, 0)))
-        return true;
     const Slot& record = SlotAt(slot);
-    const int width = std::min(image->mWidth - tile.x, static_cast<int>(tile.width));
-    const int height = std::min(image->mHeight - tile.y, static_cast<int>(tile.height));
-    // One more column and row, copies of the last, keep bilinear filtering at the tile's edge
-    // from reading whatever lies beyond it.
-    const bool extraColumn = width < record.width - tile.texX;
-    const bool extraRow = height < record.height - tile.texY;
-    auto* base = static_cast<std::uint8_t*>(locked.pBits);
-    const auto rowAt = [&](int y) {
-        return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * locked.Pitch)
-            + tile.texX;
-    };
-    for (int y = 0; y < height && width > 0; ++y) {
-        const std::uint32_t* source
-            = pixels.bits + static_cast<std::ptrdiff_t>(tile.y + y) * pixels.pitch + tile.x;
-        std::uint32_t* row = rowAt(tile.texY + y);
-        std::memcpy(row, source, static_cast<std::size_t>(width) * 4);
-        if (extraColumn)
-            row[width] = row[width - 1];
-    }
-    if (extraRow && height > 0 && width > 0)
-        std::memcpy(rowAt(tile.texY + height), rowAt(tile.texY + height - 1),
-            static_cast<std::size_t>(width + (extraColumn ? 1 : 0)) * 4);
+    if (!FillTile(*texture, { record.width, record.height }, tile, *image, pixels))
+        return true;
     return mDevice.Check(texture->UnlockRect(0), "Texture Unlock");
+}
+
+std::unique_ptr<PreparedTextures> TextureManagerDX8::MakePrepared(
+    const vorn::TexturePlan& plan, const Image& image, const Image::LockHolder& pixels)
+{
+    auto prepared = std::make_unique<PreparedDX8>();
+    prepared->device = mDevice.AcquireDevice();
+    if (!prepared->device)
+        return nullptr;
+    for (const vorn::TexturePlan::Size& size : plan.textures) {
+        IDirect3DTexture8* texture = nullptr;
+        if (FAILED(prepared->device->CreateTexture(static_cast<UINT>(size.width),
+                static_cast<UINT>(size.height), 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)))
+            return nullptr;
+        prepared->textures.push_back(texture);
+    }
+    for (const vorn::TexturePlan::Tile& tile : plan.tiles) {
+        IDirect3DTexture8& texture = *prepared->textures[static_cast<std::size_t>(tile.texture)];
+        if (!FillTile(texture, plan.textures[static_cast<std::size_t>(tile.texture)], vorn::TileOf(tile, 0),
+                image, pixels)
+            || FAILED(texture.UnlockRect(0)))
+            return nullptr;
+    }
+    return prepared;
+}
+
+bool TextureManagerDX8::AdoptPrepared(std::uint32_t slot, PreparedTextures& prepared, int index)
+{
+    auto& made = static_cast<PreparedDX8&>(prepared);
+    IDirect3DTexture8*& texture = made.textures[static_cast<std::size_t>(index)];
+    if (made.device != mDevice.Device() || !texture)
+        return false;
+    DestroyTexture(slot - 1);
+    mTextures[slot - 1] = texture;
+    texture = nullptr;
+    MutableSlot(slot).format = kFormatARGB;
+    return true;
 }
 
 bool TextureManagerDX8::IsSceneTarget(const Image* image) const

@@ -31,6 +31,9 @@ protected:
     bool UploadTile(std::uint32_t slot, const vorn::TextureTile& tile, Image* image,
         const Image::LockHolder& pixels) override;
     bool IsSceneTarget(const Image* image) const override;
+    std::unique_ptr<PreparedTextures> MakePrepared(
+        const vorn::TexturePlan& plan, const Image& image, const Image::LockHolder& pixels) override;
+    bool AdoptPrepared(std::uint32_t slot, PreparedTextures& prepared, int index) override;
 
 private:
     D3DInterface& mDevice;

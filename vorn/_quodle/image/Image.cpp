@@ -179,7 +179,8 @@ std::uint32_t* Image::DecodeSource()
 
 void Image::Prefetch()
 {
-    if ((mFlags & kVideo) || mPrefetched.load(std::memory_order_acquire))
+    if ((mFlags & kVideo) || mPrefetched.load(std::memory_order_acquire)
+        || mPrepared.load(std::memory_order_acquire))
         return;
     std::uint32_t* bits = DecodeSource();
     std::uint32_t* none = nullptr;
@@ -193,6 +194,30 @@ void Image::DropPrefetched()
 {
     if (std::uint32_t* bits = mPrefetched.exchange(nullptr, std::memory_order_acq_rel))
         FreeLockBlock(bits);
+    TakePreparedTextures();
+}
+
+void Image::PrepareTextures(
+    const std::function<std::unique_ptr<PreparedTextures>(const LockHolder& pixels)>& make)
+{
+    std::uint32_t* bits = mPrefetched.exchange(nullptr, std::memory_order_acq_rel);
+    if (!bits)
+        return;
+    std::unique_ptr<PreparedTextures> textures = make(LockHolder { mWidth, bits });
+    PreparedTextures* none = nullptr;
+    if (textures && mPrepared.compare_exchange_strong(none, textures.get(), std::memory_order_acq_rel)) {
+        textures.release();
+        FreeLockBlock(bits);
+        return;
+    }
+    std::uint32_t* empty = nullptr;
+    if (!mPrefetched.compare_exchange_strong(empty, bits, std::memory_order_acq_rel))
+        FreeLockBlock(bits);
+}
+
+std::unique_ptr<PreparedTextures> Image::TakePreparedTextures()
+{
+    return std::unique_ptr<PreparedTextures>(mPrepared.exchange(nullptr, std::memory_order_acq_rel));
 }
 
 bool Image::LockBits(LockHolder& holder, unsigned)

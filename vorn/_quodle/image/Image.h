@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -32,6 +33,17 @@ class TextureEntry;
 } // namespace vorn
 
 namespace Quodle {
+
+// Device textures made and filled with an image's pixels away from the thread that draws (see
+// vorn::TextureManager::Prepare), for the image at this size and these flags; the device half
+// that made them knows what they hold.
+class PreparedTextures {
+public:
+    virtual ~PreparedTextures() = default;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint32_t flags = 0;
+};
 
 class Image : public Zeth::GCRefable, public vorn::Listenable<ImageListener>, public Zeth::DLinked<Image> {
 public:
@@ -118,8 +130,15 @@ public:
     // Decodes the pixels now, on the calling thread, and keeps them for the next LockBits, which
     // then only takes them: a location's pictures are decoded on its loading thread, so that the
     // frames that first draw them only upload. Does nothing for an image without a stream, a
-    // video (its picture changes), or one whose pixels already wait.
+    // video (its picture changes), or one whose pixels or textures already wait.
     void Prefetch();
+    // Hands the pixels Prefetch decoded to make(), on the calling thread, and keeps the textures
+    // it returns for the next upload in place of those pixels; where it returns none, the pixels
+    // wait on. Does nothing when no pixels wait.
+    void PrepareTextures(
+        const std::function<std::unique_ptr<PreparedTextures>(const LockHolder& pixels)>& make);
+    // The textures PrepareTextures left, taken away; null when none wait.
+    std::unique_ptr<PreparedTextures> TakePreparedTextures();
     virtual bool LockBits(LockHolder& holder, unsigned flags);
     virtual void UnlockBits(LockHolder& holder);
     virtual void SetSize(std::int32_t width, std::int32_t height, std::uint16_t format);
@@ -198,7 +217,11 @@ private:
     // Pixels decoded ahead by Prefetch, in the block LockBits lends; taken by whoever exchanges
     // them out.
     std::atomic<std::uint32_t*> mPrefetched { nullptr };
+    // Frees the pixels and textures made ahead: the picture changed or goes.
     void DropPrefetched();
+    // Textures made ahead by PrepareTextures, owned by the image until an upload takes them. They
+    // outlive an invalidation as the decoded pixels do: they still hold the picture.
+    std::atomic<PreparedTextures*> mPrepared { nullptr };
     // The source's pixels in a block that UnlockBits frees; null when there are none.
     std::uint32_t* DecodeSource();
 };
