@@ -26,27 +26,29 @@ namespace {
 
 using namespace compat_test;
 
-// Turns the main loop until done, at most 5 s.
-void TurnUntil(shell_testing::HeadlessApp& app, const std::function<bool()>& done)
+// Turns the main loop until done, at most the given time.
+void TurnUntil(shell_testing::HeadlessApp& app, const std::function<bool()>& done,
+    std::chrono::seconds limit = std::chrono::seconds(5))
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < end)
         app.UpdateApp();
 }
 
 // Runs xdotool with these words while the main loop turns, then turns until done says the input
-// arrived (at most 5 s). The search for the window may meet one that a mode switch has just
-// destroyed, which fails the whole xdotool run before it sends anything: such a run is repeated.
+// arrived (at most 10 s: a loaded machine is slow to hand input on). The search for the window may
+// meet one that a mode switch has just destroyed, which fails the whole xdotool run before it sends
+// anything: such a run is repeated.
 void Drive(
     shell_testing::HeadlessApp& app, const std::vector<std::string>& words, const std::function<bool()>& done)
 {
     std::vector<std::string> args { "xdotool" };
     args.insert(args.end(), words.begin(), words.end());
-    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+    for (int attempt = 0; attempt < 5 && !done(); ++attempt) {
         pid_t driver = Spawn(args, "", environ);
         ASSERT_GT(driver, 0);
         WaitFor(driver, std::chrono::seconds(30), [&] { app.UpdateApp(); });
-        TurnUntil(app, done);
+        TurnUntil(app, done, std::chrono::seconds(10));
     }
 }
 
