@@ -42,6 +42,11 @@ void StopSound(vorn::sound::SoundInstancePtr& instance, vorn::sound::SoundPtr& s
 
 } // namespace
 
+TransitionLevel::TransitionLevel()
+    : mFirstPicture(NewPicture())
+{
+}
+
 float TransitionLevel::DurationOf(const GameEvent_JumpLevel& jump)
 {
     return jump.effect_time > 0.0f ? jump.effect_time : gGameTunables.TransitionLevelTime;
@@ -141,14 +146,21 @@ void TransitionLevel::Start(
     }
 }
 
-bool TransitionLevel::TakePicture(Quodle::Widget& level)
+boost::intrusive_ptr<Quodle::Image> TransitionLevel::NewPicture()
 {
-    vorn::Render* render = CurrentRender();
     // Drawn straight into its texture, which no device restore may throw away: the image holds
     // no pixels of its own.
     boost::intrusive_ptr<Quodle::Image> picture(new Quodle::Image);
     picture->SetSize(kScreenWidth, kScreenHeight, Quodle::Image::PFxRGBA);
     picture->mFlags |= Quodle::Image::kRenderTarget;
+    return picture;
+}
+
+bool TransitionLevel::TakePicture(Quodle::Widget& level)
+{
+    vorn::Render* render = CurrentRender();
+    const boost::intrusive_ptr<Quodle::Image> picture
+        = mFirstPicture ? std::move(mFirstPicture) : NewPicture();
     if (!render->BeginScene(picture.get(), 0xFF000000u))
         return false;
     {

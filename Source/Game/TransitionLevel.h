@@ -35,7 +35,7 @@ public:
     static constexpr int kRippleColumns = 32;
     static constexpr int kRippleRows = 24;
 
-    TransitionLevel() = default;
+    TransitionLevel();
     TransitionLevel(const TransitionLevel&) = delete;
     TransitionLevel& operator=(const TransitionLevel&) = delete;
     ~TransitionLevel() { Stop(); }
@@ -68,6 +68,8 @@ public:
     const vorn::sound::SoundPtr& GetJumpSound() const { return mJumpSound; }
 
 private:
+    // A screen-sized render target without its texture yet.
+    static boost::intrusive_ptr<Quodle::Image> NewPicture();
     // The old level drawn into a screen-sized texture; false when that cannot be done.
     bool TakePicture(Quodle::Widget& level);
     void DrawZoom(Quodle::Graphics& g, float p);
@@ -78,6 +80,9 @@ private:
     TVector2<float> mPivot;
     float mZoomEnd = 1.0f;
     boost::intrusive_ptr<Quodle::Image> mPicture;
+    // The first transition's picture, made with the board: a location's images get their textures
+    // while it loads, so the first change of level finds its render target's memory written.
+    boost::intrusive_ptr<Quodle::Image> mFirstPicture;
     std::unique_ptr<vorn::Grid2dMesh> mMesh;
     std::int32_t mKind = GameEvent_JumpLevel::kNoEffect;
     Quodle::TPoint<int> mEffectPoint;

@@ -323,6 +323,35 @@ TEST_F(D3DInterfaceTest, RenderTargetImageIsDrawnIntoItsOwnTexture)
     EXPECT_TRUE(SameColor(LastFrame().At(40, 4), 0xFF000000u));
 }
 
+// A render target made while a location loads gets its textures on the loading thread, and its
+// first scene draws into them; made for a device that is gone since, they are left for new ones.
+TEST_F(D3DInterfaceTest, RenderTargetPreparedOnAnotherThreadIsDrawnInto)
+{
+    MakeDevice();
+    for (const bool deviceGone : { false, true }) {
+        boost::intrusive_ptr<Quodle::Image> target(new Quodle::Image);
+        target->SetSize(32, 16, Quodle::Image::PFxRGBA);
+        target->mFlags |= Quodle::Image::kRenderTarget;
+        std::thread([&] { mRender->Textures().Prepare(*target); }).join();
+        if (deviceGone) {
+            mRender->Release();
+            ASSERT_EQ(mRender->Init(nullptr, 64, 64, true, nullptr), vorn::Render::RESULT_OK);
+        }
+        ASSERT_TRUE(mRender->BeginScene(target.get(), 0xFF0000FFu));
+        mRender->mColor = { 0, 0xFF, 0, 0xFF };
+        FillRect(0, 0, 16, 16);
+        mRender->EndScene(nullptr);
+        EXPECT_FALSE(target->TakePreparedTextures()) << deviceGone;
+
+        ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+        mRender->DrawImageAt(target.get(), 0, 0, { 0, 0, 32, 16 });
+        mRender->EndScene(nullptr);
+        EXPECT_TRUE(SameColor(LastFrame().At(4, 4), 0xFF00FF00u)) << deviceGone;
+        EXPECT_TRUE(SameColor(LastFrame().At(20, 4), 0xFF0000FFu)) << deviceGone;
+        EXPECT_TRUE(SameColor(LastFrame().At(40, 4), 0xFF000000u)) << deviceGone;
+    }
+}
+
 // A picture whose pixels count their reads: pixel i is 0xFF000000 + i.
 class CountingStream : public Quodle::Image::Stream {
 public:

@@ -131,8 +131,10 @@ bool TextureManager::GetEntry(Quodle::Image* image)
         const int state = (flags & Quodle::Image::kVideo) ? TextureEntry::kReadyVideo : TextureEntry::kReady;
         entry->mState = state;
         entry->mFlags = flags;
+        // Textures made ahead follow the plan of the image's flags, which a picture drawn into
+        // without being a render target does not.
         std::unique_ptr<Quodle::PreparedTextures> prepared;
-        if (!renderTarget) {
+        if (!renderTarget || (flags & Quodle::Image::kRenderTarget)) {
             prepared = image->TakePreparedTextures();
             if (prepared
                 && (prepared->width != image->mWidth || prepared->height != image->mHeight
@@ -164,22 +166,35 @@ bool TextureManager::GetEntry(Quodle::Image* image)
 void TextureManager::Prepare(Quodle::Image& image)
 {
     const std::uint32_t flags = image.mFlags & ~Quodle::Image::kBitsChanged;
-    if (flags & (Quodle::Image::kRenderTarget | Quodle::Image::kVideo))
+    if (flags & Quodle::Image::kVideo)
         return;
-    image.PrepareTextures([&](const Quodle::Image::LockHolder& pixels) {
-        const TexturePlan plan = TexturePlan::Make(image.mWidth, image.mHeight, flags, mLimits);
-        std::unique_ptr<Quodle::PreparedTextures> textures = MakePrepared(plan, image, pixels);
+    const auto made = [&](std::unique_ptr<Quodle::PreparedTextures> textures) {
         if (textures) {
             textures->width = image.mWidth;
             textures->height = image.mHeight;
             textures->flags = flags;
         }
         return textures;
+    };
+    if (flags & Quodle::Image::kRenderTarget) {
+        // No pixels to fill it with: the target's textures are only made, to be drawn into.
+        image.KeepPreparedTextures(made(MakePreparedTarget(
+            TexturePlan::Make(image.mWidth, image.mHeight, flags | TexturePlan::kExactSize, mLimits))));
+        return;
+    }
+    image.PrepareTextures([&](const Quodle::Image::LockHolder& pixels) {
+        return made(
+            MakePrepared(TexturePlan::Make(image.mWidth, image.mHeight, flags, mLimits), image, pixels));
     });
 }
 
 std::unique_ptr<Quodle::PreparedTextures> TextureManager::MakePrepared(
     const TexturePlan&, const Quodle::Image&, const Quodle::Image::LockHolder&)
+{
+    return nullptr;
+}
+
+std::unique_ptr<Quodle::PreparedTextures> TextureManager::MakePreparedTarget(const TexturePlan&)
 {
     return nullptr;
 }

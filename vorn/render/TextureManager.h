@@ -46,6 +46,7 @@ public:
     // (Quodle::Image::Prefetch) and leaves them with the image, so that its first upload on the
     // thread that draws only takes them. Making textures writes memory never touched before,
     // which costs the frame that does it far more than the copy itself.
+    // A render target (Quodle::Image::kRenderTarget) gets the textures its first scene draws into.
     void Prepare(Quodle::Image& image);
     void ReleaseImage(Quodle::Image* image);
 
@@ -76,6 +77,9 @@ protected:
     // tiles of the pixels; null when they cannot be made.
     virtual std::unique_ptr<Quodle::PreparedTextures> MakePrepared(
         const TexturePlan& plan, const Quodle::Image& image, const Quodle::Image::LockHolder& pixels);
+    // The device half of Prepare for a render target, on any thread: textures of the plan's sizes
+    // to draw into, every pixel written once; null when they cannot be made.
+    virtual std::unique_ptr<Quodle::PreparedTextures> MakePreparedTarget(const TexturePlan& plan);
     // Puts prepared texture index into the slot in place of a new one; false when it cannot
     // (made for another device).
     virtual bool AdoptPrepared(std::uint32_t slot, Quodle::PreparedTextures& prepared, int index);

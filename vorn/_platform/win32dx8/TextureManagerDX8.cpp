@@ -62,6 +62,26 @@ bool FillTile(IDirect3DTexture8& texture, const vorn::TexturePlan::Size& size, c
     return true;
 }
 
+// Textures of the plan's sizes made on the current device, for pictures (managed) or to draw into
+// (render targets); null when the device is gone or refuses one.
+std::unique_ptr<PreparedDX8> MakeTextures(
+    D3DInterface& device, const vorn::TexturePlan& plan, bool renderTarget)
+{
+    auto prepared = std::make_unique<PreparedDX8>();
+    prepared->device = device.AcquireDevice();
+    if (!prepared->device)
+        return nullptr;
+    for (const vorn::TexturePlan::Size& size : plan.textures) {
+        IDirect3DTexture8* texture = nullptr;
+        if (FAILED(prepared->device->CreateTexture(static_cast<UINT>(size.width),
+                static_cast<UINT>(size.height), 1, renderTarget ? D3DUSAGE_RENDERTARGET : 0, D3DFMT_A8R8G8B8,
+                renderTarget ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &texture)))
+            return nullptr;
+        prepared->textures.push_back(texture);
+    }
+    return prepared;
+}
+
 } // namespace
 
 TextureManagerDX8::TextureManagerDX8(D3DInterface& device)
@@ -167,22 +187,35 @@ bool TextureManagerDX8::UploadTile(
 std::unique_ptr<PreparedTextures> TextureManagerDX8::MakePrepared(
     const vorn::TexturePlan& plan, const Image& image, const Image::LockHolder& pixels)
 {
-    auto prepared = std::make_unique<PreparedDX8>();
-    prepared->device = mDevice.AcquireDevice();
-    if (!prepared->device)
+    std::unique_ptr<PreparedDX8> prepared = MakeTextures(mDevice, plan, false);
+    if (!prepared)
         return nullptr;
-    for (const vorn::TexturePlan::Size& size : plan.textures) {
-        IDirect3DTexture8* texture = nullptr;
-        if (FAILED(prepared->device->CreateTexture(static_cast<UINT>(size.width),
-                static_cast<UINT>(size.height), 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)))
-            return nullptr;
-        prepared->textures.push_back(texture);
-    }
     for (const vorn::TexturePlan::Tile& tile : plan.tiles) {
         IDirect3DTexture8& texture = *prepared->textures[static_cast<std::size_t>(tile.texture)];
         if (!FillTile(texture, plan.textures[static_cast<std::size_t>(tile.texture)], vorn::TileOf(tile, 0),
                 image, pixels)
             || FAILED(texture.UnlockRect(0)))
+            return nullptr;
+    }
+    return prepared;
+}
+
+std::unique_ptr<PreparedTextures> TextureManagerDX8::MakePreparedTarget(const vorn::TexturePlan& plan)
+{
+    std::unique_ptr<PreparedDX8> prepared = MakeTextures(mDevice, plan, true);
+    if (!prepared)
+        return nullptr;
+    // New memory costs its first writes, paid here rather than by the scene that draws into it.
+    for (std::size_t i = 0; i < plan.textures.size(); ++i) {
+        IDirect3DTexture8& texture = *prepared->textures[i];
+        D3DLOCKED_RECT locked {};
+        if (FAILED(texture.LockRect(0, &locked, nullptr, 0)))
+            return nullptr;
+        auto* base = static_cast<std::uint8_t*>(locked.pBits);
+        for (int y = 0; y < plan.textures[i].height; ++y)
+            std::memset(base + static_cast<std::ptrdiff_t>(y) * locked.Pitch, 0,
+                static_cast<std::size_t>(plan.textures[i].width) * 4);
+        if (FAILED(texture.UnlockRect(0)))
             return nullptr;
     }
     return prepared;

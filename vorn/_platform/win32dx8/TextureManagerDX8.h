@@ -33,6 +33,7 @@ protected:
     bool IsSceneTarget(const Image* image) const override;
     std::unique_ptr<PreparedTextures> MakePrepared(
         const vorn::TexturePlan& plan, const Image& image, const Image::LockHolder& pixels) override;
+    std::unique_ptr<PreparedTextures> MakePreparedTarget(const vorn::TexturePlan& plan) override;
     bool AdoptPrepared(std::uint32_t slot, PreparedTextures& prepared, int index) override;
 
 private:

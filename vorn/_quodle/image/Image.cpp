@@ -215,6 +215,13 @@ void Image::PrepareTextures(
         FreeLockBlock(bits);
 }
 
+void Image::KeepPreparedTextures(std::unique_ptr<PreparedTextures> textures)
+{
+    PreparedTextures* none = nullptr;
+    if (textures && mPrepared.compare_exchange_strong(none, textures.get(), std::memory_order_acq_rel))
+        textures.release();
+}
+
 std::unique_ptr<PreparedTextures> Image::TakePreparedTextures()
 {
     return std::unique_ptr<PreparedTextures>(mPrepared.exchange(nullptr, std::memory_order_acq_rel));

@@ -137,7 +137,10 @@ public:
     // wait on. Does nothing when no pixels wait.
     void PrepareTextures(
         const std::function<std::unique_ptr<PreparedTextures>(const LockHolder& pixels)>& make);
-    // The textures PrepareTextures left, taken away; null when none wait.
+    // Keeps textures made ahead without pixels (a render target's, see
+    // vorn::TextureManager::PrepareTarget) for the next upload; dropped when some already wait.
+    void KeepPreparedTextures(std::unique_ptr<PreparedTextures> textures);
+    // The textures PrepareTextures or KeepPreparedTextures left, taken away; null when none wait.
     std::unique_ptr<PreparedTextures> TakePreparedTextures();
     virtual bool LockBits(LockHolder& holder, unsigned flags);
     virtual void UnlockBits(LockHolder& holder);
@@ -219,8 +222,8 @@ private:
     std::atomic<std::uint32_t*> mPrefetched { nullptr };
     // Frees the pixels and textures made ahead: the picture changed or goes.
     void DropPrefetched();
-    // Textures made ahead by PrepareTextures, owned by the image until an upload takes them. They
-    // outlive an invalidation as the decoded pixels do: they still hold the picture.
+    // Textures made ahead by PrepareTextures or KeepPreparedTextures, owned by the image until an upload
+    // takes them. They outlive an invalidation as the decoded pixels do: they still hold the picture.
     std::atomic<PreparedTextures*> mPrepared { nullptr };
     // The source's pixels in a block that UnlockBits frees; null when there are none.
     std::uint32_t* DecodeSource();
