@@ -365,6 +365,14 @@ void PixelPipeline::Rows(int y0, std::span<const RowSpan> rows)
 
 void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
 {
+    // A small rectangle (a particle) lands anywhere in a target far larger than the cache: its
+    // rows are asked for all at once, so that their misses overlap instead of one per row.
+    if (y1 - y0 <= kSmallRectangle && n <= kSmallRectangle) {
+        for (int y = y0; y < y1; ++y) {
+            __builtin_prefetch(mTarget.Row(y) + x);
+            __builtin_prefetch(mTarget.Row(y) + x + n - 1);
+        }
+    }
     mTarget.BeforeRows(y0, y1, ReplacesRow(x, n));
     if (const std::uint32_t* rows = TexelBlock(x, n, y0, y1)) {
         mWriter->Blend(mTarget.Row(y0), rows, n * (y1 - y0));

@@ -40,6 +40,8 @@ public:
     static constexpr int kChunk = 256;
     static constexpr int kProjectiveRun = 8;
     static constexpr int kPrefetchRows = 4;
+    // The widest and tallest rectangle whose target rows are asked for ahead of its drawing.
+    static constexpr int kSmallRectangle = 16;
     // The longest span of one texel per pixel along a row that the fused walk takes.
     static constexpr int kShortSpan = 32;
     static constexpr int kLargeTexture = 256 * 256; // texels
