@@ -345,12 +345,21 @@ void PixelPipeline::Span(int x, int y, int n)
     ReadySpan(x, y, n);
 }
 
+void PixelPipeline::PrefetchTarget(int x, int y, int n)
+{
+    __builtin_prefetch(mTarget.Row(y) + x);
+    __builtin_prefetch(mTarget.Row(y) + x + n - 1);
+}
+
 void PixelPipeline::Rows(int y0, std::span<const RowSpan> rows)
 {
     int y = y0;
     for (const RowSpan& row : rows) {
-        if (row.x1 > row.x0)
+        if (row.x1 > row.x0) {
+            if (row.x1 - row.x0 <= kPrefetchedSpan)
+                PrefetchTarget(row.x0, y, row.x1 - row.x0);
             mTarget.BeforeSpan(y, ReplacesRow(row.x0, row.x1 - row.x0));
+        }
         ++y;
     }
     if (mFused && FusedRows(y0, rows))
@@ -365,6 +374,9 @@ void PixelPipeline::Rows(int y0, std::span<const RowSpan> rows)
 
 void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
 {
+    if (n <= kPrefetchedSpan)
+        for (int y = y0; y < y1; ++y)
+            PrefetchTarget(x, y, n);
     mTarget.BeforeRows(y0, y1, ReplacesRow(x, n));
     if (const std::uint32_t* rows = TexelBlock(x, n, y0, y1)) {
         mWriter->Blend(mTarget.Row(y0), rows, n * (y1 - y0));

@@ -40,6 +40,8 @@ public:
     static constexpr int kChunk = 256;
     static constexpr int kProjectiveRun = 8;
     static constexpr int kPrefetchRows = 4;
+    // The longest span whose target row is asked for ahead of its drawing.
+    static constexpr int kPrefetchedSpan = 128;
     // The longest span of one texel per pixel along a row that the fused walk takes.
     static constexpr int kShortSpan = 32;
     static constexpr int kLargeTexture = 256 * 256; // texels
@@ -89,6 +91,11 @@ private:
 
     Shader ChooseShader() const;
     bool ReplacesRow(int x, int n) const;
+    // Asks the cache for the target's pixels x..x + n of row y: a primitive's spans ask for all
+    // their rows before drawing, so that the misses of rows lying anywhere in a target far larger
+    // than the cache overlap instead of coming one row at a time. The processor's own prefetch
+    // fetches the rest of a row once its first pixels came.
+    void PrefetchTarget(int x, int y, int n);
     // A span into a row already readied for writing.
     void ReadySpan(int x, int y, int n);
     // The same where the fused walk does not take it.
