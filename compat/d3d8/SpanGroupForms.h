@@ -57,17 +57,13 @@ template <class Half> [[gnu::always_inline]] inline Vec ByHalves(Vec s, Vec d, H
     return Lanes::All(Lanes::Equal32(Lanes::And(s, Lanes::Set32(0xff000000u)), Lanes::Zero()));
 }
 
-// Source over target by the source's alpha; false when all sources are transparent and the
-// target stays as it was. Bits set in keep are left as they were.
+// Source over target by the source's alpha. Bits set in keep are left as they were. Every group
+// is blended, with no test for a wholly transparent or wholly opaque one: the rounded division
+// gives back the target at alpha 0 and the source at 255 exactly, and a sprite's edges, rotated
+// or scaled, would mispredict such a test on nearly every row.
 [[gnu::always_inline]] inline bool AlphaOverGroup(Vec s, Vec d, std::uint32_t keep, Vec& result)
 {
-    const Vec alphaMask = Lanes::Set32(0xff000000u);
-    const Vec alpha = Lanes::And(s, alphaMask);
-    if (Lanes::All(Lanes::Equal32(alpha, Lanes::Zero())))
-        return false;
-    result = s;
-    if (!Lanes::All(Lanes::Equal32(alpha, alphaMask)))
-        result = ByHalves(s, d, AlphaOverHalf);
+    result = ByHalves(s, d, AlphaOverHalf);
     if (keep)
         result = MergeVec(result, d, Lanes::Set32(keep));
     return true;
