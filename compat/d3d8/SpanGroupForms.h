@@ -57,10 +57,10 @@ template <class Half> [[gnu::always_inline]] inline Vec ByHalves(Vec s, Vec d, H
     return Lanes::All(Lanes::Equal32(Lanes::And(s, Lanes::Set32(0xff000000u)), Lanes::Zero()));
 }
 
-// Source over target by the source's alpha. Bits set in keep are left as they were. Every group
-// is blended, with no test for a wholly transparent or wholly opaque one: the rounded division
-// gives back the target at alpha 0 and the source at 255 exactly, and a sprite's edges, rotated
-// or scaled, would mispredict such a test on nearly every row.
+// Source over target by the source's alpha; always true. Bits set in keep are left as they were.
+// Every group is blended, with no test for a wholly transparent or wholly opaque one: the rounded
+// division gives back the target at alpha 0 and the source at 255 exactly, and a sprite's edges,
+// rotated or scaled, would mispredict such a test on nearly every row.
 [[gnu::always_inline]] inline bool AlphaOverGroup(Vec s, Vec d, std::uint32_t keep, Vec& result)
 {
     result = ByHalves(s, d, AlphaOverHalf);
@@ -69,7 +69,8 @@ template <class Half> [[gnu::always_inline]] inline Vec ByHalves(Vec s, Vec d, H
     return true;
 }
 
-// Target plus source times its alpha, clamped; false as above.
+// Target plus source times its alpha, clamped; false when all sources are transparent and the
+// target stays as it was.
 [[gnu::always_inline]] inline bool AddGroup(Vec s, Vec d, std::uint32_t keep, Vec& result)
 {
     if (AllTransparent(s))
