@@ -176,7 +176,7 @@ public:
     {
     }
     template <class Walk> bool Start(Walk walk, int n) { return mGroups.Start(walk(), n, mLanes); }
-    __m128i Apply(__m128i texels) { return ModulateGroup(texels, mGroups.Next()); }
+    SplitGroup Apply(const SplitGroup& texels) { return ModulateGroup(texels, Split(mGroups.Next())); }
 
 private:
     const ColourLanes& mLanes;

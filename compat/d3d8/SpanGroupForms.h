@@ -21,16 +21,27 @@ using Vec = Lanes::Vec;
     return Lanes::Or(Lanes::AndNot(keep, written), Lanes::And(old, keep));
 }
 
-[[gnu::always_inline]] inline Vec AlphaOverHalf(Vec s, Vec d)
+// Channels in 16-bit lanes, a holding the source alpha of each lane's pixel.
+[[gnu::always_inline]] inline Vec AlphaOverLanes(Vec s, Vec d, Vec a)
 {
-    const Vec a = Lanes::SpreadAlpha(s);
     const Vec ia = Lanes::Sub16(Lanes::Set16(255), a);
     return Div255(Lanes::Add16(Lanes::Mul16(s, a), Lanes::Mul16(d, ia)));
 }
 
+// Unclamped: at most 510.
+[[gnu::always_inline]] inline Vec AddScaledLanes(Vec s, Vec d, Vec a)
+{
+    return Lanes::Add16(d, Div255(Lanes::Mul16(s, a)));
+}
+
+[[gnu::always_inline]] inline Vec AlphaOverHalf(Vec s, Vec d)
+{
+    return AlphaOverLanes(s, d, Lanes::SpreadAlpha(s));
+}
+
 [[gnu::always_inline]] inline Vec AddScaledHalf(Vec s, Vec d)
 {
-    return Lanes::Add16(d, Div255(Lanes::Mul16(s, Lanes::SpreadAlpha(s))));
+    return AddScaledLanes(s, d, Lanes::SpreadAlpha(s));
 }
 
 [[gnu::always_inline]] inline Vec ProductHalf(Vec x, Vec y)
@@ -52,6 +63,52 @@ template <class Half> [[gnu::always_inline]] inline Vec ByHalves(Vec s, Vec d, H
     return ByHalves(a, b, ProductHalf);
 }
 
+[[gnu::always_inline]] inline Vec RedBlue(Vec x)
+{
+    return Lanes::And(x, Lanes::Set32(0x00ff00ffu));
+}
+
+[[gnu::always_inline]] inline Vec AlphaGreen(Vec x)
+{
+    return Lanes::And(Lanes::ShiftRight32<8>(x), Lanes::Set32(0x00ff00ffu));
+}
+
+// A group's channels in 16-bit lanes the way the bilinear walk works them: blue and red of each
+// pixel in one register, green and alpha in the other. Coloured and blended so, a sampled group
+// is packed into pixels once, when written, instead of packed by the sampler and widened again
+// by the blend.
+struct SplitGroup {
+    Vec redBlue;
+    Vec alphaGreen;
+};
+
+[[gnu::always_inline]] inline SplitGroup Split(Vec x)
+{
+    return { RedBlue(x), AlphaGreen(x) };
+}
+
+// The pixels of a group, split or not; the channels of a split one are at most 255.
+[[gnu::always_inline]] inline Vec Joined(Vec x)
+{
+    return x;
+}
+
+[[gnu::always_inline]] inline Vec Joined(const SplitGroup& x)
+{
+    return Lanes::Or(x.redBlue, Lanes::ShiftLeft32<8>(x.alphaGreen));
+}
+
+// Each pixel's alpha in both 16-bit lanes of its two.
+[[gnu::always_inline]] inline Vec SplitAlpha(const SplitGroup& x)
+{
+    return Lanes::SpreadHigh16(x.alphaGreen);
+}
+
+[[gnu::always_inline]] inline SplitGroup ModulateGroup(const SplitGroup& a, const SplitGroup& b)
+{
+    return { ProductHalf(a.redBlue, b.redBlue), ProductHalf(a.alphaGreen, b.alphaGreen) };
+}
+
 [[gnu::always_inline]] inline bool AllTransparent(Vec s)
 {
     return Lanes::All(Lanes::Equal32(Lanes::And(s, Lanes::Set32(0xff000000u)), Lanes::Zero()));
@@ -69,6 +126,16 @@ template <class Half> [[gnu::always_inline]] inline Vec ByHalves(Vec s, Vec d, H
     return true;
 }
 
+[[gnu::always_inline]] inline bool AlphaOverGroup(const SplitGroup& s, Vec d, std::uint32_t keep, Vec& result)
+{
+    const Vec a = SplitAlpha(s);
+    result = Joined(SplitGroup { AlphaOverLanes(s.redBlue, RedBlue(d), a),
+        AlphaOverLanes(s.alphaGreen, AlphaGreen(d), a) });
+    if (keep)
+        result = MergeVec(result, d, Lanes::Set32(keep));
+    return true;
+}
+
 // Target plus source times its alpha, clamped; false when all sources are transparent and the
 // target stays as it was.
 [[gnu::always_inline]] inline bool AddGroup(Vec s, Vec d, std::uint32_t keep, Vec& result)
@@ -76,6 +143,18 @@ template <class Half> [[gnu::always_inline]] inline Vec ByHalves(Vec s, Vec d, H
     if (AllTransparent(s))
         return false;
     result = MergeVec(ByHalves(s, d, AddScaledHalf), d, Lanes::Set32(keep));
+    return true;
+}
+
+[[gnu::always_inline]] inline bool AddGroup(const SplitGroup& s, Vec d, std::uint32_t keep, Vec& result)
+{
+    if (Lanes::All(Lanes::Equal32(Lanes::ShiftRight32<16>(s.alphaGreen), Lanes::Zero())))
+        return false;
+    const Vec a = SplitAlpha(s);
+    const Vec most = Lanes::Set16(255);
+    const SplitGroup sum { Lanes::Min16(AddScaledLanes(s.redBlue, RedBlue(d), a), most),
+        Lanes::Min16(AddScaledLanes(s.alphaGreen, AlphaGreen(d), a), most) };
+    result = MergeVec(Joined(sum), d, Lanes::Set32(keep));
     return true;
 }
 
@@ -131,15 +210,15 @@ template <class Source> void StoreGroups(std::uint32_t* dst, int n, int room, So
     constexpr int kGroup = Lanes::kPixels;
     int i = 0;
     for (; i + kGroup <= n; i += kGroup)
-        Lanes::Store(dst + i, source(i, kGroup));
+        Lanes::Store(dst + i, Joined(source(i, kGroup)));
     if (i == n)
         return;
     if (i + kGroup <= room) {
-        Lanes::Store(dst + i, MergeVec(source(i, n - i), Lanes::Load(dst + i), PastCount(n - i)));
+        Lanes::Store(dst + i, MergeVec(Joined(source(i, n - i)), Lanes::Load(dst + i), PastCount(n - i)));
         return;
     }
     std::uint32_t s[kGroup];
-    Lanes::Store(s, source(i, n - i));
+    Lanes::Store(s, Joined(source(i, n - i)));
     for (int k = 0; k < n - i; ++k)
         dst[i + k] = s[k];
 }
@@ -179,16 +258,16 @@ template <class Blender, class Body> void WithGroupWriter(const Blender& blender
     if (blender.Replaces())
         body(StoreWrite());
     else if (blender.BlendsByAlpha())
-        body(KernelWrite([keep](Vec s, Vec d, Vec& result) __attribute__((always_inline)) {
+        body(KernelWrite([keep](const auto& s, Vec d, Vec& result) __attribute__((always_inline)) {
             return AlphaOverGroup(s, d, keep, result);
         }));
     else if (blender.BlendsAdditively())
-        body(KernelWrite([keep](Vec s, Vec d, Vec& result) __attribute__((always_inline)) {
+        body(KernelWrite([keep](const auto& s, Vec d, Vec& result) __attribute__((always_inline)) {
             return AddGroup(s, d, keep, result);
         }));
     else
-        body(KernelWrite([keep](Vec s, Vec d, Vec& result) __attribute__((always_inline)) {
-            result = MergeVec(s, d, Lanes::Set32(keep));
+        body(KernelWrite([keep](const auto& s, Vec d, Vec& result) __attribute__((always_inline)) {
+            result = MergeVec(Joined(s), d, Lanes::Set32(keep));
             return true;
         }));
 }
@@ -198,20 +277,20 @@ template <class Blender, class Body> void WithGroupWriter(const Blender& blender
 class WhiteColour {
 public:
     template <class Walk> bool Start(Walk, int) { return true; }
-    Vec Apply(Vec texels) { return texels; }
+    SplitGroup Apply(const SplitGroup& texels) { return texels; }
 };
 
 class FlatColour {
 public:
     explicit FlatColour(std::uint32_t colour)
-        : mColour(Lanes::Set32(colour))
+        : mColour(Split(Lanes::Set32(colour)))
     {
     }
     template <class Walk> bool Start(Walk, int) { return true; }
-    Vec Apply(Vec texels) { return ModulateGroup(texels, mColour); }
+    SplitGroup Apply(const SplitGroup& texels) { return ModulateGroup(texels, mColour); }
 
 private:
-    Vec mColour;
+    SplitGroup mColour;
 };
 
 // Grey shading under a flat alpha: red, green and blue share one plane, so one walk of the
@@ -243,14 +322,14 @@ public:
         return true;
     }
 
-    [[gnu::always_inline]] Vec Apply(Vec texels)
+    [[gnu::always_inline]] SplitGroup Apply(const SplitGroup& texels)
     {
         // Clamped by the saturating packs, then each grey byte spread over the three channels.
         const Vec bytes = Lanes::Pack16(Lanes::PackSigned32(Lanes::ShiftRightSigned32<16>(mValue), Lanes::Zero()), Lanes::Zero());
         mValue = Lanes::Add32(mValue, mStep);
         const Vec pairs = Lanes::InterleaveLow8(bytes, bytes);
         const Vec grey = Lanes::InterleaveLow16(pairs, pairs);
-        return ModulateGroup(texels, Lanes::Or(Lanes::And(grey, Lanes::Set32(0x00ffffffu)), mAlpha));
+        return ModulateGroup(texels, Split(Lanes::Or(Lanes::And(grey, Lanes::Set32(0x00ffffffu)), mAlpha)));
     }
 
 private:
@@ -287,16 +366,6 @@ template <class Texels, class Colour, class Write>
         Lanes::Add16(Lanes::Mul16(a, Lanes::Sub16(Lanes::Set16(256), f)), Lanes::Mul16(b, f)));
 }
 
-[[gnu::always_inline]] inline Vec RedBlue(Vec x)
-{
-    return Lanes::And(x, Lanes::Set32(0x00ff00ffu));
-}
-
-[[gnu::always_inline]] inline Vec AlphaGreen(Vec x)
-{
-    return Lanes::And(Lanes::ShiftRight32<8>(x), Lanes::Set32(0x00ff00ffu));
-}
-
 // The 8-bit fraction below the texel index of each 32-bit lane, in both 16-bit halves.
 [[gnu::always_inline]] inline Vec Fractions(Vec coords)
 {
@@ -331,7 +400,7 @@ template <bool kClamped> [[gnu::always_inline]] inline Vec TexelWeights(Vec coor
 // each reading the texel at its index and those right of and below it; lastX and lastY as
 // TexelIndex. stride holds (width << 16) | 1, so that one multiply-add gives y * width + x.
 template <bool kClamped>
-[[gnu::always_inline]] inline Vec BilinearGroup(
+[[gnu::always_inline]] inline SplitGroup BilinearGroup(
     const std::uint32_t* texels, std::ptrdiff_t width, Vec u, Vec v, Vec lastX, Vec lastY, Vec stride)
 {
     alignas(sizeof(Vec)) std::int32_t offsets[Lanes::kPixels];
@@ -353,6 +422,6 @@ template <bool kClamped>
     const Vec agCd = LerpLanes(AlphaGreen(topCd), AlphaGreen(bottomCd), fyCd);
     // Then across.
     const Vec fx = TexelWeights<kClamped>(u, lastX);
-    return Lanes::Or(LerpLanes(Lanes::Even32(rbAb, rbCd), Lanes::Odd32(rbAb, rbCd), fx),
-        Lanes::ShiftLeft32<8>(LerpLanes(Lanes::Even32(agAb, agCd), Lanes::Odd32(agAb, agCd), fx)));
+    return { LerpLanes(Lanes::Even32(rbAb, rbCd), Lanes::Odd32(rbAb, rbCd), fx),
+        LerpLanes(Lanes::Even32(agAb, agCd), Lanes::Odd32(agAb, agCd), fx) };
 }

@@ -50,6 +50,8 @@ struct GroupLanes {
     static Vec Pack16(Vec lo, Vec hi) { return _mm_packus_epi16(lo, hi); }
     // Each pixel's alpha in all four of its 16-bit lanes.
     static Vec SpreadAlpha(Vec x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xff), 0xff); }
+    // Each 32-bit lane's upper 16 bits in both of its halves.
+    static Vec SpreadHigh16(Vec x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xf5), 0xf5); }
     // Lanes 0, 0, 1, 1 and 2, 2, 3, 3 of x.
     static Vec Pairs32Low(Vec x) { return _mm_unpacklo_epi32(x, x); }
     static Vec Pairs32High(Vec x) { return _mm_unpackhi_epi32(x, x); }

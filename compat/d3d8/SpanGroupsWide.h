@@ -66,6 +66,7 @@ struct GroupLanes {
     static Vec WidenHigh(Vec x) { return _mm256_unpackhi_epi8(x, _mm256_setzero_si256()); }
     static Vec Pack16(Vec lo, Vec hi) { return _mm256_packus_epi16(lo, hi); }
     static Vec SpreadAlpha(Vec x) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xff), 0xff); }
+    static Vec SpreadHigh16(Vec x) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xf5), 0xf5); }
     static Vec Pairs32Low(Vec x) { return _mm256_unpacklo_epi32(x, x); }
     static Vec Pairs32High(Vec x) { return _mm256_unpackhi_epi32(x, x); }
     static Vec Even32(Vec a, Vec b) { return Shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(a, b); }

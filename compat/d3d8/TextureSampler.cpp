@@ -203,10 +203,10 @@ void TextureSampler::SampleLinear(
         const auto walk = [&](auto next) {
             int i = 0;
             for (; i + 4 <= n; i += 4)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), next());
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Joined(next()));
             if (i < n) {
                 alignas(16) std::uint32_t last[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(last), next());
+                _mm_store_si128(reinterpret_cast<__m128i*>(last), Joined(next()));
                 for (int k = 0; k < n - i; ++k)
                     out[i + k] = last[k];
             }

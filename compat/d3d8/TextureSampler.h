@@ -74,12 +74,12 @@ public:
         // NextInside gives what Next would, with no clamping, as LinearWalk.
         bool Inside() const { return mWalk.Inside(); }
         const LinearWalk& Walk() const { return mWalk; }
-        // The next four samples (past the span's end, clamped ones).
-        __m128i Next() { return Step<true>(); }
-        __m128i NextInside() { return Step<false>(); }
+        // The next four samples (past the span's end, clamped ones), split as SplitGroup.
+        SplitGroup Next() { return Step<true>(); }
+        SplitGroup NextInside() { return Step<false>(); }
 
     private:
-        template <bool kClamped> [[gnu::always_inline]] inline __m128i Step();
+        template <bool kClamped> [[gnu::always_inline]] inline SplitGroup Step();
 
         LinearWalk mWalk;
         __m128i mU, mV, mUOffsets, mVOffsets, mUStep, mVStep, mLastX, mLastY, mStride;
@@ -144,9 +144,9 @@ bool TextureSampler::LinearGroups::Start(std::int64_t u, std::int64_t v, int n)
 }
 
 // Inline: the pixel pipeline takes each group straight into its blend.
-template <bool kClamped> inline __m128i TextureSampler::LinearGroups::Step()
+template <bool kClamped> inline SplitGroup TextureSampler::LinearGroups::Step()
 {
-    const __m128i group = BilinearGroup<kClamped>(mWalk.texels, mWalk.width, mU, mV, mLastX, mLastY, mStride);
+    const SplitGroup group = BilinearGroup<kClamped>(mWalk.texels, mWalk.width, mU, mV, mLastX, mLastY, mStride);
     mU = _mm_add_epi32(mU, mUStep);
     mV = _mm_add_epi32(mV, mVStep);
     return group;

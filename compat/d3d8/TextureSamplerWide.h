@@ -42,13 +42,13 @@ public:
         return true;
     }
     bool Inside() const { return mWalk.Inside(); }
-    [[gnu::always_inline]] __m256i Next() { return Step<true>(); }
-    [[gnu::always_inline]] __m256i NextInside() { return Step<false>(); }
+    [[gnu::always_inline]] wide::SplitGroup Next() { return Step<true>(); }
+    [[gnu::always_inline]] wide::SplitGroup NextInside() { return Step<false>(); }
 
 private:
-    template <bool kClamped> [[gnu::always_inline]] inline __m256i Step()
+    template <bool kClamped> [[gnu::always_inline]] inline wide::SplitGroup Step()
     {
-        const __m256i group
+        const wide::SplitGroup group
             = wide::BilinearGroup<kClamped>(mWalk.texels, mWalk.width, mU, mV, mLastX, mLastY, mStride);
         mU = _mm256_add_epi32(mU, mUStep);
         mV = _mm256_add_epi32(mV, mVStep);
