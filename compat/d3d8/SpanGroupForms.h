@@ -373,42 +373,47 @@ template <class Texels, class Colour, class Write>
     return Lanes::Or(f, Lanes::ShiftLeft32<16>(f));
 }
 
-// The texel index of each lane of coordinates in 1/65536 texel; clamped, kept within the texture
-// up to lastIndex, the index of its last two texels of a row or column.
-template <bool kClamped> [[gnu::always_inline]] inline Vec TexelIndex(Vec coords, Vec lastIndex)
-{
-    const Vec i = Lanes::ShiftRightSigned32<16>(coords);
-    if constexpr (!kClamped)
-        return i;
-    return Lanes::Min16(Lanes::Max16(i, Lanes::Zero()), lastIndex);
-}
+// Where a clamped walk stops along one axis of the texture: the index of its last two texels of a
+// row or column, and the coordinate of its last texel.
+struct AxisLimits {
+    Vec lastIndex;
+    Vec lastCoord;
+};
 
-// The weights of the texel after each lane's index, as Fractions; clamped, all weight on the
-// texel the clamped index reads.
-template <bool kClamped> [[gnu::always_inline]] inline Vec TexelWeights(Vec coords, Vec lastIndex)
+// Where the lanes of one axis read: each one's texel index, and the weight of the texel after it
+// in both 16-bit halves.
+struct AxisTaps {
+    Vec index;
+    Vec weights;
+};
+
+// The taps of each lane of coordinates in 1/65536 texel. Clamped, a coordinate is held to the
+// texture first: one before it reads the first texel with no weight on the next, one at or past
+// its last texel reads the last two with all weight on the last.
+template <bool kClamped>
+[[gnu::always_inline]] inline AxisTaps TexelTaps(Vec coords, const AxisLimits& limits)
 {
     if constexpr (!kClamped)
-        return Fractions(coords);
-    const Vec i = Lanes::ShiftRightSigned32<16>(coords);
-    const Vec before = Lanes::Greater32(Lanes::Zero(), i);
-    const Vec beyond = Lanes::Greater32(i, lastIndex);
-    const Vec f = Lanes::AndNot(before, Fractions(coords));
-    return Lanes::Or(Lanes::AndNot(beyond, f), Lanes::And(beyond, Lanes::Set32(0x01000100)));
+        return { Lanes::ShiftRightSigned32<16>(coords), Fractions(coords) };
+    const Vec held = Lanes::Clamp32(coords, limits.lastCoord);
+    const Vec index = Lanes::Min16(Lanes::ShiftRight32<16>(held), limits.lastIndex);
+    const Vec weight = Lanes::ShiftRight32<8>(Lanes::Sub32(held, Lanes::ShiftLeft32<16>(index)));
+    return { index, Lanes::Or(weight, Lanes::ShiftLeft32<16>(weight)) };
 }
 
 // One group of a bilinear walk from its lanes' coordinates in 1/65536 texel (half a texel less),
-// each reading the texel at its index and those right of and below it; lastX and lastY as
-// TexelIndex. stride holds (width << 16) | 1, so that one multiply-add gives y * width + x.
+// each reading the texel at its index and those right of and below it. stride holds
+// (width << 16) | 1, so that one multiply-add gives y * width + x.
 template <bool kClamped>
-[[gnu::always_inline]] inline SplitGroup BilinearGroup(
-    const std::uint32_t* texels, std::ptrdiff_t width, Vec u, Vec v, Vec lastX, Vec lastY, Vec stride)
+[[gnu::always_inline]] inline SplitGroup BilinearGroup(const std::uint32_t* texels, std::ptrdiff_t width, Vec u,
+    Vec v, const AxisLimits& limitsX, const AxisLimits& limitsY, Vec stride)
 {
-    alignas(sizeof(Vec)) std::int32_t offsets[Lanes::kPixels];
-    Lanes::Store(reinterpret_cast<std::uint32_t*>(offsets),
-        Lanes::MulAdd16(
-            Lanes::Or(TexelIndex<kClamped>(u, lastX), Lanes::ShiftLeft32<16>(TexelIndex<kClamped>(v, lastY))),
-            stride));
-    const Vec fy = TexelWeights<kClamped>(v, lastY);
+    const AxisTaps x = TexelTaps<kClamped>(u, limitsX);
+    const AxisTaps y = TexelTaps<kClamped>(v, limitsY);
+    // Unsigned, as no offset is negative: taken from the register, they need no widening.
+    alignas(sizeof(Vec)) std::uint32_t offsets[Lanes::kPixels];
+    Lanes::Store(offsets, Lanes::MulAdd16(Lanes::Or(x.index, Lanes::ShiftLeft32<16>(y.index)), stride));
+    const Vec fy = y.weights;
     const Vec fyAb = Lanes::Pairs32Low(fy);
     const Vec fyCd = Lanes::Pairs32High(fy);
     const Vec topAb = Lanes::TexelPairs(texels, offsets, 0, 1);
@@ -421,7 +426,7 @@ template <bool kClamped>
     const Vec agAb = LerpLanes(AlphaGreen(topAb), AlphaGreen(bottomAb), fyAb);
     const Vec agCd = LerpLanes(AlphaGreen(topCd), AlphaGreen(bottomCd), fyCd);
     // Then across.
-    const Vec fx = TexelWeights<kClamped>(u, lastX);
+    const Vec fx = x.weights;
     return { LerpLanes(Lanes::Even32(rbAb, rbCd), Lanes::Odd32(rbAb, rbCd), fx),
         LerpLanes(Lanes::Even32(agAb, agCd), Lanes::Odd32(agAb, agCd), fx) };
 }

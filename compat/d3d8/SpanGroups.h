@@ -41,6 +41,14 @@ struct GroupLanes {
     static Vec Equal32(Vec a, Vec b) { return _mm_cmpeq_epi32(a, b); }
     static Vec Greater32(Vec a, Vec b) { return _mm_cmpgt_epi32(a, b); }
     static Vec Add32(Vec a, Vec b) { return _mm_add_epi32(a, b); }
+    static Vec Sub32(Vec a, Vec b) { return _mm_sub_epi32(a, b); }
+    // x held to 0..top, with no 32-bit minimum or maximum before SSE4.1.
+    static Vec Clamp32(Vec x, Vec top)
+    {
+        x = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
+        const Vec over = _mm_cmpgt_epi32(x, top);
+        return _mm_or_si128(_mm_andnot_si128(over, x), _mm_and_si128(over, top));
+    }
     static Vec PackSigned32(Vec lo, Vec hi) { return _mm_packs_epi32(lo, hi); }
     static Vec InterleaveLow8(Vec a, Vec b) { return _mm_unpacklo_epi8(a, b); }
     static Vec InterleaveLow16(Vec a, Vec b) { return _mm_unpacklo_epi16(a, b); }
@@ -59,7 +67,7 @@ struct GroupLanes {
     static Vec Even32(Vec a, Vec b) { return Shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(a, b); }
     static Vec Odd32(Vec a, Vec b) { return Shuffle<_MM_SHUFFLE(3, 1, 3, 1)>(a, b); }
     // The texels at offsets i and j of row and the ones right of them.
-    static Vec TexelPairs(const std::uint32_t* row, const std::int32_t* offsets, int i, int j);
+    static Vec TexelPairs(const std::uint32_t* row, const std::uint32_t* offsets, int i, int j);
 
 private:
     template <int k> static Vec Shuffle(Vec a, Vec b)
@@ -100,7 +108,7 @@ private:
     const std::uint32_t* mPixels;
 };
 
-inline __m128i GroupLanes::TexelPairs(const std::uint32_t* row, const std::int32_t* offsets, int i, int j)
+inline __m128i GroupLanes::TexelPairs(const std::uint32_t* row, const std::uint32_t* offsets, int i, int j)
 {
     return Pairs(row + offsets[i], row + offsets[j]);
 }

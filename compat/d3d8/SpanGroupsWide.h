@@ -58,6 +58,8 @@ struct GroupLanes {
     static Vec Equal32(Vec a, Vec b) { return _mm256_cmpeq_epi32(a, b); }
     static Vec Greater32(Vec a, Vec b) { return _mm256_cmpgt_epi32(a, b); }
     static Vec Add32(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
+    static Vec Sub32(Vec a, Vec b) { return _mm256_sub_epi32(a, b); }
+    static Vec Clamp32(Vec x, Vec top) { return _mm256_min_epi32(_mm256_max_epi32(x, Zero()), top); }
     static Vec PackSigned32(Vec lo, Vec hi) { return _mm256_packs_epi32(lo, hi); }
     static Vec InterleaveLow8(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
     static Vec InterleaveLow16(Vec a, Vec b) { return _mm256_unpacklo_epi16(a, b); }
@@ -72,7 +74,7 @@ struct GroupLanes {
     static Vec Even32(Vec a, Vec b) { return Shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(a, b); }
     static Vec Odd32(Vec a, Vec b) { return Shuffle<_MM_SHUFFLE(3, 1, 3, 1)>(a, b); }
     // Samples i and j in the lower half, i + 4 and j + 4 in the upper one.
-    static Vec TexelPairs(const std::uint32_t* row, const std::int32_t* offsets, int i, int j)
+    static Vec TexelPairs(const std::uint32_t* row, const std::uint32_t* offsets, int i, int j)
     {
         return _mm256_set_m128i(
             Pairs(row + offsets[i + 4], row + offsets[j + 4]), Pairs(row + offsets[i], row + offsets[j]));

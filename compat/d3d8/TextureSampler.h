@@ -82,7 +82,8 @@ public:
         template <bool kClamped> [[gnu::always_inline]] inline SplitGroup Step();
 
         LinearWalk mWalk;
-        __m128i mU, mV, mUOffsets, mVOffsets, mUStep, mVStep, mLastX, mLastY, mStride;
+        __m128i mU, mV, mUOffsets, mVOffsets, mUStep, mVStep, mStride;
+        AxisLimits mLimitsX, mLimitsY;
     };
 
     // The same eight samples at a time where the processor has AVX2 (TextureSamplerWide.h).
@@ -146,7 +147,7 @@ bool TextureSampler::LinearGroups::Start(std::int64_t u, std::int64_t v, int n)
 // Inline: the pixel pipeline takes each group straight into its blend.
 template <bool kClamped> inline SplitGroup TextureSampler::LinearGroups::Step()
 {
-    const SplitGroup group = BilinearGroup<kClamped>(mWalk.texels, mWalk.width, mU, mV, mLastX, mLastY, mStride);
+    const SplitGroup group = BilinearGroup<kClamped>(mWalk.texels, mWalk.width, mU, mV, mLimitsX, mLimitsY, mStride);
     mU = _mm_add_epi32(mU, mUStep);
     mV = _mm_add_epi32(mV, mVStep);
     return group;

@@ -28,8 +28,11 @@ public:
             0, lane(dv), lane(2 * dv), lane(3 * dv), lane(4 * dv), lane(5 * dv), lane(6 * dv), lane(7 * dv));
         mUStep = _mm256_set1_epi32(lane(8 * du));
         mVStep = _mm256_set1_epi32(lane(8 * dv));
-        mLastX = _mm256_set1_epi32(static_cast<int>(walk.width) - 2);
-        mLastY = _mm256_set1_epi32(walk.height - 2);
+        const auto limits = [](int size) {
+            return wide::AxisLimits { _mm256_set1_epi32(size - 2), _mm256_set1_epi32((size - 1) << 16) };
+        };
+        mLimitsX = limits(static_cast<int>(walk.width));
+        mLimitsY = limits(walk.height);
         mStride = _mm256_set1_epi32(static_cast<int>(walk.width << 16) | 1);
         return true;
     }
@@ -49,14 +52,15 @@ private:
     template <bool kClamped> [[gnu::always_inline]] inline wide::SplitGroup Step()
     {
         const wide::SplitGroup group
-            = wide::BilinearGroup<kClamped>(mWalk.texels, mWalk.width, mU, mV, mLastX, mLastY, mStride);
+            = wide::BilinearGroup<kClamped>(mWalk.texels, mWalk.width, mU, mV, mLimitsX, mLimitsY, mStride);
         mU = _mm256_add_epi32(mU, mUStep);
         mV = _mm256_add_epi32(mV, mVStep);
         return group;
     }
 
     LinearWalk mWalk;
-    __m256i mU, mV, mUOffsets, mVOffsets, mUStep, mVStep, mLastX, mLastY, mStride;
+    __m256i mU, mV, mUOffsets, mVOffsets, mUStep, mVStep, mStride;
+    wide::AxisLimits mLimitsX, mLimitsY;
 };
 
 } // namespace compat::d3d8
