@@ -10,10 +10,11 @@
 using Vec = Lanes::Vec;
 
 // (x + 128 + ((x + 128) >> 8)) >> 8 on 16-bit lanes: x / 255 rounded, for x up to 255 * 255.
+// Taken as the upper half of (x + 128) * 257, which is the same for every such x: one multiply
+// in place of two shifts and an add.
 [[gnu::always_inline]] inline Vec Div255(Vec x)
 {
-    x = Lanes::Add16(x, Lanes::Set16(128));
-    return Lanes::ShiftRight16<8>(Lanes::Add16(x, Lanes::ShiftRight16<8>(x)));
+    return Lanes::MulHigh16(Lanes::Add16(x, Lanes::Set16(128)), Lanes::Set16(257));
 }
 
 [[gnu::always_inline]] inline Vec MergeVec(Vec written, Vec old, Vec keep)

@@ -32,6 +32,8 @@ struct GroupLanes {
     static Vec Sub16(Vec a, Vec b) { return _mm_sub_epi16(a, b); }
     static Vec Mul16(Vec a, Vec b) { return _mm_mullo_epi16(a, b); }
     static Vec MulAdd16(Vec a, Vec b) { return _mm_madd_epi16(a, b); }
+    // The upper halves of the unsigned products.
+    static Vec MulHigh16(Vec a, Vec b) { return _mm_mulhi_epu16(a, b); }
     static Vec Min16(Vec a, Vec b) { return _mm_min_epi16(a, b); }
     static Vec Max16(Vec a, Vec b) { return _mm_max_epi16(a, b); }
     template <int k> static Vec ShiftRight16(Vec x) { return _mm_srli_epi16(x, k); }

@@ -49,6 +49,7 @@ struct GroupLanes {
     static Vec Sub16(Vec a, Vec b) { return _mm256_sub_epi16(a, b); }
     static Vec Mul16(Vec a, Vec b) { return _mm256_mullo_epi16(a, b); }
     static Vec MulAdd16(Vec a, Vec b) { return _mm256_madd_epi16(a, b); }
+    static Vec MulHigh16(Vec a, Vec b) { return _mm256_mulhi_epu16(a, b); }
     static Vec Min16(Vec a, Vec b) { return _mm256_min_epi16(a, b); }
     static Vec Max16(Vec a, Vec b) { return _mm256_max_epi16(a, b); }
     template <int k> static Vec ShiftRight16(Vec x) { return _mm256_srli_epi16(x, k); }
