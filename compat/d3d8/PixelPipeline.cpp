@@ -21,9 +21,15 @@ constexpr double kFixedLimit = 1099511627776.0; // 2^40
 
 std::int64_t ToFixed(double value)
 {
-    // Held to the limits without branches (not a number goes to the lower one).
+    // Held to the limits without branches (not a number goes to the lower one). Written as the
+    // comparisons, they still became branches, taken or not from row to row.
+#if defined(__SSE2__)
+    value = _mm_cvtsd_f64(
+        _mm_min_sd(_mm_max_sd(_mm_set_sd(value), _mm_set_sd(-kFixedLimit)), _mm_set_sd(kFixedLimit)));
+#else
     value = value > -kFixedLimit ? value : -kFixedLimit;
     value = value < kFixedLimit ? value : kFixedLimit;
+#endif
     return RoundToInt(value);
 }
 
