@@ -69,9 +69,10 @@ template <class Half> [[gnu::always_inline]] inline Vec ByHalves(Vec s, Vec d, H
     return Lanes::And(x, Lanes::Set32(0x00ff00ffu));
 }
 
+// Each 16-bit half's upper byte moved down: green and alpha, with no mask.
 [[gnu::always_inline]] inline Vec AlphaGreen(Vec x)
 {
-    return Lanes::And(Lanes::ShiftRight32<8>(x), Lanes::Set32(0x00ff00ffu));
+    return Lanes::ShiftRight16<8>(x);
 }
 
 // A group's channels in 16-bit lanes the way the bilinear walk works them: blue and red of each
