@@ -148,17 +148,10 @@ bool GameApp::BuildLocation(
     const std::uint64_t mark = Quodle::Image::CreationMark();
     board = new Game_Board;
     const bool built = board->LoadLocation(name, progress);
-    // The location's pictures are decoded, and their textures made and filled, here, before the
-    // board is handed over, instead of by the frames that first draw them (each then only takes
-    // its textures): the main thread's frames stay light while the location loads and when its
-    // levels first show.
-    for (const boost::intrusive_ptr<Quodle::Image>& image : Quodle::Image::MadeSince(mark)) {
-        if (!built || progress.cancel.load())
-            break;
-        image->Prefetch();
-        if (mRender)
-            mRender->Textures().Prepare(*image);
-    }
+    // The location's pictures are ready before the board is handed over: the main thread's frames
+    // stay light while the location loads and when its levels first show.
+    if (built)
+        PreparePicturesMadeSince(mark, progress.cancel);
     if (vorn::sound::Device* device = vorn::sound::CurrentDevice())
         device->VisitSounds();
     // A location that lacks part of its data because the data is damaged would open black or
@@ -167,6 +160,17 @@ bool GameApp::BuildLocation(
     if (damaged)
         mLocationDamaged = true;
     return built && !damaged && !progress.cancel.load();
+}
+
+void GameApp::PreparePicturesMadeSince(std::uint64_t mark, const std::atomic<bool>& stop)
+{
+    for (const boost::intrusive_ptr<Quodle::Image>& image : Quodle::Image::MadeSince(mark)) {
+        if (stop.load())
+            break;
+        image->Prefetch();
+        if (mRender)
+            mRender->Textures().Prepare(*image);
+    }
 }
 
 void GameApp::TakeBuiltBoard()

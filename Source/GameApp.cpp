@@ -20,6 +20,7 @@
 #include "gamelib/GameUpdate.h"
 #include "gamelib/TitleScreen.h"
 #include "vorn/_quodle/app/Graphics.h"
+#include "vorn/_quodle/image/Image.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/anim/AnimaClock.h"
@@ -199,6 +200,7 @@ void GameApp::LoadingThreadProc()
     Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
     Quodle::ResourceManager::LoadingCursor cursor;
     cursor.mManager = resources;
+    const std::uint64_t mark = Quodle::Image::CreationMark();
     resources->StartLoadGroup("Game", cursor);
     while (resources->LoadNextResource(cursor)) {
         step();
@@ -209,6 +211,11 @@ void GameApp::LoadingThreadProc()
         mStartupError = StartupFailureReason(damagedBefore, cursor.mError);
         return;
     }
+    // The fonts and the interface's pictures are drawn from the first screens on, the loading
+    // screen's among them: decoded here, no frame has to.
+    PreparePicturesMadeSince(mark, sQuit);
+    if (sQuit.load())
+        return;
     step();
     if (!LoadLocationList()) {
         mStartupError = StartupFailureReason(damagedBefore,

@@ -7,8 +7,8 @@
 // per-frame update, pauses and resumes with the window, and reports content errors.
 //
 // Everything runs on the main thread, except LoadingThreadProc (the framework's loading thread),
-// BuildLocation (the location loading thread), and ShowError and RequestQuit, which any thread
-// may call.
+// BuildLocation (the location loading thread), PreparePicturesMadeSince (either of them), and
+// ShowError and RequestQuit, which any thread may call.
 
 #include "ErrorList.h"
 #include "GameObjects/GameEvent.h"
@@ -146,6 +146,9 @@ public:
     // failed or was cancelled.
     bool BuildLocation(
         const nstd::string& name, LocationLoadProgress& progress, boost::intrusive_ptr<Game_Board>& board);
+    // On a loading thread: decodes every picture made since mark and makes and fills its textures,
+    // until stop is set, so that the frames that first draw them only take their textures.
+    void PreparePicturesMadeSince(std::uint64_t mark, const std::atomic<bool>& stop);
 
     // A scene object's parallax action: the scene plays over the location, which then goes on at
     // the event's level.

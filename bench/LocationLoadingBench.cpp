@@ -8,9 +8,7 @@
 //     from its landing to the study: the longest gap from the jump until the transition is over and
 //     the study has drawn 25 frames more ("max_ms"), the first time the study's pictures are drawn.
 //     Goal: under 20 ms. The same jump back and forth again afterwards ("again_max_ms") is the
-//     peer: its pictures were decoded before, though the end of each transition lets go of the
-//     textures of every picture its last frame did not draw (the application's restore step), so
-//     the level jumped back to decodes its pictures again on the thread that draws.
+//     peer: every picture it shows has been drawn before and keeps its textures.
 //   Peer_FramesOfTheLoadedLocation: the same game's gaps while it plays a loaded location, the
 //     frames a player sees once loading is done.
 // Release build, vertical sync off, silent sound.

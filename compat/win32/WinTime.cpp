@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -10,10 +11,15 @@ std::mutex gSourceLock;
 std::function<DWORD()> gSource;
 std::atomic<bool> gHasSource { false };
 
-DWORD SteadyMilliseconds()
+std::chrono::steady_clock::time_point SteadyStart()
 {
     static const auto start = std::chrono::steady_clock::now();
-    auto elapsed = std::chrono::steady_clock::now() - start;
+    return start;
+}
+
+DWORD SteadyMilliseconds()
+{
+    const auto elapsed = std::chrono::steady_clock::now() - SteadyStart();
     return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
@@ -27,6 +33,21 @@ DWORD timeGetTime()
             return gSource();
     }
     return SteadyMilliseconds();
+}
+
+void Sleep(DWORD ms)
+{
+    if (ms == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    if (gHasSource.load(std::memory_order_acquire)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    const auto start = SteadyStart();
+    const auto tick = std::chrono::floor<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::this_thread::sleep_until(start + tick + std::chrono::milliseconds(ms));
 }
 
 // The steady clock has millisecond resolution already; every period is granted.

@@ -13,6 +13,10 @@ constexpr MMRESULT TIMERR_NOERROR = 0;
 constexpr MMRESULT TIMERR_NOCANDO = 97;
 
 DWORD timeGetTime();
+// Suspends the calling thread until the clock has moved on by ms ticks: the platform's timer wakes
+// sleepers on its ticks, so a thread that sleeps what is left of a period until a clock value
+// wakes when the clock reads that value. With a replaced source, ms of real time. Sleep(0) yields.
+void Sleep(DWORD ms);
 MMRESULT timeBeginPeriod(UINT periodMs);
 MMRESULT timeEndPeriod(UINT periodMs);
 

@@ -3,7 +3,9 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TestClock.h"
 
+#include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/image/Image.h"
+#include "vorn/_quodle/image/MemoryImage.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/render/RenderInterface.h"
 #include "vorn/sound/MasterVolume.h"
@@ -87,32 +89,42 @@ public:
     int count = 0;
 };
 
-TEST_F(LifecycleTest, ImagesAreInvalidatedWhenTheirTexturesAreGone)
+TEST_F(LifecycleTest, OnlyImagesOfAnotherDeviceRestoreThemselves)
 {
     ASSERT_TRUE(app.Open());
-    ASSERT_TRUE(app.mRender->BeginScene(nullptr, 0xFF000000u));
-    app.mRender->EndScene(nullptr);
-    InvalidationCounter drawnHeard, staleHeard, targetHeard;
-    boost::intrusive_ptr<Quodle::Image> drawn(new Quodle::Image);
-    boost::intrusive_ptr<Quodle::Image> stale(new Quodle::Image);
+    boost::intrusive_ptr<Quodle::MemoryImage> drawn(new Quodle::MemoryImage);
+    drawn->SetSize(4, 4, Quodle::Image::PFxRGBA);
+    boost::intrusive_ptr<Quodle::Image> undrawn(new Quodle::Image);
     boost::intrusive_ptr<Quodle::Image> target(new Quodle::Image);
-    drawn->mRenderStamp = app.mRender->FrameCounter();
     target->mFlags |= Quodle::Image::kRenderTarget;
+    InvalidationCounter drawnHeard, undrawnHeard, targetHeard;
     drawnHeard.Attach(*drawn);
-    staleHeard.Attach(*stale);
+    undrawnHeard.Attach(*undrawn);
     targetHeard.Attach(*target);
 
-    // Only what was not drawn on the current device is restored, and never a render target.
+    // Drawn one frame and not the next: its textures are still the current device's.
+    ASSERT_TRUE(app.mRender->BeginScene(nullptr, 0xFF000000u));
+    {
+        Quodle::Graphics g(app.mRender);
+        g.DrawImage(drawn.get(), 0, 0, false);
+    }
+    app.mRender->EndScene(nullptr);
+    ASSERT_TRUE(app.mRender->BeginScene(nullptr, 0xFF000000u));
+    app.mRender->EndScene(nullptr);
+    ASSERT_TRUE(app.mRender->HoldsTextures(*drawn));
+
     app.RestoreImages();
     EXPECT_EQ(drawnHeard.count, 0);
-    EXPECT_EQ(staleHeard.count, 1);
+    EXPECT_EQ(undrawnHeard.count, 0);
     EXPECT_EQ(targetHeard.count, 0);
-    // A new device holds none of the old one's textures.
+    EXPECT_TRUE(app.mRender->HoldsTextures(*drawn));
+    // A new device holds none of the old one's textures: every image is told so.
     app.ToggleFullScreen();
     ASSERT_TRUE(app.mRender->DeviceReady());
     EXPECT_EQ(drawnHeard.count, 1);
-    EXPECT_EQ(staleHeard.count, 2);
+    EXPECT_EQ(undrawnHeard.count, 1);
     EXPECT_EQ(targetHeard.count, 1);
+    EXPECT_FALSE(app.mRender->HoldsTextures(*drawn));
 }
 
 using LifecycleDeathTest = LifecycleTest;

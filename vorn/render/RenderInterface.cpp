@@ -137,6 +137,11 @@ void Render::ApplyForeignInvalidations()
         ReleaseImageData(image);
 }
 
+bool Render::HoldsTextures(const Quodle::Image& image) const
+{
+    return mTextureManager && mTextureManager->Holds(image);
+}
+
 void Render::ReleaseImageData(Quodle::Image* image)
 {
     if (mTextureManager)

@@ -193,6 +193,8 @@ public:
     int StateIndex() const { return mStateIndex; }
 
     TextureManager& Textures() { return *mTextureManager; }
+    // True when the image's textures were made on this render's current device.
+    bool HoldsTextures(const Quodle::Image& image) const;
     bool InScene() const { return mInScene; }
     Quodle::Image* SceneTarget() const { return mSceneTarget; }
     std::uint32_t FrameCounter() const { return mFrameCounter; }

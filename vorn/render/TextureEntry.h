@@ -14,6 +14,8 @@ class Image;
 
 namespace vorn {
 
+class TextureManager;
+
 struct TextureTile {
     std::uint32_t slot = 0; // texture slot, 0 for none
     std::uint16_t texX = 0; // where the tile sits in its texture
@@ -35,6 +37,7 @@ public:
     }
 
     Quodle::Image* mImage = nullptr;
+    const TextureManager* mManager = nullptr; // the manager, and so the device, whose textures these are
     std::int32_t mWidth = 0;
     std::int32_t mHeight = 0;
     std::uint32_t mFlags = 0;

@@ -115,6 +115,7 @@ bool TextureManager::GetEntry(Quodle::Image* image)
     if (!entry) {
         entry = new TextureEntry;
         entry->mImage = image;
+        entry->mManager = this;
         entry->LinkBefore(&mEntries);
         image->mTexEntry = entry;
     } else if (entry->mState != TextureEntry::kNone && entry->mWidth == image->mWidth

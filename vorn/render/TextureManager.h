@@ -49,6 +49,8 @@ public:
     // A render target (Quodle::Image::kRenderTarget) gets the textures its first scene draws into.
     void Prepare(Quodle::Image& image);
     void ReleaseImage(Quodle::Image* image);
+    // True when the image's textures are this manager's, made on its device.
+    bool Holds(const Quodle::Image& image) const { return image.mTexEntry && image.mTexEntry->mManager == this; }
 
     // A slot for a texture of this size; the device texture itself comes from CreateTexture.
     std::uint32_t AllocTexture(int width, int height);

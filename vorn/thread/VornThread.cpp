@@ -1,9 +1,9 @@
 #include "vorn/thread/VornThread.h"
 
+#include "compat/win32/WinTime.h"
 #include "vorn/core/Atomic.h"
 #include "vorn/core/Debug.h"
 
-#include <chrono>
 #include <system_error>
 
 #include <unistd.h>
@@ -64,7 +64,7 @@ void Thread::Wait()
 
 void Sleep(std::uint32_t ms)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    ::Sleep(ms);
 }
 
 std::uint32_t CurrentThreadId()

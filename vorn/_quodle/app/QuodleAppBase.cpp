@@ -243,11 +243,12 @@ void QuodleAppBase::RestoreImages()
 {
     if (!mRender)
         return;
-    // An image drawn in the current frame already has its texture on the current device; a render
-    // target's pixels live in its texture and only its owner can draw them again.
-    const std::uint32_t frame = mRender->FrameCounter();
-    Image::ForEach([frame](Image& image) {
-        if (image.mRenderStamp != frame && !(image.mFlags & Image::kRenderTarget))
+    // Only an image whose textures another device made restores itself: one merely not drawn of
+    // late keeps them, so that the picture shown next does not decode its pixels again on the
+    // thread that draws. A render target's pixels live in its texture and only its owner can draw
+    // them again.
+    Image::ForEach([this](Image& image) {
+        if (image.mTexEntry && !mRender->HoldsTextures(image) && !(image.mFlags & Image::kRenderTarget))
             image.Invalidate();
     });
 }
