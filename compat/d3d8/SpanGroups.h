@@ -35,7 +35,6 @@ struct GroupLanes {
     // The upper halves of the unsigned products.
     static Vec MulHigh16(Vec a, Vec b) { return _mm_mulhi_epu16(a, b); }
     static Vec Min16(Vec a, Vec b) { return _mm_min_epi16(a, b); }
-    static Vec Max16(Vec a, Vec b) { return _mm_max_epi16(a, b); }
     template <int k> static Vec ShiftRight16(Vec x) { return _mm_srli_epi16(x, k); }
     template <int k> static Vec ShiftRight32(Vec x) { return _mm_srli_epi32(x, k); }
     template <int k> static Vec ShiftRightSigned32(Vec x) { return _mm_srai_epi32(x, k); }

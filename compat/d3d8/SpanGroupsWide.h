@@ -51,7 +51,6 @@ struct GroupLanes {
     static Vec MulAdd16(Vec a, Vec b) { return _mm256_madd_epi16(a, b); }
     static Vec MulHigh16(Vec a, Vec b) { return _mm256_mulhi_epu16(a, b); }
     static Vec Min16(Vec a, Vec b) { return _mm256_min_epi16(a, b); }
-    static Vec Max16(Vec a, Vec b) { return _mm256_max_epi16(a, b); }
     template <int k> static Vec ShiftRight16(Vec x) { return _mm256_srli_epi16(x, k); }
     template <int k> static Vec ShiftRight32(Vec x) { return _mm256_srli_epi32(x, k); }
     template <int k> static Vec ShiftRightSigned32(Vec x) { return _mm256_srai_epi32(x, k); }
