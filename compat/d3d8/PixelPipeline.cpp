@@ -488,9 +488,9 @@ bool PixelPipeline::FusedRows([[maybe_unused]] int y0, [[maybe_unused]] std::spa
         return true;
     }
     WithFusedWalk([&](auto& colour, const auto& write) {
-        EachFusedRow(y0, rows, [&](int x, int y, int n, std::int64_t u, std::int64_t v) {
-            return FusedRow(colour, write, x, y, n, u, v);
-        });
+        for (FusedRowCursor row(*this, y0, rows); row.Next();)
+            if (!FusedRow(colour, write, row.x, row.y, row.n, row.u, row.v))
+                UnfusedSpan(row.x, row.y, row.n);
     });
     return true;
 #else
@@ -499,28 +499,41 @@ bool PixelPipeline::FusedRows([[maybe_unused]] int y0, [[maybe_unused]] std::spa
 }
 
 #if defined(__SSE2__)
-template <class Row> void PixelPipeline::EachFusedRow(int y0, std::span<const RowSpan> rows, Row row)
+void PixelPipeline::FusedRowCursor::StartBatch()
 {
-    const StageUnit& unit = mUnits[0];
-    // Each row's first coordinates are worked out ahead of the walk, so that no row waits for
-    // them after the one before.
-    constexpr std::size_t kBatch = 64;
-    std::int64_t u[kBatch];
-    std::int64_t v[kBatch];
-    for (std::size_t first = 0; first < rows.size(); first += kBatch) {
-        const std::size_t count = std::min(kBatch, rows.size() - first);
-        const int y = y0 + static_cast<int>(first);
-        for (std::size_t i = 0; i < count; ++i) {
-            u[i] = FixedAt(unit.u, unit.du, rows[first + i].x0, y + static_cast<int>(i));
-            v[i] = FixedAt(unit.v, unit.dv, rows[first + i].x0, y + static_cast<int>(i));
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            const RowSpan& span = rows[first + i];
-            const int n = span.x1 - span.x0;
-            if (n > 0 && !row(span.x0, y + static_cast<int>(i), n, u[i], v[i]))
-                UnfusedSpan(span.x0, y + static_cast<int>(i), n);
+    // Read into locals first: the stores into the batch may otherwise be taken to change them.
+    const StageUnit& unit = mPipeline.mUnits[0];
+    const AttributePlane planeU = unit.u;
+    const AttributePlane planeV = unit.v;
+    const std::int64_t du = unit.du;
+    const std::int64_t dv = unit.dv;
+    const RowSpan* rows = mRows.data() + mNext;
+    const int y = mY0 + static_cast<int>(mNext);
+    const int count = static_cast<int>(std::min(kBatch, mRows.size() - mNext));
+    for (int i = 0; i < count; ++i) {
+        mU[i] = FixedAt(planeU, du, rows[i].x0, y + i);
+        mV[i] = FixedAt(planeV, dv, rows[i].x0, y + i);
+    }
+}
+
+bool PixelPipeline::FusedRowCursor::Next()
+{
+    for (; mNext < mRows.size(); ++mNext) {
+        const std::size_t i = mNext % kBatch;
+        if (i == 0)
+            StartBatch();
+        const RowSpan& span = mRows[mNext];
+        if (span.x1 > span.x0) {
+            x = span.x0;
+            y = mY0 + static_cast<int>(mNext);
+            n = span.x1 - span.x0;
+            u = mU[i];
+            v = mV[i];
+            ++mNext;
+            return true;
         }
     }
+    return false;
 }
 
 bool PixelPipeline::ReadyFusedRow(int x, int y, int n, std::int64_t u, std::int64_t v)
@@ -704,13 +717,14 @@ void PixelPipeline::FusedRowsWide(int y0, std::span<const RowSpan> rows)
     TextureSampler::LinearGroupsWide texels;
     texels.Prepare(mUnits[0].groups.Walk());
     const auto walk = [&](auto& colour, const auto& write) {
-        EachFusedRow(y0, rows, [&](int x, int y, int n, std::int64_t u, std::int64_t v) {
-            if (!ReadyFusedRow(x, y, n, u, v) || !texels.Start(u, v, n)
-                || !colour.Start([&] { return DiffuseAt(x, y); }, n))
-                return false;
-            wide::WriteSampledRow(texels, colour, write, mTarget.Row(y) + x, n, mTarget.Width() - x);
-            return true;
-        });
+        for (FusedRowCursor row(*this, y0, rows); row.Next();) {
+            if (!ReadyFusedRow(row.x, row.y, row.n, row.u, row.v) || !texels.Start(row.u, row.v, row.n)
+                || !colour.Start([&] { return DiffuseAt(row.x, row.y); }, row.n))
+                UnfusedSpan(row.x, row.y, row.n);
+            else
+                wide::WriteSampledRow(
+                    texels, colour, write, mTarget.Row(row.y) + row.x, row.n, mTarget.Width() - row.x);
+        }
     };
     const auto withColour = [&](const auto& write) {
         if (mGrey) {

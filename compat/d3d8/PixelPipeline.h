@@ -126,12 +126,44 @@ private:
     // walk does not fit takes it alone.
     bool FusedRows(int y0, std::span<const RowSpan> rows);
 #if defined(__SSE2__)
-    // Calls row(x, y, n, u, v) for each row's span with its first texture coordinates; a span the
-    // call declines takes the general way.
-    template <class Row> void EachFusedRow(int y0, std::span<const RowSpan> rows, Row row);
+    // The spans of a fused walk's rows one after another, each with its first texture
+    // coordinates. Those are worked out a batch of rows ahead, so that no row waits for them after
+    // the one before. Next is inlined into the walk's own loop, whatever instruction set the walk
+    // is compiled for: the row's setup, its sampling and its writing are then one loop body, where
+    // a call per row cost a particle's eight pixels nearly as much as their work.
+    class FusedRowCursor {
+    public:
+        FusedRowCursor(const PixelPipeline& pipeline, int y0, std::span<const RowSpan> rows)
+            : mPipeline(pipeline)
+            , mY0(y0)
+            , mRows(rows)
+        {
+        }
+        // To the next row with a span; false past the last.
+        [[gnu::always_inline]] inline bool Next();
+
+        int x = 0;
+        int y = 0;
+        int n = 0;
+        std::int64_t u = 0;
+        std::int64_t v = 0;
+
+    private:
+        static constexpr std::size_t kBatch = 64;
+        // The coordinates of the rows from mNext on, as many as a batch holds. Inlined as well:
+        // in a walk for a wider instruction set, its arithmetic takes that set's shorter forms.
+        [[gnu::always_inline]] inline void StartBatch();
+
+        const PixelPipeline& mPipeline;
+        int mY0;
+        std::span<const RowSpan> mRows;
+        std::size_t mNext = 0;
+        std::int64_t mU[kBatch];
+        std::int64_t mV[kBatch];
+    };
     // False where the fused walk leaves a row's span to the general way; else asks the cache for
     // what the span a few rows further reads.
-    bool ReadyFusedRow(int x, int y, int n, std::int64_t u, std::int64_t v);
+    [[gnu::always_inline]] inline bool ReadyFusedRow(int x, int y, int n, std::int64_t u, std::int64_t v);
     // Calls body(colour, write) with the primitive's colour source and writer.
     template <class Body> void WithFusedWalk(Body body);
     // One row's span from the texture coordinates (u, v) on.

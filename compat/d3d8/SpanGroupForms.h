@@ -171,8 +171,11 @@ struct SplitGroup {
 // A last group of fewer pixels runs whole, as short spans (small particles) would otherwise spend
 // most of their time in one-pixel forms: in place where the room pixels from dst on (at least n)
 // hold the whole group, its extra pixels written back as they were, else on a scratch copy.
+// Inlined, as are the writers below, into a fused walk's loop over its rows: a row of a particle
+// is a single group, and called once a row, the loop cost it its call and its constants again.
 template <class Source, class Kernel>
-void ForGroups(std::uint32_t* dst, int n, int room, Source source, Kernel kernel)
+[[gnu::always_inline]] inline void ForGroups(
+    std::uint32_t* dst, int n, int room, Source source, Kernel kernel)
 {
     constexpr int kGroup = Lanes::kPixels;
     int i = 0;
@@ -207,7 +210,8 @@ template <class Source, class Kernel> void ForGroups(std::uint32_t* dst, int n, 
 
 // Writes a group of source pixels at a time over dst, reading nothing of it but around a last
 // group of fewer (room as above): a write that replaces the target need not wait for its old pixels.
-template <class Source> void StoreGroups(std::uint32_t* dst, int n, int room, Source source)
+template <class Source>
+[[gnu::always_inline]] inline void StoreGroups(std::uint32_t* dst, int n, int room, Source source)
 {
     constexpr int kGroup = Lanes::kPixels;
     int i = 0;
@@ -230,7 +234,8 @@ template <class Source> void StoreGroups(std::uint32_t* dst, int n, int room, So
 // no loop of another width by their namespace.
 class StoreWrite {
 public:
-    template <class Source> void operator()(std::uint32_t* dst, int n, int room, Source source) const
+    template <class Source>
+    [[gnu::always_inline]] void operator()(std::uint32_t* dst, int n, int room, Source source) const
     {
         (StoreGroups)(dst, n, room, source);
     }
@@ -242,7 +247,8 @@ public:
         : mKernel(kernel)
     {
     }
-    template <class Source> void operator()(std::uint32_t* dst, int n, int room, Source source) const
+    template <class Source>
+    [[gnu::always_inline]] void operator()(std::uint32_t* dst, int n, int room, Source source) const
     {
         (ForGroups)(dst, n, room, source, mKernel);
     }

@@ -171,6 +171,8 @@ bool TextureSampler::LinearWalk::Prepare(const TextureSampler& sampler, std::int
     mLastV = (std::int64_t { sampler.mHeight } - 1) * kOne - 1;
     du = uStep;
     dv = vStep;
+    // The reach of the last span was for the steps before.
+    mLast = -1;
     return true;
 }
 

@@ -59,9 +59,18 @@ public:
         std::int64_t dv = 0;
 
     private:
+        // How far below and above its first sample a span's samples reach along one axis.
+        struct Reach {
+            std::int64_t low;
+            std::int64_t high;
+        };
+
         std::int64_t mLastU = 0; // the last coordinates whose texel index leaves a texel after it
         std::int64_t mLastV = 0;
         bool mInside = false;
+        std::int64_t mLast = -1; // the last sample of the span mReachU and mReachV are for
+        Reach mReachU {};
+        Reach mReachV {};
     };
 
     // The general bilinear walk four samples at a time, for callers that use each group at once.
@@ -120,15 +129,21 @@ bool TextureSampler::LinearWalk::Start(std::int64_t& u, std::int64_t& v, int n, 
     const std::int64_t last = lanes * ((n + lanes - 1) / lanes) - 1;
     // A walk is straight: its first and last samples bound all the others. Worked out without
     // branches, as the steps' signs change from primitive to primitive and the bounds from span
-    // to span.
-    const std::int64_t uSpan = du * last;
-    const std::int64_t vSpan = dv * last;
-    const auto below = [](std::int64_t d) { return d & (d >> 63); };
-    const auto above = [](std::int64_t d) { return d & ~(d >> 63); };
-    const std::int64_t uLow = u + below(uSpan);
-    const std::int64_t uHigh = u + above(uSpan);
-    const std::int64_t vLow = v + below(vSpan);
-    const std::int64_t vHigh = v + above(vSpan);
+    // to span. How far the samples reach from the first is kept for the next span: a primitive's
+    // spans mostly share their length (a particle's rows all do).
+    if (last != mLast) {
+        mLast = last;
+        const std::int64_t uSpan = du * last;
+        const std::int64_t vSpan = dv * last;
+        const auto below = [](std::int64_t d) { return d & (d >> 63); };
+        const auto above = [](std::int64_t d) { return d & ~(d >> 63); };
+        mReachU = { below(uSpan), above(uSpan) };
+        mReachV = { below(vSpan), above(vSpan) };
+    }
+    const std::int64_t uLow = u + mReachU.low;
+    const std::int64_t uHigh = u + mReachU.high;
+    const std::int64_t vLow = v + mReachV.low;
+    const std::int64_t vHigh = v + mReachV.high;
     if ((uHigh >= kLaneLimit) | (vHigh >= kLaneLimit) | (uLow <= -kLaneLimit) | (vLow <= -kLaneLimit))
         return false;
     mInside = ((uLow | vLow) >= 0) & (uHigh <= mLastU) & (vHigh <= mLastV);
