@@ -388,6 +388,13 @@ struct AxisLimits {
     Vec lastCoord;
 };
 
+// The limits of an axis of size texels.
+inline AxisLimits LimitsOf(int size)
+{
+    return { Lanes::Set32(static_cast<std::uint32_t>(size - 2)),
+        Lanes::Set32(static_cast<std::uint32_t>(size - 1) << 16) };
+}
+
 // Where the lanes of one axis read: each one's texel index, and the weight of the texel after it
 // in both 16-bit halves.
 struct AxisTaps {

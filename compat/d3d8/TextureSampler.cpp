@@ -187,10 +187,8 @@ bool TextureSampler::LinearGroups::Prepare(const TextureSampler& sampler, std::i
     mVOffsets = _mm_set_epi32(lane(3 * dv), lane(2 * dv), lane(dv), 0);
     mUStep = _mm_set1_epi32(lane(4 * du));
     mVStep = _mm_set1_epi32(lane(4 * dv));
-    const auto limits
-        = [](int size) { return AxisLimits { _mm_set1_epi32(size - 2), _mm_set1_epi32((size - 1) << 16) }; };
-    mLimitsX = limits(sampler.mWidth);
-    mLimitsY = limits(sampler.mHeight);
+    mLimitsX = LimitsOf(sampler.mWidth);
+    mLimitsY = LimitsOf(sampler.mHeight);
     // Texel indices fit 16 bits here: clamped on 16-bit lanes, and y * width + x in one multiply-add.
     mStride = _mm_set1_epi32((sampler.mWidth << 16) | 1);
     return true;

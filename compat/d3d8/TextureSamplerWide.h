@@ -28,11 +28,8 @@ public:
             0, lane(dv), lane(2 * dv), lane(3 * dv), lane(4 * dv), lane(5 * dv), lane(6 * dv), lane(7 * dv));
         mUStep = _mm256_set1_epi32(lane(8 * du));
         mVStep = _mm256_set1_epi32(lane(8 * dv));
-        const auto limits = [](int size) {
-            return wide::AxisLimits { _mm256_set1_epi32(size - 2), _mm256_set1_epi32((size - 1) << 16) };
-        };
-        mLimitsX = limits(static_cast<int>(walk.width));
-        mLimitsY = limits(walk.height);
+        mLimitsX = wide::LimitsOf(static_cast<int>(walk.width));
+        mLimitsY = wide::LimitsOf(walk.height);
         mStride = _mm256_set1_epi32(static_cast<int>(walk.width << 16) | 1);
         return true;
     }

@@ -137,8 +137,8 @@ public:
     // wait on. Does nothing when no pixels wait.
     void PrepareTextures(
         const std::function<std::unique_ptr<PreparedTextures>(const LockHolder& pixels)>& make);
-    // Keeps textures made ahead without pixels (a render target's, see
-    // vorn::TextureManager::PrepareTarget) for the next upload; dropped when some already wait.
+    // Keeps textures made ahead without pixels (a render target's, made by
+    // vorn::TextureManager::Prepare) for the next upload; dropped when some already wait.
     void KeepPreparedTextures(std::unique_ptr<PreparedTextures> textures);
     // The textures PrepareTextures or KeepPreparedTextures left, taken away; null when none wait.
     std::unique_ptr<PreparedTextures> TakePreparedTextures();
