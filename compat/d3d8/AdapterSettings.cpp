@@ -27,6 +27,19 @@ void ResetAdapter()
     gLost = false;
 }
 
+int SpanPixelsOfProcessor()
+{
+#if defined(__SSE2__)
+    static const int pixels = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq")
+            && __builtin_cpu_supports("avx512vl")
+        ? 16
+        : __builtin_cpu_supports("avx2") ? 8 : 4;
+    return pixels;
+#else
+    return 1;
+#endif
+}
+
 void SetDeviceLost(bool lost)
 {
     if (lost && !gLost.exchange(true))

@@ -35,9 +35,9 @@ struct AdapterSettings {
 
     // Present blocks until the next 1/60 s step while the device asks for vertical sync.
     bool waitForVSync = true;
-    // Textured spans are worked eight pixels at a time where the processor has AVX2; tests switch
-    // this off to check the four-pixel forms that other processors run.
-    bool wideSpans = true;
+    // The most pixels textured spans are worked at a time, where the processor has the forms
+    // (SpanPixelsOfProcessor). Tests lower it to check the narrower forms other processors run.
+    int spanPixels = 16;
     // Present keeps the frame in memory for ReadPresentedFrame. Keeping it costs a device its
     // back buffer's place: the next frame is drawn into other memory (rows a frame does not
     // redraw come back from the kept one), and the back buffer cannot be the window's own pixels.
@@ -57,6 +57,10 @@ void SetDeviceLost(bool lost);
 bool IsDeviceLost();
 // Counts the losses so far; a device compares it with the count it last saw.
 unsigned DeviceLossCount();
+
+// The most pixels the processor's span forms work at a time: sixteen with AVX-512BW, eight with
+// AVX2, else four.
+int SpanPixelsOfProcessor();
 
 // Whether devices keep the presented frame now.
 bool KeepsPresentedFrame();

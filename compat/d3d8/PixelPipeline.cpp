@@ -6,7 +6,7 @@
 #include "compat/d3d8/IDirect3DSurface8.h"
 #include "compat/d3d8/SpanGroups.h"
 #include "compat/d3d8/SpanKernels.h"
-#include "compat/d3d8/TextureSamplerWide.h"
+#include "compat/d3d8/SpanGroups16.h"
 
 #include <algorithm>
 #include <cmath>
@@ -218,8 +218,7 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
     }
     mShader = ChooseShader();
 #if defined(__SSE2__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    mWide = avx2 && Adapter().wideSpans;
+    mGroupPixels = std::min(SpanPixelsOfProcessor(), Adapter().spanPixels);
 #endif
     mPrefetch = mUnits[0].sampled && mUnits[0].sampler.Width() * mUnits[0].sampler.Height() >= kLargeTexture;
     mOpaqueTexture = mShader == Shader::TextureModulate && mBlender.BlendsByAlpha()
@@ -483,8 +482,14 @@ bool PixelPipeline::FusedRows([[maybe_unused]] int y0, [[maybe_unused]] std::spa
         return false;
     // A short span (a particle's row) takes one group of eight where it took two of four; grey
     // shading (the level transition's ripple) has few enough walks to keep in the wider registers.
-    if (mWide && (mSetup.flatColour || mGrey)) {
-        FusedRowsWide(y0, rows);
+    if (mGroupPixels > 4 && (mSetup.flatColour || mGrey)) {
+        // Rows of at most eight pixels (a particle's) take one group of eight: one of sixteen
+        // would be half empty.
+        const auto longer = [](const RowSpan& row) { return row.x1 - row.x0 > 8; };
+        if (mGroupPixels == 16 && std::ranges::any_of(rows, longer))
+            FusedRows16(y0, rows);
+        else
+            FusedRowsWide(y0, rows);
         return true;
     }
     WithFusedWalk([&](auto& colour, const auto& write) {
@@ -554,6 +559,41 @@ bool PixelPipeline::ReadyFusedRow(int x, int y, int n, std::int64_t u, std::int6
         __builtin_prefetch(row + n - 1);
     }
     return true;
+}
+
+const TextureSampler::LinearWalk& PixelPipeline::WideWalk::Walk() const
+{
+    return mPipeline.mUnits[0].groups.Walk();
+}
+
+PixelPipeline::FusedRowCursor PixelPipeline::WideWalk::Rows() const
+{
+    return FusedRowCursor(mPipeline, mY0, mRows);
+}
+
+bool PixelPipeline::WideWalk::Ready(const FusedRowCursor& row) const
+{
+    return mPipeline.ReadyFusedRow(row.x, row.y, row.n, row.u, row.v);
+}
+
+DiffuseWalk PixelPipeline::WideWalk::DiffuseAt(const FusedRowCursor& row) const
+{
+    return mPipeline.DiffuseAt(row.x, row.y);
+}
+
+void PixelPipeline::WideWalk::Unfused(const FusedRowCursor& row) const
+{
+    mPipeline.UnfusedSpan(row.x, row.y, row.n);
+}
+
+std::uint32_t* PixelPipeline::WideWalk::Target(const FusedRowCursor& row) const
+{
+    return mPipeline.mTarget.Row(row.y) + row.x;
+}
+
+int PixelPipeline::WideWalk::Room(const FusedRowCursor& row) const
+{
+    return mPipeline.mTarget.Width() - row.x;
 }
 
 template <class Body> void PixelPipeline::WithFusedWalk(Body body)
@@ -706,42 +746,31 @@ const std::uint32_t* PixelPipeline::RunStages(int x, int y, int n)
 } // namespace compat::d3d8
 
 #if defined(__SSE2__)
-// The fused walk eight pixels at a time: everything below is compiled for AVX2, and runs only
-// where the processor has it.
+// The fused walks of the wider widths: each compiled for its instruction set, and run only where
+// the processor has it.
 COMPAT_D3D8_AVX2_BEGIN
 
 namespace compat::d3d8 {
 
 void PixelPipeline::FusedRowsWide(int y0, std::span<const RowSpan> rows)
 {
-    TextureSampler::LinearGroupsWide texels;
-    texels.Prepare(mUnits[0].groups.Walk());
-    const auto walk = [&](auto& colour, const auto& write) {
-        for (FusedRowCursor row(*this, y0, rows); row.Next();) {
-            if (!ReadyFusedRow(row.x, row.y, row.n, row.u, row.v) || !texels.Start(row.u, row.v, row.n)
-                || !colour.Start([&] { return DiffuseAt(row.x, row.y); }, row.n))
-                UnfusedSpan(row.x, row.y, row.n);
-            else
-                wide::WriteSampledRow(
-                    texels, colour, write, mTarget.Row(row.y) + row.x, row.n, mTarget.Width() - row.x);
-        }
-    };
-    const auto withColour = [&](const auto& write) {
-        if (mGrey) {
-            wide::GreyColour colour(mGreyAlpha, mColourSteps[1]);
-            walk(colour, write);
-        } else if (mSetup.colour == 0xffffffffu) {
-            wide::WhiteColour colour;
-            walk(colour, write);
-        } else {
-            wide::FlatColour colour(mSetup.colour);
-            walk(colour, write);
-        }
-    };
-    wide::WithGroupWriter(*mWriter, withColour);
+    wide::WalkFusedRows(WideWalk(*this, y0, rows));
 }
 
 } // namespace compat::d3d8
 
 COMPAT_D3D8_AVX2_END
+
+COMPAT_D3D8_AVX512_BEGIN
+
+namespace compat::d3d8 {
+
+void PixelPipeline::FusedRows16(int y0, std::span<const RowSpan> rows)
+{
+    wide16::WalkFusedRows(WideWalk(*this, y0, rows));
+}
+
+} // namespace compat::d3d8
+
+COMPAT_D3D8_AVX512_END
 #endif

@@ -121,9 +121,9 @@ private:
     const std::uint32_t* Argument(DWORD arg, const std::uint32_t* current, int x, int y, int n);
     const std::uint32_t* RunStages(int x, int y, int n);
     // A texture times the diffuse colour, written by copy or blend, filtered bilinearly: sampled,
-    // coloured and written four (with AVX2, eight) pixels at a time with no pass over a buffer,
-    // into rows already readied. False where the primitive takes the general way; a row whose
-    // walk does not fit takes it alone.
+    // coloured and written four (with AVX2, eight; with AVX-512BW, sixteen) pixels at a time with
+    // no pass over a buffer, into rows already readied. False where the primitive takes the
+    // general way; a row whose walk does not fit takes it alone.
     bool FusedRows(int y0, std::span<const RowSpan> rows);
 #if defined(__SSE2__)
     // The spans of a fused walk's rows one after another, each with its first texture
@@ -169,8 +169,41 @@ private:
     // One row's span from the texture coordinates (u, v) on.
     template <class Colour, class Write>
     bool FusedRow(Colour& colour, const Write& write, int x, int y, int n, std::int64_t u, std::int64_t v);
+    // What the fused walk of a wider width (WalkFusedRows in SpanGroupForms.h) asks of the
+    // pipeline, for a flat colour or grey shading. Inlined into the walk, whatever instruction
+    // set the walk is compiled for.
+    class WideWalk {
+    public:
+        WideWalk(PixelPipeline& pipeline, int y0, std::span<const RowSpan> rows)
+            : mPipeline(pipeline)
+            , mY0(y0)
+            , mRows(rows)
+        {
+        }
+        [[gnu::always_inline]] inline const TextureSampler::LinearWalk& Walk() const;
+        [[gnu::always_inline]] inline FusedRowCursor Rows() const;
+        // As ReadyFusedRow.
+        [[gnu::always_inline]] inline bool Ready(const FusedRowCursor& row) const;
+        [[gnu::always_inline]] inline DiffuseWalk DiffuseAt(const FusedRowCursor& row) const;
+        [[gnu::always_inline]] inline void Unfused(const FusedRowCursor& row) const;
+        // Where the row's span starts in the target, and the pixels of the row from there on.
+        [[gnu::always_inline]] inline std::uint32_t* Target(const FusedRowCursor& row) const;
+        [[gnu::always_inline]] inline int Room(const FusedRowCursor& row) const;
+        const SpanBlender& Writer() const { return *mPipeline.mWriter; }
+        bool Grey() const { return mPipeline.mGrey; }
+        std::uint32_t GreyAlpha() const { return mPipeline.mGreyAlpha; }
+        std::int64_t GreyStep() const { return mPipeline.mColourSteps[1]; }
+        std::uint32_t Colour() const { return mPipeline.mSetup.colour; }
+
+    private:
+        PixelPipeline& mPipeline;
+        int mY0;
+        std::span<const RowSpan> mRows;
+    };
     // The same eight pixels at a time, for a flat colour or grey shading, on a processor with AVX2.
     void FusedRowsWide(int y0, std::span<const RowSpan> rows);
+    // And sixteen, on a processor with AVX-512BW.
+    void FusedRows16(int y0, std::span<const RowSpan> rows);
 #endif
 
     PipelineState mState;
@@ -182,7 +215,7 @@ private:
     bool mOpaqueTexture = false;
     bool mFused = false; // the primitive's spans may take FusedRows
     bool mPrefetch = false; // the first texture is too large to stay in the cache
-    bool mWide = false; // FusedRows may take FusedRowsWide
+    int mGroupPixels = 4; // the widest groups FusedRows may take: 8 FusedRowsWide, 16 FusedRows16
     Shader mShader;
     std::array<StageUnit, kStageCount> mUnits;
     int mStageCount = 0;

@@ -1,8 +1,9 @@
 // The span arithmetic written once for any register width. Included, without a guard, once per
 // width: SpanGroups.h includes it for four pixels in compat::d3d8, SpanGroupsWide.h for eight in
-// compat::d3d8::wide, each after naming its register's operations `Lanes`. Written twice as
-// templates instead, the eight-pixel forms could not be compiled for AVX2 alone: a template takes
-// its instruction set from where it is written, not from where it is used.
+// compat::d3d8::wide, SpanGroups16.h for sixteen in compat::d3d8::wide16, each after naming its
+// register's operations `Lanes`. Written once as templates over the lanes instead, the wider forms
+// could not be compiled for their instruction sets alone: a template takes its instruction set
+// from where it is written, not from where it is used.
 //
 // Each form is inlined into its caller's loop, whatever the compiler would weigh: called, each
 // would pass its registers through memory.
@@ -444,4 +445,91 @@ template <bool kClamped>
     const Vec fx = x.weights;
     return { LerpLanes(Lanes::Even32(rbAb, rbCd), Lanes::Odd32(rbAb, rbCd), fx),
         LerpLanes(Lanes::Even32(agAb, agCd), Lanes::Odd32(agAb, agCd), fx) };
+}
+
+// A bilinear walk a group of samples at a time, each lane stepped a group on at each. Walk is what
+// the widths share (TextureSampler::LinearWalk, prepared): where a span starts, whether it stays
+// inside the texture.
+template <class Walk> class LinearGroupsOf {
+public:
+    explicit LinearGroupsOf(const Walk& walk)
+        : mWalk(walk)
+        , mLimitsX(LimitsOf(static_cast<int>(walk.width)))
+        , mLimitsY(LimitsOf(walk.height))
+        // Texel indices fit 16 bits here: clamped on 16-bit lanes, and y * width + x in one
+        // multiply-add.
+        , mStride(Lanes::Set32(static_cast<std::uint32_t>(walk.width << 16) | 1))
+    {
+        // Lanes wrap as 32-bit numbers: the offsets added to a span's first lane give the lanes
+        // of its first group, whatever the steps.
+        std::uint32_t u[Lanes::kPixels];
+        std::uint32_t v[Lanes::kPixels];
+        for (int i = 0; i < Lanes::kPixels; ++i) {
+            u[i] = static_cast<std::uint32_t>(walk.du * i);
+            v[i] = static_cast<std::uint32_t>(walk.dv * i);
+        }
+        mUOffsets = Lanes::Load(u);
+        mVOffsets = Lanes::Load(v);
+        mUStep = Lanes::Set32(static_cast<std::uint32_t>(walk.du * Lanes::kPixels));
+        mVStep = Lanes::Set32(static_cast<std::uint32_t>(walk.dv * Lanes::kPixels));
+    }
+    // A span of n samples from (u, v), as Walk.
+    bool Start(std::int64_t u, std::int64_t v, int n)
+    {
+        if (!mWalk.Start(u, v, n, Lanes::kPixels))
+            return false;
+        mU = Lanes::Add32(Lanes::Set32(static_cast<std::uint32_t>(u)), mUOffsets);
+        mV = Lanes::Add32(Lanes::Set32(static_cast<std::uint32_t>(v)), mVOffsets);
+        return true;
+    }
+    // NextInside gives what Next would, with no clamping, as Walk.
+    bool Inside() const { return mWalk.Inside(); }
+    [[gnu::always_inline]] SplitGroup Next() { return Step<true>(); }
+    [[gnu::always_inline]] SplitGroup NextInside() { return Step<false>(); }
+
+private:
+    template <bool kClamped> [[gnu::always_inline]] SplitGroup Step()
+    {
+        const SplitGroup group
+            = BilinearGroup<kClamped>(mWalk.texels, mWalk.width, mU, mV, mLimitsX, mLimitsY, mStride);
+        mU = Lanes::Add32(mU, mUStep);
+        mV = Lanes::Add32(mV, mVStep);
+        return group;
+    }
+
+    Walk mWalk;
+    AxisLimits mLimitsX;
+    AxisLimits mLimitsY;
+    Vec mStride;
+    Vec mU, mV, mUOffsets, mVOffsets, mUStep, mVStep;
+};
+
+// A primitive's fused walk in this width's groups, where its colour is one colour or grey
+// shading: each row that fused gives (PixelPipeline::WideWalk) is sampled, coloured and written
+// as its writer writes, and a row the walk does not take is drawn by fused.Unfused.
+template <class Fused> void WalkFusedRows(const Fused& fused)
+{
+    LinearGroupsOf texels(fused.Walk());
+    const auto walk = [&](auto& colour, const auto& write) {
+        for (auto row = fused.Rows(); row.Next();) {
+            if (!fused.Ready(row) || !texels.Start(row.u, row.v, row.n)
+                || !colour.Start([&] { return fused.DiffuseAt(row); }, row.n))
+                fused.Unfused(row);
+            else
+                (WriteSampledRow)(texels, colour, write, fused.Target(row), row.n, fused.Room(row));
+        }
+    };
+    const auto withColour = [&](const auto& write) {
+        if (fused.Grey()) {
+            GreyColour colour(fused.GreyAlpha(), fused.GreyStep());
+            walk(colour, write);
+        } else if (fused.Colour() == 0xffffffffu) {
+            WhiteColour colour;
+            walk(colour, write);
+        } else {
+            FlatColour colour(fused.Colour());
+            walk(colour, write);
+        }
+    };
+    (WithGroupWriter)(fused.Writer(), withColour);
 }

@@ -94,9 +94,6 @@ public:
         __m128i mU, mV, mUOffsets, mVOffsets, mUStep, mVStep, mStride;
         AxisLimits mLimitsX, mLimitsY;
     };
-
-    // The same eight samples at a time where the processor has AVX2 (TextureSamplerWide.h).
-    class LinearGroupsWide;
 #endif
 
     // The n texels of a span that walks one texel per pixel along a row at texel centres, straight

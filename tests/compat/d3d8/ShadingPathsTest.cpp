@@ -3,7 +3,8 @@
 // one stage after another over a buffer. Both must give the same pixels for any colours, blend,
 // write mask, texture and primitive shape: triangles, rotated quads (particles), whose rows are
 // walked together, and small upright quads, one texel per pixel or scaled. The span loops work
-// eight pixels at a time where the processor has AVX2, four where it does not: both are checked.
+// sixteen pixels at a time where the processor has AVX-512BW, eight where it has AVX2, four where
+// it has neither: each width the processor has is checked.
 
 #include "DeviceFixture.h"
 
@@ -172,10 +173,12 @@ TEST_F(ShadingPathsTest, TextureTimesDiffuseGivesThePixelsOfTheGeneralStages)
         { "projective, opaque corners", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAll, true, true, kPerCorner, true },
     };
     CreateDevice(64, 64);
-    for (const bool wide : { true, false }) {
-        compat::d3d8::Adapter().wideSpans = wide;
+    for (const int pixels : { 16, 8, 4 }) {
+        if (pixels > compat::d3d8::SpanPixelsOfProcessor())
+            continue;
+        compat::d3d8::Adapter().spanPixels = pixels;
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.name + (wide ? "" : ", four pixels at a time"));
+            SCOPED_TRACE(c.name + ", " + std::to_string(pixels) + " pixels at a time");
             const Picture fast = DrawScene(c, false);
             const Picture general = DrawScene(c, true);
             ASSERT_EQ(fast.pixels.size(), general.pixels.size());
