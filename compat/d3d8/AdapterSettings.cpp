@@ -36,7 +36,7 @@ int SpanPixelsOfProcessor()
         : __builtin_cpu_supports("avx2") ? 8 : 4;
     return pixels;
 #else
-    return 1;
+    return 4;
 #endif
 }
 

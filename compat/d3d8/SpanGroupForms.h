@@ -447,12 +447,13 @@ template <bool kClamped>
         LerpLanes(Lanes::Even32(agAb, agCd), Lanes::Odd32(agAb, agCd), fx) };
 }
 
-// A bilinear walk a group of samples at a time, each lane stepped a group on at each. Walk is what
-// the widths share (TextureSampler::LinearWalk, prepared): where a span starts, whether it stays
-// inside the texture.
-template <class Walk> class LinearGroupsOf {
+// A bilinear walk a group of samples at a time, each lane stepped a group on at each. SharedWalk
+// is what the widths share (TextureSampler::LinearWalk, prepared): where a span starts, whether it
+// stays inside the texture.
+template <class SharedWalk> class LinearGroupsOf {
 public:
-    explicit LinearGroupsOf(const Walk& walk)
+    LinearGroupsOf() = default;
+    explicit LinearGroupsOf(const SharedWalk& walk)
         : mWalk(walk)
         , mLimitsX(LimitsOf(static_cast<int>(walk.width)))
         , mLimitsY(LimitsOf(walk.height))
@@ -473,7 +474,8 @@ public:
         mUStep = Lanes::Set32(static_cast<std::uint32_t>(walk.du * Lanes::kPixels));
         mVStep = Lanes::Set32(static_cast<std::uint32_t>(walk.dv * Lanes::kPixels));
     }
-    // A span of n samples from (u, v), as Walk.
+    const SharedWalk& Walk() const { return mWalk; }
+    // A span of n samples from (u, v), as SharedWalk.
     bool Start(std::int64_t u, std::int64_t v, int n)
     {
         if (!mWalk.Start(u, v, n, Lanes::kPixels))
@@ -482,8 +484,9 @@ public:
         mV = Lanes::Add32(Lanes::Set32(static_cast<std::uint32_t>(v)), mVOffsets);
         return true;
     }
-    // NextInside gives what Next would, with no clamping, as Walk.
+    // NextInside gives what Next would, with no clamping, as SharedWalk.
     bool Inside() const { return mWalk.Inside(); }
+    // The next group of samples (past the span's end, clamped ones).
     [[gnu::always_inline]] SplitGroup Next() { return Step<true>(); }
     [[gnu::always_inline]] SplitGroup NextInside() { return Step<false>(); }
 
@@ -497,7 +500,7 @@ private:
         return group;
     }
 
-    Walk mWalk;
+    SharedWalk mWalk;
     AxisLimits mLimitsX;
     AxisLimits mLimitsY;
     Vec mStride;

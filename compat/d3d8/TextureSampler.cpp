@@ -178,19 +178,10 @@ bool TextureSampler::LinearWalk::Prepare(const TextureSampler& sampler, std::int
 
 bool TextureSampler::LinearGroups::Prepare(const TextureSampler& sampler, std::int64_t du, std::int64_t dv)
 {
-    if (!mWalk.Prepare(sampler, du, dv))
+    LinearWalk walk;
+    if (!walk.Prepare(sampler, du, dv))
         return false;
-    // Lanes wrap as 32-bit numbers: the offsets added to a span's first lane give the lanes of
-    // its first group, whatever the steps.
-    const auto lane = [](std::int64_t x) { return static_cast<int>(x); };
-    mUOffsets = _mm_set_epi32(lane(3 * du), lane(2 * du), lane(du), 0);
-    mVOffsets = _mm_set_epi32(lane(3 * dv), lane(2 * dv), lane(dv), 0);
-    mUStep = _mm_set1_epi32(lane(4 * du));
-    mVStep = _mm_set1_epi32(lane(4 * dv));
-    mLimitsX = LimitsOf(sampler.mWidth);
-    mLimitsY = LimitsOf(sampler.mHeight);
-    // Texel indices fit 16 bits here: clamped on 16-bit lanes, and y * width + x in one multiply-add.
-    mStride = _mm_set1_epi32((sampler.mWidth << 16) | 1);
+    LinearGroupsOf::operator=(LinearGroupsOf(walk));
     return true;
 }
 

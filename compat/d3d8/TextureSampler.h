@@ -74,25 +74,10 @@ public:
     };
 
     // The general bilinear walk four samples at a time, for callers that use each group at once.
-    class LinearGroups {
+    class LinearGroups : public LinearGroupsOf<LinearWalk> {
     public:
         // What all spans of a primitive share, as LinearWalk.
         bool Prepare(const TextureSampler& sampler, std::int64_t du, std::int64_t dv);
-        // A span from (u, v), as LinearWalk.
-        inline bool Start(std::int64_t u, std::int64_t v, int n);
-        // NextInside gives what Next would, with no clamping, as LinearWalk.
-        bool Inside() const { return mWalk.Inside(); }
-        const LinearWalk& Walk() const { return mWalk; }
-        // The next four samples (past the span's end, clamped ones), split as SplitGroup.
-        SplitGroup Next() { return Step<true>(); }
-        SplitGroup NextInside() { return Step<false>(); }
-
-    private:
-        template <bool kClamped> [[gnu::always_inline]] inline SplitGroup Step();
-
-        LinearWalk mWalk;
-        __m128i mU, mV, mUOffsets, mVOffsets, mUStep, mVStep, mStride;
-        AxisLimits mLimitsX, mLimitsY;
     };
 #endif
 
@@ -147,23 +132,6 @@ bool TextureSampler::LinearWalk::Start(std::int64_t& u, std::int64_t& v, int n, 
     return true;
 }
 
-bool TextureSampler::LinearGroups::Start(std::int64_t u, std::int64_t v, int n)
-{
-    if (!mWalk.Start(u, v, n, 4))
-        return false;
-    mU = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(u)), mUOffsets);
-    mV = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)), mVOffsets);
-    return true;
-}
-
-// Inline: the pixel pipeline takes each group straight into its blend.
-template <bool kClamped> inline SplitGroup TextureSampler::LinearGroups::Step()
-{
-    const SplitGroup group = BilinearGroup<kClamped>(mWalk.texels, mWalk.width, mU, mV, mLimitsX, mLimitsY, mStride);
-    mU = _mm_add_epi32(mU, mUStep);
-    mV = _mm_add_epi32(mV, mVStep);
-    return group;
-}
 #endif
 
 } // namespace compat::d3d8
