@@ -33,7 +33,8 @@ int SpanPixelsOfProcessor()
     static const int pixels = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq")
             && __builtin_cpu_supports("avx512vl")
         ? 16
-        : __builtin_cpu_supports("avx2") ? 8 : 4;
+        : __builtin_cpu_supports("avx2") ? 8
+                                         : 4;
     return pixels;
 #else
     return 4;

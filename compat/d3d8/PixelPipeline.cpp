@@ -5,8 +5,8 @@
 #include "compat/d3d8/FixedPoint.h"
 #include "compat/d3d8/IDirect3DSurface8.h"
 #include "compat/d3d8/SpanGroups.h"
-#include "compat/d3d8/SpanKernels.h"
 #include "compat/d3d8/SpanGroups16.h"
+#include "compat/d3d8/SpanKernels.h"
 
 #include <algorithm>
 #include <cmath>

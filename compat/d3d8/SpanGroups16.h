@@ -14,15 +14,19 @@
 #include <cstdint>
 
 // Compiles what lies between them for AVX-512 (byte and word lanes, and the mask moves of DQ):
-// every function, lambda and template made there.
+// every function, lambda and template made there. Kept from the formatter, which would split a
+// pragma's one string in two.
+// clang-format off
 #if defined(__clang__)
-#define COMPAT_D3D8_AVX512_BEGIN                                                                                       \
+#define COMPAT_D3D8_AVX512_BEGIN \
     _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx512dq,avx512vl\"))), apply_to = function)")
 #define COMPAT_D3D8_AVX512_END _Pragma("clang attribute pop")
 #else
-#define COMPAT_D3D8_AVX512_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512dq,avx512vl\")")
+#define COMPAT_D3D8_AVX512_BEGIN \
+    _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512dq,avx512vl\")")
 #define COMPAT_D3D8_AVX512_END _Pragma("GCC pop_options")
 #endif
+// clang-format on
 
 COMPAT_D3D8_AVX512_BEGIN
 
@@ -86,8 +90,8 @@ struct GroupLanes {
     {
         const __m256i low = _mm256_set_m128i(
             Pairs(row + offsets[i + 4], row + offsets[j + 4]), Pairs(row + offsets[i], row + offsets[j]));
-        const __m256i high = _mm256_set_m128i(
-            Pairs(row + offsets[i + 12], row + offsets[j + 12]), Pairs(row + offsets[i + 8], row + offsets[j + 8]));
+        const __m256i high = _mm256_set_m128i(Pairs(row + offsets[i + 12], row + offsets[j + 12]),
+            Pairs(row + offsets[i + 8], row + offsets[j + 8]));
         return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
     }
 
