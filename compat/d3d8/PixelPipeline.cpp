@@ -276,7 +276,10 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup& setup)
 
 void PixelPipeline::LoadPlanes(const PrimitiveSetup& setup)
 {
-    mSetup = setup;
+    // Only the colour is read from here on: the planes are kept as the colour walk's and each
+    // stage's own, so copying them again would be a particle's work for nothing.
+    mSetup.flatColour = setup.flatColour;
+    mSetup.colour = setup.colour;
     const auto same = [](const AttributePlane& a, const AttributePlane& b) {
         return a.c == b.c && a.dx == b.dx && a.dy == b.dy;
     };
@@ -424,7 +427,7 @@ const std::uint32_t* PixelPipeline::TexelRow(int x, int y, int n) const
 // kept off the rounding boundaries none of them rounds to another texel or off the texel centres.
 const std::uint32_t* PixelPipeline::TexelBlock(int x, int n, int y0, int y1) const
 {
-    if (!TakesTexelRows() || x != 0 || n != mTarget.Width() || n != mUnits[0].sampler.Width() || y1 - y0 < 2)
+    if (x != 0 || n != mTarget.Width() || n != mUnits[0].sampler.Width() || y1 - y0 < 2 || !TakesTexelRows())
         return nullptr;
     const std::uint32_t* first = TexelRow(x, y0, n);
     const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(n) * (y1 - y0);

@@ -12,7 +12,8 @@ namespace compat::d3d8 {
 
 namespace {
 
-constexpr std::int64_t kSubpixel = 256;
+constexpr int kSubpixelBits = 8;
+constexpr std::int64_t kSubpixel = std::int64_t { 1 } << kSubpixelBits;
 // Positions beyond a million pixels are dropped: they keep the edge arithmetic inside 64 bits.
 constexpr float kPositionLimit = 1048576.0f;
 
@@ -25,6 +26,13 @@ std::int64_t FloorDiv(std::int64_t n, std::int64_t d)
 std::int64_t CeilDiv(std::int64_t n, std::int64_t d)
 {
     return -FloorDiv(-n, d);
+}
+
+// The first pixel row or column at or after a snapped position: a shift (which floors), where the
+// division of CeilDiv cost a small quad's set-up more than its corners' tests.
+std::int64_t FirstPixel(std::int64_t subpixels)
+{
+    return -(-subpixels >> kSubpixelBits);
 }
 
 bool Usable(const RasterVertex& v)
@@ -128,11 +136,17 @@ PrimitiveSetup PlanesOf(
     const double qc = setup.projective ? c.rhw : 1.0;
     if (setup.projective)
         setup.q = plane(qa, qb, qc);
-    for (int i = 0; i < kAttributeCount; ++i) {
-        const bool used = i < kAttrU0 ? !setup.flatColour : ((coordSets >> ((i - kAttrU0) / 2)) & 1) != 0;
-        setup.planes[i] = used ? plane(AttributeOf(a, i) * qa, AttributeOf(b, i) * qb, AttributeOf(c, i) * qc)
-                               : AttributePlane {};
-    }
+    // Attribute by attribute, whether each is read was a test and a branch of its own; the colours
+    // and the coordinate sets are asked once each.
+    const auto planes = [&](int first, int end, bool used) {
+        for (int i = first; i < end; ++i)
+            setup.planes[i] = used
+                ? plane(AttributeOf(a, i) * qa, AttributeOf(b, i) * qb, AttributeOf(c, i) * qc)
+                : AttributePlane {};
+    };
+    planes(kAttrA, kAttrU0, !setup.flatColour);
+    planes(kAttrU0, kAttrU1, (coordSets & 1) != 0);
+    planes(kAttrU1, kAttributeCount, (coordSets & 2) != 0);
     return setup;
 }
 
@@ -157,16 +171,22 @@ bool SamePoint(const RasterVertex& v, float x, float y)
     return v.x == x && v.y == y;
 }
 
+// A colour's four channels each in a 16-bit field of their own: the sum of two such is every
+// channel's sum, with no carry from one into the next.
+std::uint64_t SpreadChannels(std::uint32_t colour)
+{
+    std::uint64_t x = colour;
+    x = (x | (x << 16)) & 0x0000ffff0000ffffu;
+    return (x | (x << 8)) & 0x00ff00ff00ff00ffu;
+}
+
 // The fourth corner of a parallelogram carries the sum of its neighbours minus the opposite one.
 bool AttributesAgree(
     const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s)
 {
-    for (int shift = 0; shift < 32; shift += 8) {
-        const auto ch
-            = [shift](const RasterVertex& v) { return static_cast<int>((v.diffuse >> shift) & 0xff); };
-        if (ch(p) + ch(s) != ch(q) + ch(r))
-            return false;
-    }
+    if (SpreadChannels(p.diffuse) + SpreadChannels(s.diffuse)
+        != SpreadChannels(q.diffuse) + SpreadChannels(r.diffuse))
+        return false;
     for (int i = 0; i < 4; ++i) {
         const double lhs = static_cast<double>(p.uv[i]) + s.uv[i];
         const double rhs = static_cast<double>(q.uv[i]) + r.uv[i];
@@ -197,7 +217,10 @@ void Rasterizer::TriangleStrip(const std::vector<const RasterVertex*>& v)
         if (k + 3 < v.size() && fourDistinct(k)
             && (TryRectangle(*v[k], *v[k + 1], *v[k + 2], *v[k + 3])
                 || TryParallelogram(*v[k], *v[k + 1], *v[k + 2], *v[k + 3]))) {
-            k += 2;
+            // A join to the next quad repeats this one's last vertex and the next one's first:
+            // every window from here to the next quad holds a repeat, so the walk goes straight to it.
+            const bool joined = k + 6 < v.size() && v[k + 3] == v[k + 4] && v[k + 5] == v[k + 6];
+            k += joined ? 6 : 2;
             continue;
         }
         // The joins' triangles have no area.
@@ -245,10 +268,10 @@ bool Rasterizer::TryRectangle(
         return false;
     const Snapped a = Snap(q);
     const Snapped b = Snap(r);
-    const int x0 = std::max<int>(static_cast<int>(CeilDiv(std::min(a.x, b.x), kSubpixel)), mClip.left);
-    const int x1 = std::min<int>(static_cast<int>(CeilDiv(std::max(a.x, b.x), kSubpixel)), mClip.right);
-    const int y0 = std::max<int>(static_cast<int>(CeilDiv(std::min(a.y, b.y), kSubpixel)), mClip.top);
-    const int y1 = std::min<int>(static_cast<int>(CeilDiv(std::max(a.y, b.y), kSubpixel)), mClip.bottom);
+    const int x0 = std::max<int>(static_cast<int>(FirstPixel(std::min(a.x, b.x))), mClip.left);
+    const int x1 = std::min<int>(static_cast<int>(FirstPixel(std::max(a.x, b.x))), mClip.right);
+    const int y0 = std::max<int>(static_cast<int>(FirstPixel(std::min(a.y, b.y))), mClip.top);
+    const int y1 = std::min<int>(static_cast<int>(FirstPixel(std::max(a.y, b.y))), mClip.bottom);
     if (y0 >= y1 || x0 >= x1)
         return true;
     mPipeline.BeginPrimitive(PlanesOf(p, q, r, mPipeline.CoordSets()));
@@ -286,8 +309,8 @@ bool Rasterizer::TryParallelogram(
         if (corner[i].y > corner[bottom].y)
             bottom = i;
     }
-    const int yStart = std::max<int>(static_cast<int>(CeilDiv(corner[top].y, kSubpixel)), mClip.top);
-    const int yEnd = std::min<int>(static_cast<int>(CeilDiv(corner[bottom].y, kSubpixel)), mClip.bottom);
+    const int yStart = std::max<int>(static_cast<int>(FirstPixel(corner[top].y)), mClip.top);
+    const int yEnd = std::min<int>(static_cast<int>(FirstPixel(corner[bottom].y)), mClip.bottom);
     if (yStart >= yEnd)
         return true;
     mPipeline.BeginPrimitive(PlanesOf(p, q, r, mPipeline.CoordSets()));
@@ -310,7 +333,7 @@ bool Rasterizer::TryParallelogram(
     const auto start = [&](Chain& chain, int y) {
         while (true) {
             chain.next = (chain.from + chain.step + 4) % 4;
-            chain.nextRow = static_cast<int>(CeilDiv(corner[chain.next].y, kSubpixel));
+            chain.nextRow = static_cast<int>(FirstPixel(corner[chain.next].y));
             if (chain.nextRow > y || chain.next == bottom)
                 break;
             chain.from = chain.next;
@@ -353,9 +376,9 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     const std::int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
     if (area == 0)
         return;
-    const int yStart = std::max<int>(static_cast<int>(CeilDiv(p[0].y, kSubpixel)), mClip.top);
-    const int yMid = static_cast<int>(CeilDiv(p[1].y, kSubpixel));
-    const int yEnd = std::min<int>(static_cast<int>(CeilDiv(p[2].y, kSubpixel)), mClip.bottom);
+    const int yStart = std::max<int>(static_cast<int>(FirstPixel(p[0].y)), mClip.top);
+    const int yMid = static_cast<int>(FirstPixel(p[1].y));
+    const int yEnd = std::min<int>(static_cast<int>(FirstPixel(p[2].y)), mClip.bottom);
     if (yStart >= yEnd)
         return;
     mPipeline.BeginPrimitive(PlanesOf(a, b, c, mPipeline.CoordSets()));

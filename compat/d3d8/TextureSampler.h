@@ -44,6 +44,12 @@ public:
     public:
         // False where the texture is too narrow for the walk.
         bool Prepare(const TextureSampler& sampler, std::int64_t du, std::int64_t dv);
+        // Whether Prepare last succeeded for these very steps through this texture.
+        bool PreparedFor(const TextureSampler& sampler, std::int64_t uStep, std::int64_t vStep) const
+        {
+            return texels == sampler.mTexels && width == sampler.mWidth && height == sampler.mHeight
+                && du == uStep && dv == vStep;
+        }
         // The first sample's lane coordinates (half a texel less) of a span of n samples from
         // (u, v), walked in groups of `lanes`; false where the span cannot be walked in 32-bit
         // lanes (Sample then goes one by one). A last group runs whole as well.
@@ -68,7 +74,7 @@ public:
         std::int64_t mLastU = 0; // the last coordinates whose texel index leaves a texel after it
         std::int64_t mLastV = 0;
         bool mInside = false;
-        std::int64_t mLast = -1; // the last sample of the span mReachU and mReachV are for
+        int mLength = -1; // the length of span mReachU and mReachV are for
         Reach mReachU {};
         Reach mReachV {};
     };
@@ -126,13 +132,13 @@ bool TextureSampler::LinearWalk::Start(std::int64_t& u, std::int64_t& v, int n, 
     constexpr std::int64_t kLaneLimit = std::int64_t { 1 } << 30;
     u -= kOne / 2;
     v -= kOne / 2;
-    const std::int64_t last = lanes * ((n + lanes - 1) / lanes) - 1;
     // A walk is straight: its first and last samples bound all the others. Worked out without
     // branches, as the steps' signs change from primitive to primitive and the bounds from span
     // to span. How far the samples reach from the first is kept for the next span: a primitive's
     // spans mostly share their length (a particle's rows all do).
-    if (last != mLast) {
-        mLast = last;
+    if (n != mLength) {
+        mLength = n;
+        const std::int64_t last = lanes * ((n + lanes - 1) / lanes) - 1;
         const std::int64_t uSpan = du * last;
         const std::int64_t vSpan = dv * last;
         const auto below = [](std::int64_t d) { return d & (d >> 63); };
@@ -144,9 +150,13 @@ bool TextureSampler::LinearWalk::Start(std::int64_t& u, std::int64_t& v, int n, 
     const std::int64_t uHigh = u + mReachU.high;
     const std::int64_t vLow = v + mReachV.low;
     const std::int64_t vHigh = v + mReachV.high;
-    if ((uHigh >= kLaneLimit) | (vHigh >= kLaneLimit) | (uLow <= -kLaneLimit) | (vLow <= -kLaneLimit))
+    // Each test is a difference that is negative where it fails: the sign of their union answers
+    // all four at once.
+    if (((kLaneLimit - 1 - uHigh) | (kLaneLimit - 1 - vHigh) | (uLow + kLaneLimit - 1)
+            | (vLow + kLaneLimit - 1))
+        < 0)
         return false;
-    mInside = ((uLow | vLow) >= 0) & (uHigh <= mLastU) & (vHigh <= mLastV);
+    mInside = (uLow | vLow | (mLastU - uHigh) | (mLastV - vHigh)) >= 0;
     return true;
 }
 
@@ -162,7 +172,8 @@ bool TextureSampler::LinearGroups::Start(std::int64_t u, std::int64_t v, int n)
 // Inline: the pixel pipeline takes each group straight into its blend.
 template <bool kClamped> inline SplitGroup TextureSampler::LinearGroups::Step()
 {
-    const SplitGroup group = BilinearGroup<kClamped>(mWalk.texels, mWalk.width, mU, mV, mLimitsX, mLimitsY, mStride);
+    const SplitGroup group
+        = BilinearGroup<kClamped>(mWalk.texels, mWalk.width, mU, mV, mLimitsX, mLimitsY, mStride);
     mU = _mm_add_epi32(mU, mUStep);
     mV = _mm_add_epi32(mV, mVStep);
     return group;
