@@ -392,7 +392,9 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
         return;
     }
     int y = y0;
-    if (mFused) {
+    // Rows the fused walk would each turn away (a sprite drawn one texel per pixel) go the general
+    // way at once, without being walked up to that test first.
+    if (mFused && FusesSpan(n)) {
         constexpr int kBatch = 64;
         // Only the rows the rectangle has: a particle's eight, not a whole batch.
         std::array<RowSpan, kBatch> rows;
@@ -404,8 +406,16 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
             y += count;
         }
     }
+    // FusedRows takes every row or none of them.
     for (; y < y1; ++y)
-        ReadySpan(x, y, n);
+        UnfusedSpan(x, y, n);
+}
+
+bool PixelPipeline::FusesSpan(int n) const
+{
+    // A long span one texel per pixel along a row is cheaper sampled the general way, which
+    // weighs each texel column once for the whole span; a short one (a particle) is not.
+    return n <= kShortSpan || !TextureSampler::AlongRow(mUnits[0].du, mUnits[0].dv);
 }
 
 bool PixelPipeline::TakesTexelRows() const
@@ -542,9 +552,7 @@ bool PixelPipeline::FusedRowCursor::Next()
 bool PixelPipeline::ReadyFusedRow(int x, int y, int n, std::int64_t u, std::int64_t v)
 {
     const StageUnit& unit = mUnits[0];
-    // A long span one texel per pixel along a row is cheaper sampled the general way, which
-    // weighs each texel column once for the whole span; a short one (a particle) is not.
-    if (n > kShortSpan && TextureSampler::AlongRow(unit.du, unit.dv))
+    if (!FusesSpan(n))
         return false;
     // Rows of a large texture or target lie a page apart, which the processor's own prefetch does
     // not follow: a primitive's spans ask for the rows they reach a little later. A small texture

@@ -100,6 +100,8 @@ private:
     void ReadySpan(int x, int y, int n);
     // The same where the fused walk does not take it.
     void UnfusedSpan(int x, int y, int n);
+    // Whether the fused walk takes a span of n pixels of the primitive.
+    bool FusesSpan(int n) const;
     // Whether spans may read the texture's own rows: one texel per pixel, in white, not projective.
     bool TakesTexelRows() const;
     // The texels of the span straight from the texture (see TextureSampler::RowRun), or null.

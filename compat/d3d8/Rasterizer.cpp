@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace compat::d3d8 {
 
 namespace {
@@ -171,22 +175,45 @@ bool SamePoint(const RasterVertex& v, float x, float y)
     return v.x == x && v.y == y;
 }
 
-// A colour's four channels each in a 16-bit field of their own: the sum of two such is every
-// channel's sum, with no carry from one into the next.
-std::uint64_t SpreadChannels(std::uint32_t colour)
-{
-    std::uint64_t x = colour;
-    x = (x | (x << 16)) & 0x0000ffff0000ffffu;
-    return (x | (x << 8)) & 0x00ff00ff00ff00ffu;
-}
-
 // The fourth corner of a parallelogram carries the sum of its neighbours minus the opposite one.
 bool AttributesAgree(
     const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s)
 {
-    if (SpreadChannels(p.diffuse) + SpreadChannels(s.diffuse)
-        != SpreadChannels(q.diffuse) + SpreadChannels(r.diffuse))
+#if defined(__SSE2__)
+    // Every channel and coordinate at once: tested one by one, they cost a particle's quad more
+    // than the rest of its corners' tests. The same sums and comparisons as below, lane by lane.
+    const __m128i zero = _mm_setzero_si128();
+    const auto channels = [&](const RasterVertex& v) {
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v.diffuse)), zero);
+    };
+    const __m128i colours
+        = _mm_cmpeq_epi16(_mm_add_epi16(channels(p), channels(s)), _mm_add_epi16(channels(q), channels(r)));
+    if ((_mm_movemask_epi8(colours) & 0xff) != 0xff)
         return false;
+    const auto sum = [](const RasterVertex& a, const RasterVertex& b, int half) {
+        const auto coords = [half](const RasterVertex& v) {
+            const __m128 all = _mm_loadu_ps(v.uv);
+            return _mm_cvtps_pd(half == 0 ? all : _mm_movehl_ps(all, all));
+        };
+        return _mm_add_pd(coords(a), coords(b));
+    };
+    const __m128d sign = _mm_set1_pd(-0.0);
+    int apart = 0;
+    for (int half = 0; half < 2; ++half) {
+        const __m128d lhs = sum(p, s, half);
+        const __m128d rhs = sum(q, r, half);
+        const __m128d slack
+            = _mm_mul_pd(_mm_set1_pd(1e-6), _mm_add_pd(_mm_set1_pd(1.0), _mm_andnot_pd(sign, lhs)));
+        apart |= _mm_movemask_pd(_mm_cmpgt_pd(_mm_andnot_pd(sign, _mm_sub_pd(lhs, rhs)), slack));
+    }
+    return apart == 0;
+#else
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto ch
+            = [shift](const RasterVertex& v) { return static_cast<int>((v.diffuse >> shift) & 0xff); };
+        if (ch(p) + ch(s) != ch(q) + ch(r))
+            return false;
+    }
     for (int i = 0; i < 4; ++i) {
         const double lhs = static_cast<double>(p.uv[i]) + s.uv[i];
         const double rhs = static_cast<double>(q.uv[i]) + r.uv[i];
@@ -194,6 +221,7 @@ bool AttributesAgree(
             return false;
     }
     return true;
+#endif
 }
 
 } // namespace
