@@ -405,6 +405,11 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
                 break;
             y += count;
         }
+    } else if (const std::uint32_t* texels = TexelRows(x, n, y0, y1)) {
+        // The texture's rows one after another: each row's span found once for all of them.
+        for (; y < y1; ++y, texels += mUnits[0].sampler.Width())
+            mWriter->Blend(mTarget.Row(y) + x, texels, n);
+        return;
     }
     // FusedRows takes every row or none of them.
     for (; y < y1; ++y)
@@ -431,26 +436,37 @@ const std::uint32_t* PixelPipeline::TexelRow(int x, int y, int n) const
         FixedAt(unit.u, unit.du, x, y), FixedAt(unit.v, unit.dv, x, y), unit.du, unit.dv, n);
 }
 
-// Whole rows of a texture as wide as the target, one texel row per row, are one block of memory
-// written over another: one copy instead of one a row. Asked at the first and the last row only:
-// each coordinate is linear in the row, so the rows between lie between those two, and with both
-// kept off the rounding boundaries none of them rounds to another texel or off the texel centres.
-const std::uint32_t* PixelPipeline::TexelBlock(int x, int n, int y0, int y1) const
+// The texels of rows y0..y1 - 1 of a span as one texture row after another, found at the first and
+// the last row only: each coordinate is linear in the row, so the rows between lie between those
+// two, and with both kept off the rounding boundaries none of them rounds to another texel or off
+// the texel centres.
+const std::uint32_t* PixelPipeline::TexelRows(int x, int n, int y0, int y1) const
 {
-    if (x != 0 || n != mTarget.Width() || n != mUnits[0].sampler.Width() || y1 - y0 < 2 || !TakesTexelRows())
+    if (!TakesTexelRows())
         return nullptr;
     const std::uint32_t* first = TexelRow(x, y0, n);
-    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(n) * (y1 - y0);
-    if (!first || TexelRow(x, y1 - 1, n) != first + count - n)
+    const std::ptrdiff_t rows = y1 - y0;
+    if (!first || TexelRow(x, y1 - 1, n) != first + (rows - 1) * mUnits[0].sampler.Width())
         return nullptr;
     const StageUnit& unit = mUnits[0];
     for (const int y : { y0, y1 - 1 })
         for (const double value : { unit.u.c + unit.u.dy * y, unit.v.c + unit.v.dy * y })
             if (std::fabs(value - std::nearbyint(value)) > 0.5 - kRoundingMargin)
                 return nullptr;
+    return first;
+}
+
+// Whole rows of a texture as wide as the target, one texel row per row, are one block of memory
+// written over another: one copy instead of one a row.
+const std::uint32_t* PixelPipeline::TexelBlock(int x, int n, int y0, int y1) const
+{
+    if (x != 0 || n != mTarget.Width() || n != mUnits[0].sampler.Width() || y1 - y0 < 2)
+        return nullptr;
+    const std::uint32_t* first = TexelRows(x, n, y0, y1);
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(n) * (y1 - y0);
     // A texture drawn onto itself goes row by row, each row reading what the rows before wrote.
     const std::less<const std::uint32_t*> before;
-    if (before(first, mTarget.Row(y1)) && before(mTarget.Row(y0), first + count))
+    if (!first || (before(first, mTarget.Row(y1)) && before(mTarget.Row(y0), first + count)))
         return nullptr;
     return first;
 }

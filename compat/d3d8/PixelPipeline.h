@@ -106,8 +106,10 @@ private:
     bool TakesTexelRows() const;
     // The texels of the span straight from the texture (see TextureSampler::RowRun), or null.
     const std::uint32_t* TexelRow(int x, int y, int n) const;
-    // The texels of rows y0..y1 - 1 of the span as one run that the rows read one after another,
-    // or null.
+    // The texels of rows y0..y1 - 1 of the span, one texture row after another from the one
+    // returned, or null.
+    const std::uint32_t* TexelRows(int x, int n, int y0, int y1) const;
+    // The same as one run that the rows read one after another, or null.
     const std::uint32_t* TexelBlock(int x, int n, int y0, int y1) const;
     // The same through the shading buffers, in chunks.
     void GeneralSpan(int x, int y, int n);
