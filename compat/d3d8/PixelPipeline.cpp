@@ -307,8 +307,17 @@ void PixelPipeline::LoadPlanes(const PrimitiveSetup& setup)
             continue;
         const double kx = static_cast<double>(unit.sampler.Width()) * TextureSampler::kOne;
         const double ky = static_cast<double>(unit.sampler.Height()) * TextureSampler::kOne;
-        unit.u = setup.planes[kAttrU0 + 2 * unit.coordSet].Scaled(kx);
-        unit.v = setup.planes[kAttrV0 + 2 * unit.coordSet].Scaled(ky);
+        const AttributePlane u = setup.planes[kAttrU0 + 2 * unit.coordSet].Scaled(kx);
+        const AttributePlane v = setup.planes[kAttrV0 + 2 * unit.coordSet].Scaled(ky);
+        // The steps and all that follows from them depend on the slopes alone: the quads of a
+        // batch of particles share them, and only the first works them out.
+        const bool sameSlopes
+            = unit.sloped && u.dx == unit.u.dx && u.dy == unit.u.dy && v.dx == unit.v.dx && v.dy == unit.v.dy;
+        unit.u = u;
+        unit.v = v;
+        if (sameSlopes)
+            continue;
+        unit.sloped = true;
         unit.du = ToFixed(unit.u.dx);
         unit.dv = ToFixed(unit.v.dx);
         unit.duRow = ToFixed(unit.u.dy);

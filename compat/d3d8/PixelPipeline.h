@@ -80,6 +80,7 @@ private:
         std::int64_t dv = 0;
         std::int64_t duRow = 0; // the steps from one row to the next
         std::int64_t dvRow = 0;
+        bool sloped = false; // the steps, the filter and the walk are those of u and v
 #if defined(__SSE2__)
         // The primitive's bilinear walk, where its spans take it.
         bool grouped = false;

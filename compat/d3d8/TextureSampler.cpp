@@ -178,10 +178,6 @@ bool TextureSampler::LinearWalk::Prepare(const TextureSampler& sampler, std::int
 
 bool TextureSampler::LinearGroups::Prepare(const TextureSampler& sampler, std::int64_t du, std::int64_t dv)
 {
-    // The primitives of a batch mostly take the same steps (a particle's every quad does): their
-    // walk stays as it is, with the reach of its spans.
-    if (mWalk.PreparedFor(sampler, du, dv))
-        return true;
     if (!mWalk.Prepare(sampler, du, dv))
         return false;
     // Lanes wrap as 32-bit numbers: the offsets added to a span's first lane give the lanes of

@@ -44,12 +44,6 @@ public:
     public:
         // False where the texture is too narrow for the walk.
         bool Prepare(const TextureSampler& sampler, std::int64_t du, std::int64_t dv);
-        // Whether Prepare last succeeded for these very steps through this texture.
-        bool PreparedFor(const TextureSampler& sampler, std::int64_t uStep, std::int64_t vStep) const
-        {
-            return texels == sampler.mTexels && width == sampler.mWidth && height == sampler.mHeight
-                && du == uStep && dv == vStep;
-        }
         // The first sample's lane coordinates (half a texel less) of a span of n samples from
         // (u, v), walked in groups of `lanes`; false where the span cannot be walked in 32-bit
         // lanes (Sample then goes one by one). A last group runs whole as well.
