@@ -172,7 +172,7 @@ bool TextureSampler::LinearWalk::Prepare(const TextureSampler& sampler, std::int
     du = uStep;
     dv = vStep;
     // The reach of the last span was for the steps before.
-    mLength = -1;
+    mLast = -1;
     return true;
 }
 

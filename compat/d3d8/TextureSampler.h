@@ -68,7 +68,7 @@ public:
         std::int64_t mLastU = 0; // the last coordinates whose texel index leaves a texel after it
         std::int64_t mLastV = 0;
         bool mInside = false;
-        int mLength = -1; // the length of span mReachU and mReachV are for
+        std::int64_t mLast = -1; // the last sample of the span mReachU and mReachV are for
         Reach mReachU {};
         Reach mReachV {};
     };
@@ -126,13 +126,15 @@ bool TextureSampler::LinearWalk::Start(std::int64_t& u, std::int64_t& v, int n, 
     constexpr std::int64_t kLaneLimit = std::int64_t { 1 } << 30;
     u -= kOne / 2;
     v -= kOne / 2;
+    // Spans have at least one sample: divided unsigned, whole groups take a shift.
+    const auto groups = (static_cast<unsigned>(n) + lanes - 1) / static_cast<unsigned>(lanes);
+    const std::int64_t last = std::int64_t { lanes } * groups - 1;
     // A walk is straight: its first and last samples bound all the others. Worked out without
     // branches, as the steps' signs change from primitive to primitive and the bounds from span
     // to span. How far the samples reach from the first is kept for the next span: a primitive's
     // spans mostly share their length (a particle's rows all do).
-    if (n != mLength) {
-        mLength = n;
-        const std::int64_t last = lanes * ((n + lanes - 1) / lanes) - 1;
+    if (last != mLast) {
+        mLast = last;
         const std::int64_t uSpan = du * last;
         const std::int64_t vSpan = dv * last;
         const auto below = [](std::int64_t d) { return d & (d >> 63); };
@@ -166,8 +168,7 @@ bool TextureSampler::LinearGroups::Start(std::int64_t u, std::int64_t v, int n)
 // Inline: the pixel pipeline takes each group straight into its blend.
 template <bool kClamped> inline SplitGroup TextureSampler::LinearGroups::Step()
 {
-    const SplitGroup group
-        = BilinearGroup<kClamped>(mWalk.texels, mWalk.width, mU, mV, mLimitsX, mLimitsY, mStride);
+    const SplitGroup group = BilinearGroup<kClamped>(mWalk.texels, mWalk.width, mU, mV, mLimitsX, mLimitsY, mStride);
     mU = _mm_add_epi32(mU, mUStep);
     mV = _mm_add_epi32(mV, mVStep);
     return group;
