@@ -583,8 +583,12 @@ bool IDirect3DDevice8::FetchVertices(UINT first, UINT numVertices)
         return false;
     mVertices.resize(numVertices);
     const BYTE* data = mStream->Data() + static_cast<std::size_t>(first) * mStride;
+    // Held in locals: the vertices written could otherwise be taken to change them.
+    const VertexLayout layout = mLayout;
+    const std::size_t stride = mStride;
+    RasterVertex* vertices = mVertices.data();
     for (UINT i = 0; i < numVertices; ++i)
-        mVertices[i] = mLayout.Read(data + static_cast<std::size_t>(i) * mStride);
+        vertices[i] = layout.Read(data + i * stride);
     return true;
 }
 
@@ -618,20 +622,21 @@ HRESULT IDirect3DDevice8::DrawIndexedPrimitive(
         return D3DERR_INVALIDCALL;
     mOrder.resize(count);
     const BYTE* indices = mIndices->Data() + static_cast<std::size_t>(startIndex) * indexSize;
-    for (UINT i = 0; i < count; ++i) {
-        std::uint32_t index = 0;
-        if (indexSize == 2) {
-            std::uint16_t small;
-            std::memcpy(&small, indices + 2 * i, 2);
-            index = small;
-        } else {
-            std::memcpy(&index, indices + 4 * i, 4);
+    // One loop for each index size, with no choice between them per index.
+    const auto order = [&]<class Index>(Index) {
+        for (UINT i = 0; i < count; ++i) {
+            Index stored;
+            std::memcpy(&stored, indices + sizeof(Index) * i, sizeof(Index));
+            const std::uint32_t index = stored;
+            // Every index must name one of the vertices the caller said it uses.
+            if (index < minIndex || index - minIndex >= numVertices)
+                return false;
+            mOrder[i] = &mVertices[index - minIndex];
         }
-        // Every index must name one of the vertices the caller said it uses.
-        if (index < minIndex || index - minIndex >= numVertices)
-            return D3DERR_INVALIDCALL;
-        mOrder[i] = &mVertices[index - minIndex];
-    }
+        return true;
+    };
+    if (!(indexSize == 2 ? order(std::uint16_t {}) : order(std::uint32_t {})))
+        return D3DERR_INVALIDCALL;
     return Rasterize(type);
 }
 

@@ -275,7 +275,10 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup& setup)
 
 void PixelPipeline::LoadPlanes(const PrimitiveSetup& setup)
 {
-    mSetup = setup;
+    // Only the colour is read from here on: the planes are kept as the colour walk's and each
+    // stage's own, so copying them again would be a particle's work for nothing.
+    mSetup.flatColour = setup.flatColour;
+    mSetup.colour = setup.colour;
     const auto same = [](const AttributePlane& a, const AttributePlane& b) {
         return a.c == b.c && a.dx == b.dx && a.dy == b.dy;
     };
@@ -303,8 +306,17 @@ void PixelPipeline::LoadPlanes(const PrimitiveSetup& setup)
             continue;
         const double kx = static_cast<double>(unit.sampler.Width()) * TextureSampler::kOne;
         const double ky = static_cast<double>(unit.sampler.Height()) * TextureSampler::kOne;
-        unit.u = setup.planes[kAttrU0 + 2 * unit.coordSet].Scaled(kx);
-        unit.v = setup.planes[kAttrV0 + 2 * unit.coordSet].Scaled(ky);
+        const AttributePlane u = setup.planes[kAttrU0 + 2 * unit.coordSet].Scaled(kx);
+        const AttributePlane v = setup.planes[kAttrV0 + 2 * unit.coordSet].Scaled(ky);
+        // The steps and all that follows from them depend on the slopes alone: the quads of a
+        // batch of particles share them, and only the first works them out.
+        const bool sameSlopes
+            = unit.sloped && u.dx == unit.u.dx && u.dy == unit.u.dy && v.dx == unit.v.dx && v.dy == unit.v.dy;
+        unit.u = u;
+        unit.v = v;
+        if (sameSlopes)
+            continue;
+        unit.sloped = true;
         unit.du = ToFixed(unit.u.dx);
         unit.dv = ToFixed(unit.v.dx);
         unit.duRow = ToFixed(unit.u.dy);
@@ -388,7 +400,9 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
         return;
     }
     int y = y0;
-    if (mFused) {
+    // Rows the fused walk would each turn away (a sprite drawn one texel per pixel) go the general
+    // way at once, without being walked up to that test first.
+    if (mFused && FusesSpan(n)) {
         constexpr int kBatch = 64;
         // Only the rows the rectangle has: a particle's eight, not a whole batch.
         std::array<RowSpan, kBatch> rows;
@@ -399,9 +413,22 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
                 break;
             y += count;
         }
+    } else if (const std::uint32_t* texels = TexelRows(x, n, y0, y1)) {
+        // The texture's rows one after another: each row's span found once for all of them.
+        for (; y < y1; ++y, texels += mUnits[0].sampler.Width())
+            mWriter->Blend(mTarget.Row(y) + x, texels, n);
+        return;
     }
+    // FusedRows takes every row or none of them.
     for (; y < y1; ++y)
-        ReadySpan(x, y, n);
+        UnfusedSpan(x, y, n);
+}
+
+bool PixelPipeline::FusesSpan(int n) const
+{
+    // A long span one texel per pixel along a row is cheaper sampled the general way, which
+    // weighs each texel column once for the whole span; a short one (a particle) is not.
+    return n <= kShortSpan || !TextureSampler::AlongRow(mUnits[0].du, mUnits[0].dv);
 }
 
 bool PixelPipeline::TakesTexelRows() const
@@ -417,26 +444,37 @@ const std::uint32_t* PixelPipeline::TexelRow(int x, int y, int n) const
         FixedAt(unit.u, unit.du, x, y), FixedAt(unit.v, unit.dv, x, y), unit.du, unit.dv, n);
 }
 
-// Whole rows of a texture as wide as the target, one texel row per row, are one block of memory
-// written over another: one copy instead of one a row. Asked at the first and the last row only:
-// each coordinate is linear in the row, so the rows between lie between those two, and with both
-// kept off the rounding boundaries none of them rounds to another texel or off the texel centres.
-const std::uint32_t* PixelPipeline::TexelBlock(int x, int n, int y0, int y1) const
+// The texels of rows y0..y1 - 1 of a span as one texture row after another, found at the first and
+// the last row only: each coordinate is linear in the row, so the rows between lie between those
+// two, and with both kept off the rounding boundaries none of them rounds to another texel or off
+// the texel centres.
+const std::uint32_t* PixelPipeline::TexelRows(int x, int n, int y0, int y1) const
 {
-    if (!TakesTexelRows() || x != 0 || n != mTarget.Width() || n != mUnits[0].sampler.Width() || y1 - y0 < 2)
+    if (!TakesTexelRows())
         return nullptr;
     const std::uint32_t* first = TexelRow(x, y0, n);
-    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(n) * (y1 - y0);
-    if (!first || TexelRow(x, y1 - 1, n) != first + count - n)
+    const std::ptrdiff_t rows = y1 - y0;
+    if (!first || TexelRow(x, y1 - 1, n) != first + (rows - 1) * mUnits[0].sampler.Width())
         return nullptr;
     const StageUnit& unit = mUnits[0];
     for (const int y : { y0, y1 - 1 })
         for (const double value : { unit.u.c + unit.u.dy * y, unit.v.c + unit.v.dy * y })
             if (std::fabs(value - std::nearbyint(value)) > 0.5 - kRoundingMargin)
                 return nullptr;
+    return first;
+}
+
+// Whole rows of a texture as wide as the target, one texel row per row, are one block of memory
+// written over another: one copy instead of one a row.
+const std::uint32_t* PixelPipeline::TexelBlock(int x, int n, int y0, int y1) const
+{
+    if (x != 0 || n != mTarget.Width() || n != mUnits[0].sampler.Width() || y1 - y0 < 2)
+        return nullptr;
+    const std::uint32_t* first = TexelRows(x, n, y0, y1);
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(n) * (y1 - y0);
     // A texture drawn onto itself goes row by row, each row reading what the rows before wrote.
     const std::less<const std::uint32_t*> before;
-    if (before(first, mTarget.Row(y1)) && before(mTarget.Row(y0), first + count))
+    if (!first || (before(first, mTarget.Row(y1)) && before(mTarget.Row(y0), first + count)))
         return nullptr;
     return first;
 }
@@ -544,9 +582,7 @@ bool PixelPipeline::FusedRowCursor::Next()
 bool PixelPipeline::ReadyFusedRow(int x, int y, int n, std::int64_t u, std::int64_t v)
 {
     const StageUnit& unit = mUnits[0];
-    // A long span one texel per pixel along a row is cheaper sampled the general way, which
-    // weighs each texel column once for the whole span; a short one (a particle) is not.
-    if (n > kShortSpan && TextureSampler::AlongRow(unit.du, unit.dv))
+    if (!FusesSpan(n))
         return false;
     // Rows of a large texture or target lie a page apart, which the processor's own prefetch does
     // not follow: a primitive's spans ask for the rows they reach a little later. A small texture

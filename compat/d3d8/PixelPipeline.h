@@ -80,6 +80,7 @@ private:
         std::int64_t dv = 0;
         std::int64_t duRow = 0; // the steps from one row to the next
         std::int64_t dvRow = 0;
+        bool sloped = false; // the steps, the filter and the walk are those of u and v
 #if defined(__SSE2__)
         // The primitive's bilinear walk, where its spans take it.
         bool grouped = false;
@@ -100,12 +101,16 @@ private:
     void ReadySpan(int x, int y, int n);
     // The same where the fused walk does not take it.
     void UnfusedSpan(int x, int y, int n);
+    // Whether the fused walk takes a span of n pixels of the primitive.
+    bool FusesSpan(int n) const;
     // Whether spans may read the texture's own rows: one texel per pixel, in white, not projective.
     bool TakesTexelRows() const;
     // The texels of the span straight from the texture (see TextureSampler::RowRun), or null.
     const std::uint32_t* TexelRow(int x, int y, int n) const;
-    // The texels of rows y0..y1 - 1 of the span as one run that the rows read one after another,
-    // or null.
+    // The texels of rows y0..y1 - 1 of the span, one texture row after another from the one
+    // returned, or null.
+    const std::uint32_t* TexelRows(int x, int n, int y0, int y1) const;
+    // The same as one run that the rows read one after another, or null.
     const std::uint32_t* TexelBlock(int x, int n, int y0, int y1) const;
     // The same through the shading buffers, in chunks.
     void GeneralSpan(int x, int y, int n);

@@ -8,11 +8,16 @@
 #include <cstdint>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace compat::d3d8 {
 
 namespace {
 
-constexpr std::int64_t kSubpixel = 256;
+constexpr int kSubpixelBits = 8;
+constexpr std::int64_t kSubpixel = std::int64_t { 1 } << kSubpixelBits;
 // Positions beyond a million pixels are dropped: they keep the edge arithmetic inside 64 bits.
 constexpr float kPositionLimit = 1048576.0f;
 
@@ -25,6 +30,13 @@ std::int64_t FloorDiv(std::int64_t n, std::int64_t d)
 std::int64_t CeilDiv(std::int64_t n, std::int64_t d)
 {
     return -FloorDiv(-n, d);
+}
+
+// The first pixel row or column at or after a snapped position: a shift (which floors), where the
+// division of CeilDiv cost a small quad's set-up more than its corners' tests.
+std::int64_t FirstPixel(std::int64_t subpixels)
+{
+    return -(-subpixels >> kSubpixelBits);
 }
 
 bool Usable(const RasterVertex& v)
@@ -128,11 +140,17 @@ PrimitiveSetup PlanesOf(
     const double qc = setup.projective ? c.rhw : 1.0;
     if (setup.projective)
         setup.q = plane(qa, qb, qc);
-    for (int i = 0; i < kAttributeCount; ++i) {
-        const bool used = i < kAttrU0 ? !setup.flatColour : ((coordSets >> ((i - kAttrU0) / 2)) & 1) != 0;
-        setup.planes[i] = used ? plane(AttributeOf(a, i) * qa, AttributeOf(b, i) * qb, AttributeOf(c, i) * qc)
-                               : AttributePlane {};
-    }
+    // Attribute by attribute, whether each is read was a test and a branch of its own; the colours
+    // and the coordinate sets are asked once each.
+    const auto planes = [&](int first, int end, bool used) {
+        for (int i = first; i < end; ++i)
+            setup.planes[i] = used
+                ? plane(AttributeOf(a, i) * qa, AttributeOf(b, i) * qb, AttributeOf(c, i) * qc)
+                : AttributePlane {};
+    };
+    planes(kAttrA, kAttrU0, !setup.flatColour);
+    planes(kAttrU0, kAttrU1, (coordSets & 1) != 0);
+    planes(kAttrU1, kAttributeCount, (coordSets & 2) != 0);
     return setup;
 }
 
@@ -161,6 +179,35 @@ bool SamePoint(const RasterVertex& v, float x, float y)
 bool AttributesAgree(
     const RasterVertex& p, const RasterVertex& q, const RasterVertex& r, const RasterVertex& s)
 {
+#if defined(__SSE2__)
+    // Every channel and coordinate at once: tested one by one, they cost a particle's quad more
+    // than the rest of its corners' tests. The same sums and comparisons as below, lane by lane.
+    const __m128i zero = _mm_setzero_si128();
+    const auto channels = [&](const RasterVertex& v) {
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v.diffuse)), zero);
+    };
+    const __m128i colours
+        = _mm_cmpeq_epi16(_mm_add_epi16(channels(p), channels(s)), _mm_add_epi16(channels(q), channels(r)));
+    if ((_mm_movemask_epi8(colours) & 0xff) != 0xff)
+        return false;
+    const auto sum = [](const RasterVertex& a, const RasterVertex& b, int half) {
+        const auto coords = [half](const RasterVertex& v) {
+            const __m128 all = _mm_loadu_ps(v.uv);
+            return _mm_cvtps_pd(half == 0 ? all : _mm_movehl_ps(all, all));
+        };
+        return _mm_add_pd(coords(a), coords(b));
+    };
+    const __m128d sign = _mm_set1_pd(-0.0);
+    int apart = 0;
+    for (int half = 0; half < 2; ++half) {
+        const __m128d lhs = sum(p, s, half);
+        const __m128d rhs = sum(q, r, half);
+        const __m128d slack
+            = _mm_mul_pd(_mm_set1_pd(1e-6), _mm_add_pd(_mm_set1_pd(1.0), _mm_andnot_pd(sign, lhs)));
+        apart |= _mm_movemask_pd(_mm_cmpgt_pd(_mm_andnot_pd(sign, _mm_sub_pd(lhs, rhs)), slack));
+    }
+    return apart == 0;
+#else
     for (int shift = 0; shift < 32; shift += 8) {
         const auto ch
             = [shift](const RasterVertex& v) { return static_cast<int>((v.diffuse >> shift) & 0xff); };
@@ -174,6 +221,7 @@ bool AttributesAgree(
             return false;
     }
     return true;
+#endif
 }
 
 } // namespace
@@ -197,7 +245,10 @@ void Rasterizer::TriangleStrip(const std::vector<const RasterVertex*>& v)
         if (k + 3 < v.size() && fourDistinct(k)
             && (TryRectangle(*v[k], *v[k + 1], *v[k + 2], *v[k + 3])
                 || TryParallelogram(*v[k], *v[k + 1], *v[k + 2], *v[k + 3]))) {
-            k += 2;
+            // A join to the next quad repeats this one's last vertex and the next one's first:
+            // every window from here to the next quad holds a repeat, so the walk goes straight to it.
+            const bool joined = k + 6 < v.size() && v[k + 3] == v[k + 4] && v[k + 5] == v[k + 6];
+            k += joined ? 6 : 2;
             continue;
         }
         // The joins' triangles have no area.
@@ -245,10 +296,10 @@ bool Rasterizer::TryRectangle(
         return false;
     const Snapped a = Snap(q);
     const Snapped b = Snap(r);
-    const int x0 = std::max<int>(static_cast<int>(CeilDiv(std::min(a.x, b.x), kSubpixel)), mClip.left);
-    const int x1 = std::min<int>(static_cast<int>(CeilDiv(std::max(a.x, b.x), kSubpixel)), mClip.right);
-    const int y0 = std::max<int>(static_cast<int>(CeilDiv(std::min(a.y, b.y), kSubpixel)), mClip.top);
-    const int y1 = std::min<int>(static_cast<int>(CeilDiv(std::max(a.y, b.y), kSubpixel)), mClip.bottom);
+    const int x0 = std::max<int>(static_cast<int>(FirstPixel(std::min(a.x, b.x))), mClip.left);
+    const int x1 = std::min<int>(static_cast<int>(FirstPixel(std::max(a.x, b.x))), mClip.right);
+    const int y0 = std::max<int>(static_cast<int>(FirstPixel(std::min(a.y, b.y))), mClip.top);
+    const int y1 = std::min<int>(static_cast<int>(FirstPixel(std::max(a.y, b.y))), mClip.bottom);
     if (y0 >= y1 || x0 >= x1)
         return true;
     mPipeline.BeginPrimitive(PlanesOf(p, q, r, mPipeline.CoordSets()));
@@ -286,8 +337,8 @@ bool Rasterizer::TryParallelogram(
         if (corner[i].y > corner[bottom].y)
             bottom = i;
     }
-    const int yStart = std::max<int>(static_cast<int>(CeilDiv(corner[top].y, kSubpixel)), mClip.top);
-    const int yEnd = std::min<int>(static_cast<int>(CeilDiv(corner[bottom].y, kSubpixel)), mClip.bottom);
+    const int yStart = std::max<int>(static_cast<int>(FirstPixel(corner[top].y)), mClip.top);
+    const int yEnd = std::min<int>(static_cast<int>(FirstPixel(corner[bottom].y)), mClip.bottom);
     if (yStart >= yEnd)
         return true;
     mPipeline.BeginPrimitive(PlanesOf(p, q, r, mPipeline.CoordSets()));
@@ -310,7 +361,7 @@ bool Rasterizer::TryParallelogram(
     const auto start = [&](Chain& chain, int y) {
         while (true) {
             chain.next = (chain.from + chain.step + 4) % 4;
-            chain.nextRow = static_cast<int>(CeilDiv(corner[chain.next].y, kSubpixel));
+            chain.nextRow = static_cast<int>(FirstPixel(corner[chain.next].y));
             if (chain.nextRow > y || chain.next == bottom)
                 break;
             chain.from = chain.next;
@@ -353,9 +404,9 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     const std::int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
     if (area == 0)
         return;
-    const int yStart = std::max<int>(static_cast<int>(CeilDiv(p[0].y, kSubpixel)), mClip.top);
-    const int yMid = static_cast<int>(CeilDiv(p[1].y, kSubpixel));
-    const int yEnd = std::min<int>(static_cast<int>(CeilDiv(p[2].y, kSubpixel)), mClip.bottom);
+    const int yStart = std::max<int>(static_cast<int>(FirstPixel(p[0].y)), mClip.top);
+    const int yMid = static_cast<int>(FirstPixel(p[1].y));
+    const int yEnd = std::min<int>(static_cast<int>(FirstPixel(p[2].y)), mClip.bottom);
     if (yStart >= yEnd)
         return;
     mPipeline.BeginPrimitive(PlanesOf(a, b, c, mPipeline.CoordSets()));

@@ -108,7 +108,9 @@ bool TextureSampler::LinearWalk::Start(std::int64_t& u, std::int64_t& v, int n, 
     constexpr std::int64_t kLaneLimit = std::int64_t { 1 } << 30;
     u -= kOne / 2;
     v -= kOne / 2;
-    const std::int64_t last = lanes * ((n + lanes - 1) / lanes) - 1;
+    // Spans have at least one sample: divided unsigned, whole groups take a shift.
+    const auto groups = (static_cast<unsigned>(n) + lanes - 1) / static_cast<unsigned>(lanes);
+    const std::int64_t last = std::int64_t { lanes } * groups - 1;
     // A walk is straight: its first and last samples bound all the others. Worked out without
     // branches, as the steps' signs change from primitive to primitive and the bounds from span
     // to span. How far the samples reach from the first is kept for the next span: a primitive's
@@ -126,9 +128,13 @@ bool TextureSampler::LinearWalk::Start(std::int64_t& u, std::int64_t& v, int n, 
     const std::int64_t uHigh = u + mReachU.high;
     const std::int64_t vLow = v + mReachV.low;
     const std::int64_t vHigh = v + mReachV.high;
-    if ((uHigh >= kLaneLimit) | (vHigh >= kLaneLimit) | (uLow <= -kLaneLimit) | (vLow <= -kLaneLimit))
+    // Each test is a difference that is negative where it fails: the sign of their union answers
+    // all four at once.
+    if (((kLaneLimit - 1 - uHigh) | (kLaneLimit - 1 - vHigh) | (uLow + kLaneLimit - 1)
+            | (vLow + kLaneLimit - 1))
+        < 0)
         return false;
-    mInside = ((uLow | vLow) >= 0) & (uHigh <= mLastU) & (vHigh <= mLastV);
+    mInside = (uLow | vLow | (mLastU - uHigh) | (mLastV - vHigh)) >= 0;
     return true;
 }
 

@@ -1,19 +1,10 @@
 #include "compat/d3d8/VertexLayout.h"
 
-#include <cstring>
-
 namespace compat::d3d8 {
 
 namespace {
 
 constexpr DWORD kPositionMask = 0x00e;
-
-float FloatAt(const BYTE* p)
-{
-    float f;
-    std::memcpy(&f, p, sizeof f);
-    return f;
-}
 
 } // namespace
 
@@ -39,19 +30,6 @@ bool VertexLayout::FromFvf(DWORD fvf, VertexLayout& out)
     layout.size += 8 * static_cast<UINT>(sets);
     out = layout;
     return true;
-}
-
-RasterVertex VertexLayout::Read(const BYTE* vertex) const
-{
-    RasterVertex v;
-    v.x = FloatAt(vertex);
-    v.y = FloatAt(vertex + 4);
-    v.rhw = FloatAt(vertex + 12);
-    if (diffuseOffset >= 0)
-        std::memcpy(&v.diffuse, vertex + diffuseOffset, 4);
-    for (int i = 0; i < 2 * texSets; ++i)
-        v.uv[i] = FloatAt(vertex + texOffset + 4 * i);
-    return v;
 }
 
 } // namespace compat::d3d8

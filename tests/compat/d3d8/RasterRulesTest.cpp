@@ -128,40 +128,50 @@ TEST_F(RasterRulesTest, LinesLeaveOutTheirLastPixelSoAnOutlineClosesOnce)
         }
 }
 
-// Drawing a shifted quad of a texture's size copies the texture exactly, with either filter.
+// Drawing a shifted quad of a texture's size copies the texture exactly, with either filter:
+// through the general stages, and as a sprite, whose opaque texels blended by their alpha are
+// copied too: by the fused walk where the texture is narrow, from the texture's own rows where
+// it is wide.
 TEST_F(RasterRulesTest, ShiftedQuadCopiesTextureOneToOne)
 {
-    std::mt19937 random(3);
-    IDirect3DTexture8* texture
-        = MakeTexture(16, 8, [&](int, int) { return static_cast<std::uint32_t>(random()); });
     IDirect3DSurface8* target = nullptr;
     ASSERT_EQ(
-        mDevice->CreateRenderTarget(32, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
+        mDevice->CreateRenderTarget(80, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
     ASSERT_EQ(mDevice->SetRenderTarget(target, nullptr), D3D_OK);
     mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
-    mDevice->SetTexture(0, texture);
-    for (DWORD filter : { D3DTEXF_POINT, D3DTEXF_LINEAR }) {
-        mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
-        mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
-        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-        // Straight, and split into quads that each take part of the texture.
-        DrawQuad(5, 7, 21, 15, Flat(0xffffffff));
-        std::vector<TLVertex> parts = QuadVertices(5, 17, 13, 25, Flat(0xffffffff), 0, 0, 0.5f, 1);
-        for (const TLVertex& v : QuadVertices(13, 17, 21, 25, Flat(0xffffffff), 0.5f, 0, 1, 1))
-            parts.push_back(v);
-        DrawQuads(parts);
-        const Picture p = ReadSurface(target);
-        D3DLOCKED_RECT locked;
-        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        const auto* texels = static_cast<const std::uint32_t*>(locked.pBits);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 16; ++x) {
-                ASSERT_EQ(p.pixels[(7 + y) * 32 + 5 + x], texels[y * 16 + x])
-                    << "filter " << filter << " at " << x << "," << y;
-                ASSERT_EQ(p.pixels[(17 + y) * 32 + 5 + x], texels[y * 16 + x])
-                    << "filter " << filter << " at " << x << "," << y;
+    for (const bool sprite : { false, true }) {
+        if (sprite)
+            UseSpriteStates();
+        for (const int width : { 16, 64 }) {
+            std::mt19937 random(3);
+            IDirect3DTexture8* texture = MakeTexture(width, 8,
+                [&](int, int) { return static_cast<std::uint32_t>(random()) | (sprite ? 0xff000000u : 0u); });
+            mDevice->SetTexture(0, texture);
+            const float half = 5.0f + static_cast<float>(width) / 2;
+            const float right = 5.0f + static_cast<float>(width);
+            for (DWORD filter : { D3DTEXF_POINT, D3DTEXF_LINEAR }) {
+                mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+                mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+                mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+                // Straight, and split into quads that each take part of the texture.
+                DrawQuad(5, 7, right, 15, Flat(0xffffffff));
+                std::vector<TLVertex> parts = QuadVertices(5, 17, half, 25, Flat(0xffffffff), 0, 0, 0.5f, 1);
+                for (const TLVertex& v : QuadVertices(half, 17, right, 25, Flat(0xffffffff), 0.5f, 0, 1, 1))
+                    parts.push_back(v);
+                DrawQuads(parts);
+                const Picture p = ReadSurface(target);
+                D3DLOCKED_RECT locked;
+                ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+                const auto* texels = static_cast<const std::uint32_t*>(locked.pBits);
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < width; ++x)
+                        for (const int top : { 7, 17 })
+                            ASSERT_EQ(p.pixels[(top + y) * 80 + 5 + x], texels[y * width + x])
+                                << (sprite ? "sprite" : "stages") << ", width " << width << ", filter "
+                                << filter << " at " << x << "," << y << " from row " << top;
+                texture->UnlockRect(0);
             }
-        texture->UnlockRect(0);
+        }
     }
     target->Release();
 }
@@ -336,7 +346,8 @@ TEST_F(RasterRulesTest, ParallelogramStripCoversWhatItsTrianglesCover)
         const Picture halves = PresentFrame();
         for (int y = 0; y < mHeight; ++y)
             for (int x = 0; x < mWidth; ++x)
-                ASSERT_EQ(Count(whole, x, y), Count(halves, x, y)) << "pixel " << x << "," << y << " round " << round;
+                ASSERT_EQ(Count(whole, x, y), Count(halves, x, y))
+                    << "pixel " << x << "," << y << " round " << round;
     }
 }
 
@@ -344,8 +355,8 @@ TEST_F(RasterRulesTest, ParallelogramStripCoversWhatItsTrianglesCover)
 // translucent, or the colour does, it blends again.
 TEST_F(RasterRulesTest, OpaqueTextureCoversAndTranslucentOnesBlend)
 {
-    IDirect3DTexture8* texture
-        = MakeTexture(8, 8, [](int x, int y) { return 0xff000000u | static_cast<std::uint32_t>(x * 30 + y * 3); });
+    IDirect3DTexture8* texture = MakeTexture(
+        8, 8, [](int x, int y) { return 0xff000000u | static_cast<std::uint32_t>(x * 30 + y * 3); });
     const auto draw = [&](std::uint32_t colour) {
         DrawBackground();
         UseSpriteStates();

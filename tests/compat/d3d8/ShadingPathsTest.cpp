@@ -125,7 +125,9 @@ protected:
         }
         // Upright quads of 1 to 16 pixels a side, on whole pixels and between them, some across
         // the target's edges; one texel per pixel (at texel centres, between them, or past the
-        // texture's edges) or scaled, wider than 32 pixels for a few.
+        // texture's edges) or scaled, wider than 32 pixels for a few. Each is batched, as the
+        // renderer batches particles, with a twin of the same slopes in flat colour a little
+        // further on: the twin keeps the set-up of the quad before it.
         for (int t = 0; t < 64; ++t) {
             const int width = t < 56 ? 1 + t % 16 : 33 + next(20);
             const int height = 1 + next(16);
@@ -139,11 +141,17 @@ protected:
             const float du = oneToOne ? static_cast<float>(width) * texel : static_cast<float>(next(200)) / 100.0f;
             const float dv = oneToOne ? static_cast<float>(height) * texel : static_cast<float>(next(200)) / 100.0f;
             const auto colourAt = cornerColours();
-            const auto corner = [&](int i, int j) {
-                return TLVertex { x + static_cast<float>(i * width) - 0.5f, y + static_cast<float>(j * height) - 0.5f, 0,
-                    1.0f, colourAt(i, j), u + static_cast<float>(i) * du, v + static_cast<float>(j) * dv, 0, 0 };
-            };
-            Draw(D3DPT_TRIANGLESTRIP, { corner(0, 0), corner(0, 1), corner(1, 0), corner(1, 1) });
+            std::vector<TLVertex> quads;
+            for (const float shift : { 0.0f, 3.25f }) {
+                const auto corner = [&](int i, int j) {
+                    return TLVertex { x + shift + static_cast<float>(i * width) - 0.5f,
+                        y + shift + static_cast<float>(j * height) - 0.5f, 0, 1.0f, shift == 0.0f ? colourAt(i, j) : flat,
+                        u + static_cast<float>(i) * du, v + static_cast<float>(j) * dv, 0, 0 };
+                };
+                for (const TLVertex& vertex : { corner(0, 0), corner(0, 1), corner(1, 1), corner(1, 0) })
+                    quads.push_back(vertex);
+            }
+            DrawQuads(quads);
         }
         return PresentFrame();
     }
