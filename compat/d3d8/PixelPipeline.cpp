@@ -275,8 +275,8 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup& setup)
 
 void PixelPipeline::LoadPlanes(const PrimitiveSetup& setup)
 {
-    // Only the colour is read from here on: the planes are kept as the colour walk's and each
-    // stage's own, so copying them again would be a particle's work for nothing.
+    // The planes are not copied whole: a particle's set-up would spend more on that than on the
+    // rest.
     mSetup.flatColour = setup.flatColour;
     mSetup.colour = setup.colour;
     const auto same = [](const AttributePlane& a, const AttributePlane& b) {

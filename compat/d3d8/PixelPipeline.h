@@ -226,7 +226,12 @@ private:
     int mStageCount = 0;
     unsigned mCoordSets = 0;
 
-    PrimitiveSetup mSetup {};
+    // What spans read of the primitive's set-up: its colour, where every vertex has the same one.
+    // The planes are kept as the colour walk's and each stage's own.
+    struct {
+        bool flatColour = false;
+        std::uint32_t colour = 0;
+    } mSetup;
     PrimitiveSetup mProjective {};
     int mFlatFilled = 0;
     // The interpolated colour's planes in 1/65536 and their steps per pixel.
