@@ -711,7 +711,7 @@ void IDirect3DDevice8::LeaveWindowPixels()
 {
     if (!mLentTo)
         return;
-    compat::SetWindowPixelsUser(mLentTo, nullptr);
+    compat::ClearWindowPixelsUser(mLentTo, this);
     mBackBuffer->BorrowPixels(nullptr);
     mLentTo = nullptr;
 }
@@ -753,6 +753,9 @@ void IDirect3DDevice8::PresentToWindow(
     // The picture is our own pixels: a plain window framebuffer (shared memory on X11) is all it
     // needs, where an accelerated one would start a GL renderer behind the window.
     [[maybe_unused]] static const bool plainFramebuffer = SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Another device drawing in the window's pixels lets go of them first: asking for the surface
+    // may free them, and this present writes over them.
+    compat::SetWindowPixelsUser(handle, nullptr);
     SDL_Surface* screen = SDL_GetWindowSurface(window);
     if (!screen)
         return;

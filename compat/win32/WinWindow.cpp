@@ -102,8 +102,18 @@ bool SetWindowPixelsUser(HWND window, WindowPixelsUser* user)
 {
     if (!IsLive(window))
         return false;
+    // Two devices of one window (a new one while pictures still hold the old) would otherwise
+    // draw into the same pixels, and the one not told would read them after the window freed them.
+    if (WindowPixelsUser* before = window->pixelsUser; before && before != user)
+        before->WindowPixelsGoing();
     window->pixelsUser = user;
     return true;
+}
+
+void ClearWindowPixelsUser(HWND window, WindowPixelsUser* user)
+{
+    if (IsLive(window) && window->pixelsUser == user)
+        window->pixelsUser = nullptr;
 }
 
 HWND WindowOfSdlId(unsigned sdlWindowId)

@@ -134,8 +134,12 @@ protected:
     ~WindowPixelsUser() = default;
 };
 
-// One user per window; null lets go. False when the window is not one of ours.
+// One user per window: one before it, if another, is told that the pixels go (and lets go of
+// them there) before user, or nobody for null, has them. False when the window is not one of ours.
 bool SetWindowPixelsUser(HWND window, WindowPixelsUser* user);
+
+// user lets go of the window's pixels, where it still has them.
+void ClearWindowPixelsUser(HWND window, WindowPixelsUser* user);
 
 // The window handle of an SDL window id; null when none of ours has it.
 HWND WindowOfSdlId(unsigned sdlWindowId);

@@ -42,19 +42,29 @@ protected:
         if (!window)
             return nullptr;
         ReleaseDevice();
+        mDevice = WindowDevice(window);
+        if (!mDevice) {
+            DestroyWindow(window);
+            return nullptr;
+        }
+        return window;
+    }
+
+    // A device that presents into window from a 32 x 32 back buffer; null when it failed.
+    IDirect3DDevice8* WindowDevice(HWND window)
+    {
         D3DPRESENT_PARAMETERS params {};
         params.BackBufferWidth = 32;
         params.BackBufferHeight = 32;
         params.SwapEffect = D3DSWAPEFFECT_COPY;
         params.Windowed = TRUE;
         params.hDeviceWindow = window;
+        IDirect3DDevice8* device = nullptr;
         if (mD3D->CreateDevice(
-                0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &mDevice)
-            != D3D_OK) {
-            DestroyWindow(window);
+                0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device)
+            != D3D_OK)
             return nullptr;
-        }
-        return window;
+        return device;
     }
 };
 
@@ -746,6 +756,44 @@ TEST_F(DeviceApiTest, UnkeptFramesAreDrawnInTheWindowsOwnPixels)
     EXPECT_EQ(pixels[20] & 0xffffffu, 0xff0000u);
     back->UnlockRect();
     back->Release();
+    ReleaseDevice();
+    CreateDevice(32, 32);
+}
+
+// A second device presenting into the window (the game makes a new one while pictures still hold
+// the old) takes its pixels: the first draws on into its own memory, which outlives the window.
+TEST_F(DeviceApiTest, ASecondDeviceOnTheWindowTakesItsPixelsFromTheFirst)
+{
+    compat::d3d8::Adapter().keepPresentedFrame = false;
+    HWND window = OpenWindowDevice(32, 32);
+    ASSERT_NE(window, nullptr);
+    SDL_Window* sdl = compat::SdlWindowOf(window);
+    const auto shown = [&](int x, int y) {
+        SDL_Surface* screen = SDL_GetWindowSurface(sdl);
+        return static_cast<const std::uint32_t*>(screen->pixels)[y * screen->pitch / 4 + x] & 0xffffffu;
+    };
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    IDirect3DDevice8* second = WindowDevice(window);
+    ASSERT_NE(second, nullptr);
+    second->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff0000ff, 1.0f, 0);
+    ASSERT_EQ(second->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(second->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0);
+    EXPECT_EQ(shown(5, 5), 0x0000ffu) << "the first device drew into the second one's frame";
+
+    EXPECT_TRUE(DestroyWindow(window));
+    for (IDirect3DDevice8* device : { mDevice, second }) {
+        IDirect3DSurface8* back = nullptr;
+        ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        D3DLOCKED_RECT locked {};
+        ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(static_cast<const std::uint32_t*>(locked.pBits)[5] & 0xffffffu,
+            device == second ? 0x0000ffu : 0x00ff00u);
+        back->UnlockRect();
+        back->Release();
+    }
+    second->Release();
     ReleaseDevice();
     CreateDevice(32, 32);
 }
