@@ -125,7 +125,7 @@ namespace compat {
 SDL_Window* SdlWindowOf(HWND window);
 
 // What draws straight into a window's pixels (a device whose back buffer they are) hears here
-// before the window, and its pixels with it, go away.
+// before the window, and its pixels with it, go away, or another user takes them.
 class WindowPixelsUser {
 public:
     virtual void WindowPixelsGoing() = 0;
