@@ -50,6 +50,24 @@ protected:
         return window;
     }
 
+    // The colour the window shows at (x, y), read straight from its pixels.
+    static std::uint32_t Shown(HWND window, int x, int y)
+    {
+        SDL_Surface* screen = SDL_GetWindowSurface(compat::SdlWindowOf(window));
+        return static_cast<const std::uint32_t*>(screen->pixels)[y * screen->pitch / 4 + x] & 0xffffffu;
+    }
+
+    // The colour of pixel i of a device's 32 x 32 back buffer, row after row.
+    static std::uint32_t BackBufferPixel(IDirect3DDevice8* device, int i)
+    {
+        IDirect3DSurface8* back = nullptr;
+        if (device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK)
+            return 0;
+        const std::uint32_t pixel = ReadSurface(back).pixels.at(static_cast<std::size_t>(i)) & 0xffffffu;
+        back->Release();
+        return pixel;
+    }
+
     // A device that presents into window from a 32 x 32 back buffer; null when it failed.
     IDirect3DDevice8* WindowDevice(HWND window)
     {
@@ -718,26 +736,22 @@ TEST_F(DeviceApiTest, UnkeptFramesAreDrawnInTheWindowsOwnPixels)
     HWND window = OpenWindowDevice(32, 32);
     ASSERT_NE(window, nullptr);
     SDL_Window* sdl = compat::SdlWindowOf(window);
-    const auto shown = [&](int x, int y) {
-        SDL_Surface* screen = SDL_GetWindowSurface(sdl);
-        return static_cast<const std::uint32_t*>(screen->pixels)[y * screen->pitch / 4 + x] & 0xffffffu;
-    };
     const unsigned kept = compat::d3d8::ReadPresentedFrame().serial;
     mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0);
     ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    EXPECT_EQ(shown(5, 5), 0xff0000u);
+    EXPECT_EQ(Shown(window, 5, 5), 0xff0000u);
     // Drawn straight where it shows, before any present.
     const D3DRECT left { 0, 0, 16, 32 };
     mDevice->Clear(1, &left, D3DCLEAR_TARGET, 0xff0000ff, 1.0f, 0);
-    EXPECT_EQ(shown(5, 5), 0x0000ffu);
+    EXPECT_EQ(Shown(window, 5, 5), 0x0000ffu);
     ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_EQ(compat::d3d8::ReadPresentedFrame().serial, kept) << "no frame kept";
 
     // A larger window: its new pixels show the frame scaled, the old ones were given back first.
     SDL_SetWindowSize(sdl, 64, 64);
     ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    EXPECT_EQ(shown(10, 10), 0x0000ffu);
-    EXPECT_EQ(shown(50, 50), 0xff0000u);
+    EXPECT_EQ(Shown(window, 10, 10), 0x0000ffu);
+    EXPECT_EQ(Shown(window, 50, 50), 0xff0000u);
 
     // Back at the back buffer's size the window lends its pixels again; destroyed, it takes them
     // back, and the device draws on into its own.
@@ -747,15 +761,8 @@ TEST_F(DeviceApiTest, UnkeptFramesAreDrawnInTheWindowsOwnPixels)
     EXPECT_TRUE(DestroyWindow(window));
     mDevice->Clear(1, &left, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0);
     EXPECT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    IDirect3DSurface8* back = nullptr;
-    ASSERT_EQ(mDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    D3DLOCKED_RECT locked {};
-    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    const auto* pixels = static_cast<const std::uint32_t*>(locked.pBits);
-    EXPECT_EQ(pixels[5] & 0xffffffu, 0x00ff00u);
-    EXPECT_EQ(pixels[20] & 0xffffffu, 0xff0000u);
-    back->UnlockRect();
-    back->Release();
+    EXPECT_EQ(BackBufferPixel(mDevice, 5), 0x00ff00u);
+    EXPECT_EQ(BackBufferPixel(mDevice, 20), 0xff0000u);
     ReleaseDevice();
     CreateDevice(32, 32);
 }
@@ -767,11 +774,6 @@ TEST_F(DeviceApiTest, ASecondDeviceOnTheWindowTakesItsPixelsFromTheFirst)
     compat::d3d8::Adapter().keepPresentedFrame = false;
     HWND window = OpenWindowDevice(32, 32);
     ASSERT_NE(window, nullptr);
-    SDL_Window* sdl = compat::SdlWindowOf(window);
-    const auto shown = [&](int x, int y) {
-        SDL_Surface* screen = SDL_GetWindowSurface(sdl);
-        return static_cast<const std::uint32_t*>(screen->pixels)[y * screen->pitch / 4 + x] & 0xffffffu;
-    };
     mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0);
     ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     IDirect3DDevice8* second = WindowDevice(window);
@@ -780,19 +782,11 @@ TEST_F(DeviceApiTest, ASecondDeviceOnTheWindowTakesItsPixelsFromTheFirst)
     ASSERT_EQ(second->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     ASSERT_EQ(second->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0);
-    EXPECT_EQ(shown(5, 5), 0x0000ffu) << "the first device drew into the second one's frame";
+    EXPECT_EQ(Shown(window, 5, 5), 0x0000ffu) << "the first device drew into the second one's frame";
 
     EXPECT_TRUE(DestroyWindow(window));
-    for (IDirect3DDevice8* device : { mDevice, second }) {
-        IDirect3DSurface8* back = nullptr;
-        ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        D3DLOCKED_RECT locked {};
-        ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        EXPECT_EQ(static_cast<const std::uint32_t*>(locked.pBits)[5] & 0xffffffu,
-            device == second ? 0x0000ffu : 0x00ff00u);
-        back->UnlockRect();
-        back->Release();
-    }
+    EXPECT_EQ(BackBufferPixel(mDevice, 5), 0x00ff00u);
+    EXPECT_EQ(BackBufferPixel(second, 5), 0x0000ffu);
     second->Release();
     ReleaseDevice();
     CreateDevice(32, 32);
