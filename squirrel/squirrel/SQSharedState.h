@@ -37,6 +37,10 @@ struct SQSharedState {
     bool _debuginfo = false;
     // Instructions that all threads of the machine may still run: 0 for no limit, -1 once spent.
     SQInteger _stepBudget = 0;
+    // Native recursion of all threads together: a thread's call, a generator's resume, a metamethod or a
+    // native's callback nests on the one native stack whichever thread runs it.
+    SQInteger _nestedCalls = 0; // interpreter loops entered
+    SQInteger _nativeCalls = 0; // natives running
     bool _notifyallexceptions = false;
     std::string _scratchpad;
 };

@@ -236,7 +236,7 @@ bool SQVM::call(const SQObject& fn, SQInteger nargs, SQInteger base, Value& resu
         return false;
     }
     if (fn._type == OT_CLOSURE) {
-        if (_nestedCalls >= kMaxNestedCalls + _depthSlack) {
+        if (_ss->_nestedCalls >= kMaxNestedCalls + _depthSlack) {
             // each level is a native recursion (metamethods, callbacks of natives): keep the C stack safe
             this->raiseError("stack overflow");
             if (raiseError)
@@ -255,7 +255,7 @@ bool SQVM::call(const SQObject& fn, SQInteger nargs, SQInteger base, Value& resu
             return true;
         }
         pushScriptFrame(c, base, -1, true);
-        return execute(SQInteger(_frames.size()) - 1, result, raiseError);
+        return executeNested(SQInteger(_frames.size()) - 1, result, raiseError);
     }
     bool ok;
     if (fn._type == OT_NATIVECLOSURE) {
@@ -318,8 +318,8 @@ bool SQVM::callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Valu
             return false;
         }
     }
-    if (_nativeCalls >= kMaxNativeCalls + _depthSlack) {
-        raiseError("native stack overflow");
+    if (_ss->_nativeCalls >= kMaxNativeCalls + _depthSlack) {
+        raiseError("stack overflow");
         return false;
     }
     SQInteger needed = base + nargs + SQInteger(nc->_outers.size()) + kStackMargin;
@@ -348,9 +348,9 @@ bool SQVM::callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Valu
     // an earlier error. One that throws, or passes on an error the handler already saw inside its own
     // calls, keeps that report.
     raiseValue(Value());
-    ++_nativeCalls;
+    ++_ss->_nativeCalls;
     SQInteger ret = nc->_function(this);
-    --_nativeCalls;
+    --_ss->_nativeCalls;
     bool ok = true;
     if (ret == kSuspendFlag) {
         suspend = true;
@@ -406,7 +406,7 @@ bool SQVM::resumeGenerator(SQGenerator* gen, Value& result)
         raiseError("resuming active generator");
         return false;
     }
-    if (_nestedCalls >= kMaxNestedCalls + _depthSlack) {
+    if (_ss->_nestedCalls >= kMaxNestedCalls + _depthSlack) {
         raiseError("stack overflow");
         return false;
     }
@@ -437,7 +437,7 @@ bool SQVM::resumeGenerator(SQGenerator* gen, Value& result)
         _traps.push_back({ frame, t.first, base + t.second });
     gen->_traps.clear();
     gen->_state = SQGenerator::Running;
-    bool ok = execute(frame, result, false);
+    bool ok = executeNested(frame, result, false);
     if (!ok)
         gen->_state = SQGenerator::Dead;
     return ok;
@@ -452,5 +452,13 @@ bool SQVM::wakeup(const SQObject& value, Value& result, bool raiseError)
     _suspended = false;
     if (_suspendTarget >= 0)
         _stack[size_t(_suspendTarget)] = value;
-    return execute(0, result, raiseError);
+    return executeNested(0, result, raiseError);
+}
+
+bool SQVM::executeNested(SQInteger entryFrame, Value& result, bool raiseError)
+{
+    ++_ss->_nestedCalls;
+    bool ok = execute(entryFrame, result, raiseError);
+    --_ss->_nestedCalls;
+    return ok;
 }

@@ -140,16 +140,17 @@ struct SQVM : SQCollectable {
     SQInteger _depthSlack = 0;
     bool _inDebugHook = false;
 
-    // coroutine state
+    // coroutine state: the interpreter loops this thread has entered (it suspends only from the first)
     SQInteger _nestedCalls = 0;
     bool _suspended = false;
     bool _suspendable = false; // run by a thread's call or wakeup, which know how to stop halfway
     SQInteger _suspendTarget = -1;
     Value _suspendValue;
-    SQInteger _nativeCalls = 0;
 
 private:
     bool execute(SQInteger entryFrame, Value& result, bool raiseError);
+    // execute, counted in the machine's native recursion
+    bool executeNested(SQInteger entryFrame, Value& result, bool raiseError);
     // Checks the arguments against the function's parameters, filling defaults and gathering varargs.
     bool prepareArgs(SQClosure* c, SQInteger base, SQInteger nargs);
     void pushScriptFrame(SQClosure* c, SQInteger base, SQInteger target, bool root)
