@@ -26,6 +26,12 @@ SQUIRREL_API SQBool sqstd_rex_search(
     SQRex* exp, const SQChar* text, const SQChar** out_begin, const SQChar** out_end);
 SQUIRREL_API SQBool sqstd_rex_searchrange(SQRex* exp, const SQChar* text_begin, const SQChar* text_end,
     const SQChar** out_begin, const SQChar** out_end);
+/* this implementation's own: a match or search stops, and fails, after that many steps of the matcher
+   (0: no limit); sqstd_rex_getsteps tells how many the last one took, and sqstd_rex_geterror why it was
+   refused (past the step limit, or needing more memory than a search may hold), or null */
+SQUIRREL_API void sqstd_rex_setsteplimit(SQRex* exp, SQInteger steps);
+SQUIRREL_API SQInteger sqstd_rex_getsteps(SQRex* exp);
+SQUIRREL_API const SQChar* sqstd_rex_geterror(SQRex* exp);
 /* The whole match counts as sub-expression 0, each group after it. */
 SQUIRREL_API SQInteger sqstd_rex_getsubexpcount(SQRex* exp);
 SQUIRREL_API SQBool sqstd_rex_getsubexp(SQRex* exp, SQInteger n, SQRexMatch* subexp);

@@ -299,6 +299,13 @@ SQUIRREL_API void sq_setdebughook(HSQUIRRELVM v);
 /* this implementation's own: the scripts of all threads of the machine fail after that many
    instructions between them, and every instruction after that fails too; 0 lifts the limit */
 SQUIRREL_API void sq_setstepbudget(HSQUIRRELVM v, SQInteger steps);
+/* this implementation's own: the steps still left of the budget, 0 without a limit, -1 once spent */
+SQUIRREL_API SQInteger sq_getstepbudget(HSQUIRRELVM v);
+/* this implementation's own: a native pays from the budget for work that grows with its data, counted in
+   instructions (sq_chargesteps) or in bytes scanned or copied (sq_chargebytes); SQ_ERROR, with the
+   spent-budget error raised, once the budget does not cover it: the native then returns SQ_ERROR */
+SQUIRREL_API SQRESULT sq_chargesteps(HSQUIRRELVM v, SQInteger steps);
+SQUIRREL_API SQRESULT sq_chargebytes(HSQUIRRELVM v, SQInteger bytes);
 
 /* memory */
 SQUIRREL_API void* sq_malloc(SQUnsignedInteger size);

@@ -74,6 +74,8 @@ SQInteger blob_constructor(HSQUIRRELVM v)
         sq_getinteger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "cannot create blob with negative size");
+    if (SQ_FAILED(sq_chargebytes(v, size)))
+        return SQ_ERROR;
     sq_setinstanceup(v, 1, static_cast<SQStdStream*>(new SQStdBlob(size)));
     sq_setreleasehook(v, 1, sqstdReleaseStream);
     return 0;
@@ -86,6 +88,8 @@ SQInteger blob_resize(HSQUIRRELVM v)
     sq_getinteger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "negative size");
+    if (size > b->Len() && SQ_FAILED(sq_chargebytes(v, size - b->Len())))
+        return SQ_ERROR;
     b->Resize(size);
     return 0;
 }
@@ -100,6 +104,8 @@ void swapBytes(unsigned char* p, SQInteger width, SQInteger count)
 template <SQInteger Width> SQInteger blob_swap(HSQUIRRELVM v)
 {
     SQSTD_BLOB_OR_THROW(v, b);
+    if (SQ_FAILED(sq_chargebytes(v, b->Len())))
+        return SQ_ERROR;
     swapBytes(b->Data(), Width, b->Len() / Width);
     return 0;
 }
@@ -158,6 +164,8 @@ SQInteger blob_cloned(HSQUIRRELVM v)
     SQStdBlob* original = blobAt(v, 2);
     if (!original)
         return sq_throwerror(v, "invalid blob");
+    if (SQ_FAILED(sq_chargebytes(v, original->Len())))
+        return SQ_ERROR;
     auto* copy = new SQStdBlob(original->Len());
     memcpy(copy->Data(), original->Data(), size_t(original->Len()));
     copy->Seek(original->Tell(), SQ_SEEK_SET);

@@ -74,6 +74,8 @@ SQInteger openConfined(HSQUIRRELVM v)
     std::string contents;
     if (!readWholeFile(v, path, contents))
         return sq_throwerror(v, "cannot open file");
+    if (SQ_FAILED(sq_chargebytes(v, SQInteger(contents.size()))))
+        return SQ_ERROR;
     sq_setinstanceup(v, 1, static_cast<SQStdStream*>(new SQStdFile(std::move(contents))));
     sq_setreleasehook(v, 1, sqstdReleaseStream);
     return 0;
@@ -281,6 +283,8 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror
     std::string text;
     if (!readWholeFile(v, filename, text))
         return sq_throwerror(v, "cannot open the file");
+    if (SQ_FAILED(sq_chargebytes(v, SQInteger(text.size()))))
+        return SQ_ERROR;
     if (text.size() >= 2 && (unsigned char)text[0] == (SQ_BYTECODE_STREAM_TAG & 0xFF)
         && (unsigned char)text[1] == (SQ_BYTECODE_STREAM_TAG >> 8)) {
         MemoryReader reader { text };

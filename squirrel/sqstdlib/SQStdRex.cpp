@@ -3,7 +3,9 @@
 // keeps its time linear in the text and ends loops over parts that match nothing. A pair that failed
 // once fails again from any later start, since success never depends on where the search began, so the
 // marks are kept across the start positions of one search. The marks are laid out position by position
-// and cleared only as far as the search gets, so a search that ends early in a long text costs little.
+// and made and cleared only as far as the search gets, so a search that ends early in a long text costs
+// little. A search counts its steps, may be given a limit on them, and refuses to hold more marks or
+// pending paths than a fixed amount of memory: a long pattern over a long text is refused, not run.
 #include "squirrel/include/sqstdstring.h"
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ constexpr size_t kMaxProgram = 20000;
 constexpr int kMaxRepeat = 1000;
 // Groups are compiled recursively; a script's pattern must not be able to exhaust the native stack.
 constexpr int kMaxNesting = 200;
+// What one search may hold: its marks (a bit for each instruction at each position it reaches) and its
+// pending paths.
+constexpr size_t kMaxMarkWords = (size_t(32) << 20) / sizeof(std::uint64_t);
+constexpr size_t kMaxJobs = size_t(2) << 20;
+// Characters that the search for a possible first one passes for the price of one step.
+constexpr SQInteger kSkipsPerStep = 16;
 
 bool isWordChar(unsigned char c)
 {
@@ -89,25 +96,32 @@ private:
         return true;
     }
 
+    // Read branch by branch, not recursively: a pattern of many branches must not exhaust the native
+    // stack either.
     bool alternation(Fragment& out)
     {
-        Fragment first;
-        if (!sequence(first))
+        std::vector<Fragment> branches(1);
+        if (!sequence(branches.back()))
             return false;
-        if (*mP != '|') {
-            out = std::move(first);
-            return true;
+        size_t total = branches.back().size();
+        while (*mP == '|') {
+            ++mP;
+            branches.emplace_back();
+            if (!sequence(branches.back()))
+                return false;
+            total += branches.back().size() + 2;
+            if (tooBig(total))
+                return false;
         }
-        ++mP;
-        Fragment rest;
-        if (!alternation(rest))
-            return false;
-        // split to first | rest; first ends with a jump over rest
-        out.push_back({ Op::Split, 0, 1, int(first.size()) + 2 });
-        append(out, first);
-        out.push_back({ Op::Jump, 0, int(rest.size()) + 1, 0 });
-        append(out, rest);
-        return !tooBig(out.size());
+        // each branch but the last: split to it or on; it ends with a jump to the end of all of them
+        out.reserve(total);
+        for (size_t i = 0; i + 1 < branches.size(); ++i) {
+            out.push_back({ Op::Split, 0, 1, int(branches[i].size()) + 2 });
+            append(out, branches[i]);
+            out.push_back({ Op::Jump, 0, int(total - out.size()), 0 });
+        }
+        append(out, branches.back());
+        return true;
     }
 
     bool sequence(Fragment& out)
@@ -416,14 +430,22 @@ struct SQRex {
     std::vector<std::bitset<256>> classes;
     int groups = 0;
     std::vector<const SQChar*> captures; // two per sub-expression: begin and end
-    std::unique_ptr<std::uint64_t[]> tried;
-    size_t triedWords = 0;
+    std::vector<std::uint64_t> tried;
     size_t clearedWords = 0;
 
-    // Sizes the marks for a text; they start cleared.
-    void resetMarks(size_t positions);
-    // Marks the pair; false when it was marked already.
-    bool mark(size_t bit);
+    SQInteger stepLimit = 0; // 0: none
+    SQInteger steps = 0; // of the last search
+    const SQChar* error = nullptr; // why the last search was refused
+
+    enum class Outcome { NoMatch, Match, Refused };
+    enum class Mark { New, Seen, Refused };
+    // Marks the pair, counting the step; Refused past the step limit or the memory bound.
+    Mark mark(size_t bit);
+    bool refuse(const SQChar* why)
+    {
+        error = why;
+        return false;
+    }
 
     // Where a match can start: a set of first characters, when every match begins with one.
     bool hasFirstSet = false;
@@ -431,13 +453,20 @@ struct SQRex {
     void findFirstSet();
 
     struct Job {
-        int pc;
         const SQChar* p;
+        int pc;
         int restoreSlot; // >= 0: this job puts the capture back instead of trying a path
     };
     std::vector<Job> jobs; // kept between runs to save allocations
+    bool push(const Job& job)
+    {
+        if (jobs.size() == kMaxJobs)
+            return refuse("the expression needs too much memory for this text");
+        jobs.push_back(job);
+        return true;
+    }
 
-    bool run(const SQChar* textBegin, const SQChar* from, const SQChar* textEnd, bool whole);
+    Outcome run(const SQChar* textBegin, const SQChar* from, const SQChar* textEnd, bool whole);
 };
 
 // Captures take no characters, and no jump leads back to the first instruction that does.
@@ -459,11 +488,11 @@ void SQRex::findFirstSet()
     }
 }
 
-bool SQRex::run(const SQChar* textBegin, const SQChar* from, const SQChar* textEnd, bool whole)
+SQRex::Outcome SQRex::run(const SQChar* textBegin, const SQChar* from, const SQChar* textEnd, bool whole)
 {
     const size_t programSize = program.size();
     jobs.clear();
-    jobs.push_back({ 0, from, -1 });
+    jobs.push_back({ from, 0, -1 });
     while (!jobs.empty()) {
         Job job = jobs.back();
         jobs.pop_back();
@@ -474,7 +503,10 @@ bool SQRex::run(const SQChar* textBegin, const SQChar* from, const SQChar* textE
         int pc = job.pc;
         const SQChar* p = job.p;
         for (;;) {
-            if (!mark(size_t(p - textBegin) * programSize + size_t(pc)))
+            Mark m = mark(size_t(p - textBegin) * programSize + size_t(pc));
+            if (m == Mark::Refused)
+                return Outcome::Refused;
+            if (m == Mark::Seen)
                 break;
             const Inst& in = program[size_t(pc)];
             bool ok = true;
@@ -508,20 +540,22 @@ bool SQRex::run(const SQChar* textBegin, const SQChar* from, const SQChar* textE
                 break;
             }
             case Op::Split:
-                jobs.push_back({ pc + in.y, p, -1 });
+                if (!push({ p, pc + in.y, -1 }))
+                    return Outcome::Refused;
                 pc += in.x;
                 break;
             case Op::Jump:
                 pc += in.x;
                 break;
             case Op::Save:
-                jobs.push_back({ 0, captures[size_t(in.x)], in.x });
+                if (!push({ captures[size_t(in.x)], 0, in.x }))
+                    return Outcome::Refused;
                 captures[size_t(in.x)] = p;
                 ++pc;
                 break;
             case Op::Match:
                 if (!whole || p == textEnd)
-                    return true;
+                    return Outcome::Match;
                 ok = false;
                 break;
             }
@@ -529,49 +563,58 @@ bool SQRex::run(const SQChar* textBegin, const SQChar* from, const SQChar* textE
                 break;
         }
     }
-    return false;
+    return Outcome::NoMatch;
 }
 
-void SQRex::resetMarks(size_t positions)
+SQRex::Mark SQRex::mark(size_t bit)
 {
-    size_t words = (program.size() * positions + 63) / 64;
-    if (words > triedWords) {
-        tried.reset(new std::uint64_t[words]);
-        triedWords = words;
+    if (stepLimit > 0 && steps >= stepLimit) {
+        ++steps;
+        refuse("the expression took too many steps");
+        return Mark::Refused;
     }
-    clearedWords = 0;
-}
-
-bool SQRex::mark(size_t bit)
-{
+    ++steps;
     size_t word = bit >> 6;
     if (word >= clearedWords) {
-        size_t upTo = std::min(triedWords, std::max(word + 1, clearedWords * 2 + 64));
-        std::memset(tried.get() + clearedWords, 0, (upTo - clearedWords) * sizeof(std::uint64_t));
+        if (word >= kMaxMarkWords) {
+            refuse("the expression needs too much memory for this text");
+            return Mark::Refused;
+        }
+        size_t upTo = std::min(kMaxMarkWords, std::max(word + 1, clearedWords * 2 + 64));
+        size_t reused = std::min(upTo, tried.size());
+        if (reused > clearedWords)
+            std::memset(tried.data() + clearedWords, 0, (reused - clearedWords) * sizeof(std::uint64_t));
+        if (upTo > tried.size())
+            tried.resize(upTo);
         clearedWords = upTo;
     }
     std::uint64_t bitMask = std::uint64_t(1) << (bit & 63);
     if (tried[word] & bitMask)
-        return false;
+        return Mark::Seen;
     tried[word] |= bitMask;
-    return true;
+    return Mark::New;
 }
 
 namespace {
 
 bool execute(SQRex* exp, const SQChar* begin, const SQChar* end, bool whole, bool anywhere)
 {
-    exp->resetMarks(size_t(end - begin) + 1);
+    exp->clearedWords = 0;
+    exp->steps = 0;
+    exp->error = nullptr;
     exp->captures.assign(size_t(exp->groups + 1) * 2, nullptr);
     for (const SQChar* from = begin;; ++from) {
         if (anywhere && exp->hasFirstSet) {
+            const SQChar* skipped = from;
             while (from < end && !exp->firstSet[(unsigned char)*from])
                 ++from;
+            exp->steps += SQInteger((from - skipped) / kSkipsPerStep);
             if (from == end)
                 return false;
         }
-        if (exp->run(begin, from, end, whole))
-            return true;
+        SQRex::Outcome outcome = exp->run(begin, from, end, whole);
+        if (outcome != SQRex::Outcome::NoMatch)
+            return outcome == SQRex::Outcome::Match;
         if (!anywhere || from == end)
             return false;
     }
@@ -618,6 +661,21 @@ SQBool sqstd_rex_searchrange(SQRex* exp, const SQChar* text_begin, const SQChar*
 SQBool sqstd_rex_search(SQRex* exp, const SQChar* text, const SQChar** out_begin, const SQChar** out_end)
 {
     return sqstd_rex_searchrange(exp, text, text + strlen(text), out_begin, out_end);
+}
+
+void sqstd_rex_setsteplimit(SQRex* exp, SQInteger steps)
+{
+    exp->stepLimit = steps > 0 ? steps : 0;
+}
+
+SQInteger sqstd_rex_getsteps(SQRex* exp)
+{
+    return exp->steps;
+}
+
+const SQChar* sqstd_rex_geterror(SQRex* exp)
+{
+    return exp->error;
 }
 
 SQInteger sqstd_rex_getsubexpcount(SQRex* exp)

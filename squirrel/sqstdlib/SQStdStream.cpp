@@ -169,6 +169,8 @@ SQInteger stream_writeblob(HSQUIRRELVM v)
     if (SQ_FAILED(sqstd_getblob(v, 2, &data)))
         return sq_throwerror(v, "invalid parameter");
     SQInteger size = sqstd_getblobsize(v, 2);
+    if (SQ_FAILED(sq_chargebytes(v, size)))
+        return SQ_ERROR;
     if (s->Write(data, size) != size)
         return sq_throwerror(v, "io error");
     sq_pushinteger(v, size);

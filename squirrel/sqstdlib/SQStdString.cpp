@@ -2,9 +2,12 @@
 
 #include "SQStdRegistration.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -12,6 +15,8 @@ namespace {
 // A conversion is at most a flag set, two digits of width, a dot, two digits of precision and its letter.
 constexpr int kMaxSpecDigits = 2;
 constexpr size_t kMaxFlags = 5;
+// Separators that split looks through for the price of one byte scanned.
+constexpr SQInteger kSeparatorsPerByte = 16;
 
 bool appendFormatted(std::string& out, const char* specifier, auto value)
 {
@@ -46,7 +51,7 @@ bool isSpace(char c)
     return std::isspace((unsigned char)c) != 0;
 }
 
-void pushStripped(HSQUIRRELVM v, bool left, bool right)
+SQInteger pushStripped(HSQUIRRELVM v, bool left, bool right)
 {
     const SQChar* s = nullptr;
     sq_getstring(v, 2, &s);
@@ -58,25 +63,26 @@ void pushStripped(HSQUIRRELVM v, bool left, bool right)
     if (right)
         while (end > begin && isSpace(end[-1]))
             --end;
+    // scanned from both ends and the rest copied: the whole string either way
+    if (SQ_FAILED(sq_chargebytes(v, sq_getsize(v, 2))))
+        return SQ_ERROR;
     sq_pushstring(v, begin, SQInteger(end - begin));
+    return 1;
 }
 
 SQInteger string_strip(HSQUIRRELVM v)
 {
-    pushStripped(v, true, true);
-    return 1;
+    return pushStripped(v, true, true);
 }
 
 SQInteger string_lstrip(HSQUIRRELVM v)
 {
-    pushStripped(v, true, false);
-    return 1;
+    return pushStripped(v, true, false);
 }
 
 SQInteger string_rstrip(HSQUIRRELVM v)
 {
-    pushStripped(v, false, true);
-    return 1;
+    return pushStripped(v, false, true);
 }
 
 // Splits at every separator character; runs of separators give no empty strings.
@@ -89,6 +95,10 @@ SQInteger string_split(HSQUIRRELVM v)
     SQInteger size = sq_getsize(v, 2);
     SQInteger nseps = sq_getsize(v, 3);
     auto isSep = [&](char c) { return memchr(seps, c, size_t(nseps)) != nullptr; };
+    // each character is looked for among the separators
+    std::int64_t work = std::int64_t(size) * (1 + nseps / kSeparatorsPerByte);
+    if (SQ_FAILED(sq_chargebytes(v, SQInteger(std::min<std::int64_t>(work, std::numeric_limits<SQInteger>::max())))))
+        return SQ_ERROR;
     sq_newarray(v, 0);
     SQInteger i = 0;
     while (i < size) {
@@ -126,6 +136,8 @@ SQInteger regexp_constructor(HSQUIRRELVM v)
 {
     const SQChar* pattern = nullptr;
     sq_getstring(v, 2, &pattern);
+    if (SQ_FAILED(sq_chargesteps(v, sq_getsize(v, 2))))
+        return SQ_ERROR;
     const SQChar* error = nullptr;
     SQRex* rex = sqstd_rex_compile(pattern, &error);
     if (!rex)
@@ -144,6 +156,23 @@ void pushRange(HSQUIRRELVM v, SQInteger begin, SQInteger end)
     sq_pushstring(v, "end", -1);
     sq_pushinteger(v, end);
     sq_newslot(v, -3, SQFalse);
+}
+
+// Runs a match or search on what is left of the step budget and pays for its steps; false after throwing
+// the spent budget or why the match was refused.
+template <typename Search> bool runMatcher(HSQUIRRELVM v, SQRex* rex, Search search, bool& found)
+{
+    if (SQ_FAILED(sq_chargesteps(v, 0)))
+        return false;
+    sqstd_rex_setsteplimit(rex, sq_getstepbudget(v));
+    found = search() != SQFalse;
+    if (SQ_FAILED(sq_chargesteps(v, sqstd_rex_getsteps(rex))))
+        return false;
+    if (const SQChar* error = sqstd_rex_geterror(rex)) {
+        sq_throwerror(v, error);
+        return false;
+    }
+    return true;
 }
 
 // Reads the subject string and the optional start position; false after throwing.
@@ -173,7 +202,10 @@ SQInteger regexp_match(HSQUIRRELVM v)
         return sq_throwerror(v, "invalid regexp instance");
     const SQChar* text = nullptr;
     sq_getstring(v, 2, &text);
-    sq_pushbool(v, sqstd_rex_match(rex, text));
+    bool found;
+    if (!runMatcher(v, rex, [&] { return sqstd_rex_match(rex, text); }, found))
+        return SQ_ERROR;
+    sq_pushbool(v, found);
     return 1;
 }
 
@@ -185,7 +217,10 @@ SQInteger regexp_search(HSQUIRRELVM v)
     if (!subject(v, rex, text, size, start))
         return -1;
     const SQChar *b, *e;
-    if (!sqstd_rex_searchrange(rex, text + start, text + size, &b, &e)) {
+    bool found;
+    if (!runMatcher(v, rex, [&] { return sqstd_rex_searchrange(rex, text + start, text + size, &b, &e); }, found))
+        return SQ_ERROR;
+    if (!found) {
         sq_pushnull(v);
         return 1;
     }
@@ -202,7 +237,11 @@ SQInteger regexp_capture(HSQUIRRELVM v)
     SQInteger size, start;
     if (!subject(v, rex, text, size, start))
         return -1;
-    if (!sqstd_rex_searchrange(rex, text + start, text + size, nullptr, nullptr)) {
+    bool found;
+    if (!runMatcher(
+            v, rex, [&] { return sqstd_rex_searchrange(rex, text + start, text + size, nullptr, nullptr); }, found))
+        return SQ_ERROR;
+    if (!found) {
         sq_pushnull(v);
         return 1;
     }
@@ -340,6 +379,8 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
             return sq_throwerror(v, "invalid format");
         ++arg;
     }
+    if (SQ_FAILED(sq_chargebytes(v, formatSize + SQInteger(out.size()))))
+        return SQ_ERROR;
     SQChar* pad = sq_getscratchpad(v, SQInteger(out.size()));
     memcpy(pad, out.data(), out.size());
     pad[out.size()] = 0;

@@ -141,6 +141,9 @@ SQInteger readBuffer(SQUserPointer p)
 SQRESULT sq_compilebuffer(
     HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename, SQBool raiseerror)
 {
+    // compiling costs far more for each character than a copy does
+    if (!v->chargeSteps(size))
+        return SQ_ERROR;
     BufferReader r { s, size, 0 };
     return sq_compile(v, readBuffer, &r, sourcename, raiseerror);
 }
@@ -791,6 +794,8 @@ SQRESULT sq_arrayreverse(HSQUIRRELVM v, SQInteger idx)
     SQArray* a = arrayAt(v, idx);
     if (!a)
         return fail(v, "the object is not an array");
+    if (!v->chargeSteps(a->size()))
+        return SQ_ERROR;
     std::reverse(a->_values.begin(), a->_values.end());
     return SQ_OK;
 }
@@ -905,12 +910,17 @@ SQRESULT sq_getweakrefval(HSQUIRRELVM v, SQInteger idx)
 SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx)
 {
     const Value& o = v->stackAt(idx);
-    if (o._type == OT_TABLE)
+    if (o._type == OT_TABLE) {
+        if (!v->chargeSteps(o._unVal.pTable->count()))
+            return SQ_ERROR;
         o._unVal.pTable->clear();
-    else if (o._type == OT_ARRAY)
+    } else if (o._type == OT_ARRAY) {
+        if (!v->chargeSteps(o._unVal.pArray->size()))
+            return SQ_ERROR;
         o._unVal.pArray->_values.clear();
-    else
+    } else {
         return fail(v, "clear only works on table and array");
+    }
     return SQ_OK;
 }
 
@@ -1100,6 +1110,21 @@ void sq_setdebughook(HSQUIRRELVM v)
 void sq_setstepbudget(HSQUIRRELVM v, SQInteger steps)
 {
     ss(v)->_stepBudget = steps > 0 ? steps : 0;
+}
+
+SQInteger sq_getstepbudget(HSQUIRRELVM v)
+{
+    return ss(v)->_stepBudget;
+}
+
+SQRESULT sq_chargesteps(HSQUIRRELVM v, SQInteger steps)
+{
+    return v->chargeSteps(steps) ? SQ_OK : SQ_ERROR;
+}
+
+SQRESULT sq_chargebytes(HSQUIRRELVM v, SQInteger bytes)
+{
+    return v->chargeBytes(bytes) ? SQ_OK : SQ_ERROR;
 }
 
 void* sq_malloc(SQUnsignedInteger size)

@@ -13,6 +13,8 @@ SQInteger base_print(HSQUIRRELVM v)
         return SQ_ERROR;
     const SQChar* s;
     sq_getstring(v, -1, &s);
+    if (SQ_FAILED(sq_chargebytes(v, sq_getsize(v, -1))))
+        return SQ_ERROR;
     if (SQPRINTFUNCTION f = sq_getprintfunc(v))
         f(v, "%s", s);
     return 0;
@@ -24,6 +26,8 @@ SQInteger base_error(HSQUIRRELVM v)
         return SQ_ERROR;
     const SQChar* s;
     sq_getstring(v, -1, &s);
+    if (SQ_FAILED(sq_chargebytes(v, sq_getsize(v, -1))))
+        return SQ_ERROR;
     if (SQPRINTFUNCTION f = sq_geterrorfunc(v))
         f(v, "%s", s);
     return 0;
@@ -161,6 +165,8 @@ SQInteger base_array(HSQUIRRELVM v)
     sq_getinteger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "negative size");
+    if (!v->chargeSteps(size))
+        return SQ_ERROR;
     sq_newarray(v, size);
     if (sq_gettop(v) > 3) {
         SQArray* a = v->top()._unVal.pArray;
@@ -188,6 +194,12 @@ SQInteger base_suspend(HSQUIRRELVM v)
 
 SQInteger base_collectgarbage(HSQUIRRELVM v)
 {
+    // the collector visits every object of the machine
+    SQInteger objects = 0;
+    for (SQCollectable* o = v->ss()->_gcchain; o; o = o->_gcnext)
+        ++objects;
+    if (!v->chargeSteps(objects))
+        return SQ_ERROR;
     sq_pushinteger(v, sq_collectgarbage(v));
     return 1;
 }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,8 @@ static bool stringToNumber(const char* s, Value& out)
 SQInteger string_tointeger(HSQUIRRELVM v)
 {
     Value n;
+    if (!v->chargeBytes(selfString(v)->_len))
+        return SQ_ERROR;
     if (!stringToNumber(selfString(v)->_val, n))
         return sq_throwerror(v, "cannot convert the string");
     sq_pushinteger(v, sqToInteger(n));
@@ -131,6 +134,8 @@ SQInteger string_tointeger(HSQUIRRELVM v)
 SQInteger string_tofloat(HSQUIRRELVM v)
 {
     Value n;
+    if (!v->chargeBytes(selfString(v)->_len))
+        return SQ_ERROR;
     if (!stringToNumber(selfString(v)->_val, n))
         return sq_throwerror(v, "cannot convert the string");
     sq_pushfloat(v, sqToFloat(n));
@@ -160,33 +165,37 @@ SQInteger string_slice(HSQUIRRELVM v)
 {
     SQString* s = selfString(v);
     SQInteger start, end;
-    if (!sliceBounds(v, s->_len, start, end))
+    if (!sliceBounds(v, s->_len, start, end) || !v->chargeBytes(end - start))
         return SQ_ERROR;
     sq_pushstring(v, s->_val + start, end - start);
     return 1;
 }
 
+// Searched in place, in time linear in the text, which it pays for as far as the search got.
 SQInteger string_find(HSQUIRRELVM v)
 {
     SQString* s = selfString(v);
-    const SQChar* what;
-    sq_getstring(v, 2, &what);
+    const SQString* what = v->stackAt(2)._unVal.pString;
     SQInteger start = 0;
     if (sq_gettop(v) > 2)
         sq_getinteger(v, 3, &start);
     if (start < 0 || start > s->_len)
         return 0;
-    std::string hay(s->_val, size_t(s->_len));
-    size_t at = hay.find(what, size_t(start));
-    if (at == std::string::npos)
+    const void* at = memmem(s->_val + start, size_t(s->_len - start), what->_val, size_t(what->_len));
+    SQInteger scanned = at ? static_cast<const SQChar*>(at) - s->_val + what->_len - start : s->_len - start;
+    if (!v->chargeBytes(scanned))
+        return SQ_ERROR;
+    if (!at)
         return 0;
-    sq_pushinteger(v, SQInteger(at));
+    sq_pushinteger(v, SQInteger(static_cast<const SQChar*>(at) - s->_val));
     return 1;
 }
 
 SQInteger changeCase(HSQUIRRELVM v, int (*convert)(int))
 {
     SQString* s = selfString(v);
+    if (!v->chargeBytes(s->_len))
+        return SQ_ERROR;
     std::string out(s->_val, size_t(s->_len));
     for (char& c : out)
         c = char(convert(static_cast<unsigned char>(c)));
@@ -249,6 +258,8 @@ SQInteger array_append(HSQUIRRELVM v)
 SQInteger array_extend(HSQUIRRELVM v)
 {
     // a copy first: the array may extend itself
+    if (!v->chargeSteps(v->stackAt(2)._unVal.pArray->size()))
+        return SQ_ERROR;
     ValueVector other = v->stackAt(2)._unVal.pArray->_values;
     items(v).reserve(items(v).size() + other.size());
     for (const Value& e : other)
@@ -278,6 +289,8 @@ SQInteger array_insert(HSQUIRRELVM v)
     sq_getinteger(v, 2, &idx);
     if (idx < 0 || idx > SQInteger(items(v).size()))
         return sq_throwerror(v, "index out of range");
+    if (!v->chargeSteps(SQInteger(items(v).size()) - idx))
+        return SQ_ERROR;
     items(v).insert(items(v).begin() + idx, v->stackAt(3));
     return 0;
 }
@@ -288,6 +301,8 @@ SQInteger array_remove(HSQUIRRELVM v)
     sq_getinteger(v, 2, &idx);
     if (idx < 0 || idx >= SQInteger(items(v).size()))
         return sq_throwerror(v, "index out of range");
+    if (!v->chargeSteps(SQInteger(items(v).size()) - idx))
+        return SQ_ERROR;
     Value removed = std::move(items(v)[size_t(idx)]);
     items(v).erase(items(v).begin() + idx);
     return returnValue(v, std::move(removed));
@@ -299,6 +314,8 @@ SQInteger array_resize(HSQUIRRELVM v)
     sq_getinteger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "negative size");
+    if (!v->chargeSteps(size > SQInteger(items(v).size()) ? size - SQInteger(items(v).size()) : SQInteger(items(v).size()) - size))
+        return SQ_ERROR;
     Value fill = sq_gettop(v) > 2 ? v->stackAt(3) : Value();
     items(v).resize(size_t(size), fill);
     return 0;
@@ -313,7 +330,7 @@ SQInteger array_reverse(HSQUIRRELVM v)
 SQInteger array_slice(HSQUIRRELVM v)
 {
     SQInteger start, end;
-    if (!sliceBounds(v, SQInteger(items(v).size()), start, end))
+    if (!sliceBounds(v, SQInteger(items(v).size()), start, end) || !v->chargeSteps(end - start))
         return SQ_ERROR;
     auto* a = new SQArray(v->ss(), 0);
     a->_values.assign(items(v).begin() + start, items(v).begin() + end);
@@ -322,13 +339,15 @@ SQInteger array_slice(HSQUIRRELVM v)
 
 SQInteger array_clear(HSQUIRRELVM v)
 {
-    items(v).clear();
-    return 0;
+    return SQ_FAILED(sq_clear(v, 1)) ? SQ_ERROR : 0;
 }
 
 // Calls `fn` with `this` being the array and the given arguments.
+// Each call costs a step of its own: a native callback runs no instruction to pay for it.
 bool callWithArgs(HSQUIRRELVM v, const Value& fn, std::initializer_list<Value> args, Value& result)
 {
+    if (!v->chargeSteps(1))
+        return false;
     std::vector<Value> list(args);
     Value arr = self(v);
     return v->callWith(fn, arr, list.data(), SQInteger(list.size()), result);
@@ -337,6 +356,8 @@ bool callWithArgs(HSQUIRRELVM v, const Value& fn, std::initializer_list<Value> a
 SQInteger array_map(HSQUIRRELVM v)
 {
     Value fn = v->stackAt(2);
+    if (!v->chargeSteps(SQInteger(items(v).size())))
+        return SQ_ERROR;
     ValueVector src = items(v);
     auto* a = new SQArray(v->ss(), 0);
     Value out(OT_ARRAY, a);
@@ -366,6 +387,8 @@ SQInteger array_apply(HSQUIRRELVM v)
 SQInteger array_reduce(HSQUIRRELVM v)
 {
     Value fn = v->stackAt(2);
+    if (!v->chargeSteps(SQInteger(items(v).size())))
+        return SQ_ERROR;
     ValueVector src = items(v);
     if (src.empty())
         return 0;
@@ -382,6 +405,8 @@ SQInteger array_reduce(HSQUIRRELVM v)
 SQInteger array_filter(HSQUIRRELVM v)
 {
     Value fn = v->stackAt(2);
+    if (!v->chargeSteps(SQInteger(items(v).size())))
+        return SQ_ERROR;
     ValueVector src = items(v);
     auto* a = new SQArray(v->ss(), 0);
     Value out(OT_ARRAY, a);
@@ -402,10 +427,10 @@ SQInteger array_find(HSQUIRRELVM v)
     for (size_t i = 0; i < src.size(); ++i) {
         if (v->isEqual(src[i], what)) {
             sq_pushinteger(v, SQInteger(i));
-            return 1;
+            return v->chargeSteps(SQInteger(i)) ? 1 : SQ_ERROR;
         }
     }
-    return 0;
+    return v->chargeSteps(SQInteger(src.size())) ? 0 : SQ_ERROR;
 }
 
 // Stable merge sort that stops at the first failing comparison.
@@ -418,6 +443,9 @@ bool mergeSort(HSQUIRRELVM v, std::vector<Value>& a, const Value& cmp)
     if (!mergeSort(v, left, cmp) || !mergeSort(v, right, cmp))
         return false;
     size_t i = 0, j = 0, k = 0;
+    // the copies and the merge cost a step for each element
+    if (!v->chargeSteps(SQInteger(a.size())))
+        return false;
     while (i < left.size() && j < right.size()) {
         SQInteger c;
         if (cmp.isNull()) {
@@ -425,9 +453,7 @@ bool mergeSort(HSQUIRRELVM v, std::vector<Value>& a, const Value& cmp)
                 return false;
         } else {
             Value r;
-            Value arr = self(v);
-            SQObject args[2] = { right[j], left[i] };
-            if (!v->callWith(cmp, arr, args, 2, r))
+            if (!callWithArgs(v, cmp, { right[j], left[i] }, r))
                 return false;
             if (r._type != OT_INTEGER && r._type != OT_FLOAT) {
                 v->raiseError("numeric value expected as return value of the compare function");
@@ -469,6 +495,8 @@ SQInteger closure_pcall(HSQUIRRELVM v)
 
 SQInteger closure_acall(HSQUIRRELVM v)
 {
+    if (!v->chargeSteps(v->stackAt(2)._unVal.pArray->size()))
+        return SQ_ERROR;
     ValueVector args = v->stackAt(2)._unVal.pArray->_values;
     if (args.empty())
         return sq_throwerror(v, "the array must contain at least the 'this' value");

@@ -250,7 +250,7 @@ debug_line:
     // A spent budget fails every instruction, so that no error handler can keep the script going.
     if (_ss->_stepBudget != 0 && (_ss->_stepBudget < 0 || --_ss->_stepBudget == 0)) {
         _ss->_stepBudget = -1;
-        THROW_ERROR("the step budget is spent");
+        THROW_ERROR("%s", kStepBudgetSpent);
     }
     if (_ss->_debuginfo && !_debughook.isNull() && !_inDebugHook) {
         SQInteger line = ci->closure->proto()->lineOf(ip);

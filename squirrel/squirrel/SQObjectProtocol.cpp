@@ -422,7 +422,8 @@ bool SQVM::arith(SQOpcode op, const SQObject& a, const SQObject& b, Value& dest)
     }
     if (op == OP_ADD && (a._type == OT_STRING || b._type == OT_STRING)) {
         Value sa, sb;
-        if (!toString(a, sa) || !toString(b, sb))
+        if (!toString(a, sa) || !toString(b, sb) || !chargeBytes(sa._unVal.pString->_len)
+            || !chargeBytes(sb._unVal.pString->_len))
             return false;
         dest = Value(OT_STRING, _ss->_strings.concat(_ss, sa._unVal.pString, sb._unVal.pString));
         return true;
@@ -466,7 +467,10 @@ bool SQVM::compare(const SQObject& a, const SQObject& b, SQInteger& result)
     if (a._type == OT_STRING && b._type == OT_STRING) {
         SQString* x = a._unVal.pString;
         SQString* y = b._unVal.pString;
-        int c = memcmp(x->_val, y->_val, size_t(x->_len < y->_len ? x->_len : y->_len));
+        SQInteger common = x->_len < y->_len ? x->_len : y->_len;
+        if (!chargeBytes(common))
+            return false;
+        int c = memcmp(x->_val, y->_val, size_t(common));
         if (c == 0)
             c = x->_len < y->_len ? -1 : (x->_len > y->_len ? 1 : 0);
         result = c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -558,6 +562,9 @@ bool SQVM::clone(const SQObject& o, Value& dest)
     switch (o._type) {
     case OT_TABLE:
     case OT_INSTANCE: {
+        if (!chargeSteps(o._type == OT_TABLE ? o._unVal.pTable->count()
+                                             : SQInteger(o._unVal.pInstance->_values.size())))
+            return false;
         Value copy = o._type == OT_TABLE ? Value(OT_TABLE, o._unVal.pTable->clone())
                                          : Value(OT_INSTANCE, o._unVal.pInstance->clone());
         Value mm;
@@ -570,6 +577,8 @@ bool SQVM::clone(const SQObject& o, Value& dest)
         return true;
     }
     case OT_ARRAY: {
+        if (!chargeSteps(o._unVal.pArray->size()))
+            return false;
         auto* a = new SQArray(_ss, 0);
         a->_values = o._unVal.pArray->_values;
         dest = Value(OT_ARRAY, a);
@@ -607,6 +616,9 @@ bool SQVM::createClass(const SQObject& base, const SQObject& attrs, Value& dest)
         return false;
     }
     SQClass* baseCls = base._type == OT_CLASS ? base._unVal.pClass : nullptr;
+    // a class starts with copies of its base's members
+    if (baseCls && !chargeSteps(baseCls->_members->count()))
+        return false;
     Value cls(OT_CLASS, new SQClass(_ss, baseCls));
     cls._unVal.pClass->_attributes = attrs;
     if (baseCls && !baseCls->metaMethod(MT_INHERITED).isNull()) {

@@ -116,6 +116,22 @@ SQInteger SQVM::state() const
     return _frames.empty() ? SQ_VMSTATE_IDLE : SQ_VMSTATE_RUNNING;
 }
 
+// ----------------------------------------------------------------------------------------- native work
+
+bool SQVM::chargeSteps(SQInteger steps)
+{
+    SQInteger& budget = _ss->_stepBudget;
+    if (budget == 0)
+        return true;
+    if (budget > 0 && steps < budget) {
+        budget -= steps;
+        return true;
+    }
+    budget = -1;
+    raiseError("%s", kStepBudgetSpent);
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------- errors
 
 void SQVM::raiseError(const SQChar* fmt, ...)
@@ -291,6 +307,9 @@ bool SQVM::callOther(const SQObject& fn, SQInteger base, SQInteger nargs, Value&
 
 bool SQVM::callClass(SQClass* cls, SQInteger base, SQInteger nargs, Value& result)
 {
+    // an instance starts with copies of its class's fields
+    if (!chargeSteps(SQInteger(cls->_defaultValues.size())))
+        return false;
     Value inst(OT_INSTANCE, cls->createInstance());
     if (cls->_constructorIdx >= 0) {
         Value ctor = cls->_methods[size_t(cls->_constructorIdx)].val;

@@ -13,6 +13,10 @@ constexpr SQInteger kSuspendFlag = -666;
 constexpr SQInteger kMaxFrames = 100000;
 // Free slots kept above a frame, so that natives can push a few values without growing the stack.
 constexpr SQInteger kStackMargin = 16;
+// The error of a spent step budget, raised by the interpreter and by natives alike.
+constexpr const SQChar* kStepBudgetSpent = "the step budget is spent";
+// Bytes that a native may scan or copy for the price of one instruction.
+constexpr SQInteger kBytesPerStep = 64;
 
 struct SQCallInfo {
     const SQInstruction* ip;
@@ -107,6 +111,13 @@ struct SQVM : SQCollectable {
     bool callMetaMethod(
         const Value& closure, const SQObject& self, const SQObject* args, SQInteger nargs, Value& result);
     SQString* printable(const SQObject& o); // plain conversion without metamethods
+
+    // ---- work of natives
+    // Natives whose work grows with their data (bytes copied or scanned, elements visited, matcher
+    // steps) pay for it from the step budget, so that one instruction cannot outlast the budget: false,
+    // with the spent-budget error raised, once the budget does not cover it.
+    bool chargeSteps(SQInteger steps);
+    bool chargeBytes(SQInteger bytes) { return chargeSteps(bytes / kBytesPerStep); }
 
     // ---- errors
     void raiseError(const SQChar* fmt, ...) __attribute__((format(printf, 2, 3)));
