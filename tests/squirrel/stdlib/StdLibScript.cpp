@@ -8,16 +8,21 @@
 #include "squirrel/include/sqstdstring.h"
 #include "squirrel/include/sqstdsystem.h"
 
+void registerStdLibs(HSQUIRRELVM v)
+{
+    sq_pushroottable(v);
+    sqstd_register_bloblib(v);
+    sqstd_register_iolib(v);
+    sqstd_register_mathlib(v);
+    sqstd_register_stringlib(v);
+    sqstd_register_systemlib(v);
+    sq_pop(v, 1);
+}
+
 std::string runWithStdLibs(const std::string& script)
 {
     SquirrelTestVM vm;
-    sq_pushroottable(vm.vm());
-    sqstd_register_bloblib(vm.vm());
-    sqstd_register_iolib(vm.vm());
-    sqstd_register_mathlib(vm.vm());
-    sqstd_register_stringlib(vm.vm());
-    sqstd_register_systemlib(vm.vm());
-    sq_pop(vm.vm(), 1);
+    registerStdLibs(vm.vm());
     if (!vm.run(script))
         vm.output += "ERROR: " + (vm.compileError.empty() ? vm.runtimeError : vm.compileError);
     return vm.output;

@@ -1,0 +1,133 @@
+// Natives whose work grows with their data pay for it from the step budget: one instruction calling one
+// cannot run for longer than the budget allows, however large the data.
+#include "StdLibScript.h"
+
+#include "squirrel/SquirrelTestVM.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <string>
+
+namespace {
+
+constexpr SQInteger kBudget = 100000;
+
+long peakResidentKiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+class NativeWork : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        registerStdLibs(v());
+        // 4 MiB strings that differ in their last byte and an array of 256 Ki elements, made with no
+        // budget in force
+        setGlobalString("big", std::string(size_t(1) << 22, 'a'));
+        setGlobalString("big2", std::string((size_t(1) << 22) - 1, 'a') + "b");
+        ASSERT_TRUE(vm.run("list <- array(1 << 18, 1);"));
+    }
+
+    HSQUIRRELVM v() { return vm.vm(); }
+
+    void setGlobalString(const char* name, const std::string& text)
+    {
+        sq_pushroottable(v());
+        sq_pushstring(v(), name, -1);
+        sq_pushstring(v(), text.data(), SQInteger(text.size()));
+        sq_newslot(v(), -3, SQFalse);
+        sq_pop(v(), 1);
+    }
+
+    // Runs the script under the budget; the error it ends with, or "" when it ends well.
+    std::string runBudgeted(const std::string& script)
+    {
+        sq_setstepbudget(v(), kBudget);
+        vm.runtimeError.clear();
+        bool ok = vm.run(script);
+        sq_setstepbudget(v(), 0);
+        return ok ? "" : vm.runtimeError;
+    }
+
+    SquirrelTestVM vm;
+};
+
+// Each case repeats a native on the large data a hundred times or more, or calls it once on all the
+// elements: a few hundred instructions, but minutes of work for natives that do not pay for it.
+TEST_P(NativeWork, EndsInTheSpentBudgetAndTheMachineGoesOn)
+{
+    EXPECT_EQ(runBudgeted(GetParam()), "the step budget is spent");
+    EXPECT_EQ(runBudgeted("print(big.len() + list.len());"), "");
+    EXPECT_NE(vm.output.find("4456448"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, NativeWork,
+    testing::Values("for (local i = 0; i < 100; ++i) big.find(\"b\");",
+        "for (local i = 0; i < 100; ++i) big.slice(1);", "for (local i = 0; i < 100; ++i) big.toupper();",
+        "for (local i = 0; i < 100; ++i) big.tolower();", "for (local i = 0; i < 100; ++i) try big.tofloat(); catch (e) {}",
+        "for (local i = 0; i < 100; ++i) local joined = big + \"x\";",
+        "for (local i = 0; i < 100; ++i) local less = big < big2;",
+        "for (local i = 0; i < 100; ++i) strip(big);", "for (local i = 0; i < 100; ++i) split(big, \",\");",
+        "for (local i = 0; i < 100; ++i) format(\"%s\", big);",
+        "for (local i = 0; i < 100; ++i) regexp(\"b\").search(big);",
+        "for (local i = 0; i < 100; ++i) regexp(\"(a|b)+c\").match(big);",
+        "for (local i = 0; i < 100; ++i) compilestring(big);"));
+
+INSTANTIATE_TEST_SUITE_P(Arrays, NativeWork,
+    testing::Values("for (local i = 0; i < 100; ++i) list.find(0);",
+        "for (local i = 0; i < 100; ++i) list.slice(0);", "for (local i = 0; i < 100; ++i) clone list;",
+        "for (local i = 0; i < 100; ++i) list.reverse();", "list.sort();",
+        "list.sort(@(a, b) 0);", "list.map(type);", "list.apply(type);",
+        "for (local i = 0; i < 100; ++i) array(1 << 18);",
+        "for (local i = 0; i < 100; ++i) { list.clear(); list.resize(1 << 18, 1); }",
+        "for (local i = 0; i < 100; ++i) [].extend(list);", "for (local i = 0; i < 100; ++i) list.insert(0, 1);",
+        "for (local i = 0; i < 100; ++i) list.remove(0);",
+        "for (local i = 0; i < 100; ++i) (@(...) 0).acall(list);"));
+
+INSTANTIATE_TEST_SUITE_P(Others, NativeWork,
+    testing::Values("for (local i = 0; i < 100; ++i) blob(1 << 24);",
+        "local b = blob(1 << 22); for (local i = 0; i < 100; ++i) b.swap4();",
+        "local b = blob(1 << 22); for (local i = 0; i < 100; ++i) clone b;",
+        "local b = blob(1 << 22); for (local i = 0; i < 100; ++i) { b.resize(0); b.resize(1 << 22); }",
+        "local o = array(5000).map(@(x) []); for (local i = 0; i < 100; ++i) collectgarbage();",
+        "local t = {}; for (local i = 0; i < 5000; ++i) t[i] <- i; for (local i = 0; i < 1000; ++i) clone t;",
+        ("class Wide {} for (local i = 0; i < 5000; ++i) Wide[\"f\" + i] <- i; "
+         "for (local i = 0; i < 1000; ++i) Wide();")));
+
+TEST_F(NativeWork, FindSearchesInPlace)
+{
+    setGlobalString("huge", std::string(size_t(64) << 20, 'a'));
+    long before = peakResidentKiB();
+    ASSERT_TRUE(vm.run("for (local i = 0; i < 20; ++i) assert(huge.find(\"b\") == null);"));
+    EXPECT_LT(peakResidentKiB() - before, 32 * 1024) << "a copy of 64 MiB for each search";
+    ASSERT_TRUE(vm.run("print(huge.find(\"aab\") + \" \" + (\"xaab\" + huge).find(\"aab\", 1) + \" \""
+                       " + \"abcabd\".find(\"abd\") + \" \" + \"abc\".find(\"\", 3) + \" \" + \"abc\".find(\"c\", 4));"));
+    EXPECT_EQ(vm.output, "null 1 3 3 null");
+}
+
+// A long pattern over a long text: stopped by the budget, and without one refused for the memory its
+// marks and pending paths would need.
+TEST_F(NativeWork, RegularExpressionsAreBoundedInStepsAndMemory)
+{
+    std::string bomb;
+    for (int i = 0; i < 4000; ++i)
+        bomb += "(.)";
+    EXPECT_EQ(runBudgeted("regexp(\"" + bomb + "b\").search(big);"), "the step budget is spent");
+    vm.runtimeError.clear();
+    EXPECT_FALSE(vm.run("regexp(\"(a)*b\").search(big);"));
+    EXPECT_EQ(vm.runtimeError, "the expression needs too much memory for this text");
+    std::string branches;
+    for (int i = 0; i < 200000; ++i)
+        branches += "a|";
+    EXPECT_FALSE(vm.run("regexp(\"" + branches + "b\");"));
+    EXPECT_EQ(vm.runtimeError, "expression too big");
+    ASSERT_TRUE(vm.run("print(regexp(\"a|b|(c)\").capture(\"xxc\")[1].begin);"));
+    EXPECT_EQ(vm.output, "2");
+}
+
+} // namespace
