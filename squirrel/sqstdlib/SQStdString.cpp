@@ -97,7 +97,8 @@ SQInteger string_split(HSQUIRRELVM v)
     auto isSep = [&](char c) { return memchr(seps, c, size_t(nseps)) != nullptr; };
     // each character is looked for among the separators
     std::int64_t work = std::int64_t(size) * (1 + nseps / kSeparatorsPerByte);
-    if (SQ_FAILED(sq_chargebytes(v, SQInteger(std::min<std::int64_t>(work, std::numeric_limits<SQInteger>::max())))))
+    if (SQ_FAILED(sq_chargebytes(
+            v, SQInteger(std::min<std::int64_t>(work, std::numeric_limits<SQInteger>::max())))))
         return SQ_ERROR;
     sq_newarray(v, 0);
     SQInteger i = 0;
@@ -203,7 +204,8 @@ SQInteger regexp_match(HSQUIRRELVM v)
     const SQChar* text = nullptr;
     sq_getstring(v, 2, &text);
     bool found;
-    if (!runMatcher(v, rex, [&] { return sqstd_rex_match(rex, text); }, found))
+    if (!runMatcher(
+            v, rex, [&] { return sqstd_rex_match(rex, text); }, found))
         return SQ_ERROR;
     sq_pushbool(v, found);
     return 1;
@@ -218,7 +220,8 @@ SQInteger regexp_search(HSQUIRRELVM v)
         return -1;
     const SQChar *b, *e;
     bool found;
-    if (!runMatcher(v, rex, [&] { return sqstd_rex_searchrange(rex, text + start, text + size, &b, &e); }, found))
+    if (!runMatcher(
+            v, rex, [&] { return sqstd_rex_searchrange(rex, text + start, text + size, &b, &e); }, found))
         return SQ_ERROR;
     if (!found) {
         sq_pushnull(v);
@@ -239,7 +242,8 @@ SQInteger regexp_capture(HSQUIRRELVM v)
         return -1;
     bool found;
     if (!runMatcher(
-            v, rex, [&] { return sqstd_rex_searchrange(rex, text + start, text + size, nullptr, nullptr); }, found))
+            v, rex, [&] { return sqstd_rex_searchrange(rex, text + start, text + size, nullptr, nullptr); },
+            found))
         return SQ_ERROR;
     if (!found) {
         sq_pushnull(v);

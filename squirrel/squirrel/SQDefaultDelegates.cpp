@@ -314,7 +314,8 @@ SQInteger array_resize(HSQUIRRELVM v)
     sq_getinteger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "negative size");
-    if (!v->chargeSteps(size > SQInteger(items(v).size()) ? size - SQInteger(items(v).size()) : SQInteger(items(v).size()) - size))
+    if (!v->chargeSteps(size > SQInteger(items(v).size()) ? size - SQInteger(items(v).size())
+                                                          : SQInteger(items(v).size()) - size))
         return SQ_ERROR;
     Value fill = sq_gettop(v) > 2 ? v->stackAt(3) : Value();
     items(v).resize(size_t(size), fill);

@@ -69,7 +69,8 @@ TEST_P(NativeWork, EndsInTheSpentBudgetAndTheMachineGoesOn)
 INSTANTIATE_TEST_SUITE_P(Strings, NativeWork,
     testing::Values("for (local i = 0; i < 100; ++i) big.find(\"b\");",
         "for (local i = 0; i < 100; ++i) big.slice(1);", "for (local i = 0; i < 100; ++i) big.toupper();",
-        "for (local i = 0; i < 100; ++i) big.tolower();", "for (local i = 0; i < 100; ++i) try big.tofloat(); catch (e) {}",
+        "for (local i = 0; i < 100; ++i) big.tolower();",
+        "for (local i = 0; i < 100; ++i) try big.tofloat(); catch (e) {}",
         "for (local i = 0; i < 100; ++i) local joined = big + \"x\";",
         "for (local i = 0; i < 100; ++i) local less = big < big2;",
         "for (local i = 0; i < 100; ++i) strip(big);", "for (local i = 0; i < 100; ++i) split(big, \",\");",
@@ -81,11 +82,11 @@ INSTANTIATE_TEST_SUITE_P(Strings, NativeWork,
 INSTANTIATE_TEST_SUITE_P(Arrays, NativeWork,
     testing::Values("for (local i = 0; i < 100; ++i) list.find(0);",
         "for (local i = 0; i < 100; ++i) list.slice(0);", "for (local i = 0; i < 100; ++i) clone list;",
-        "for (local i = 0; i < 100; ++i) list.reverse();", "list.sort();",
-        "list.sort(@(a, b) 0);", "list.map(type);", "list.apply(type);",
-        "for (local i = 0; i < 100; ++i) array(1 << 18);",
+        "for (local i = 0; i < 100; ++i) list.reverse();", "list.sort();", "list.sort(@(a, b) 0);",
+        "list.map(type);", "list.apply(type);", "for (local i = 0; i < 100; ++i) array(1 << 18);",
         "for (local i = 0; i < 100; ++i) { list.clear(); list.resize(1 << 18, 1); }",
-        "for (local i = 0; i < 100; ++i) [].extend(list);", "for (local i = 0; i < 100; ++i) list.insert(0, 1);",
+        "for (local i = 0; i < 100; ++i) [].extend(list);",
+        "for (local i = 0; i < 100; ++i) list.insert(0, 1);",
         "for (local i = 0; i < 100; ++i) list.remove(0);",
         "for (local i = 0; i < 100; ++i) (@(...) 0).acall(list);"));
 
@@ -105,8 +106,9 @@ TEST_F(NativeWork, FindSearchesInPlace)
     long before = peakResidentKiB();
     ASSERT_TRUE(vm.run("for (local i = 0; i < 20; ++i) assert(huge.find(\"b\") == null);"));
     EXPECT_LT(peakResidentKiB() - before, 32 * 1024) << "a copy of 64 MiB for each search";
-    ASSERT_TRUE(vm.run("print(huge.find(\"aab\") + \" \" + (\"xaab\" + huge).find(\"aab\", 1) + \" \""
-                       " + \"abcabd\".find(\"abd\") + \" \" + \"abc\".find(\"\", 3) + \" \" + \"abc\".find(\"c\", 4));"));
+    ASSERT_TRUE(vm.run(
+        "print(huge.find(\"aab\") + \" \" + (\"xaab\" + huge).find(\"aab\", 1) + \" \""
+        " + \"abcabd\".find(\"abd\") + \" \" + \"abc\".find(\"\", 3) + \" \" + \"abc\".find(\"c\", 4));"));
     EXPECT_EQ(vm.output, "null 1 3 3 null");
 }
 
