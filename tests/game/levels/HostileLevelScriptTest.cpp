@@ -1,5 +1,5 @@
-// Level scripts are data: one that keeps no hold on its level, fails, or never ends leaves the
-// location playable. Each fault is reported once, naming the script's file and line.
+// Level scripts are data: one that keeps no hold on its level, fails, never ends or keeps natives busy
+// leaves the location playable. Each fault is reported once, naming the script's file and line.
 #include "game/levels/LevelFixture.h"
 
 #include "support/MessageBoxRecorder.h"
@@ -95,12 +95,16 @@ TEST_F(HostileLevelScriptTest, AFailingHookIsReportedOnceAndTheOthersGoOn)
     EXPECT_NE(reports[0].find("update fails"), std::string::npos);
 }
 
-// A script that never ends is stopped by its step budget, reported, and the game goes on.
-TEST_F(HostileLevelScriptTest, AnEndlessHookIsStoppedReportedAndCalledNoMore)
+// A script that never ends, or spends its time in natives over large data, is stopped by its step
+// budget, reported once, and the game goes on. Each runaway is one line of script.
+class RunawayScriptTest : public HostileLevelScriptTest, public testing::WithParamInterface<const char*> { };
+
+TEST_P(RunawayScriptTest, ARunawayHookIsStoppedReportedAndCalledNoMore)
 {
-    BuildWithScript(R"(function hall(level) {
+    BuildWithScript(std::string(R"(function hall(level) {
     return {
-        onUpdate = function(dt) { ::calls.append("update"); while (true) {} },
+        onUpdate = function(dt) { ::calls.append("update"); )")
+        + GetParam() + R"( },
         onMouseUp = function(x, y, button, clicks) { ::calls.append("up"); }
     };
 })");
@@ -113,14 +117,20 @@ TEST_F(HostileLevelScriptTest, AnEndlessHookIsStoppedReportedAndCalledNoMore)
     EXPECT_NE(reports[0].find("the step budget is spent"), std::string::npos);
 }
 
-TEST_F(HostileLevelScriptTest, AnEndlessLevelScriptIsStoppedAndTheLevelPlaysWithoutIt)
+TEST_P(RunawayScriptTest, ARunawayLevelScriptIsStoppedAndTheLevelPlaysWithoutIt)
 {
-    BuildWithScript("function hall(level) {\n  for (local i = 0;; ++i) {} }");
+    BuildWithScript(std::string("function hall(level) {\n  ") + GetParam() + " }");
     EXPECT_TRUE(Hall().scriptObject.IsNull());
     const std::vector<std::string> reports = Reports(3);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("the step budget is spent"), std::string::npos);
     ExpectPlayable();
 }
+
+INSTANTIATE_TEST_SUITE_P(Runaways, RunawayScriptTest,
+    testing::Values("for (local i = 0;; ++i) {}",
+        "local s = \"x\"; for (local i = 0; i < 20; ++i) s += s; for (local i = 0; i < 10000; ++i) "
+        "s.find(\"y\");",
+        "local a = array(1 << 16, 0); for (local i = 0; i < 1000; ++i) a.sort();"));
 
 } // namespace
