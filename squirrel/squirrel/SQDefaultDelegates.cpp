@@ -230,6 +230,13 @@ SQInteger table_clear(HSQUIRRELVM v)
 
 SQInteger table_setdelegate(HSQUIRRELVM v)
 {
+    // the new delegate's chain is walked for a cycle
+    SQInteger chain = 0;
+    if (v->stackAt(2)._type == OT_TABLE)
+        for (SQTable* d = v->stackAt(2)._unVal.pTable; d; d = d->_delegate)
+            ++chain;
+    if (!v->chargeSteps(chain))
+        return SQ_ERROR;
     sq_push(v, 2);
     if (SQ_FAILED(sq_setdelegate(v, 1)))
         return SQ_ERROR;

@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Others, NativeWork,
         "local b = blob(1 << 22); for (local i = 0; i < 100; ++i) b.swap4();",
         "local b = blob(1 << 22); for (local i = 0; i < 100; ++i) clone b;",
         "local b = blob(1 << 22); for (local i = 0; i < 100; ++i) { b.resize(0); b.resize(1 << 22); }",
+        "local d = {}; for (local i = 0; i < 10000; ++i) d = {}.setdelegate(d);",
         "local o = array(5000).map(@(x) []); for (local i = 0; i < 100; ++i) collectgarbage();",
         "local t = {}; for (local i = 0; i < 5000; ++i) t[i] <- i; for (local i = 0; i < 1000; ++i) clone t;",
         ("class Wide {} for (local i = 0; i < 5000; ++i) Wide[\"f\" + i] <- i; "
