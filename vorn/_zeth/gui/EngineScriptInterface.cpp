@@ -15,7 +15,6 @@
 #include "vorn/misc/Color.h"
 #include "vorn/vfs/Vfs.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -224,7 +223,7 @@ private:
 // Whether every byte of the descriptor's file went to the other one.
 bool CopyBytes(int from, int to)
 {
-    char buffer[65536];
+    char buffer[16384];
     for (;;) {
         const ssize_t got = ::read(from, buffer, sizeof buffer);
         if (got == 0)
@@ -236,9 +235,11 @@ bool CopyBytes(int from, int to)
         }
         for (ssize_t put = 0; put < got;) {
             const ssize_t wrote = ::write(to, buffer + put, static_cast<std::size_t>(got - put));
-            if (wrote < 0 && errno != EINTR)
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
                 return false;
-            put += std::max<ssize_t>(wrote, 0);
+            put += wrote;
         }
     }
 }
