@@ -266,7 +266,7 @@ SQRESULT VM::Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult)
 void VM::Print(HSQUIRRELVM vm, const SQChar* format, ...)
 {
     VM* host = Of(vm);
-    if (!host || !host->mPrintHook)
+    if (!host || !host->mPrintHook || host->mPrinted > kPrintLimit)
         return;
     char buffer[kPrintBufferSize];
     va_list args;
@@ -275,14 +275,20 @@ void VM::Print(HSQUIRRELVM vm, const SQChar* format, ...)
     va_copy(again, args);
     int length = vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
+    std::vector<char> large;
+    const char* text = buffer;
     if (length >= kPrintBufferSize) {
-        std::vector<char> large(std::size_t(length) + 1);
+        large.resize(std::size_t(length) + 1);
         vsnprintf(large.data(), large.size(), format, again);
-        host->mPrintHook(large.data());
-    } else if (length >= 0) {
-        host->mPrintHook(buffer);
+        text = large.data();
     }
     va_end(again);
+    if (length < 0)
+        return;
+    host->mPrinted += std::size_t(length);
+    host->mPrintHook(host->mPrinted <= kPrintLimit
+            ? text
+            : "the scripts printed too much: the rest of their output is dropped");
 }
 
 SQInteger OnRuntimeError(HSQUIRRELVM vm)

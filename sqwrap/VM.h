@@ -6,6 +6,7 @@
 #include "Function.h"
 #include "Object.h"
 
+#include <cstddef>
 #include <istream>
 #include <map>
 #include <mutex>
@@ -90,7 +91,11 @@ public:
     // into the scripts gets the step budget, and the calls it makes share it.
     SQRESULT Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult);
 
-    // printf-style print function of the machine: formats the text and hands it to the print hook.
+    // The bytes of output that a machine hands to its print hook: the game's hook writes into the log
+    // on disk, which a script printing without end would otherwise grow until the disk is full.
+    static constexpr std::size_t kPrintLimit = std::size_t { 16 } << 20;
+    // printf-style print function of the machine: formats the text and hands it to the print hook;
+    // past the limit the rest is dropped, said once.
     static void Print(HSQUIRRELVM vm, const SQChar* format, ...);
 
 private:
@@ -109,6 +114,7 @@ private:
     std::set<ScriptTracked*> mTracked;
     SQInteger mCallStepBudget = kCallStepBudget;
     int mCallDepth = 0;
+    std::size_t mPrinted = 0;
     std::recursive_mutex mHeld;
 };
 

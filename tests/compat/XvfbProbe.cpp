@@ -39,7 +39,7 @@ bool OnPath(const std::string& program)
     return false;
 }
 
-pid_t Spawn(std::vector<std::string> args, const std::string& outputFile, char** env)
+pid_t Spawn(std::vector<std::string> args, const std::string& outputFile, char** env, bool ownGroup)
 {
     std::vector<char*> argv;
     for (auto& a : args)
@@ -52,9 +52,16 @@ pid_t Spawn(std::vector<std::string> args, const std::string& outputFile, char**
         posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env ? env : environ) != 0)
+    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), env ? env : environ) != 0)
         pid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -118,10 +125,12 @@ void RunOnVirtualDisplay(const std::function<void()>& probe, const std::vector<s
     Environment env({ std::string(kProbeVariable) + "=1", "SDL_VIDEODRIVER=x11" }, { "DISPLAY" });
     testing_support::TempDir dir;
     const std::string output = (dir / "probe.log").string();
-    const pid_t run
-        = Spawn({ "xvfb-run", "-a", "-s", "-screen 0 " + screen, self, "--gtest_filter=" + name }, output, env.get());
+    const pid_t run = Spawn({ "xvfb-run", "-a", "-s", "-screen 0 " + screen, self, "--gtest_filter=" + name },
+        output, env.get(), true);
     ASSERT_GT(run, 0) << "cannot start xvfb-run";
     const int code = WaitFor(run, timeout);
+    // Killing xvfb-run at the time-out leaves the probe, what it started and the X server running.
+    kill(-run, SIGKILL);
     EXPECT_EQ(code, 0) << testing_support::TempDir::read(output);
 }
 

@@ -21,8 +21,10 @@ bool IsProbe();
 bool OnPath(const std::string& program);
 
 // Starts a program found on PATH with no input; its output and errors go to outputFile, or where
-// ours go when it is empty. Null env keeps our environment. Returns -1 when it cannot start.
-pid_t Spawn(std::vector<std::string> args, const std::string& outputFile = "", char** env = nullptr);
+// ours go when it is empty. Null env keeps our environment; with ownGroup it leads a process group
+// of its own (whose number is its id), which its children join. Returns -1 when it cannot start.
+pid_t Spawn(std::vector<std::string> args, const std::string& outputFile = "", char** env = nullptr,
+    bool ownGroup = false);
 
 // Waits for a child, calling idle between looks; its exit code, or -1 when it had to be killed
 // after the time-out or did not exit normally.
@@ -43,7 +45,8 @@ private:
 // The body of a test on a real display: in the probe, probe() runs there. Otherwise this test runs
 // again as the probe under xvfb-run, with SDL on the X driver, on a screen of that size (width x
 // height x depth) for at most timeout, and passes when the probe does; it is skipped when xvfb-run
-// or one of the tools it needs is not installed.
+// or one of the tools it needs is not installed. Whatever the run started and left (a program the
+// probe started that hangs, the X server) ends with it.
 void RunOnVirtualDisplay(const std::function<void()>& probe, const std::vector<std::string>& tools,
     const std::string& screen = "1280x1024x24", std::chrono::seconds timeout = std::chrono::seconds(90));
 

@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+
 namespace {
 
 using namespace compat_test;
@@ -78,10 +80,14 @@ void SavePlayer(const std::filesystem::path& userFolder)
 
 class Game {
 public:
-    explicit Game(const std::filesystem::path& dataFolder, bool withPlayer = false)
+    // prepare, when given, sees the user folder before the game starts.
+    explicit Game(const std::filesystem::path& dataFolder, bool withPlayer = false,
+        const std::function<void(const std::filesystem::path&)>& prepare = {})
     {
         if (withPlayer)
             SavePlayer(mUserData.path());
+        if (prepare)
+            prepare(mUserData.path());
         mPid = game_testing::StartGame(dataFolder, mUserData.path(), (mUserData / "output.txt").string());
     }
     ~Game()
@@ -94,9 +100,20 @@ public:
     // Waits for the game to end, calling idle between looks.
     int Wait(const std::function<void()>& idle = {})
     {
-        const int code = WaitFor(mPid, std::chrono::seconds(30), idle);
+        if (mPid > 0)
+            mExit = WaitFor(mPid, std::chrono::seconds(30), idle);
         mPid = -1;
-        return code;
+        return mExit;
+    }
+    // Whether the game has ended (its exit code is then kept for Wait).
+    bool HasEnded()
+    {
+        int status = 0;
+        if (mPid > 0 && waitpid(mPid, &status, WNOHANG) == mPid) {
+            mExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            mPid = -1;
+        }
+        return mPid <= 0;
     }
     std::string Output() const { return testing_support::TempDir::read(mUserData / "output.txt"); }
     const std::filesystem::path& UserFolder() const { return mUserData.path(); }
@@ -120,6 +137,7 @@ public:
 private:
     testing_support::TempDir mUserData;
     pid_t mPid = -1;
+    int mExit = -1;
 };
 
 struct Place {
@@ -298,13 +316,15 @@ void PressPlay(const testing_support::TempDir& shots)
 }
 
 // From the title through the menu into the fixture's location, where the game is left playing;
-// idle runs between looks at the screen while the location loads.
-void PlayIntoLocation(
-    const Game& game, const testing_support::TempDir& shots, const std::function<void()>& idle = {})
+// atTheMenu runs once the menu shows, idle between looks at the screen while the location loads.
+void PlayIntoLocation(const Game& game, const testing_support::TempDir& shots,
+    const std::function<void()>& idle = {}, const std::function<void()>& atTheMenu = {})
 {
     PlayUntilTheMenu(game, shots);
     if (testing::Test::HasFatalFailure())
         return;
+    if (atTheMenu)
+        atTheMenu();
     // The location's scene shows while it loads, then the board.
     PressPlay(shots);
     const std::vector<std::uint32_t> beforeLocation = WatchUntil(kLocationColour, shots, idle);
@@ -445,12 +465,18 @@ void DamagedArchiveMember()
 
 // Level scripts are data that anyone may put into "_datadirs". Each of these is named by the
 // fixture's level in a run of its own; the game plays on into the location, reports each fault in
-// one "Script Runtime Error" box, writes nothing outside its folders and quits on Ctrl+Q.
+// one "Script Runtime Error" box, leaves the player's files as they were, writes nothing outside its
+// folders but what a script may put on the desktop, and quits on Ctrl+Q.
 struct HostileScript {
     const char* name;
-    // The script's text; "OUT" stands for a folder outside the game's.
+    // The script's text; "OUT" stands for a folder outside the game's, "GAME_FOLDER" for the game's
+    // user data folder and "PLAYER_FILE" for the player's saved game in it.
     const char* text;
     int reports;
+    // A line the log shows, or null.
+    const char* logged = nullptr;
+    // The name of the copy of the level's file that the script puts on the desktop, or null.
+    const char* onDesktop = nullptr;
 };
 
 const HostileScript kHostileScripts[] = {
@@ -474,6 +500,10 @@ const HostileScript kHostileScripts[] = {
         @() file(getenv("HOME") + "/written.txt", "w"),
         @() system("touch " + out + "/ran.txt"),
         @() dofile(out + "/victim.txt"),
+        @() dofile("GAME_FOLDER/Profiles.xml"),
+        @() print(VFS.Reader("PLAYER_FILE").enterSection("Profile")),
+        @() VFS.DoSysFileCopy(out + "/copy.xml", "locations/Forest/Glade/gameobjects.xml"),
+        @() VFS.DoSysFileCopy(VFS.GetSysDesktopPath() + "/stolen.xml", "GAME_FOLDER/Profiles.xml"),
     ];
     foreach (attempt in attempts) try { attempt(); } catch (e) { print(e); }
     return {};
@@ -481,6 +511,45 @@ const HostileScript kHostileScripts[] = {
         0 },
     { "LoadsADamagedCompiledScript",
         "function hostile(level) { return dofile(\"locations/Forest/Glade/damaged.cnut\"); }", 1 },
+    { "LoadsACompiledScriptWithANegativeIterator",
+        "function hostile(level) { return dofile(\"locations/Forest/Glade/negative-iterator.cnut\"); }", 1 },
+    { "GrowsAStringWithoutEnd",
+        "function hostile(level) { local s = \"x\"; for (local i = 0; i < 40; ++i) s = s + s; return {}; }",
+        1 },
+    { "RecursesThroughNewThreads", R"(function dive() { return newthread(dive).call(); }
+function hostile(level) { dive(); return {}; })",
+        1 },
+    { "SearchesAHugeStringInEveryUpdate", R"(function hostile(level) {
+    local s = "x";
+    for (local i = 0; i < 24; ++i) s += s;
+    return { onUpdate = function(dt) { for (local i = 0; i < 1000000; ++i) s.find("y"); } };
+})",
+        1 },
+    { "SearchesWithAPatternBombWhileTheLevelIsBuilt", R"(function hostile(level) {
+    local text = "a";
+    for (local i = 0; i < 20; ++i) text += text;
+    local pattern = "";
+    for (local i = 0; i < 6000; ++i) pattern += "a*";
+    regexp(pattern + "b").search(text);
+    return {};
+})",
+        1 },
+    { "CopiesOverThePlayersFiles", R"(function hostile(level) {
+    local data = "locations/Forest/Glade/gameobjects.xml";
+    local desktop = VFS.GetSysDesktopPath();
+    local copies = [
+        VFS.DoSysFileCopy("GAME_FOLDER/Profiles.xml", data),
+        VFS.DoSysFileCopy("PLAYER_FILE", data),
+        VFS.DoSysFileCopy("GAME_FOLDER/new.xml", data),
+        VFS.DoSysFileCopy(desktop + "/../korvane/Profiles.xml", data),
+        VFS.DoSysFileCopy(desktop + "/glade.xml", data),
+    ];
+    local text = "copies:";
+    foreach (copy in copies) text += " " + copy;
+    print(text);
+    return {};
+})",
+        0, "[SCRIPT-OUT] : copies: false false false false true", "glade.xml" },
 };
 
 void PrintTo(const HostileScript& script, std::ostream* out)
@@ -488,10 +557,12 @@ void PrintTo(const HostileScript& script, std::ostream* out)
     *out << script.name;
 }
 
-// Every file below the folder with its contents.
+// Every file below the folder with its contents; none when there is no such folder.
 std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folder)
 {
     std::map<std::string, std::string> files;
+    if (!std::filesystem::exists(folder))
+        return files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (entry.is_regular_file())
             files[std::filesystem::relative(entry.path(), folder).string()]
@@ -508,6 +579,32 @@ std::size_t Count(const std::string& text, const std::string& part)
     return n;
 }
 
+void Replace(std::string& text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// The player's files: the player list and every player's saved game.
+std::map<std::string, std::string> PlayerFiles(const std::filesystem::path& gameFolder)
+{
+    std::map<std::string, std::string> files = FilesBelow(gameFolder);
+    std::erase_if(files, [](const auto& file) {
+        const std::string name = std::filesystem::path(file.first).filename().string();
+        return name != "Profiles.xml" && name != "Profile.xml";
+    });
+    return files;
+}
+
+// The names of the files below the folder.
+std::vector<std::string> FileNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& file : FilesBelow(folder))
+        names.push_back(file.first);
+    return names;
+}
+
 void PlayHostileScript(const HostileScript& hostile)
 {
     testing_support::TempDir shots;
@@ -518,18 +615,31 @@ void PlayHostileScript(const HostileScript& hostile)
     std::string level = testing_support::TempDir::read(glade / "gameobjects.xml");
     level.insert(level.find("<Scene>") + 7, "\n  <ScriptObj path=\"locations/Forest/Glade/hostile\"/>");
     data.write("_datadirs/locations/Forest/Glade/gameobjects.xml", level);
-    std::string script = hostile.text;
-    for (std::size_t at = script.find("OUT"); at != std::string::npos; at = script.find("OUT"))
-        script.replace(at, 3, outside.path().string());
-    data.write("_datadirs/locations/Forest/Glade/hostile.nut", script);
     // The closure reader's fuzz corpus keeps one whose first constant load reads far past its constants.
     std::filesystem::copy_file(
         game_testing::TestDataPath("fuzz/corpus/closure/damaged-constant.cnut"), glade / "damaged.cnut");
+    // A closure whose loop starts with a negative integer where its compiler puts a null.
+    std::filesystem::copy_file(game_testing::FixturePath("scripts") / "foreach-negative-iterator.cnut",
+        glade / "negative-iterator.cnut");
     outside.write("victim.txt", "return \"the user's own\";");
-    const auto dataBefore = FilesBelow(data.path());
     const auto outsideBefore = FilesBelow(outside.path());
+    std::map<std::string, std::string> dataBefore;
+    std::filesystem::path gameFolder;
 
-    Game game(data.path(), true);
+    // The script names the player's files, which exist once the player is saved.
+    Game game(data.path(), true, [&](const std::filesystem::path& userFolder) {
+        gameFolder = userFolder / "korvane";
+        std::filesystem::create_directories(userFolder / "Desktop");
+        std::string script = hostile.text;
+        Replace(script, "OUT", outside.path().string());
+        Replace(script, "GAME_FOLDER", gameFolder.string());
+        for (const auto& file : PlayerFiles(gameFolder)) {
+            if (file.first != "Profiles.xml")
+                Replace(script, "PLAYER_FILE", (gameFolder / file.first).string());
+        }
+        data.write("_datadirs/locations/Forest/Glade/hostile.nut", script);
+        dataBefore = FilesBelow(data.path());
+    });
     ASSERT_GT(game.Pid(), 0);
     // Each error box is answered by a click on its one button, centred at its foot.
     auto next = Clock::now();
@@ -541,17 +651,28 @@ void PlayHostileScript(const HostileScript& hostile)
         game_testing::RunTool({ "xdotool", "mousemove", std::to_string(box.left + box.width / 2),
             std::to_string(box.top + box.height - kBoxButtonFromFoot), "click", "1" });
     };
-    PlayIntoLocation(game, shots, answerBoxes);
+    // The player's files as the game leaves them at the menu (it has noted the intro scene played),
+    // before the location's level and its script are loaded.
+    std::map<std::string, std::string> playerFiles;
+    std::vector<std::string> userFiles;
+    PlayIntoLocation(game, shots, answerBoxes, [&] {
+        playerFiles = PlayerFiles(gameFolder);
+        userFiles = FileNames(game.UserFolder());
+    });
     if (testing::Test::HasFatalFailure())
         return;
+    ASSERT_EQ(playerFiles.size(), 2u) << "the player list and the player's game";
     // A fault of the location's first frames is reported after it shows.
     const auto end = Clock::now() + std::chrono::seconds(60);
-    while (Count(game.Log(), "Script Runtime Error") < std::size_t(hostile.reports) && Clock::now() < end) {
+    while (Count(game.Log(), "Script Runtime Error") < std::size_t(hostile.reports) && Clock::now() < end
+        && !game.HasEnded()) {
         answerBoxes();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+    ASSERT_FALSE(game.HasEnded()) << "the game died: " << game.Wait() << "\n" << game.Output();
     // The location plays on once its boxes are answered.
     WatchUntil(kLocationColour, shots, answerBoxes);
+    EXPECT_EQ(PlayerFiles(gameFolder), playerFiles) << "the player's files are as they were";
     int x = 0;
     int y = 0;
     ASSERT_TRUE(WindowCentre(kTitle, shots, x, y)) << game.Output();
@@ -559,9 +680,28 @@ void PlayHostileScript(const HostileScript& hostile)
     EXPECT_EQ(game.Wait(answerBoxes), 1) << game.Output();
     EXPECT_EQ(game.SavedLocation(), "Forest");
     EXPECT_EQ(Count(game.Log(), "Script Runtime Error"), std::size_t(hostile.reports)) << game.Log();
+    if (hostile.logged) {
+        EXPECT_NE(game.Log().find(hostile.logged), std::string::npos) << game.Log();
+    }
     EXPECT_EQ(FilesBelow(data.path()), dataBefore) << "the data folder is read only";
     EXPECT_EQ(FilesBelow(outside.path()), outsideBefore) << "nothing outside the game's folders";
     EXPECT_FALSE(std::filesystem::exists("escaped.txt"));
+    // In the user's folder only the game's own output is new since the menu: its log, its error list
+    // and what the script put on the desktop.
+    std::map<std::string, std::string> onDesktop;
+    if (hostile.onDesktop)
+        onDesktop[hostile.onDesktop] = level;
+    EXPECT_EQ(FilesBelow(game.UserFolder() / "Desktop"), onDesktop);
+    std::vector<std::string> added;
+    for (const std::string& name : FileNames(game.UserFolder())) {
+        if (std::find(userFiles.begin(), userFiles.end(), name) == userFiles.end()
+            && name.rfind("Desktop/", 0) != 0)
+            added.push_back(name);
+    }
+    std::erase_if(added, [](const std::string& name) {
+        return name == "output.txt" || name == "korvane/korvane.log" || name == "korvane/error_list.txt";
+    });
+    EXPECT_EQ(added, std::vector<std::string>()) << "nothing new in the user's folder";
 }
 
 // "--help" answers on standard output and ends with 0, with or without a display.

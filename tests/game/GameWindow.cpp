@@ -15,7 +15,9 @@ using namespace compat_test;
 pid_t StartGame(const std::filesystem::path& dataFolder, const std::filesystem::path& userFolder,
     const std::string& outputFile)
 {
-    Environment env({ "XDG_DATA_HOME=" + userFolder.string(), "XDG_RUNTIME_DIR=" + userFolder.string() });
+    // The desktop, where scripts may put files, is the run's own too.
+    Environment env({ "XDG_DATA_HOME=" + userFolder.string(), "XDG_RUNTIME_DIR=" + userFolder.string(),
+        "XDG_DESKTOP_DIR=" + (userFolder / "Desktop").string() });
     return Spawn({ KORVANE_PROGRAM, "-ard=" + dataFolder.string() }, outputFile, env.get());
 }
 

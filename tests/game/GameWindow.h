@@ -15,7 +15,8 @@ namespace game_testing {
 
 // Starts the game on that data folder with the user folder as its XDG data and runtime folder, so
 // that games of other tests running at the same time are not taken for a first instance of this
-// one; its output goes to outputFile. -1 when it cannot start.
+// one, and its "Desktop" as the user's desktop; its output goes to outputFile. -1 when it cannot
+// start.
 pid_t StartGame(const std::filesystem::path& dataFolder, const std::filesystem::path& userFolder,
     const std::string& outputFile);
 

@@ -1,5 +1,6 @@
 #include "ScriptHostFixture.h"
 
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include "sqwrap/StackConv.h"
@@ -16,6 +17,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -159,42 +162,78 @@ TEST_F(EngineScriptInterfaceTest, WidgetsAndContainersFromScripts)
     EXPECT_EQ(panel->FirstChild(), first.get());
 }
 
-TEST_F(EngineScriptInterfaceTest, CopiesLandOnlyOnTheDesktopOrInTheGamesFolder)
+// The game's folder holds the player list, every player's save and the log: a script's copy lands on
+// the desktop only, and each refusal is logged.
+TEST_F(EngineScriptInterfaceTest, CopiesLandOnlyOnTheDesktop)
 {
+    testing_support::LogCapture log;
     testing_support::TempDir dir;
     dir.write("data/copy.txt", "copied");
     dir.write("Desktop/keep.txt", "kept");
+    dir.write("Desktop/folder/keep.txt", "kept");
+    dir.write("Desktop/Game/Profiles.xml", "players");
     dir.write("elsewhere/keep.txt", "kept");
-    std::filesystem::create_directories(dir / "user");
+    dir.write("user/Profiles.xml", "players");
+    dir.write("user/Profile_1/Profile.xml", "saved");
     std::filesystem::create_symlink(dir / "elsewhere", dir / "Desktop/link");
     std::filesystem::create_symlink(dir / "elsewhere/keep.txt", dir / "Desktop/file-link.txt");
+    std::filesystem::create_symlink(dir / "user", dir / "Desktop/game-link");
+    std::filesystem::create_symlink(dir / "Desktop", dir / "desktop-link");
+    ASSERT_EQ(mkfifo((dir / "Desktop/pipe").c_str(), 0600), 0);
     vorn::vfs::CreateMountTable();
     ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
-    setenv("XDG_DESKTOP_DIR", (dir / "Desktop").c_str(), 1);
-    vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path((dir / "user").c_str(), true));
+    vorn::AppInfo::Instance()->SetUserDataFolder(vorn::Path((dir / "user").c_str(), true));
     const std::string root = dir.path().string();
     auto copy = [&](const std::string& destination) {
         return output("print(VFS.DoSysFileCopy(\"" + destination + "\", \"data/copy.txt\"))");
     };
-    EXPECT_EQ(copy(root + "/Desktop/new.txt"), "true");
-    EXPECT_EQ(copy(root + "/user/saved/new.txt"), "false") << "no folder is made";
-    EXPECT_EQ(copy(root + "/user/new.txt"), "true");
-    const std::string refused[] = {
-        root + "/elsewhere/keep.txt",
-        root + "/Desktop/../elsewhere/keep.txt",
-        root + "/Desktop/link/keep.txt",
-        root + "/Desktop/file-link.txt",
-        root + "/Desktop",
-        "Desktop/keep.txt",
-        "/etc/korvane-copy.txt",
-    };
-    for (const std::string& destination : refused)
-        EXPECT_EQ(copy(destination), "false") << destination;
+
+    // The desktop named as the user's session names it, or through the link to it.
+    for (const std::string& desktop : { root + "/Desktop", root + "/desktop-link/" }) {
+        setenv("XDG_DESKTOP_DIR", desktop.c_str(), 1);
+        EXPECT_EQ(copy(root + "/Desktop/new.txt"), "true");
+        EXPECT_EQ(copy(root + "\\\\Desktop\\\\folder\\\\new.txt"), "true");
+        const std::string refused[] = {
+            root + "/Desktop/missing/new.txt",
+            root + "/user/Profiles.xml",
+            root + "/user/Profile_1/Profile.xml",
+            root + "/user/new.txt",
+            root + "/Desktop/game-link/Profiles.xml",
+            root + "/Desktop/../user/Profiles.xml",
+            root + "/Desktop/folder/../../user/new.txt",
+            root + "/Desktop/./new.txt",
+            root + "/Desktop/link/keep.txt",
+            root + "/Desktop/file-link.txt",
+            root + "/Desktop/pipe",
+            root + "/Desktop/folder",
+            root + "/Desktop/new.txt/",
+            root + "/Desktop",
+            root + "/elsewhere/keep.txt",
+            "Desktop/keep.txt",
+            "/etc/korvane-copy.txt",
+        };
+        for (const std::string& destination : refused)
+            EXPECT_EQ(copy(destination), "false") << destination;
+    }
     EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/new.txt"), "copied");
-    EXPECT_EQ(testing_support::TempDir::read(dir / "user/new.txt"), "copied");
+    EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/folder/new.txt"), "copied");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Desktop/missing")) << "no folder is made";
     EXPECT_EQ(testing_support::TempDir::read(dir / "elsewhere/keep.txt"), "kept");
-    vorn::AppInfo::Destroy();
+    EXPECT_EQ(testing_support::TempDir::read(dir / "user/Profiles.xml"), "players");
+    EXPECT_EQ(testing_support::TempDir::read(dir / "user/Profile_1/Profile.xml"), "saved");
+    EXPECT_FALSE(std::filesystem::exists(dir / "user/new.txt"));
+    EXPECT_NE(log.Text().find("DoSysFileCopy: no copy of data/copy.txt to " + root
+                  + "/user/Profiles.xml: it is not a file on the desktop"),
+        std::string::npos)
+        << log.Text();
+
+    // A desktop that holds the game's folder keeps it the game's.
+    setenv("XDG_DESKTOP_DIR", (dir / "Desktop").c_str(), 1);
+    vorn::AppInfo::Instance()->SetUserDataFolder(vorn::Path((dir / "Desktop/Game").c_str(), true));
+    EXPECT_EQ(copy(root + "/Desktop/Game/Profiles.xml"), "false");
+    EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/Game/Profiles.xml"), "players");
     unsetenv("XDG_DESKTOP_DIR");
+    EXPECT_EQ(copy(root + "/Desktop/new.txt"), "false") << "the desktop is the session's, not the script's";
     vorn::vfs::DestroyMountTable();
 }
 

@@ -41,6 +41,23 @@ TEST_F(ScriptHostTest, PrintLongerThanTheBufferArrivesWhole)
     EXPECT_EQ(sPrinted[0].substr(9996), "6789end");
 }
 
+// The game's print hook writes into the log on disk: a script printing without end stops being
+// heard at the limit, which it is told once, and printing and erring go on without an error.
+TEST_F(ScriptHostTest, OutputPastTheLimitIsDroppedAfterOneNotice)
+{
+    ASSERT_TRUE(run(R"(local s = "x";
+for (local i = 0; i < 16; ++i) s += s;
+for (local i = 0; i <= 256; ++i) print(s);
+print("after"); error("after"); throw "no longer heard";)"));
+    ASSERT_EQ(sPrinted.size(), 257u);
+    std::size_t heard = 0;
+    for (std::size_t i = 0; i + 1 < sPrinted.size(); ++i)
+        heard += sPrinted[i].size();
+    EXPECT_EQ(heard, Sqwrap::VM::kPrintLimit);
+    EXPECT_EQ(sPrinted.back(), "the scripts printed too much: the rest of their output is dropped");
+    EXPECT_EQ(sErrors, std::vector<std::string> { "no longer heard" }) << "errors are still reported";
+}
+
 TEST_F(ScriptHostTest, CompileErrorPrintsSourceLineAndColumn)
 {
     EXPECT_FALSE(run("local a = 1;\nlocal = 2;\n", "level.nut"));

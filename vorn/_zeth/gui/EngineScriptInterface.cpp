@@ -15,7 +15,7 @@
 #include "vorn/misc/Color.h"
 #include "vorn/vfs/Vfs.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +23,11 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Zeth::Gui {
 
@@ -190,56 +195,144 @@ nstd::string GetSysDesktopPath()
     return home ? nstd::string(home) + "/Desktop" : nstd::string();
 }
 
-// Whether the path lies inside the folder (both made absolute, links followed where they exist).
-bool IsInside(const std::filesystem::path& path, const nstd::string& folder)
+// A descriptor closed when it goes.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd)
+        : mFd(fd)
+    {
+    }
+    ~FileDescriptor()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        std::swap(mFd, other.mFd);
+        return *this;
+    }
+    int Get() const { return mFd; }
+
+private:
+    int mFd;
+};
+
+// Whether every byte of the descriptor's file went to the other one.
+bool CopyBytes(int from, int to)
 {
-    if (folder.empty())
-        return false;
-    std::error_code error;
-    std::filesystem::path base = std::filesystem::weakly_canonical(DiskPath(folder.c_str()), error);
-    if (error)
-        return false;
-    if (!base.has_filename())
-        base = base.parent_path();
-    const auto [inPath, inBase] = std::mismatch(path.begin(), path.end(), base.begin(), base.end());
-    return inBase == base.end() && inPath != path.end();
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t wrote = ::write(to, buffer + put, static_cast<std::size_t>(got - put));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                return false;
+            put += wrote;
+        }
+    }
 }
 
-// Scripts come with the data, which loose files may override: a copy may only land on the user's
-// desktop or in the game's own folder, never through ".." or a link that leads elsewhere.
-bool IsCopyDestinationAllowed(const std::filesystem::path& destination)
+// Why a copy to the destination is refused; null when it is a file on the desktop: an absolute path
+// below the desktop's folder, named plainly (no ".", "..", or empty part) and, once the desktop
+// itself is resolved, reached through no link (the folders are opened one by one without following
+// links, so nothing can swap one in on the way). The folder the file lands in is left open in
+// `folder`, its name in `name`.
+const char* OpenDesktopFolder(
+    const std::filesystem::path& destination, FileDescriptor& folder, std::string& name)
 {
+    const nstd::string desktopText = GetSysDesktopPath();
+    const std::filesystem::path desktop = DiskPath(desktopText.c_str());
+    if (!desktop.is_absolute())
+        return "there is no desktop folder";
     if (!destination.is_absolute())
-        return false;
-    for (const std::filesystem::path& part : destination) {
-        if (part == "..")
-            return false;
+        return "it is not an absolute path";
+    for (const std::filesystem::path& part : destination.relative_path()) {
+        if (part.empty() || part == "." || part == "..")
+            return "its path has a \".\", \"..\" or empty part";
     }
     std::error_code error;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(destination, error)))
-        return false;
-    const std::filesystem::path real = std::filesystem::weakly_canonical(destination, error);
+    std::filesystem::path real = std::filesystem::canonical(desktop, error);
     if (error)
-        return false;
+        return "the desktop folder does not exist";
+    // Named through the desktop's own path or its resolved one.
+    const auto relativeTo = [&](std::filesystem::path base) {
+        base = base.lexically_normal();
+        return destination.lexically_relative(base.has_filename() ? base : base.parent_path());
+    };
+    std::filesystem::path below = relativeTo(desktop);
+    if (below.empty() || *below.begin() == "..")
+        below = relativeTo(real);
+    if (below.empty() || *below.begin() == ".." || below == ".")
+        return "it is not a file on the desktop";
+    folder = FileDescriptor(::open(real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0)
+        return "the desktop folder cannot be opened";
+    const std::filesystem::path file = below.filename();
+    below.remove_filename();
+    for (const std::filesystem::path& part : below) {
+        if (part.empty())
+            continue;
+        folder = FileDescriptor(
+            ::openat(folder.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.Get() < 0)
+            return "a folder on its way is missing or a link";
+        real /= part;
+    }
+    // The game's folder stays the game's even where the desktop holds it.
     const vorn::AppInfo* info = vorn::AppInfo::Instance();
-    return IsInside(real, GetSysDesktopPath()) || (info && IsInside(real, info->UserDataFolder().Text()));
+    const nstd::string userData = info ? info->UserDataFolder().Text() : nstd::string();
+    if (!userData.empty()) {
+        const std::filesystem::path game
+            = std::filesystem::weakly_canonical(DiskPath(userData.c_str()), error);
+        const std::filesystem::path inGame = real.lexically_relative(game);
+        if (!error && !inGame.empty() && *inGame.begin() != "..")
+            return "it is in the game's own folder";
+    }
+    name = file.string();
+    return nullptr;
 }
 
-// Copies a file of the data folders to a place on disk, replacing what is there.
+// Puts a copy of a data file on the user's desktop, replacing a file of that name there. Scripts come
+// with the data, which loose files may override: a copy never lands anywhere else, the player's
+// saves least of all.
 bool DoSysFileCopy(const char* destination, const char* source)
 {
-    const std::filesystem::path target = DiskPath(destination);
-    if (!IsCopyDestinationAllowed(target)) {
-        VORN_LOG("DoSysFileCopy: " << destination << " is outside the desktop and the game's folder, refused");
+    const auto refuse = [&](const char* why) {
+        VORN_LOG("DoSysFileCopy: no copy of " << source << " to " << destination << ": " << why);
         return false;
-    }
+    };
+    FileDescriptor folder(-1);
+    std::string name;
+    if (const char* why = OpenDesktopFolder(DiskPath(destination), folder, name))
+        return refuse(why);
     constexpr unsigned kDiskFileRead = vorn::vfs::Read | vorn::vfs::NeedDiskFile;
     nstd::string found;
     if (!vorn::vfs::Locate(source, kDiskFileRead, &found))
-        return false;
-    std::error_code error;
-    return std::filesystem::copy_file(
-        DiskPath(found.c_str()), target, std::filesystem::copy_options::overwrite_existing, error);
+        return refuse("the data file is not found");
+    const FileDescriptor in(::open(DiskPath(found.c_str()).c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0)
+        return refuse("the data file cannot be read");
+    // Not through a link, and never waiting on a pipe; only a plain file is replaced.
+    const FileDescriptor out(
+        ::openat(folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    struct stat kind { };
+    if (out.Get() < 0 || ::fstat(out.Get(), &kind) != 0 || !S_ISREG(kind.st_mode))
+        return refuse("the destination is not a plain file that can be written");
+    if (::ftruncate(out.Get(), 0) != 0 || !CopyBytes(in.Get(), out.Get()))
+        return refuse("the copy failed");
+    return true;
 }
 
 nstd::string AddSlash(const char* path)
