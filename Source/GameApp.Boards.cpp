@@ -19,6 +19,8 @@
 #include "vorn/sound/Device.h"
 #include "vorn/vfs/Vfs.h"
 
+#include <algorithm>
+
 namespace {
 
 Quodle::WidgetManager& Manager()
@@ -39,6 +41,19 @@ const vorn::vector<StructureEntry>& GameApp::ModeList(std::int32_t mode) const
     return mode == 1 ? mSettings->Normal() : mSettings->Extra();
 }
 
+std::int32_t GameApp::StoredIndex(std::int32_t mode, std::int32_t position) const
+{
+    return mode == 1 ? position : static_cast<std::int32_t>(mSettings->Normal().size()) + position;
+}
+
+std::int32_t GameApp::ListPosition(std::int32_t mode, std::int32_t stored) const
+{
+    if (mode == 1)
+        return stored;
+    // A bonus chapter not yet begun holds 0.
+    return std::max(stored - static_cast<std::int32_t>(mSettings->Normal().size()), 0);
+}
+
 void GameApp::NextStep()
 {
     ProfileManager* profiles = ProfileManager::Instance();
@@ -47,7 +62,7 @@ void GameApp::NextStep()
         if (mode == 0)
             return;
         const vorn::vector<StructureEntry>& list = ModeList(mode);
-        std::int32_t index = profiles->GetCurrentLocationIndex();
+        std::int32_t index = ListPosition(mode, profiles->GetCurrentLocationIndex());
         // A location whose description did not load was reported when the structure was read and
         // cannot be played: the walk goes past it.
         while (index >= 0 && index < static_cast<std::int32_t>(list.size())
@@ -59,7 +74,7 @@ void GameApp::NextStep()
             CloseParallax();
             CloseGameBoard();
             mEntryIndex = index;
-            profiles->SetCurrentLocationIndex(index);
+            profiles->SetCurrentLocationIndex(StoredIndex(mode, index));
             StartEntry(list[index]);
             return;
         }
@@ -201,15 +216,17 @@ bool GameApp::IsModeFinished(bool normal)
         return false;
     // Read without switching the profile's mode: a location loader may be reading the profile.
     const GameState& state = profiles->GetCurrentProfile().mGameState;
-    const std::int32_t index = normal ? state.StandartScene : state.ExtraScene;
-    return index >= static_cast<std::int32_t>(ModeList(normal ? 1 : 2).size());
+    const std::int32_t mode = normal ? 1 : 2;
+    const std::int32_t index = ListPosition(mode, normal ? state.StandartScene : state.ExtraScene);
+    return index >= static_cast<std::int32_t>(ModeList(mode).size());
 }
 
 void GameApp::MarkEntryDone()
 {
     ProfileManager* profiles = ProfileManager::Instance();
     if (mEntryIndex >= 0 && profiles)
-        profiles->SetCurrentLocationIndex(mEntryIndex + 1);
+        profiles->SetCurrentLocationIndex(
+            StoredIndex(profiles->GetCurrentProfile().mGameState.Mode, mEntryIndex + 1));
 }
 
 void GameApp::JumpToEntry(std::int32_t index)
@@ -234,7 +251,7 @@ void GameApp::JumpToEntry(std::int32_t index)
     }
     profiles->EditCurrentProfile().mGameState.Mode = mode;
     mEntryIndex = entry;
-    profiles->SetCurrentLocationIndex(entry);
+    profiles->SetCurrentLocationIndex(StoredIndex(mode, entry));
     StartEntry(list[entry]);
 }
 

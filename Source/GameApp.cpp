@@ -411,7 +411,9 @@ void GameApp::SetPaused(bool pause, bool forced)
 
 void GameApp::PlayMenuMusic(bool looped)
 {
-    if (!mMenuMusic || mMenuMusic->IsPlaying())
+    // A menu music still fading out (the menu came back before a short scene's fade had ended)
+    // is turned back up: left alone it would fall silent for good.
+    if (!mMenuMusic || (mMenuMusic->IsPlaying() && !mMenuMusic->IsFadingOut()))
         return;
     vorn::sound::Music::FadeOutAll(1.7f);
     mMenuMusic->Play(1.7f, looped);

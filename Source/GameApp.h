@@ -196,6 +196,11 @@ private:
     void TakeBuiltBoard();
     void StartEntry(const StructureEntry& entry);
     const vorn::vector<StructureEntry>& ModeList(std::int32_t mode) const;
+    // The profile keeps a place in the bonus chapter as a location's end writes it: the length of
+    // the Normal list plus the position in the Extra list. A place in the Normal list is its
+    // position. These convert between a mode's list position and the stored index.
+    std::int32_t StoredIndex(std::int32_t mode, std::int32_t position) const;
+    std::int32_t ListPosition(std::int32_t mode, std::int32_t stored) const;
 
     std::unique_ptr<GameAppShared> mShared;
     boost::intrusive_ptr<LocationLoadingThread> mLoadingThread;

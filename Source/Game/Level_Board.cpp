@@ -735,11 +735,25 @@ void Level_Board::OnEvent(GameEvent_SetPuzzleMode& event)
     UpdateInterfaceIfActive();
 }
 
+const PhotoEntry* Level_Board::GetOfferedPhoto() const
+{
+    if (currentPhoto.empty())
+        return nullptr;
+    for (const PhotoEntry& photo : events.photos) {
+        if (photo.name == currentPhoto)
+            return &photo;
+    }
+    return nullptr;
+}
+
 void Level_Board::OnEvent(GameEvent_setPhoto& event)
 {
     if (events.photos.empty())
         return;
     if (currentPhoto.empty()) {
+        // A withdrawal of a photo that is not offered has nothing to take back.
+        if (event.reset)
+            return;
         for (const PhotoEntry& photo : events.photos) {
             if (photo.name != event.name)
                 continue;
@@ -752,18 +766,18 @@ void Level_Board::OnEvent(GameEvent_setPhoto& event)
         }
         return;
     }
-    if (!event.reset) {
-        if (event.withdraw && event.name == currentPhoto) {
-            currentPhoto = nstd::string();
-            SetPhotoButtonNeed(false);
-        }
+    if (event.taken) {
+        // The offer ends before the photo's actions run, so that they may offer the next photo.
+        const PhotoEntry* photo = GetOfferedPhoto();
+        const GameEventsPtr actions = photo ? photo->events : nullptr;
+        currentPhoto = nstd::string();
+        SetPhotoButtonNeed(false);
+        if (actions)
+            actions->Execute();
         return;
     }
-    for (const PhotoEntry& photo : events.photos) {
-        if (photo.name == currentPhoto && photo.events) {
-            photo.events->Execute();
-            break;
-        }
+    if (event.reset && event.name == currentPhoto) {
+        currentPhoto = nstd::string();
+        SetPhotoButtonNeed(false);
     }
-    currentPhoto = nstd::string();
 }

@@ -208,6 +208,8 @@ public:
     Container* FindContainer(const nstd::string& name) const;
     // The name of the object whose photo is offered; empty when none.
     const nstd::string& GetPhotoTarget() const { return currentPhoto; }
+    // The record of the offered photo; null when none is offered.
+    const PhotoEntry* GetOfferedPhoto() const;
     float GetSceneTime() const { return pending; }
     // Fades the ambient track out at once and stops every object's sounds.
     void ReleaseSounds();

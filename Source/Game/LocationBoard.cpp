@@ -511,11 +511,11 @@ void LocationBoard::TakePhoto()
     if (!gameBoard || !level || gameBoard->mPhoto.GetPhase() != Photo::kIdle)
         return;
     PlaySoundCentred("SOUND_BUTTON_PHOTO");
-    const nstd::string& target = level->GetPhotoTarget();
-    if (target.empty())
+    const PhotoEntry* target = level->GetOfferedPhoto();
+    if (!target)
         gameBoard->mPhoto.TakeScenePhoto(level->rootLink, nullptr);
     else
-        gameBoard->mPhoto.TakeObjectPhoto(target);
+        gameBoard->mPhoto.TakeObjectPhoto(target->name, target->path);
 }
 
 void LocationBoard::SwitchVisualMode(bool on)

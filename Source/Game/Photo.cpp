@@ -1,6 +1,7 @@
 #include "Game/Photo.h"
 
 #include "Game/SavedLocation.h"
+#include "GameObjects/ContentErrors.h"
 #include "GameObjects/GameEvent.h"
 #include "Profile/LocationState.h"
 
@@ -149,11 +150,24 @@ void Photo::Store(Zeth::SGxNode& scene)
         VORN_LOG("Photo: photo " << number << " could not be written into " << folder.c_str());
 }
 
-void Photo::TakeObjectPhoto(const nstd::string& name)
+void Photo::TakeObjectPhoto(const nstd::string& name, const nstd::string& path)
 {
-    mPremadeImage = Quodle::Image::Get("locations/!Photo/photos/" + name);
-    if (!mPremadeImage)
+    const nstd::string byName = nstd::string(PhotoSettings::kFolder) + "photos/" + name;
+    const nstd::string byPath = PhotoSettings::kFolder + path;
+    mPremadeImage = Quodle::Image::Get(byName);
+    if (!mPremadeImage && !path.empty())
+        mPremadeImage = Quodle::Image::Get(byPath);
+    if (!mPremadeImage) {
+        // Every press of the camera would report it again.
+        if (mMissingPictures.insert(name).second) {
+            const nstd::string text
+                = "Photo " + name + ": no picture \"" + byName + "\" nor \"" + byPath + "\"";
+            ShowContentError(text);
+            if (vorn::gDeveloperMode)
+                GAME_DEVELOPER_MESSAGE(text);
+        }
         return;
+    }
     mPhase = kFlashIn;
     mElapsed = 0.0f;
     mScene = nullptr;
@@ -255,7 +269,7 @@ void Photo::FinishShowing()
     mPhase = kFlying;
     mElapsed = 0.0f;
     GameEvent_setPhoto offer;
-    offer.withdraw = 1;
+    offer.taken = 1;
     Zeth::RaiseEvent(offer);
 }
 

@@ -45,8 +45,10 @@ public:
     explicit Photo(std::shared_ptr<const PhotoSettings> settings);
     ~Photo();
 
-    // A prepared picture of "locations/!Photo/photos"; nothing when it is missing.
-    void TakeObjectPhoto(const nstd::string& name);
+    // The prepared picture of the object: "locations/!Photo/photos/" + its name, else the path its
+    // record names below "locations/!Photo/". Nothing when neither exists, which is reported once
+    // for the object.
+    void TakeObjectPhoto(const nstd::string& name, const nstd::string& path);
     // The level's scene, taken at the end of the flash with hide detached.
     void TakeScenePhoto(Zeth::SGxNodePtr scene, std::shared_ptr<NodeAttachment> hide);
     bool HasPhoto(const nstd::string& name) const;
@@ -83,6 +85,8 @@ private:
     std::shared_ptr<NodeAttachment> mHide;
     bool mPremade = false;
     vorn::vector<nstd::string> mNames;
+    // Objects whose prepared picture was found neither way and has been reported.
+    std::set<nstd::string> mMissingPictures;
     boost::intrusive_ptr<Quodle::Image> mPremadeImage;
     boost::intrusive_ptr<Photo_Resident> mResident;
     LocationBoard* mOwner = nullptr;

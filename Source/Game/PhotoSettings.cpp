@@ -8,8 +8,6 @@
 
 namespace {
 
-const char* const kFolder = "locations/!Photo/";
-
 // Up to four numbers of a comma-separated attribute; the count read (more than four counts five).
 template <class T> int Numbers(const Quodle::XMLElement& element, const char* name, T (&out)[5])
 {
@@ -70,7 +68,7 @@ void ReadImage(const Quodle::XMLElement& element, PhotoSettings& settings)
     boost::intrusive_ptr<ImageCont> effect(new ImageCont);
     effect->x = static_cast<float>(position[0]);
     effect->y = static_cast<float>(position[1]);
-    effect->image = Quodle::Image::Get(kFolder + (path ? *path : nstd::string()));
+    effect->image = Quodle::Image::Get(PhotoSettings::kFolder + (path ? *path : nstd::string()));
     settings.effects.push_back(effect);
 }
 
@@ -83,7 +81,7 @@ void PhotoSettings::Load()
         thumbFolder = photoFolder.empty() ? vorn::Path() : photoFolder / "thumbs";
     }
     Quodle::XMLParser parser;
-    if (!parser.OpenFile(nstd::string(kFolder) + "Photo.xml"))
+    if (!parser.OpenFile(nstd::string(PhotoSettings::kFolder) + "Photo.xml"))
         return;
     Quodle::XMLElement element;
     while (parser.NextElement(element)) {

@@ -23,6 +23,9 @@ public:
 };
 
 struct PhotoSettings {
+    // Where Photo.xml, its decorations and the prepared pictures of photographed objects lie.
+    static constexpr const char* kFolder = "locations/!Photo/";
+
     TVector2<float> albumDestination { 50.0f, 50.0f };
     TVector2<float> diaryDestination { 50.0f, 50.0f };
     TVector2<float> destinationScale { 0.2f, 0.2f };

@@ -123,8 +123,10 @@ struct GameEvent_SetPuzzleMode {
 };
 
 struct GameEvent_setPhoto {
-    // Set by receivers that take the offered photo back; actions leave it clear.
-    std::uint8_t withdraw = 0;
+    // Set by the camera when the player has taken the offered photo: the level runs the photo's
+    // actions and clears the offer. Actions leave it clear.
+    std::uint8_t taken = 0;
+    // A "SetPhoto" action with "reset" takes the photo of that name back from the offer.
     std::uint8_t reset = 0;
     nstd::string name;
 };

@@ -1,6 +1,7 @@
 #include "game/GameData.h"
 #include "game/GameEventRecorder.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestClock.h"
 
 #include "Game/Game_Board.h"
 #include "Game/Level_Board.h"
@@ -24,6 +25,8 @@
 #include "vorn/core/GameCPU.h"
 #include "vorn/core/Generator.h"
 #include "vorn/core/Subscriber.h"
+#include "vorn/sound/Device.h"
+#include "vorn/sound/Music.h"
 
 #include <gtest/gtest.h>
 
@@ -200,7 +203,7 @@ TEST_F(GameAppTest, JumpsCountTheExtraListAfterTheNormalOne)
     EXPECT_EQ(OnScreen<MainScreen>(), nullptr) << "the menu is left, to be made anew after the entry";
     EXPECT_EQ(mApp.mMainScreen, nullptr);
     EXPECT_EQ(State().Mode, 2);
-    EXPECT_EQ(State().ExtraScene, 0);
+    EXPECT_EQ(State().ExtraScene, 3) << "a place in the extra list is kept after the normal list";
     ParallaxBoard* scene = OnScreen<ParallaxBoard>();
     ASSERT_NE(scene, nullptr);
 
@@ -209,6 +212,88 @@ TEST_F(GameAppTest, JumpsCountTheExtraListAfterTheNormalOne)
     mApp.JumpToEntry(-1);
     EXPECT_EQ(OnScreen<ParallaxBoard>(), scene);
     EXPECT_EQ(State().Mode, 2);
+}
+
+// A bonus chapter of a scene and two locations after the normal game's three entries.
+class BonusChapterTest : public GameAppTest {
+protected:
+    void SetUp() override
+    {
+        GameAppTest::SetUp();
+        mData.Write("locations/GameStructure.xml", R"(<GameStructure>
+  <Normal><Parallax path="PX_a"/><Location path="Forest"/><Location path="Broken"/></Normal>
+  <Extra><Parallax path="PX_e"/><Location path="Bay"/><Location path="Cove"/></Extra>
+</GameStructure>)");
+        mData.Write("pxs/PX_e.xml", R"(<Scene fade_in="0" fade_out="0"/>)");
+        mData.Write("locations/Bay/Location.xml", "<Location/>");
+        mData.Write("locations/Cove/Location.xml", "<Location/>");
+        // The end of a location sounds.
+        mData.Write("properties/sounds.xml",
+            R"(<ResourceManifest><Resources id="Sounds">)"
+            R"(<Sound id="SOUND_GUI_LEVEL_END" path="sounds\end"/></Resources></ResourceManifest>)");
+        mData.Mount();
+        Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
+        Quodle::ResourceManager::ParseContext context;
+        ASSERT_TRUE(resources->ParseResourceFile("properties\\sounds.xml", context));
+        Quodle::ResourceManager::LoadingCursor cursor;
+        cursor.mManager = resources;
+        ASSERT_TRUE(resources->LoadGroup("Sounds", cursor));
+        ASSERT_TRUE(mApp.LoadLocationList());
+        mApp.NextStep();
+        State().Mode = GameState::kExtraPlay;
+    }
+    // The location on screen; empty when none.
+    std::string Location() const
+    {
+        Game_Board* board = OnScreen<Game_Board>();
+        return board ? board->mLocationName.c_str() : "";
+    }
+    // The player finishes the location on screen; runs frames until the next entry is up.
+    void FinishLocation()
+    {
+        Zeth::RaiseEvent(GameEvent_LocationExit { 0.0f, 0, 0 });
+        for (int i = 0; i < 100 && OnScreen<Game_Board>() && !OnScreen<LocationLoadingScreen>(); ++i)
+            Frames(1, 100.0f);
+        WaitForLocationBuild();
+    }
+};
+
+TEST_F(BonusChapterTest, TheChapterPlaysItsSceneAndBothLocationsInOrder)
+{
+    mApp.NextStep();
+    ASSERT_NE(OnScreen<ParallaxBoard>(), nullptr);
+    Frames(25, 100.0f);
+    WaitForLocationBuild();
+    EXPECT_EQ(Location(), "Bay");
+    EXPECT_EQ(State().ExtraScene, 4);
+
+    FinishLocation();
+    EXPECT_EQ(Location(), "Cove") << "the index the location's end stored leads to the next entry";
+    EXPECT_EQ(State().ExtraScene, 5);
+    EXPECT_FALSE(mApp.IsModeFinished(false));
+
+    FinishLocation();
+    EXPECT_EQ(Location(), "");
+    EXPECT_NE(OnScreen<MainScreen>(), nullptr);
+    EXPECT_EQ(State().ExtraScene, 6);
+    EXPECT_TRUE(mApp.IsModeFinished(false));
+}
+
+TEST_F(BonusChapterTest, AChapterLeftBetweenItsLocationsResumesAtTheSecond)
+{
+    // What the profile holds after the first location ended and the player quit.
+    State().ExtraScene = 5;
+    mApp.NextStep();
+    WaitForLocationBuild();
+    EXPECT_EQ(Location(), "Cove");
+    EXPECT_EQ(State().ExtraScene, 5);
+
+    // A chapter never begun starts at its scene.
+    mApp.CloseGameBoard();
+    State().ExtraScene = 0;
+    mApp.NextStep();
+    EXPECT_NE(OnScreen<ParallaxBoard>(), nullptr);
+    EXPECT_EQ(State().ExtraScene, 3);
 }
 
 TEST_F(GameAppTest, ALocationComesUpBehindItsLoadingScreenAndItsScene)
@@ -484,4 +569,33 @@ TEST_F(GameAppTest, AParallaxActionPlaysOverTheLocationThatThenGoesOn)
     EXPECT_EQ(State().StandartScene, 2);
     EXPECT_EQ(mApp.mGameBoard, nullptr);
     EXPECT_NE(OnScreen<MainScreen>(), nullptr);
+}
+
+// The menu music with the silent device, on a clock of the test's own (the silent device plays a
+// looped music for 150 ms of that clock).
+TEST_F(GameAppTest, TheMenuMusicComesBackAfterASceneShorterThanItsFade)
+{
+    testing_support::TestClock clock(1000);
+    ASSERT_TRUE(vorn::sound::StartDevice(nullptr, nullptr));
+    mApp.StartAfterLoading();
+    mApp.NextStep();
+    ASSERT_NE(OnScreen<MainScreen>(), nullptr);
+    vorn::sound::MusicPtr menu = vorn::sound::Music::Get("music/menu");
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->IsPlaying());
+    EXPECT_FALSE(menu->IsFadingOut());
+
+    // A scene replayed from the video menu fades every music out over 1.8 s, and ends after 0.1 s.
+    mApp.ShowParallax("PX_short", false, 1);
+    EXPECT_TRUE(menu->IsFadingOut());
+    clock.Advance(100);
+    mApp.CloseParallax();
+    EXPECT_TRUE(menu->IsPlaying());
+    EXPECT_FALSE(menu->IsFadingOut()) << "the menu's music is turned back up";
+    // The update passes leave it playing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_TRUE(menu->IsPlaying());
+    EXPECT_FALSE(menu->IsFadingOut());
+    menu.reset();
+    vorn::sound::StopDevice();
 }

@@ -230,6 +230,44 @@ TEST(ContentCheck, AGoodGameHasNoFaults)
     EXPECT_EQ(Lines(dir), std::vector<std::string> {});
 }
 
+// The location's table lies only below "localized": the check finds its texts where the game's
+// language mount puts them, and misses them only where the game would.
+TEST(ContentCheck, TextsAreLookedForThroughTheLanguageMount)
+{
+    const std::string english = R"(<Localize id="en"/>)";
+    const struct {
+        std::string localize; // the properties' language section
+        std::set<std::string> withoutInEnglish; // keys the English table lacks
+        std::set<std::string> missing;
+    } cases[] = {
+        { english, {}, {} },
+        { english, { "TIP_SHELL", "SIGN_TEXT" }, { "TIP_SHELL", "SIGN_TEXT" } },
+        // A language without folders of its own takes the English ones.
+        { R"(<Localize id="de"/>)", { "CRAB_1" }, { "CRAB_1" } },
+        { R"(<Localize id="fr"/>)", { "CRAB_1" }, {} },
+        // Without a language nothing is mounted: the game shows no text of the table.
+        { "", {}, { "TIP_SHELL", "TIP_NET", "SIGN_TEXT", "FIND_SHELL", "CRAB_1", "CRAB_2" } },
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteCove(dir);
+        std::filesystem::remove(dir / "_datadirs/strings/Cove.str.xml");
+        dir.write("_datadirs/localized/en/strings/Cove.str.xml", CoveStrings(c.withoutInEnglish));
+        dir.write("_datadirs/localized/fr/strings/Cove.str.xml", CoveStrings());
+        dir.write("_datadirs/properties/properties.xml",
+            R"(<App.Properties><Props><Localized.en texts="en"/><Localized.fr texts="fr"/></Props>)"
+                + c.localize + "</App.Properties>");
+        std::set<std::string> missing;
+        for (const std::string& line : Lines(dir)) {
+            const std::size_t at = line.find(" is not in strings/Cove.str.xml");
+            ASSERT_NE(at, std::string::npos) << line;
+            const std::size_t key = line.rfind(' ', at - 1) + 1;
+            missing.insert(line.substr(key, at - key));
+        }
+        EXPECT_EQ(missing, c.missing) << c.localize;
+    }
+}
+
 // Archives are checked as the game mounts them, and every level of the game structure as the game
 // builds it: each broken input of the table, put into the good game, prints its lines and no other.
 TEST(ContentCheck, EachBrokenInputPrintsItsLines)

@@ -15,10 +15,12 @@
 #include "vorn/_quodle/res/XMLParser.h"
 #include "vorn/_zeth/gui/GuiResourceKinds.h"
 #include "vorn/_zeth/psys/PSystemRes.h"
+#include "vorn/_zeth/serial/AppProps.h"
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/ArchiveSection.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/sg/SGxNodeIO.h"
+#include "vorn/core/Debug.h"
 #include "vorn/core/Path.h"
 #include "vorn/sound/SoundResourceKinds.h"
 #include "vorn/vfs/FileEntry.h"
@@ -325,6 +327,20 @@ void MountData(const std::filesystem::path& dataFolder)
         Report("_datadirs", "cannot be mounted");
 }
 
+// Reads the game's properties as the game's start-up reads them, which mounts the folders below
+// "localized" of the language they name: texts found only there are found as the game finds them.
+// A properties file that does not read is the XML check's to report; the game then mounts nothing.
+void MountLanguage()
+{
+    const bool developerMode = vorn::gDeveloperMode.load();
+    vorn::AppProps* props = vorn::AppProps::Create();
+    nstd::string failure;
+    props->Load(0, nullptr, &failure);
+    vorn::AppProps::Destroy();
+    // The properties' developer mode is the game's, not the caller's.
+    vorn::gDeveloperMode = developerMode;
+}
+
 // Whether the file hands over its bytes, as an archive member whose data is damaged does not.
 bool Readable(const std::string& file)
 {
@@ -344,6 +360,7 @@ std::vector<ContentError> CheckDataFolder(const std::filesystem::path& dataFolde
     std::vector<ContentError> errors;
     FindingsScope findings(errors);
     MountData(dataFolder);
+    MountLanguage();
 
     std::vector<std::string> files;
     Collect(vorn::vfs::State().root, "", files);

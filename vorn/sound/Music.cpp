@@ -111,6 +111,11 @@ bool Music::IsPlaying()
     return mInstance->IsPlaying();
 }
 
+bool Music::IsFadingOut() const
+{
+    return mInstance->IsFadingOut();
+}
+
 const nstd::string& Music::GetName() const
 {
     return mInstance->PlayedSound().Name();

@@ -37,6 +37,8 @@ public:
     void Pause();
     void Resume();
     bool IsPlaying();
+    // Still playing, but fading out or asked to stop.
+    bool IsFadingOut() const;
     const nstd::string& GetName() const;
 
     std::int32_t RefCount() const { return mRefCount.load(); }

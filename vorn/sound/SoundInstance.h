@@ -81,6 +81,8 @@ public:
     void StopUnlessFadingOut();
     // 0 to 1 on the fade ramp; 1 without a fade.
     float GetFadeLevel();
+    // A fade-out runs or a stop is asked for: the instance may still play, but is on its way out.
+    bool IsFadingOut() const { return mFadeRate.load() < 0.0f || mStopRequest.load(); }
     // mFrequency = 44100 Hz raised by the semitones, held between 100 and 100000.
     void SetPitch(float semitones);
     // Sends mVolume * level * master volume (0 while muted) when it changed.

@@ -1,11 +1,13 @@
 #include "game/GameEventRecorder.h"
 #include "game/interface/InterfaceFixture.h"
+#include "support/MessageBoxRecorder.h"
 
 #include "Game/Photo.h"
 #include "Game/SavedLocation.h"
 #include "Profile/LocationState.h"
 #include "Profile/ProfileManager.h"
 
+#include "compat/win32/WinMessageBox.h"
 #include "vorn/_platform/win32dx8/D3DInterface.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
 #include "vorn/_zeth/sg/SGxSprite.h"
@@ -133,7 +135,7 @@ TEST_F(PhotoTest, ASceneCaptureWritesThePhotoAndItsThumbnail)
     photo.Resident().MouseUp(5, 5, 0, 1);
     EXPECT_EQ(photo.GetPhase(), Photo::kFlying);
     ASSERT_EQ(offers.Of<GameEvent_setPhoto>().size(), 1u);
-    EXPECT_EQ(offers.Of<GameEvent_setPhoto>()[0].withdraw, 1);
+    EXPECT_EQ(offers.Of<GameEvent_setPhoto>()[0].taken, 1);
     photo.Resident().MouseUp(5, 5, 0, 1);
     photo.Update(0.6f);
     EXPECT_EQ(photo.GetPhase(), Photo::kIdle);
@@ -167,10 +169,10 @@ TEST_F(PhotoTest, NumbersFillTheGapsAndAFullAlbumGivesUpItsOldest)
     photo.RestorePhotos(nullptr, "Forest");
     // Photo 2 lost its thumbnail: its number is free.
     EXPECT_EQ(photo.NumbersInUse(), (std::set<std::int32_t> { 1, 3 }));
-    photo.TakeObjectPhoto("Vase");
+    photo.TakeObjectPhoto("Vase", "photos/Vase");
     EXPECT_EQ(photo.NumbersInUse(), (std::set<std::int32_t> { 2, 3 }));
     EXPECT_GT(fs::file_size(folder / "thumbs/photo_2.png"), 1u);
-    photo.TakeObjectPhoto("Vase");
+    photo.TakeObjectPhoto("Vase", "photos/Vase");
     EXPECT_EQ(photo.NumbersInUse(), (std::set<std::int32_t> { 2, 3 }));
     EXPECT_GT(fs::file_size(folder / "photo_1.png"), 1u);
 
@@ -185,19 +187,40 @@ TEST_F(PhotoTest, PreparedPicturesAndTheirNames)
     const auto settings = Settings();
     EXPECT_EQ(settings->colour, Zeth::Color(10, 20, 30, 255));
     {
+        testing_support::MessageBoxRecorder boxes(IDOK);
         Photo photo(settings);
-        photo.TakeObjectPhoto("Missing");
-        EXPECT_EQ(photo.GetPhase(), Photo::kIdle);
-        EXPECT_FALSE(photo.HasPhoto("Missing"));
-        photo.TakeObjectPhoto("Vase");
-        EXPECT_EQ(photo.GetPhase(), Photo::kFlashIn);
-        EXPECT_TRUE(photo.HasPhoto("Vase"));
+        // The picture is looked for by the object's name, then by its record's path.
+        const struct {
+            const char* name;
+            const char* path;
+            bool found;
+        } takes[] = {
+            { "Missing", "photos/Lost", false },
+            { "Missing", "photos/Lost", false },
+            { "Hall.Vase", "photos/Vase", true },
+            { "Vase", "photos/Elsewhere", true },
+            { "Hall.Cup", "photos\\Vase", true },
+        };
+        for (const auto& take : takes) {
+            photo.TakeObjectPhoto(take.name, take.path);
+            EXPECT_EQ(photo.GetPhase(), take.found ? Photo::kFlashIn : Photo::kIdle)
+                << take.name << " " << take.path;
+            EXPECT_EQ(photo.HasPhoto(take.name), take.found) << take.name;
+        }
+        // Reported once, naming both places.
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_NE(
+            boxes.boxes()[0].text.find("Photo Missing: no picture \"locations/!Photo/photos/Missing\" nor "
+                                       "\"locations/!Photo/photos/Lost\""),
+            std::string::npos)
+            << boxes.boxes()[0].text;
         photo.SavePhotoNames("Forest");
     }
     Photo photo(settings);
     photo.RestorePhotos(nullptr, "Forest");
     EXPECT_TRUE(photo.HasPhoto("Vase"));
-    EXPECT_EQ(photo.NumbersInUse(), (std::set<std::int32_t> { 1 }));
+    EXPECT_TRUE(photo.HasPhoto("Hall.Vase"));
+    EXPECT_EQ(photo.NumbersInUse(), (std::set<std::int32_t> { 1, 2, 3 }));
 }
 
 TEST_F(PhotoTest, WithoutAPlayerFolderNothingIsWritten)
@@ -208,7 +231,7 @@ TEST_F(PhotoTest, WithoutAPlayerFolderNothingIsWritten)
     const fs::path before = fs::current_path();
     Photo photo(settings);
     photo.RestorePhotos(nullptr, "Forest");
-    photo.TakeObjectPhoto("Vase");
+    photo.TakeObjectPhoto("Vase", "photos/Vase");
     EXPECT_NE(photo.PhotoImage(), nullptr);
     photo.DeleteAllPhotos();
     EXPECT_FALSE(fs::exists(before / "photo_1.png"));
