@@ -129,7 +129,7 @@ void Capture_Obj::LoadProgress(const Progress& progress)
     GameObject::LoadProgress(progress);
     mPendingReleases = progress.GE_Decaptures;
     mCapturedName = progress.CapturedObjName;
-    SetPos({ progress.X, progress.Y, progress.Z });
+    SetPos(SavedPosition(progress));
 }
 
 void Capture_Obj::SetDone()

@@ -109,7 +109,7 @@ void Drag_Obj::LoadProgress(const Progress& progress)
     GameObject::LoadProgress(progress);
     // A saved game does not start from the start progress.
     mStartProgress = -1.0f;
-    SetPos({ progress.X, progress.Y, progress.Z });
+    SetPos(SavedPosition(progress));
     if (!(mFlags & kDontLoadProgress))
         SetProgress(progress.DragProgress);
 }

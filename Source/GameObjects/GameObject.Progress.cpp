@@ -115,13 +115,22 @@ void GameObject::LoadProgress(const Progress& progress)
     Append(mPendingDones, progress.GE_SetDones);
     Append(mPendingAnimations, progress.GE_Animas);
     RestoreAnimaStates();
+    if (!progress.IsPositionUsable())
+        GAME_DEVELOPER_MESSAGE(vorn::Format("%s: the saved position %g %g %g is no place on the screen; the "
+                                            "level's position is kept",
+            mName.c_str(), progress.X, progress.Y, progress.Z));
     if (progress.SavePos) {
-        SetPos({ progress.X, progress.Y, progress.Z });
+        SetPos(SavedPosition(progress));
         SetAngleDegrees(progress.Angle);
         SetScale({ progress.ScaleX, progress.ScaleY });
         SetColor(progress.Color);
         mTransformTaken = true;
     }
+}
+
+Vector3 GameObject::SavedPosition(const Progress& progress) const
+{
+    return progress.IsPositionUsable() ? Vector3 { progress.X, progress.Y, progress.Z } : mPosition;
 }
 
 void GameObject::RestoreAnimaStates()

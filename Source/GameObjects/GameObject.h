@@ -275,6 +275,9 @@ protected:
     void UpdateGlow(float dt);
     // The saved animation states, once the animations have a picture to play on.
     void RestoreAnimaStates();
+    // Where a saved record puts the object: its saved position, or where the object stands (the
+    // place its level gives) when the saved one is refused.
+    Vector3 SavedPosition(const Progress& progress) const;
     // Loads the sounds of every reaction and pans them after the object's place on the screen.
     void PrepareSounds();
     // The reaction of that name, made empty when missing.

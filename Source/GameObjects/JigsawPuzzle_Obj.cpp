@@ -511,7 +511,7 @@ void JigsawPuzzle_Obj::LoadProgress(const Progress& progress)
         mAutoSolveMark = false;
     else
         mStatic = progress.Static;
-    SetPos({ progress.X, progress.Y, progress.Z });
+    SetPos(SavedPosition(progress));
     SetAngleDegrees(progress.Angle);
     if (autoCollect) {
         // An interrupted auto-solve goes on.

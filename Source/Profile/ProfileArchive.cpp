@@ -3,6 +3,7 @@
 #include "vorn/core/Debug.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ProfileIO {
 
@@ -20,12 +21,12 @@ bool Attribute(VFS::IOArchive& archive, const char* name, std::uint8_t& value, b
     return done;
 }
 
-float Checked(float value, float fallback, float low, float high)
+float Checked(float value, float fallback)
 {
-    return value >= low && value <= high ? value : fallback;
+    return std::isfinite(value) ? value : fallback;
 }
 
-bool Attribute(VFS::IOArchive& archive, const char* name, float& value, float fallback, float low, float high)
+bool Attribute(VFS::IOArchive& archive, const char* name, float& value, float fallback)
 {
     if (!archive.IsLoading())
         return VFS::SerializeAttributeDefault(archive, name, value, fallback);
@@ -33,7 +34,7 @@ bool Attribute(VFS::IOArchive& archive, const char* name, float& value, float fa
     bool found = archive.Attrib(name);
     if (found && !VFS::SerializeValue(archive.GetValueStream(), read))
         read = fallback;
-    value = Checked(read, fallback, low, high);
+    value = Checked(read, fallback);
     return found;
 }
 

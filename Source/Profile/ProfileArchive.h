@@ -13,7 +13,6 @@
 #include "vorn/core/Vector.h"
 
 #include <cstdint>
-#include <limits>
 
 namespace ProfileIO {
 
@@ -26,14 +25,12 @@ template <class T> bool Attribute(VFS::IOArchive& archive, const char* name, T& 
 // A one-byte flag kept as 0 or 1, transferred as a bool.
 bool Attribute(VFS::IOArchive& archive, const char* name, std::uint8_t& value, bool fallback);
 
-// What a reader keeps of a float it read: the value when it is finite and within [low, high], else
-// the fallback. Floats do not enter the signature, so a file edited by hand may hold any number.
-float Checked(float value, float fallback, float low = std::numeric_limits<float>::lowest(),
-    float high = std::numeric_limits<float>::max());
+// What a reader keeps of a float it read: the value when it is finite, else the fallback. Floats do
+// not enter the signature, so a file edited by hand may hold any number.
+float Checked(float value, float fallback);
 
 // A float attribute with its default; a reader takes what Checked keeps of it.
-bool Attribute(VFS::IOArchive& archive, const char* name, float& value, float fallback,
-    float low = std::numeric_limits<float>::lowest(), float high = std::numeric_limits<float>::max());
+bool Attribute(VFS::IOArchive& archive, const char* name, float& value, float fallback);
 
 // A tag that must be there: false when a reader finds no element left or the value fails.
 template <class T> bool RequiredTag(VFS::IOArchive& archive, const char* name, T& value)

@@ -10,12 +10,19 @@
 namespace {
 
 constexpr const char* kFileName = "Profiles.xml";
+// The list of deleted players; a reader that does not know it stops before it.
+constexpr const char* kDeleted = "Deleted";
 
 void SerializeSlot(VFS::IOArchive& archive, ProfileSlot& slot)
 {
     VFS::SerializeAttrib(archive, "Name", slot.Name);
     if (!VFS::SerializeAttrib(archive, "Path", slot.Slot) && archive.IsLoading())
         slot.Slot = -1;
+}
+
+bool IsWhole(const ProfileSlot& slot)
+{
+    return !slot.Name.empty() && slot.Slot >= 0 && slot.Slot < ProfileList::kSlots;
 }
 
 bool IsValid(const ProfileList& list)
@@ -25,7 +32,7 @@ bool IsValid(const ProfileList& list)
         return false;
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const ProfileSlot& slot = slots[i];
-        if (slot.Name.empty() || slot.Slot < 0 || slot.Slot >= ProfileList::kSlots)
+        if (!IsWhole(slot))
             return false;
         // Two entries in one folder, or under one name, would write over each other.
         for (std::size_t j = 0; j < i; ++j) {
@@ -57,6 +64,12 @@ ProfileList::Read LoadProfileList(const std::string& text, ProfileList& list)
     ProfileIO::List(loader, "Profiles", "Name", read.Slots, SerializeSlot);
     if (!IsValid(read))
         return ProfileList::Read::kCorrupt;
+    vorn::vector<ProfileSlot> deleted;
+    ProfileIO::List(loader, kDeleted, "Name", deleted, SerializeSlot);
+    for (const ProfileSlot& slot : deleted) {
+        if (IsWhole(slot))
+            read.Deleted.push_back(slot);
+    }
     list = read;
     return ProfileList::Read::kOk;
 }
@@ -71,10 +84,12 @@ std::string SaveProfileList(const ProfileList& list, const nstd::string& signatu
         int version = ProfileList::kVersion;
         nstd::string currentName = list.CurrentName;
         vorn::vector<ProfileSlot> slots = list.Slots;
+        vorn::vector<ProfileSlot> deleted = list.Deleted;
         ProfileIO::RequiredTag(saver, "Signature", signatureText);
         ProfileIO::RequiredTag(saver, "Version", version);
         ProfileIO::RequiredTag(saver, "CurrentName", currentName);
         ProfileIO::List(saver, "Profiles", "Name", slots, SerializeSlot);
+        ProfileIO::ListIfAny(saver, kDeleted, "Name", deleted, SerializeSlot);
     }
     return out.str();
 }

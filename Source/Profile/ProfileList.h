@@ -1,7 +1,8 @@
 #pragma once
 
 // The player list "Profiles.xml" as text: the list signature, the version, the current player's
-// name and the slot folder of every player.
+// name, the slot folder of every player, and the players deleted whose folders were still to go
+// when it was written.
 
 #include "vorn/core/String.h"
 #include "vorn/core/Vector.h"
@@ -27,10 +28,14 @@ struct ProfileList {
 
     nstd::string CurrentName;
     vorn::vector<ProfileSlot> Slots;
+    // Written before the folders go: a folder that still holds one of these players when the list
+    // is read again was left by a deletion cut short, and goes then.
+    vorn::vector<ProfileSlot> Deleted;
 };
 
 // kOk only for a list of this version that names at least one player, each once, in a slot folder
-// of its own, and among them the current player; the list is left as it was otherwise.
+// of its own, and among them the current player; the list is left as it was otherwise. A deleted
+// player without a name or a slot folder number is left out.
 ProfileList::Read LoadProfileList(const std::string& text, ProfileList& list);
 
 // The document of a list, every slot with its name and folder number.

@@ -247,14 +247,19 @@ vorn::vector<std::int32_t> ProfileManager::FreeSlots() const
 {
     vorn::vector<std::int32_t> free;
     for (std::int32_t slot = 0; slot < ProfileList::kSlots; ++slot) {
-        bool taken
-            = std::any_of(mSlots.begin(), mSlots.end(), [&](const ProfileSlot& s) { return s.Slot == slot; })
-            || std::find(mDeletedSlots.begin(), mDeletedSlots.end(), slot) != mDeletedSlots.end();
         vorn::Path folder = SlotFolder(slot);
-        if (!taken && (!ProfileFile::Exists(folder) || ProfileFile::HoldsOnlyTemporaries(folder)))
+        if (!IsSlotClaimed(slot)
+            && (!ProfileFile::Exists(folder) || ProfileFile::HoldsOnlyTemporaries(folder)))
             free.push_back(slot);
     }
     return free;
+}
+
+bool ProfileManager::IsSlotClaimed(std::int32_t slot) const
+{
+    auto holds = [slot](const ProfileSlot& entry) { return entry.Slot == slot; };
+    return std::any_of(mSlots.begin(), mSlots.end(), holds)
+        || std::any_of(mDeletedSlots.begin(), mDeletedSlots.end(), holds);
 }
 
 void ProfileManager::SelectProfile(int index)
@@ -334,7 +339,7 @@ void ProfileManager::DeleteProfile(const nstd::string& name)
     auto slot
         = std::find_if(mSlots.begin(), mSlots.end(), [&](const ProfileSlot& s) { return s.Name == name; });
     if (slot != mSlots.end()) {
-        mDeletedSlots.push_back(slot->Slot);
+        mDeletedSlots.push_back(*slot);
         mSlots.erase(slot);
         mListChanged = true;
     }
@@ -458,19 +463,20 @@ bool ProfileManager::WriteList()
     }
     const ProfileSlot* current = HasCurrent() ? FindSlot(Current().Name) : nullptr;
     list.CurrentName = current && !current->Unwritten ? current->Name : list.Slots[0].Name;
+    list.Deleted = mDeletedSlots;
     return ProfileFile::Replace(mListPath, SaveProfileList(list, ListSignature()));
 }
 
 void ProfileManager::RemoveDeletedFolders()
 {
-    vorn::vector<std::int32_t> left;
-    for (std::int32_t slot : mDeletedSlots) {
-        if (ProfileFile::RemoveFolder(SlotFolder(slot)))
+    vorn::vector<ProfileSlot> left;
+    for (const ProfileSlot& deleted : mDeletedSlots) {
+        if (ProfileFile::RemoveFolder(SlotFolder(deleted.Slot)))
             continue;
         // Tried again at the next full save; until then the slot is not given to a new profile.
-        VORN_LOG("Profiles: the folder of a deleted profile, " << SlotFolder(slot).c_str()
+        VORN_LOG("Profiles: the folder of a deleted profile, " << SlotFolder(deleted.Slot).c_str()
                                                                << ", could not be deleted");
-        left.push_back(slot);
+        left.push_back(deleted);
     }
     mDeletedSlots = left;
 }
@@ -503,7 +509,8 @@ void ProfileManager::Tell(const nstd::string& text) const
         vorn::debug::MessageBoxHook.load()(text.c_str(), "Popup", MB_ICONSTOP);
 }
 
-ProfileManager::ListRead ProfileManager::ParseList(const std::string& bytes)
+ProfileManager::ListRead ProfileManager::ParseList(
+    const std::string& bytes, vorn::vector<ProfileSlot>& deleted)
 {
     if (bytes.size() < kMinFileSize)
         return ListRead::kCorrupt;
@@ -512,6 +519,7 @@ ProfileManager::ListRead ProfileManager::ParseList(const std::string& bytes)
     case ProfileList::Read::kOk:
         mSlots = list.Slots;
         mCurrentName = list.CurrentName;
+        deleted = list.Deleted;
         return ListRead::kOk;
     case ProfileList::Read::kWrongVersion:
         return ListRead::kWrongVersion;
@@ -521,20 +529,23 @@ ProfileManager::ListRead ProfileManager::ParseList(const std::string& bytes)
     return ListRead::kCorrupt;
 }
 
-ProfileManager::ListRead ProfileManager::LoadList()
+ProfileManager::ListRead ProfileManager::LoadList(vorn::vector<ProfileSlot>& deleted)
 {
     std::string bytes;
     ProfileFile::ReadResult read = ProfileFile::Read(mListPath, bytes);
     if (read == ProfileFile::ReadResult::kUnreadable)
         return ListRead::kUnreadable;
     if (read == ProfileFile::ReadResult::kOk) {
-        ListRead result = ParseList(bytes);
+        ListRead result = ParseList(bytes, deleted);
         if (result != ListRead::kCorrupt)
             return result;
     }
+    // A player the backup records as deleted may have been made again since: nobody's folder goes
+    // on its word, and the folders it does not name join the list instead.
+    vorn::vector<ProfileSlot> deletedBefore;
     std::string backup;
     ProfileFile::ReadResult backupRead = ProfileFile::Read(ProfileFile::Backup(mListPath), backup);
-    if (backupRead == ProfileFile::ReadResult::kOk && ParseList(backup) == ListRead::kOk) {
+    if (backupRead == ProfileFile::ReadResult::kOk && ParseList(backup, deletedBefore) == ListRead::kOk) {
         mListFromBackup = true;
         return ListRead::kOk;
     }
@@ -586,8 +597,7 @@ int ProfileManager::MergeFolders()
 {
     int merged = 0;
     for (std::int32_t slot = 0; slot < ProfileList::kSlots; ++slot) {
-        if (std::any_of(mSlots.begin(), mSlots.end(), [&](const ProfileSlot& s) { return s.Slot == slot; })
-            || std::find(mDeletedSlots.begin(), mDeletedSlots.end(), slot) != mDeletedSlots.end())
+        if (IsSlotClaimed(slot))
             continue;
         UserProfile profile;
         bool fromBackup = false;
@@ -602,6 +612,24 @@ int ProfileManager::MergeFolders()
     if (merged > 0)
         VORN_LOG("Profiles: " << merged << " profile folder(s) that the list did not name joined it");
     return merged;
+}
+
+void ProfileManager::FinishDeletions(const vorn::vector<ProfileSlot>& deleted)
+{
+    for (const ProfileSlot& entry : deleted) {
+        if (IsSlotClaimed(entry.Slot))
+            continue;
+        // A folder that holds another player (made after the folder went, and killed before the
+        // list named it) is no deleted player's: it joins the list with the other folders.
+        UserProfile profile;
+        bool fromBackup = false;
+        if (LoadProfileFile(entry.Slot, profile, fromBackup) != ProfileRead::kOk
+            || profile.Name != entry.Name)
+            continue;
+        VORN_LOG("Profiles: the folder of the deleted profile in folder " << entry.Slot << " is deleted now");
+        mDeletedSlots.push_back(entry);
+    }
+    RemoveDeletedFolders();
 }
 
 void ProfileManager::LoadListedProfiles(bool& rewriteList)
@@ -666,6 +694,8 @@ void ProfileManager::LoadAll()
 {
     mProfiles.clear();
     mSlots.clear();
+    // The deletions still to finish are those the list on disk records.
+    mDeletedSlots.clear();
     mCurrentName.clear();
     mCurrent = 0;
     mClockRunning = false;
@@ -673,14 +703,19 @@ void ProfileManager::LoadAll()
     if (!mFilesUsable)
         return;
     mListFromBackup = false;
-    ListRead list = LoadList();
+    vorn::vector<ProfileSlot> deleted;
+    ListRead list = LoadList(deleted);
     bool rewriteList = mListFromBackup;
     switch (list) {
     case ListRead::kOk:
         LoadListedProfiles(rewriteList);
-        // The backup predates the newest players, whose folders hold their files all the same.
-        if (mListFromBackup)
-            MergeFolders();
+        // A deletion cut short after the list was written leaves the player's folder, which goes
+        // now. A player's creation cut short before the list named the player, or a list from the
+        // backup, which predates the newest players, leaves folders with players' files all the
+        // same: they join the list, so that no folder stays neither listed nor free.
+        FinishDeletions(deleted);
+        if (MergeFolders() > 0)
+            rewriteList = true;
         break;
     case ListRead::kCorrupt:
         ProfileFile::MoveAside(mListPath);

@@ -114,13 +114,19 @@ private:
     // on disk (a profile of another version, one whose list was lost, one that cannot be read).
     vorn::vector<std::int32_t> FreeSlots() const;
 
-    ListRead LoadList();
-    ListRead ParseList(const std::string& bytes);
+    // The deleted profiles that the list records; none from its backup, which predates the latest
+    // list.
+    ListRead LoadList(vorn::vector<ProfileSlot>& deleted);
+    ListRead ParseList(const std::string& bytes, vorn::vector<ProfileSlot>& deleted);
     // The profile of a slot, from its file or else from the file's backup.
     ProfileRead LoadProfileFile(std::int32_t slot, UserProfile& profile, bool& fromBackup) const;
     ProfileRead ParseProfile(const std::string& bytes, UserProfile& profile) const;
+    // True when an entry names the slot or a deleted profile's folder waits there.
+    bool IsSlotClaimed(std::int32_t slot) const;
     // The profiles of the slot folders that the list does not name; the number taken.
     int MergeFolders();
+    // The folders of the deleted profiles that the list records, where they still hold them.
+    void FinishDeletions(const vorn::vector<ProfileSlot>& deleted);
     void LoadListedProfiles(bool& rewriteList);
     void ChooseCurrent();
     void AssignSlots();
@@ -140,8 +146,9 @@ private:
     // Switched by the location loading thread, read by the main thread's saves.
     std::atomic<bool> mSaveEnabled = true;
     vorn::vector<ProfileSlot> mSlots;
-    // The folders of deleted profiles, which go once the list file no longer names them.
-    vorn::vector<std::int32_t> mDeletedSlots;
+    // The folders of deleted profiles, which go once the list file no longer names them; the list
+    // records them until then.
+    vorn::vector<ProfileSlot> mDeletedSlots;
     // The list file differs from the slot table: the next save is a full one.
     bool mListChanged = false;
     nstd::string mSalt;

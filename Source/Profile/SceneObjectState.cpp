@@ -4,6 +4,9 @@
 #include "Profile/ProfileArchive.h"
 #include "Profile/SavedActions.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace ProfileIO;
 
 namespace {
@@ -17,6 +20,19 @@ constexpr float kLeftmost = static_cast<float>(kScreen.mX - kScreen.mWidth);
 constexpr float kRightmost = static_cast<float>(kScreen.mX + 2 * kScreen.mWidth);
 constexpr float kTopmost = static_cast<float>(kScreen.mY - kScreen.mHeight);
 constexpr float kBottommost = static_cast<float>(kScreen.mY + 2 * kScreen.mHeight);
+
+// A coordinate of the saved position, kept as read: whether the position is usable is judged where
+// it is used. One that is no number at all reads as NaN, refused like any other non-finite value.
+void Coordinate(VFS::IOArchive& archive, const char* name, float& value)
+{
+    if (!archive.IsLoading()) {
+        VFS::SerializeAttributeDefault(archive, name, value, 0.0f);
+        return;
+    }
+    value = 0.0f;
+    if (archive.Attrib(name) && !VFS::SerializeValue(archive.GetValueStream(), value))
+        value = std::numeric_limits<float>::quiet_NaN();
+}
 
 void SerializeNeighbour(VFS::IOArchive& archive, JigsawNeighbour& neighbour)
 {
@@ -103,6 +119,12 @@ void SceneObjectState::Reset()
     KeyIsOpened = false;
 }
 
+bool SceneObjectState::IsPositionUsable() const
+{
+    // Written so that NaN fails every comparison and is refused.
+    return X >= kLeftmost && X <= kRightmost && Y >= kTopmost && Y <= kBottommost && std::isfinite(Z);
+}
+
 bool SceneObjectState::Serialize(VFS::IOArchive& archive)
 {
     bool named = Attribute(archive, "id", Id, kNone);
@@ -120,9 +142,9 @@ bool SceneObjectState::Serialize(VFS::IOArchive& archive)
     Attribute(archive, "Color.a", Color.alpha, 255);
     Attribute(archive, "LinkDelay", LinkDelay, 0.0f);
     Attribute(archive, "save_pos", SavePos, false);
-    Attribute(archive, "x", X, 0.0f, kLeftmost, kRightmost);
-    Attribute(archive, "y", Y, 0.0f, kTopmost, kBottommost);
-    Attribute(archive, "z", Z, 0.0f);
+    Coordinate(archive, "x", X);
+    Coordinate(archive, "y", Y);
+    Coordinate(archive, "z", Z);
     if (!named)
         return false;
     Sections(archive, *this, kSections, __FILE__, __LINE__);

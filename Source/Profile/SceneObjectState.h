@@ -42,6 +42,8 @@ struct SceneObjectState {
     vorn::vector<JigsawNeighbour> Neighboors;
     bool Static = false;
     bool SavePos = false; // X, Y and Z hold the object's position
+    // As read, even when refused (see IsPositionUsable), so that a refused position is written back
+    // as it was and never becomes a place by being saved.
     float X = 0.0f;
     float Y = 0.0f;
     float Z = 0.0f;
@@ -63,6 +65,11 @@ struct SceneObjectState {
 
     // Back to the untouched appearance: no turn, scale 1, white, no link delay, not static, closed.
     void Reset();
+
+    // X, Y and Z are finite and no more than a screen's width or height off the logical screen: a
+    // place where the object can have been left. Anything else (a hand-edited file; floats are not
+    // signed) is refused, and the object keeps the position its level gives it.
+    bool IsPositionUsable() const;
 
     // The element of one object; false (and nothing more transferred) without an "id".
     bool Serialize(VFS::IOArchive& archive);

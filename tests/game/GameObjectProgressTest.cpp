@@ -2,8 +2,11 @@
 #include "TestLevel.h"
 #include "support/MessageBoxRecorder.h"
 
+#include "GameObjects/SGxObjContainer.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/serial/SaverXml.h"
+#include "vorn/_zeth/sg/SGxPosition.h"
+#include "vorn/_zeth/sg/SGxVecGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +36,8 @@ std::unique_ptr<TestLevel> MakeLevel()
     return level;
 }
 
-// The record as the player's profile keeps it: written and read back.
-GameObject::Progress ThroughProfile(GameObject::Progress progress)
+// The element of a record in the player's profile.
+std::string ProfileText(GameObject::Progress progress)
 {
     std::ostringstream written;
     {
@@ -43,13 +46,25 @@ GameObject::Progress ThroughProfile(GameObject::Progress progress)
         progress.Serialize(saver);
         saver.LeaveSection();
     }
-    std::istringstream input(written.str());
+    return written.str();
+}
+
+// A record read from the player's profile.
+GameObject::Progress FromProfile(const std::string& text)
+{
+    std::istringstream input(text);
     VFS::LoaderXml loader(input, "Profile.xml");
     GameObject::Progress read;
     loader.EnterSection("Obj");
     read.Serialize(loader);
     loader.LeaveSection();
     return read;
+}
+
+// The record as the player's profile keeps it: written and read back.
+GameObject::Progress ThroughProfile(const GameObject::Progress& progress)
+{
+    return FromProfile(ProfileText(progress));
 }
 
 // Saves every object of the level and restores the records into a fresh level.
@@ -152,6 +167,70 @@ TEST(GameObjectProgressTest, AStateTheObjectNoLongerHasRestoresItsFirstStateAndI
     EXPECT_EQ(boxes.boxes()[0].caption, "DBG_MSGBOX");
     EXPECT_NE(boxes.boxes()[0].text.find("Hall.Chest: the saved state 5 is not one of its states"),
         std::string::npos);
+}
+
+// Floats are not signed, so a hand-edited profile may put an object anywhere. A saved position that
+// is no place on the screen is refused, whatever the kind of the object: it keeps the place its
+// level gives it (its scene object's), takes the rest of the record, and the next save writes that
+// place, never (0, 0). A position off the screen by less than a screen is taken.
+TEST(GameObjectProgressTest, ARefusedSavedPositionKeepsTheLevelsPlaceAndIsSavedAsIt)
+{
+    const Vector3 level { 200, 300, 2 };
+    const Vector3 edited { 150, 250, 1 };
+    struct Case {
+        const char* from;
+        const char* to;
+        bool taken;
+    };
+    const Case cases[] = {
+        { "x=\"150\"", "x=\"nan\"", false },
+        { "x=\"150\"", "x=\"inf\"", false },
+        { "y=\"250\"", "y=\"-inf\"", false },
+        { "z=\"1\"", "z=\"nan\"", false },
+        { "x=\"150\"", "x=\"1e39\"", false },
+        { "x=\"150\"", "x=\"3e38\"", false },
+        { "x=\"150\"", "x=\"2049\"", false },
+        { "y=\"250\"", "y=\"-769\"", false },
+        { "x=\"150\"", "x=\"left\"", false },
+        { "x=\"150\"", "x=\"-1000\"", true },
+    };
+    const GameObject::Kind kinds[] = { GameObject::kClickObj, GameObject::kDragObj, GameObject::kCaptureObj };
+    GameObject::Progress record;
+    record.Id = "Thing";
+    record.State = 1;
+    record.SavePos = true;
+    record.X = edited.x;
+    record.Y = edited.y;
+    record.Z = edited.z;
+    record.Angle = 90.0f;
+    const std::string written = ProfileText(record);
+    for (GameObject::Kind kind : kinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.to) + " of kind " + std::to_string(kind));
+            testing_support::MessageBoxRecorder boxes;
+            TestLevel hall;
+            GameObjectPtr thing = hall.Add(R"(<GameObject name="Thing"><State/><State/></GameObject>)", kind);
+            thing->SetSceneObject(new SGxObjContainer(new Zeth::SGxPosition(level, new Zeth::SGxVecGroup)));
+            hall.Start();
+
+            std::string text = written;
+            ASSERT_NE(text.find(c.from), std::string::npos);
+            text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+            thing->ResetForRestore();
+            thing->LoadProgress(FromProfile(text));
+            EXPECT_EQ(thing->GetStateIndex(), 1);
+            EXPECT_EQ(thing->GetAngleDegrees(), 90.0f);
+            const Vector3 expected = c.taken ? Vector3 { -1000, edited.y, edited.z } : level;
+            EXPECT_EQ(thing->GetPos(), expected);
+            EXPECT_EQ(boxes.boxes().size(), c.taken ? 0u : 1u);
+
+            GameObject::Progress saved;
+            thing->SaveProgress(saved);
+            const GameObject::Progress again = ThroughProfile(saved);
+            EXPECT_TRUE(again.IsPositionUsable());
+            EXPECT_EQ((Vector3 { again.X, again.Y, again.Z }), expected);
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -48,6 +49,12 @@ bool DeleteAnna(ProfileManager& manager)
 bool DeleteLarge(ProfileManager& manager)
 {
     manager.DeleteProfile("LARGE");
+    return manager.SaveAll(true);
+}
+
+bool DeleteNew(ProfileManager& manager)
+{
+    manager.DeleteProfile("NEW");
     return manager.SaveAll(true);
 }
 
@@ -107,6 +114,26 @@ std::vector<std::string> Names(const ProfileManager& manager)
     return names;
 }
 
+// The slot folders that hold a player's file (or its backup) but belong to no player of the list:
+// what a kill leaves behind when nothing takes it back, neither a player nor a free folder.
+std::vector<std::string> StrayFolders(const ProfileManager& manager, const std::filesystem::path& user)
+{
+    std::set<std::string> listed;
+    for (const UserProfile& profile : manager.GetProfiles()) {
+        const std::string folder = manager.GetSlotFolder(profile.Name).c_str();
+        listed.insert(folder.substr(folder.find_last_of("\\/") + 1));
+    }
+    std::vector<std::string> stray;
+    for (int slot = 0; slot < ProfileList::kSlots; ++slot) {
+        const std::string name = std::to_string(slot);
+        if (!listed.count(name)
+            && (std::filesystem::exists(user / name / "Profile.xml")
+                || std::filesystem::exists(user / name / "Profile.xml.bak")))
+            stray.push_back(name);
+    }
+    return stray;
+}
+
 class ProfileCrashSafetyTest : public ::testing::Test {
 protected:
     // ANNA, and the current player LARGE with a large file.
@@ -158,7 +185,8 @@ TEST_F(ProfileCrashSafetyTest, KillingTheGameWhileItSavesLosesNoProfile)
 }
 
 // Killed at any moment of making or deleting a player, the game starts with the players of before
-// or those of after, every one whole, and blames nobody. Each kill starts from the same files.
+// or those of after, every one whole, blames nobody, and leaves no player's folder outside the list.
+// Each kill starts from the same files.
 TEST_F(ProfileCrashSafetyTest, KillingTheGameWhileItCreatesOrDeletesAPlayerLosesAndBlamesNobody)
 {
     const std::filesystem::path user = mEnv.mDir.path();
@@ -198,6 +226,8 @@ TEST_F(ProfileCrashSafetyTest, KillingTheGameWhileItCreatesOrDeletesAPlayerLoses
                 }
             }
             EXPECT_TRUE(mEnv.Messages().empty()) << "after " << calls << " calls";
+            EXPECT_EQ(StrayFolders(manager, user), std::vector<std::string> {})
+                << "after " << calls << " calls";
             reached.insert(done);
             if (outcome == Outcome::kFinished) {
                 EXPECT_TRUE(done);
@@ -209,4 +239,44 @@ TEST_F(ProfileCrashSafetyTest, KillingTheGameWhileItCreatesOrDeletesAPlayerLoses
     }
     ProfileManager::Destroy();
     std::filesystem::remove_all(start);
+}
+
+// What kills leave behind does not pile up: with a kill at every moment of making a player and of
+// deleting one, each kill starting from what the ones before left, all ten player folders can still
+// be filled afterwards.
+TEST_F(ProfileCrashSafetyTest, AfterKillsAtEveryMomentOfMakingAndDeletingPlayersTenPlayersCanBeMade)
+{
+    const std::filesystem::path user = mEnv.mDir.path();
+    struct Step {
+        Operation operation;
+        // Puts the player back, or takes it away again, when the kill fell after the change held.
+        Operation undo;
+        bool done; // NEW is there once the change held
+    };
+    const Step steps[] = { { CreateNew, DeleteNew, true }, { DeleteNew, CreateNew, false } };
+    for (const Step& step : steps) {
+        for (int calls = 0;; ++calls) {
+            ProfileManager& before = *ProfileManager::Create("Profiles.xml");
+            const std::vector<std::string> names = Names(before);
+            if (step.done == (std::find(names.begin(), names.end(), "NEW") != names.end())) {
+                ASSERT_TRUE(step.undo(before)) << "after " << calls << " calls";
+            }
+            Outcome outcome = KillAfterCalls(*ProfileManager::Create("Profiles.xml"), calls, step.operation);
+            if (outcome == Outcome::kNoTracing)
+                GTEST_SKIP() << "the system does not let the test trace its child";
+            ASSERT_NE(outcome, Outcome::kFailed) << "after " << calls << " calls";
+            if (outcome == Outcome::kFinished)
+                break;
+        }
+    }
+    ProfileManager* manager = ProfileManager::Create("Profiles.xml");
+    for (int n = static_cast<int>(manager->GetProfiles().size()); n < ProfileList::kSlots; ++n) {
+        const std::string name = "PLAYER" + std::to_string(n);
+        ASSERT_TRUE(manager->CreateProfile(name.c_str(), true) && manager->SaveAll(true))
+            << name << ", with " << testing::PrintToString(Names(*manager));
+    }
+    manager = ProfileManager::Create("Profiles.xml");
+    EXPECT_EQ(manager->GetProfiles().size(), static_cast<std::size_t>(ProfileList::kSlots));
+    EXPECT_EQ(StrayFolders(*manager, user), std::vector<std::string> {});
+    EXPECT_TRUE(mEnv.Messages().empty());
 }

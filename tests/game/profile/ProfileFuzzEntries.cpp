@@ -64,9 +64,14 @@ void FuzzProfileList(const std::uint8_t* data, std::size_t size)
         == ProfileList::Read::kOk;
     if (!IsPlain(text))
         return;
-    Require(readAgain && again.CurrentName == read.CurrentName && again.Slots.size() == read.Slots.size());
+    Require(readAgain && again.CurrentName == read.CurrentName && again.Slots.size() == read.Slots.size()
+        && again.Deleted.size() == read.Deleted.size());
+    auto same
+        = [](const ProfileSlot& a, const ProfileSlot& b) { return a.Name == b.Name && a.Slot == b.Slot; };
     for (std::size_t i = 0; i < read.Slots.size(); ++i)
-        Require(again.Slots[i].Name == read.Slots[i].Name && again.Slots[i].Slot == read.Slots[i].Slot);
+        Require(same(again.Slots[i], read.Slots[i]));
+    for (std::size_t i = 0; i < read.Deleted.size(); ++i)
+        Require(same(again.Deleted[i], read.Deleted[i]));
 }
 
 } // namespace profile_samples

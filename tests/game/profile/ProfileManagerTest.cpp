@@ -432,3 +432,44 @@ TEST_F(ProfileManagerTest, ADamagedListWithAStaleBackupKeepsEveryPlayer)
         EXPECT_EQ(Names(Start()), c.players);
     }
 }
+
+// A player's folder that the list does not name is what a creation or deletion cut short leaves:
+// it joins the list, unless the list records that player's deletion, when it goes. A listed
+// player's folder never goes, and nobody is blamed.
+TEST_F(ProfileManagerTest, FoldersTheListDoesNotNameJoinItOrGoWithTheDeletionItRecords)
+{
+    struct Case {
+        const char* name;
+        std::vector<ProfileSlot> listed;
+        std::vector<ProfileSlot> deleted;
+        std::vector<std::string> players;
+    };
+    const ProfileSlot anna { "ANNA", 0 }, bob { "BOB", 1 }, clara { "CLARA", 2 };
+    const std::vector<Case> cases {
+        { "made, not yet listed", { anna, bob }, {}, { "ANNA", "BOB", "CLARA" } },
+        { "deleted, folder left", { anna, bob }, { clara }, { "ANNA", "BOB" } },
+        { "another player's deletion", { anna, bob }, { ProfileSlot { "DORA", 2 } },
+            { "ANNA", "BOB", "CLARA" } },
+        { "listed", { anna, bob, clara }, { clara }, { "ANNA", "BOB", "CLARA" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(mEnv.mDir.path()))
+            fs::remove_all(entry.path());
+        StartWith({ "ANNA", "BOB", "CLARA" });
+        ProfileList list;
+        list.CurrentName = "ANNA";
+        for (const ProfileSlot& slot : c.listed)
+            list.Slots.push_back(slot);
+        for (const ProfileSlot& slot : c.deleted)
+            list.Deleted.push_back(slot);
+        std::ofstream(mEnv.Path("Profiles.xml"), std::ios::binary | std::ios::trunc)
+            << SaveProfileList(list, "0123456789abcdef0123456789abcdef");
+
+        EXPECT_EQ(Names(Start()), c.players);
+        EXPECT_EQ(fs::exists(mEnv.Path("2")), c.players.size() == 3);
+        // The list names them all from now on.
+        EXPECT_EQ(Names(Start()), c.players);
+        EXPECT_TRUE(mEnv.Messages().empty());
+    }
+}

@@ -169,8 +169,10 @@ TEST_F(ProfileRecordTest, SignatureCoversStringsAndIntegersButNotFloatsOrNames)
 }
 
 // Floats do not enter the signature, so a signed file may carry any number there: one that is no
-// finite number, or a position more than a screen off the screen, reads as its default and the file
-// still loads; a position off the screen by less is kept.
+// finite number reads as its default and the file still loads. A saved position is kept as it was
+// read and judged where it is used: one more than a screen off the screen is refused, and stays
+// refused when the record is saved again (never turned into a place by reading it as 0); a position
+// off the screen by less is a place.
 TEST_F(ProfileRecordTest, UnsignedNumbersOutOfRangeReadAsTheirDefaults)
 {
     UserProfile rich = Rich();
@@ -182,12 +184,6 @@ TEST_F(ProfileRecordTest, UnsignedNumbersOutOfRangeReadAsTheirDefaults)
         float expected;
     };
     const Case cases[] = {
-        { "x=\"100\"", "x=\"nan\"", [](const UserProfile& p) { return Key(p).X; }, 0.0f },
-        { "x=\"100\"", "x=\"1e39\"", [](const UserProfile& p) { return Key(p).X; }, 0.0f },
-        { "x=\"100\"", "x=\"3e38\"", [](const UserProfile& p) { return Key(p).X; }, 0.0f },
-        { "x=\"100\"", "x=\"2049\"", [](const UserProfile& p) { return Key(p).X; }, 0.0f },
-        { "x=\"100\"", "x=\"-1000\"", [](const UserProfile& p) { return Key(p).X; }, -1000.0f },
-        { "y=\"200\"", "y=\"-769\"", [](const UserProfile& p) { return Key(p).Y; }, 0.0f },
         { "angle=\"90\"", "angle=\"-inf\"", [](const UserProfile& p) { return Key(p).Angle; }, 0.0f },
         { "time=\"0.75\"", "time=\"1e39\"", [](const UserProfile& p) { return Key(p).Animas[0].time; },
             0.0f },
@@ -205,6 +201,22 @@ TEST_F(ProfileRecordTest, UnsignedNumbersOutOfRangeReadAsTheirDefaults)
         EXPECT_EQ(c.field(loaded), c.expected);
         EXPECT_EQ(Key(loaded).State, -1);
     }
+
+    const std::pair<const char*, const char*> positions[] = { { "x=\"100\"", "x=\"nan\"" },
+        { "x=\"100\"", "x=\"1e39\"" }, { "x=\"100\"", "x=\"3e38\"" }, { "x=\"100\"", "x=\"2049\"" },
+        { "y=\"200\"", "y=\"-769\"" }, { "y=\"200\"", "y=\"inf\"" }, { "x=\"100\"", "x=\"-1000\"" } };
+    for (const auto& [from, to] : positions) {
+        SCOPED_TRACE(to);
+        const bool place = std::string(to) == "x=\"-1000\"";
+        UserProfile loaded;
+        ASSERT_TRUE(LoadProfileDocument(Replace(written, from, to), loaded, kSalt));
+        EXPECT_EQ(Key(loaded).IsPositionUsable(), place);
+        UserProfile again;
+        ASSERT_TRUE(LoadProfileDocument(SaveProfileDocument(loaded, kSalt), again, kSalt));
+        EXPECT_EQ(Key(again).IsPositionUsable(), place);
+        EXPECT_EQ(Key(again).State, -1);
+    }
+    EXPECT_TRUE(Key(rich).IsPositionUsable());
 }
 
 TEST_F(ProfileRecordTest, SavedActionDefaults)
