@@ -481,6 +481,8 @@ const HostileScript kHostileScripts[] = {
         0 },
     { "LoadsADamagedCompiledScript",
         "function hostile(level) { return dofile(\"locations/Forest/Glade/damaged.cnut\"); }", 1 },
+    { "RunsACraftedCompiledScript",
+        "function hostile(level) { return dofile(\"locations/Forest/Glade/crafted.cnut\"); }", 1 },
 };
 
 void PrintTo(const HostileScript& script, std::ostream* out)
@@ -525,6 +527,9 @@ void PlayHostileScript(const HostileScript& hostile)
     // The closure reader's fuzz corpus keeps one whose first constant load reads far past its constants.
     std::filesystem::copy_file(
         game_testing::TestDataPath("fuzz/corpus/closure/damaged-constant.cnut"), glade / "damaged.cnut");
+    // And one that passes the reader's check but starts a foreach over an array at a negative position.
+    std::filesystem::copy_file(
+        game_testing::TestDataPath("fuzz/corpus/closure/damaged-iterator-array.cnut"), glade / "crafted.cnut");
     outside.write("victim.txt", "return \"the user's own\";");
     const auto dataBefore = FilesBelow(data.path());
     const auto outsideBefore = FilesBelow(outside.path());
