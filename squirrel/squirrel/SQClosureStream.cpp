@@ -3,8 +3,10 @@
 #include "squirrel/squirrel/SQFunctionCheck.h"
 #include "squirrel/squirrel/SQSharedState.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // Layout: the 16-bit stream tag, a header naming the build's type sizes, the main function (recursively
 // its nested functions), then a closing marker. Numbers are stored in the machine's own byte order.
@@ -90,6 +92,20 @@ public:
         return true;
     }
     template <typename T> bool value(T& v) { return bytes(&v, SQInteger(sizeof v)); }
+    // `n` values, the vector grown only as their bytes arrive: a damaged count costs no more memory, nor
+    // time to clear it, than the stream holds.
+    template <typename T> bool values(std::vector<T>& v, SQInteger n)
+    {
+        constexpr SQInteger kChunk = 4096;
+        for (SQInteger done = 0; done < n;) {
+            const SQInteger k = std::min(kChunk, n - done);
+            v.resize(size_t(done + k));
+            if (!bytes(v.data() + done, k * SQInteger(sizeof(T))))
+                return false;
+            done += k;
+        }
+        return true;
+    }
     bool expect(uint32_t marker)
     {
         uint32_t v = 0;
@@ -153,10 +169,7 @@ public:
             && value(p->_ndefaults) && value(p->_stackSize) && value(varParams) && value(generator);
         ok = ok && expect(kPart) && count(n);
         if (ok) {
-            p->_code.resize(size_t(n));
-            p->_lines.resize(size_t(n));
-            ok = bytes(p->_code.data(), SQInteger(size_t(n) * sizeof(SQInstruction)))
-                && bytes(p->_lines.data(), SQInteger(size_t(n) * sizeof(SQInteger)));
+            ok = values(p->_code, n) && values(p->_lines, n);
             for (const SQInstruction& i : p->_code)
                 ok = ok && (i.op < OP_COUNT || fail("the stream is not a compiled script"));
         }

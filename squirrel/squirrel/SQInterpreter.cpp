@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -51,14 +52,46 @@ inline SQTable::Node* findCached(SQTable* t, const SQObject& key, SQTable::Node*
     return n;
 }
 
+// Whether a captured variable still open on the stack is the slot `idx` (the open ones run from the
+// highest slot down).
+inline bool capturedSlot(const SQOuter* open, SQInteger idx)
+{
+    for (; open && open->_idx >= idx; open = open->_nextOpen) {
+        if (open->_idx == idx)
+            return true;
+    }
+    return false;
+}
+
+// The position a foreach over an array, string, table, class or generator keeps in its iterator
+// register: null before the first step, then the count the last step left there. The compiler puts
+// nothing else there, but a compiled script read from a file may, and the steps index with it.
+inline bool foreachPosition(const Value& iter, SQInteger& idx)
+{
+    if (iter._type == OT_NULL) {
+        idx = 0;
+        return true;
+    }
+    if (iter._type != OT_INTEGER)
+        return false;
+    // below the largest integer too, so that the step after it can be counted
+    idx = iter._unVal.nInteger;
+    return idx >= 0 && idx < std::numeric_limits<SQInteger>::max();
+}
+
 } // namespace
 
 bool SQVM::foreachStep(SQInteger base, bool& done)
 {
     done = false;
     Value cont = _stack[size_t(base)];
-    Value& iter = _stack[size_t(base + 1)];
-    SQInteger idx = iter._type == OT_INTEGER ? iter._unVal.nInteger : 0;
+    SQInteger idx = 0;
+    if (cont._type != OT_INSTANCE && cont._type != OT_USERDATA
+        && !foreachPosition(_stack[size_t(base + 1)], idx)) {
+        raiseError(
+            "the iterator of a foreach holds no position: %s", printable(_stack[size_t(base + 1)])->_val);
+        return false;
+    }
     switch (cont._type) {
     case OT_TABLE: {
         Value k, v;
@@ -623,6 +656,11 @@ L_CALL : {
     SQInteger target = ci->base + I.c;
     ci->ip = ip;
     if (fn._type == OT_CLOSURE) {
+        // The register holding the function is the only hold its frame has on it, so a closure that
+        // captured the register could let the function go while it runs. The compiler calls from
+        // registers that no closure has captured; a compiled script read from a file may not.
+        if (capturedSlot(_openOuters, base - 1))
+            THROW_ERROR("a call of a function held in a captured variable");
         SQClosure* c = fn._unVal.pClosure;
         SQFunctionProto* p = c->proto();
         // The quick way in: no argument fix-ups, and room for the frame without moving the others;
@@ -833,11 +871,12 @@ L_NEWCLASS : {
     DISPATCH();
 }
 L_FOREACH : {
-    // Arrays, the usual case, step here, without the general step's copy of the container.
-    if (R[I.a]._type == OT_ARRAY) {
+    // Arrays, the usual case, step here, without the general step's copy of the container; the general
+    // step reports an iterator that holds no position.
+    SQInteger idx;
+    if (R[I.a]._type == OT_ARRAY && foreachPosition(R[I.a + 1], idx)) {
         Value* slots = &R[I.a];
         SQArray* a = slots[0]._unVal.pArray;
-        const SQInteger idx = slots[1]._type == OT_INTEGER ? slots[1]._unVal.nInteger : 0;
         if (idx >= a->size()) {
             ip += I.c;
             NEXT();
@@ -937,6 +976,9 @@ exception:
                 _frames.back().generator->_state = SQGenerator::Dead;
             leaveFrame();
         }
+        // The locals of the try block, from the error's register up, end here as at the end of any other
+        // block: closures that captured them keep their values, and their registers are free again.
+        closeOuters(t.reg);
         _stack[size_t(t.reg)] = _lasterror;
         LOAD_FRAME();
         ip = t.ip;

@@ -172,7 +172,10 @@ void SQVM::callErrorHandler()
     _depthSlack = kErrorHandlerSlack;
     callWith(handler, _roottable, &err, 1, ignored, false);
     _depthSlack = slack;
+    // The handler's own calls start errors of their own: the error it was given stays reported, so that a
+    // native passing it on (`dofile` of a failing script) does not report it again.
     _lasterror = err;
+    _errorHandled = true;
 }
 
 // ----------------------------------------------------------------------------------------------- calls

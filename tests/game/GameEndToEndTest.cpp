@@ -512,7 +512,7 @@ const HostileScript kHostileScripts[] = {
     { "LoadsADamagedCompiledScript",
         "function hostile(level) { return dofile(\"locations/Forest/Glade/damaged.cnut\"); }", 1 },
     { "LoadsACompiledScriptWithANegativeIterator",
-        "function hostile(level) { return dofile(\"locations/Forest/Glade/negative-iterator.cnut\"); }", 1 },
+        "function hostile(level) { return dofile(\"locations/Forest/Glade/crafted.cnut\"); }", 1 },
     { "GrowsAStringWithoutEnd",
         "function hostile(level) { local s = \"x\"; for (local i = 0; i < 40; ++i) s = s + s; return {}; }",
         1 },
@@ -618,9 +618,9 @@ void PlayHostileScript(const HostileScript& hostile)
     // The closure reader's fuzz corpus keeps one whose first constant load reads far past its constants.
     std::filesystem::copy_file(
         game_testing::TestDataPath("fuzz/corpus/closure/damaged-constant.cnut"), glade / "damaged.cnut");
-    // A closure whose loop starts with a negative integer where its compiler puts a null.
-    std::filesystem::copy_file(game_testing::FixturePath("scripts") / "foreach-negative-iterator.cnut",
-        glade / "negative-iterator.cnut");
+    // And one that passes the reader's check but starts a foreach over an array at a negative position.
+    std::filesystem::copy_file(
+        game_testing::TestDataPath("fuzz/corpus/closure/damaged-iterator-array.cnut"), glade / "crafted.cnut");
     outside.write("victim.txt", "return \"the user's own\";");
     const auto outsideBefore = FilesBelow(outside.path());
     std::map<std::string, std::string> dataBefore;

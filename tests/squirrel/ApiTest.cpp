@@ -200,6 +200,14 @@ SQInteger failingNative(HSQUIRRELVM v)
 
 SQInteger silentlyFailingNative(HSQUIRRELVM) { return SQ_ERROR; }
 
+// Calls its argument with errors raised, as `dofile` runs a script, and passes a failure on.
+SQInteger raisingCaller(HSQUIRRELVM v)
+{
+    sq_push(v, 2);
+    sq_pushroottable(v);
+    return SQ_SUCCEEDED(sq_call(v, 1, SQFalse, SQTrue)) ? 0 : SQ_ERROR;
+}
+
 TEST_F(Api, ErrorsOfNativesReachTheErrorHandlerOnce)
 {
     bindNative("fail", failingNative);
@@ -213,6 +221,11 @@ TEST_F(Api, ErrorsOfNativesReachTheErrorHandlerOnce)
     // A native that fails without throwing, after an error the handler has seen, is a new report.
     EXPECT_FALSE(vm.run("failSilently();"));
     EXPECT_EQ(vm.errorHandlerCalls, 2);
+    // One reported inside a native's call and passed on by the native is not reported again.
+    bindNative("callRaising", raisingCaller);
+    EXPECT_FALSE(vm.run("callRaising(function() { throw \"inside\"; });"));
+    EXPECT_EQ(vm.runtimeError, "inside");
+    EXPECT_EQ(vm.errorHandlerCalls, 3);
 }
 
 TEST_F(Api, CallWithAndWithoutRaisingErrors)

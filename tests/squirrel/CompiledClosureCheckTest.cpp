@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -53,12 +54,13 @@ SQFunctionProto& Nested(SQFunctionProto& p)
 }
 
 // The source compiled, damaged by `damage` and written out.
-std::string DamagedStream(const std::function<void(SQFunctionProto& main)>& damage)
+std::string DamagedStream(
+    const std::function<void(SQFunctionProto& main)>& damage, const char* source = kSource)
 {
     SquirrelTestVM compiler;
     HSQUIRRELVM v = compiler.vm();
     EXPECT_TRUE(
-        SQ_SUCCEEDED(sq_compilebuffer(v, kSource, SQInteger(std::strlen(kSource)), "damaged.nut", SQTrue)));
+        SQ_SUCCEEDED(sq_compilebuffer(v, source, SQInteger(std::strlen(source)), "damaged.nut", SQTrue)));
     HSQOBJECT closure;
     sq_getstackobj(v, -1, &closure);
     damage(*closure._unVal.pClosure->proto());
@@ -145,23 +147,99 @@ TEST(CompiledClosureCheck, RefusesOperandsThatDoNotFitTheirFunction)
     EXPECT_EQ(result, 6);
 }
 
+// A foreach over each kind of container that keeps a position in its iterator register.
+constexpr const char* kForeachSource = "local n = 0;\n"
+                                       "foreach (v in [1, 2]) n += v;\n"
+                                       "foreach (v in \"ab\") n += v;\n"
+                                       "foreach (v in { a = 1 }) n += v;\n"
+                                       "class C { x = 1; }\n"
+                                       "foreach (v in C) n += v;\n"
+                                       "function gen() { yield 1; }\n"
+                                       "foreach (v in gen()) n += v;\n"
+                                       "return n;";
+
+// The foreach with the given number (from 0) starts with what `load` puts in its iterator register,
+// where the compiler puts a null.
+std::function<void(SQFunctionProto&)> IteratorStartsWith(int foreach, SQInstruction load)
+{
+    return [foreach, load](SQFunctionProto& p) {
+        auto at = p._code.begin();
+        for (int n = 0; n <= foreach; ++n)
+            at = std::find_if(
+                at + (n > 0), p._code.end(), [](const SQInstruction& i) { return i.op == OP_FOREACH; });
+        ASSERT_NE(at, p._code.end());
+        SQInstruction& clear = at[-1];
+        ASSERT_TRUE(clear.op == OP_LOADNULLS && clear.a == at->a + 1);
+        clear = load;
+        clear.a = uint8_t(at->a + 1);
+    };
+}
+
+SQInstruction LoadInt(int32_t value)
+{
+    return SQInstruction { OP_LOADINT, 0, 0, value };
+}
+
+// A local that the function it holds clears through a closure, and then calls.
+constexpr const char* kCapturedCallSource = "local f; f = function() { f = null; return 1; };\n"
+                                            "return f();";
+
+struct RunDamage {
+    const char* what;
+    const char* source;
+    std::function<void(SQFunctionProto&)> apply;
+    const char* error;
+};
+
 // Operands that fit but meet values the compiler would never put there: an error, not a crash.
 TEST(CompiledClosureCheck, WhatFitsButCannotRunFailsAsAnError)
 {
-    const Damage damages[] = {
-        { "append to a register holding a number",
-            [](SQFunctionProto& p) { First(p, OP_NEWARRAY).op = OP_LOADINT; } },
-        { "a trap dropped that was never set",
+    const RunDamage damages[] = {
+        { "append to a register holding a number", kSource,
+            [](SQFunctionProto& p) { First(p, OP_NEWARRAY).op = OP_LOADINT; }, "append to a integer" },
+        { "a trap dropped that was never set", kSource,
             [](SQFunctionProto& p) {
                 First(p, OP_LOADK) = SQInstruction { OP_POPTRAP, 0, 3, 0 };
-            } },
+            },
+            "no trap to drop" },
+        { "an array iterated from a negative position", kForeachSource, IteratorStartsWith(0, LoadInt(-3)),
+            "the iterator of a foreach holds no position: -3" },
+        { "a string iterated from a negative position", kForeachSource, IteratorStartsWith(1, LoadInt(-3)),
+            "the iterator of a foreach holds no position: -3" },
+        { "a table iterated from a negative position", kForeachSource, IteratorStartsWith(2, LoadInt(-1)),
+            "the iterator of a foreach holds no position: -1" },
+        { "a class iterated from a negative position", kForeachSource, IteratorStartsWith(3, LoadInt(-1)),
+            "the iterator of a foreach holds no position: -1" },
+        { "a generator counted past the largest integer", kForeachSource,
+            IteratorStartsWith(4, LoadInt(std::numeric_limits<int32_t>::max())),
+            "the iterator of a foreach holds no position: 2147483647" },
+        { "an array iterated from a position that is no number", kForeachSource,
+            IteratorStartsWith(0, SQInstruction { OP_LOADBOOL, 0, 1, 0 }),
+            "the iterator of a foreach holds no position: true" },
+        { "a function called from a register that a closure captured", kCapturedCallSource,
+            [](SQFunctionProto& p) {
+                // calls straight from the local, where the compiler moves it to a free register first
+                SQInstruction& call = First(p, OP_CALL);
+                ASSERT_EQ((&call)[-1].op, OP_MOVE);
+                call.a = uint8_t((&call)[-1].b);
+            },
+            "a call of a function held in a captured variable" },
     };
-    for (const Damage& damage : damages) {
+    for (const RunDamage& damage : damages) {
         SquirrelTestVM vm;
-        ASSERT_EQ(ReadError(vm, DamagedStream(damage.apply)), "") << damage.what;
+        ASSERT_EQ(ReadError(vm, DamagedStream(damage.apply, damage.source)), "") << damage.what;
         sq_pushroottable(vm.vm());
         EXPECT_TRUE(SQ_FAILED(sq_call(vm.vm(), 1, SQFalse, SQTrue))) << damage.what;
-        EXPECT_FALSE(vm.runtimeError.empty()) << damage.what;
+        EXPECT_EQ(vm.runtimeError, damage.error) << damage.what;
+    }
+    for (const char* source : { kForeachSource, kCapturedCallSource }) {
+        SquirrelTestVM vm;
+        ASSERT_EQ(ReadError(vm, DamagedStream([](SQFunctionProto&) {}, source)), "") << source;
+        sq_pushroottable(vm.vm());
+        ASSERT_TRUE(SQ_SUCCEEDED(sq_call(vm.vm(), 1, SQTrue, SQTrue))) << source;
+        SQInteger result = 0;
+        sq_getinteger(vm.vm(), -1, &result);
+        EXPECT_EQ(result, source == kForeachSource ? 201 : 1) << source;
     }
 }
 

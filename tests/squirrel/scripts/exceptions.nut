@@ -51,5 +51,18 @@ print(compilestring("return 6 * 7")() + "\n");
 
 // errors inside metamethods and callbacks propagate
 try { [3, 1, 2].sort(function(a, b) { throw "in comparator"; }); } catch (e) { print(e + "\n"); }
+
+// a try block's locals end with the error that leaves it: closures keep them, and what the catch block
+// puts in their registers (here the function it calls) is out of the closures' reach
+local keeper, clearer;
+try {
+    local a = 1, x = "kept";
+    keeper = function() { return x; };
+    clearer = function() { x = null; };
+    throw "leaving";
+} catch (e) {
+    local seen = (function() { local before = "" + keeper(); clearer(); return before + ", then " + keeper(); })();
+    print(seen + "\n");
+}
 print("end\n");
 throw "uncaught";
