@@ -501,13 +501,12 @@ void GameApp::ShowMainScreen()
         return;
     mMainScreen = new MainScreen;
     if (!mMainScreen->CanBeUsed()) {
-        // The player could only look at a menu without a way into the game: say so, and end in order.
+        // The player could only look at a menu without a way into the game: the game cannot go on,
+        // and ends in order as a start that cannot go on does, with its exit code.
         mMainScreen = nullptr;
-        const nstd::string text = nstd::string("The main menu cannot be used: ") + MainScreen::kMenuFile
-            + " gives no \"Play\" button to click.\nThe game ends.";
-        VORN_LOG(text.c_str());
-        // Through the box hook: the application's own box, unless something stands in for the boxes.
-        vorn::debug::MessageBoxHook.load()(text.c_str(), mTitle.c_str(), MB_OK);
+        mStartFailed = true;
+        ReportStartupFailure(nstd::string("The main menu cannot be used: ") + MainScreen::kMenuFile
+            + " gives no \"Play\" button to click.\nThe game ends.");
         Shutdown();
         return;
     }

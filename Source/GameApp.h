@@ -85,7 +85,8 @@ public:
     void StartAfterLoading() override;
     // Past the title screen: the start-up's loading is done.
     bool IsStarted() const { return mStarted.load(); }
-    // The start-up's loading failed: the game ended with the exit code of a failed start.
+    // The start-up's loading failed, or the main menu gave no way into the game: the game ended
+    // with the exit code of a failed start.
     bool StartFailed() const { return mStartFailed; }
     // A level of the location being played met damaged data, which was reported: the location is
     // left for the main menu at the next frame.

@@ -1,5 +1,6 @@
 #include "GameObjects/ContentErrors.h"
 
+#include "vorn/_quodle/app/ContentReport.h"
 #include "vorn/_quodle/app/QuodleAppBase.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/core/Debug.h"
@@ -7,10 +8,7 @@
 
 void ShowContentError(const nstd::string& text)
 {
-    // The log keeps it also where no error list is kept or the player stopped the boxes.
-    VORN_LOG("Content error: " << text.c_str());
-    if (Quodle::QuodleAppBase* app = Quodle::QuodleAppBase::Instance())
-        app->ShowError(text);
+    Quodle::ReportContentError(text);
 }
 
 void RequestGameQuit()

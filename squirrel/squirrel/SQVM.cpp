@@ -170,7 +170,14 @@ void SQVM::callErrorHandler()
     Value ignored;
     SQInteger slack = _depthSlack;
     _depthSlack = kErrorHandlerSlack;
-    callWith(handler, _roottable, &err, 1, ignored, false);
+    // A handler that fails (a script's own, say) would leave both errors unheard: the error
+    // function gets them.
+    if (!callWith(handler, _roottable, &err, 1, ignored, false) && _ss->_errorfunc) {
+        const Value failure(OT_STRING, printable(_lasterror));
+        const Value handled(OT_STRING, printable(err));
+        _ss->_errorfunc(this, "the error handler failed: %s (handling the error: %s)\n",
+            failure._unVal.pString->_val, handled._unVal.pString->_val);
+    }
     _depthSlack = slack;
     // The handler's own calls start errors of their own: the error it was given stays reported, so that a
     // native passing it on (`dofile` of a failing script) does not report it again.

@@ -1,5 +1,6 @@
 #include "game/GameData.h"
 #include "game/TestGameApp.h"
+#include "support/LogCapture.h"
 #include "support/MessageBoxRecorder.h"
 
 #include "Settings/GameTunables.h"
@@ -90,9 +91,11 @@ TEST_F(SettingsTest, ThePivotIsOneUnlessTheFileGivesANumber)
 }
 
 // A value that is not a finite number never reaches the game (it would end in the saved hint
-// fills); a negative time is taken as 0. Each is told to the developer.
+// fills); a negative time is taken as 0. Each is logged, and the developer is told of them all in
+// one box, not one box per value.
 TEST_F(SettingsTest, TunablesRefuseWhatIsNotFiniteAndTimesStayAtZeroOrMore)
 {
+    testing_support::LogCapture log;
     gGameTunables.HintFillUpTime.values[0] = 5.0f;
     mData.Write("locations/Settings.xml",
         R"(<Settings HintFillUpTime="nan,-20,inf" TipTime="-4,3" HintRadius="nan" CircleSpeed="-2"
@@ -114,19 +117,28 @@ TEST_F(SettingsTest, TunablesRefuseWhatIsNotFiniteAndTimesStayAtZeroOrMore)
     EXPECT_EQ(t.TransitionLevelTime, 1.0f);
     EXPECT_EQ(t.TransitionScalePivate, 1.0f);
     EXPECT_EQ(t.AmbientTrackPause, 0.0f);
-    std::vector<std::string> told;
-    for (const auto& box : mBoxes.boxes()) {
-        EXPECT_EQ(box.caption, "DBG_MSGBOX");
-        told.push_back(box.text);
-    }
-    EXPECT_EQ(told.size(), 10u);
-    for (const char* name : { "HintFillUpTime: nan", "TipTime: a time can't be < 0", "FadeOutPeriod: inf",
-             "AmbientTrackPause: -inf" }) {
-        bool found = false;
-        for (const std::string& text : told)
-            found = found || text.find(name) != std::string::npos;
-        EXPECT_TRUE(found) << name;
-    }
+    ASSERT_EQ(mBoxes.boxes().size(), 1u);
+    EXPECT_EQ(mBoxes.boxes()[0].caption, "DBG_MSGBOX");
+    EXPECT_NE(
+        mBoxes.boxes()[0].text.find("Settings.xml -> 10 values refused or corrected (each told in the log): "
+                                    "HintRadius, HintFillUpTime, TipTime, AmbientTrackPause, FadeInPeriod, "
+                                    "FadeOutPeriod, TransitionLevelTime, TransitionScalePivate"),
+        std::string::npos)
+        << mBoxes.boxes()[0].text;
+    for (const char* line : { "Settings.xml -> HintFillUpTime: nan is not a finite number, 5 is kept",
+             "Settings.xml -> HintFillUpTime: a time can't be < 0 (-20), 0 is used",
+             "Settings.xml -> TipTime: a time can't be < 0 (-4), 0 is used",
+             "Settings.xml -> FadeOutPeriod: inf is not a finite number",
+             "Settings.xml -> AmbientTrackPause: -inf" })
+        EXPECT_NE(log.Text().find(line), std::string::npos) << line << "\n" << log.Text();
+}
+
+// A file of good values raises no box.
+TEST_F(SettingsTest, GoodTunablesRaiseNoBox)
+{
+    mData.Write("locations/Settings.xml", R"(<Settings HintFillUpTime="60,90,120" FadeInPeriod="0.5"/>)");
+    Load("<GameStructure/>");
+    EXPECT_TRUE(mBoxes.boxes().empty());
 }
 
 TEST_F(SettingsTest, BoxesAreFoundByIdWithTheirFlags)

@@ -218,6 +218,20 @@ TEST_F(EngineHooksTest, ScriptOutputAndErrorsReachTheLogAndTheBox)
     EXPECT_NE(logText().find("[SCRIPT-ERR] : An Unknown Error.\n"), std::string::npos);
 }
 
+// A script may put its own error handler in place of the game's; when that handler fails, its
+// failure and the error it was handling still reach the log.
+TEST_F(EngineHooksTest, AScriptErrorHandlerThatFailsIsLogged)
+{
+    Sqwrap::VM vm;
+    vm.RegisterEngineBindings();
+    std::istringstream in("seterrorhandler(function(e) { throw \"handler broke\"; }); throw \"first\";");
+    EXPECT_TRUE(vm.RunScript(in, "handler.nut"));
+    vm.Close();
+    EXPECT_NE(logText().find("the error handler failed: handler broke (handling the error: first)"),
+        std::string::npos)
+        << logText();
+}
+
 // Scripts come with the data, and loose files override the archives: a game script reads the data
 // through the virtual file system and nothing else, and can write, remove, rename or run nothing.
 TEST_F(EngineHooksTest, GameScriptsReadOnlyTheDataAndReachNothingElse)

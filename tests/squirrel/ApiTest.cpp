@@ -228,6 +228,37 @@ TEST_F(Api, ErrorsOfNativesReachTheErrorHandlerOnce)
     EXPECT_EQ(vm.errorHandlerCalls, 3);
 }
 
+// A handler that fails itself would leave both errors unheard: the error function gets them, and
+// the call still fails with the error it had.
+TEST_F(Api, AnErrorHandlerThatFailsIsReportedThroughTheErrorFunction)
+{
+    bindNative("failSilently", silentlyFailingNative);
+    const struct {
+        const char* handler;
+        const char* failure;
+    } cases[] = {
+        { "function(e) { throw \"handler broke\"; }", "handler broke" },
+        { "function(e) { return e.nothing; }", "the index 'nothing' does not exist" },
+        { "function() { }", "wrong number of parameters" },
+        { "function(e) { failSilently(); }", "null" }, // a native that fails without an error value
+    };
+    for (const auto& c : cases) {
+        vm.errorOutput.clear();
+        EXPECT_FALSE(vm.run(std::string("seterrorhandler(") + c.handler + "); throw \"first\";"))
+            << c.handler;
+        EXPECT_EQ(vm.errorOutput,
+            std::string("the error handler failed: ") + c.failure + " (handling the error: first)\n")
+            << c.handler;
+        sq_getlasterror(v());
+        EXPECT_EQ(topString(), "first") << c.handler;
+        sq_settop(v(), 0);
+    }
+    vm.errorOutput.clear();
+    EXPECT_FALSE(vm.run("seterrorhandler(function(e) { print(\"seen \" + e); }); throw \"second\";"));
+    EXPECT_EQ(vm.output, "seen second");
+    EXPECT_EQ(vm.errorOutput, "") << "a handler that works is all the report there is";
+}
+
 TEST_F(Api, CallWithAndWithoutRaisingErrors)
 {
     ASSERT_TRUE(vm.run("function twice(x) { return x * 2; }\nfunction boom() { throw \"boom\"; }"));

@@ -124,6 +124,7 @@ protected:
         mApp.NextStep();
         EXPECT_EQ(mApp.mMainScreen != nullptr, usable);
         EXPECT_EQ(Quodle::QuodleAppBase::IsQuitting(), !usable);
+        EXPECT_EQ(mApp.StartFailed(), !usable) << "the game ends with the exit code of a failed start";
         // The error list's boxes carry their question after the text.
         const std::string question = "\n\n\n     Continue showing errors?";
         std::vector<std::string> reports;

@@ -1,8 +1,8 @@
 #include "vorn/_quodle/font/FontDataLoader.h"
 
+#include "vorn/_quodle/app/ContentReport.h"
 #include "vorn/_quodle/font/FontData.h"
 #include "vorn/core/CaseCompare.h"
-#include "vorn/core/Debug.h"
 #include "vorn/core/Path.h"
 #include "vorn/core/PathText.h"
 
@@ -40,7 +40,7 @@ FontDataLoader::FontDataLoader(FontData& data)
 void FontDataLoader::Error(const nstd::string& message)
 {
     DescParser::Error(message);
-    VORN_LOG("Font " << mData.mPath.c_str() << ": " << message.c_str());
+    ReportContentErrorOnce("Font " + mData.mPath + ": " + message);
 }
 
 int FontDataLoader::HandleCommand(ListDataElement& command)
@@ -266,8 +266,11 @@ int FontDataLoader::SetImageMap(FontLayer& layer, const DataElement& chars, cons
     for (std::size_t i = 0; i < codes.size(); ++i) {
         if (!DataToIntVector((*rects)[i], r) || r.size() != 4)
             return kParamFormat;
-        if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0 || r[0] + r[2] > layer.mImage->mWidth
-            || r[1] + r[3] > layer.mImage->mHeight) {
+        // Each extent is checked against what the picture leaves past the corner: a sum of two
+        // corners near the integer limit would wrap.
+        if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0 || r[0] > layer.mImage->mWidth
+            || r[1] > layer.mImage->mHeight || r[2] > layer.mImage->mWidth - r[0]
+            || r[3] > layer.mImage->mHeight - r[1]) {
             ReportFailure("Image rectangle out of bounds");
             return kFailed;
         }

@@ -19,7 +19,8 @@ public:
 
 protected:
     int HandleCommand(ListDataElement& command) override;
-    // A font that fails to load draws nothing; the reason goes to the log with the file and line.
+    // A font that fails to load draws nothing: the reason, with the file and line, is reported as
+    // faulty content.
     void Error(const nstd::string& message) override;
 
 private:

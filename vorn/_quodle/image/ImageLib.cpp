@@ -1,5 +1,6 @@
 #include "vorn/_quodle/image/ImageLib.h"
 
+#include "vorn/_quodle/app/ContentReport.h"
 #include "vorn/_quodle/image/JPGStream.h"
 #include "vorn/_quodle/image/OggTheoraStream.h"
 #include "vorn/_quodle/image/PNGStream.h"
@@ -7,6 +8,7 @@
 #include "vorn/_quodle/res/PakInterface.h"
 #include "vorn/core/CaseCompare.h"
 #include "vorn/core/Debug.h"
+#include "vorn/core/Format.h"
 #include "vorn/core/PathText.h"
 
 #include <algorithm>
@@ -18,6 +20,9 @@ namespace ImageLib {
 namespace {
 
 using StreamPtr = boost::intrusive_ptr<Quodle::Image::Stream>;
+
+constexpr std::int64_t kMaxSide = 16384;
+constexpr std::int64_t kMaxPixels = std::int64_t { 64 } << 20;
 
 enum class FileKind { kJpg, kPng, kOgv };
 
@@ -36,17 +41,18 @@ constexpr KnownExtension kExtensions[] = {
 // Null when the file does not open; when it opens, the stream or null when it cannot be decoded.
 StreamPtr OpenFile(const vorn::Path& base, const KnownExtension& known, unsigned flags, bool& opened)
 {
-    PakFileHandle* file = PakOpen(base + "." + known.ext, "rb");
+    const vorn::Path name = base + "." + known.ext;
+    PakFileHandle* file = PakOpen(name, "rb");
     opened = file != nullptr;
     if (!opened)
         return nullptr;
     switch (known.kind) {
     case FileKind::kJpg:
-        return JPGStream::Open(file, flags);
+        return JPGStream::Open(file, flags, name);
     case FileKind::kPng:
-        return PNGStream::Open(file, flags);
+        return PNGStream::Open(file, flags, name);
     case FileKind::kOgv:
-        return OggTheoraStream::Open(file);
+        return OggTheoraStream::Open(file, name);
     }
     return nullptr;
 }
@@ -68,11 +74,19 @@ std::uint16_t StreamFormat(int kind, bool colourFile)
 
 bool IsPictureSizeAllowed(std::int64_t width, std::int64_t height)
 {
-    constexpr std::int64_t kMaxSide = 16384;
-    constexpr std::int64_t kMaxPixels = std::int64_t { 64 } << 20;
-    if (width >= 0 && height >= 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels)
+    return width >= 0 && height >= 0 && width <= kMaxSide && height <= kMaxSide
+        && width * height <= kMaxPixels;
+}
+
+bool CheckPictureSize(const vorn::Path& file, std::int64_t width, std::int64_t height)
+{
+    if (IsPictureSizeAllowed(width, height))
         return true;
-    VORN_LOG("a picture of " << width << " x " << height << " pixels is refused");
+    Quodle::ReportContentErrorOnce(
+        vorn::Format("%s: a picture of %lld x %lld pixels is refused (at most %lld pixels a side and %lld "
+                     "million pixels)",
+            file.c_str(), static_cast<long long>(width), static_cast<long long>(height),
+            static_cast<long long>(kMaxSide), static_cast<long long>(kMaxPixels >> 20)));
     return false;
 }
 

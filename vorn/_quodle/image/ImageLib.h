@@ -37,8 +37,10 @@ std::uint16_t StreamFormat(int kind, bool colourFile);
 
 // Whether a picture (or a video's frame) of that size is one the program takes: at most 16384
 // pixels a side and 64 million pixels, so that a file's header cannot make it ask for gigabytes.
-// A size refused is logged.
 bool IsPictureSizeAllowed(std::int64_t width, std::int64_t height);
+// The same for the picture of a file; a size refused is reported as faulty content naming the
+// file, for the picture then is missing from the screen.
+bool CheckPictureSize(const vorn::Path& file, std::int64_t width, std::int64_t height);
 
 // Reads the whole file into bytes and closes it; false when it could not be read whole.
 bool ReadWholeFile(PakFileHandle* file, std::vector<std::uint8_t>& bytes);

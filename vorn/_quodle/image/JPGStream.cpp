@@ -79,13 +79,14 @@ bool ReadJpegHeader(const std::vector<std::uint8_t>* bytes, JpegHeader* header)
 
 } // namespace
 
-boost::intrusive_ptr<Quodle::Image::Stream> JPGStream::Open(PakFileHandle* file, unsigned flags)
+boost::intrusive_ptr<Quodle::Image::Stream> JPGStream::Open(
+    PakFileHandle* file, unsigned flags, const vorn::Path& name)
 {
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(file, bytes))
         return nullptr;
     JpegHeader header {};
-    if (!ReadJpegHeader(&bytes, &header) || !IsPictureSizeAllowed(header.width, header.height))
+    if (!ReadJpegHeader(&bytes, &header) || !CheckPictureSize(name, header.width, header.height))
         return nullptr;
     int kind = StreamKind(flags);
     std::uint16_t format = StreamFormat(kind, header.components == 3);

@@ -19,10 +19,13 @@ constexpr std::uint32_t kGreyVideo = 0x20;
 
 } // namespace
 
-boost::intrusive_ptr<Quodle::Image::Stream> OggTheoraStream::Open(PakFileHandle* file)
+boost::intrusive_ptr<Quodle::Image::Stream> OggTheoraStream::Open(PakFileHandle* file, const vorn::Path& name)
 {
     boost::intrusive_ptr<OggTheoraStream> stream(new OggTheoraStream);
-    if (stream->Init(file) != kReady)
+    const int code = stream->Init(file);
+    if (code == kTooLarge)
+        CheckPictureSize(name, stream->mInfo.frame_width, stream->mInfo.frame_height);
+    if (code != kReady)
         return nullptr;
     return stream;
 }
@@ -83,9 +86,10 @@ int OggTheoraStream::Init(PakFileHandle* file)
     if (int code = ReadHeaders(); code != kReady)
         return code;
     // A frame rate of zero would make every frame last forever.
-    if (mInfo.fps_numerator == 0 || mInfo.fps_denominator == 0
-        || !IsPictureSizeAllowed(mInfo.frame_width, mInfo.frame_height))
+    if (mInfo.fps_numerator == 0 || mInfo.fps_denominator == 0)
         return kBadHeader;
+    if (!IsPictureSizeAllowed(mInfo.frame_width, mInfo.frame_height))
+        return kTooLarge;
     mFrameWidth = static_cast<std::int32_t>(mInfo.frame_width);
     mFrameHeight = static_cast<std::int32_t>(mInfo.frame_height);
     mPicX = static_cast<std::int32_t>(mInfo.pic_x);

@@ -10,6 +10,7 @@
 
 #include "vorn/_quodle/app/AppLoop.h"
 #include "vorn/_quodle/image/Image.h"
+#include "vorn/core/Path.h"
 #include "vorn/core/Subscriber.h"
 
 #include <ogg/ogg.h>
@@ -31,10 +32,12 @@ public:
         kBrokenHeaders = 3, // the track lost data within its headers
         kBadHeader = 4,
         kEndInHeaders = 5,
+        kTooLarge = 6, // frames of a size no picture may have
     };
 
-    // Takes the file; null (the file closed) when it holds no playable video.
-    static boost::intrusive_ptr<Quodle::Image::Stream> Open(PakFileHandle* file);
+    // Takes the file; null (the file closed) when it holds no playable video. Frames refused for
+    // their size are reported with the file's name.
+    static boost::intrusive_ptr<Quodle::Image::Stream> Open(PakFileHandle* file, const vorn::Path& name);
 
     OggTheoraStream();
     ~OggTheoraStream() override;

@@ -137,14 +137,15 @@ struct PNGStream::Decoding {
     unsigned char* rows;
 };
 
-boost::intrusive_ptr<Quodle::Image::Stream> PNGStream::Open(PakFileHandle* file, unsigned flags)
+boost::intrusive_ptr<Quodle::Image::Stream> PNGStream::Open(
+    PakFileHandle* file, unsigned flags, const vorn::Path& name)
 {
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(file, bytes))
         return nullptr;
     PngSource source { bytes.data(), bytes.size(), 0 };
     PngHeader header {};
-    if (!ReadPngHeader(&source, &header) || !IsPictureSizeAllowed(header.width, header.height))
+    if (!ReadPngHeader(&source, &header) || !CheckPictureSize(name, header.width, header.height))
         return nullptr;
     int kind = StreamKind(flags);
     std::uint16_t format = StreamFormat(kind, (header.colourType & PNG_COLOR_MASK_COLOR) != 0);

@@ -4,6 +4,7 @@
 // for. Palettes, grey, transparency chunks and 16-bit channels all come out as 32-bit ARGB.
 
 #include "vorn/_quodle/image/CompressedStream.h"
+#include "vorn/core/Path.h"
 
 #include <cstdint>
 
@@ -13,8 +14,10 @@ namespace ImageLib {
 
 class PNGStream : public CompressedStream {
 public:
-    // Reads the file whole and closes it; null when it is not a readable PNG.
-    static boost::intrusive_ptr<Quodle::Image::Stream> Open(PakFileHandle* file, unsigned flags);
+    // Reads the file whole and closes it; null when it is not a readable PNG or its picture is
+    // refused for its size (reported with the file's name).
+    static boost::intrusive_ptr<Quodle::Image::Stream> Open(
+        PakFileHandle* file, unsigned flags, const vorn::Path& name);
 
     bool Read(Quodle::Image* image, void* bits, unsigned flags) override;
 
