@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
-SQStdBlob::SQStdBlob(SQInteger size)
-    : mData(size_t(size), 0)
+SQStdBlob::SQStdBlob(HSQMEMORY memory, SQInteger size)
+    : mData(size_t(size), 0, SQStdCountedAllocator<unsigned char>(memory))
 {
 }
 
@@ -25,7 +26,8 @@ SQInteger SQStdBlob::Read(void* buffer, SQInteger size)
 
 SQInteger SQStdBlob::Write(const void* buffer, SQInteger size)
 {
-    if (size <= 0)
+    // The length is a script integer: a blob never grows past the largest one.
+    if (size <= 0 || size > std::numeric_limits<SQInteger>::max() - mPos)
         return 0;
     if (mPos + size > Len())
         mData.resize(size_t(mPos + size));
@@ -74,7 +76,7 @@ SQInteger blob_constructor(HSQUIRRELVM v)
         sq_getinteger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "cannot create blob with negative size");
-    sq_setinstanceup(v, 1, static_cast<SQStdStream*>(new SQStdBlob(size)));
+    sq_setinstanceup(v, 1, static_cast<SQStdStream*>(new SQStdBlob(sq_getmemory(v), size)));
     sq_setreleasehook(v, 1, sqstdReleaseStream);
     return 0;
 }
@@ -158,7 +160,7 @@ SQInteger blob_cloned(HSQUIRRELVM v)
     SQStdBlob* original = blobAt(v, 2);
     if (!original)
         return sq_throwerror(v, "invalid blob");
-    auto* copy = new SQStdBlob(original->Len());
+    auto* copy = new SQStdBlob(sq_getmemory(v), original->Len());
     memcpy(copy->Data(), original->Data(), size_t(original->Len()));
     copy->Seek(original->Tell(), SQ_SEEK_SET);
     sq_setinstanceup(v, 1, static_cast<SQStdStream*>(copy));

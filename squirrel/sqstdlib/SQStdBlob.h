@@ -3,11 +3,45 @@
 
 #include "SQStdStream.h"
 
+#include <memory>
 #include <vector>
+
+// Allocates a blob's bytes on its machine's memory count, so that its limit holds them too.
+template <class T> struct SQStdCountedAllocator {
+    using value_type = T;
+
+    explicit SQStdCountedAllocator(HSQMEMORY m)
+        : memory(m)
+    {
+    }
+    template <class U>
+    SQStdCountedAllocator(const SQStdCountedAllocator<U>& o)
+        : memory(o.memory)
+    {
+    }
+    T* allocate(size_t n)
+    {
+        sq_chargememory(memory, n * sizeof(T));
+        try {
+            return std::allocator<T>().allocate(n);
+        } catch (...) {
+            sq_creditmemory(memory, n * sizeof(T));
+            throw;
+        }
+    }
+    void deallocate(T* p, size_t n)
+    {
+        std::allocator<T>().deallocate(p, n);
+        sq_creditmemory(memory, n * sizeof(T));
+    }
+    bool operator==(const SQStdCountedAllocator& o) const { return memory == o.memory; }
+
+    HSQMEMORY memory;
+};
 
 class SQStdBlob : public SQStdStream {
 public:
-    explicit SQStdBlob(SQInteger size);
+    SQStdBlob(HSQMEMORY memory, SQInteger size);
 
     SQInteger Read(void* buffer, SQInteger size) override;
     SQInteger Write(const void* buffer, SQInteger size) override;
@@ -23,7 +57,7 @@ public:
     unsigned char* Data() { return mData.data(); }
 
 private:
-    std::vector<unsigned char> mData;
+    std::vector<unsigned char, SQStdCountedAllocator<unsigned char>> mData;
     SQInteger mPos = 0;
 };
 

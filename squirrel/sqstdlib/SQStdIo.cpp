@@ -74,7 +74,7 @@ SQInteger openConfined(HSQUIRRELVM v)
     std::string contents;
     if (!readWholeFile(v, path, contents))
         return sq_throwerror(v, "cannot open file");
-    sq_setinstanceup(v, 1, static_cast<SQStdStream*>(new SQStdFile(std::move(contents))));
+    sq_setinstanceup(v, 1, static_cast<SQStdStream*>(new SQStdFile(sq_getmemory(v), std::move(contents))));
     sq_setreleasehook(v, 1, sqstdReleaseStream);
     return 0;
 }

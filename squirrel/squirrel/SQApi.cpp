@@ -1102,6 +1102,31 @@ void sq_setstepbudget(HSQUIRRELVM v, SQInteger steps)
     ss(v)->_stepBudget = steps > 0 ? steps : 0;
 }
 
+void sq_setmemorylimit(HSQUIRRELVM v, size_t bytes)
+{
+    ss(v)->_memoryLimit = bytes;
+}
+
+size_t sq_getmemoryused(HSQUIRRELVM v)
+{
+    return ss(v)->_memoryUsed;
+}
+
+HSQMEMORY sq_getmemory(HSQUIRRELVM v)
+{
+    return ss(v);
+}
+
+void sq_chargememory(HSQMEMORY m, size_t bytes)
+{
+    m->charge(bytes);
+}
+
+void sq_creditmemory(HSQMEMORY m, size_t bytes)
+{
+    m->credit(bytes);
+}
+
 void* sq_malloc(SQUnsignedInteger size)
 {
     return malloc(size);
