@@ -1,43 +1,10 @@
 // A growable byte buffer with a read/write position: the stream behind the script class blob.
 #pragma once
 
+#include "SQStdCounted.h"
 #include "SQStdStream.h"
 
-#include <memory>
 #include <vector>
-
-// Allocates a blob's bytes on its machine's memory count, so that its limit holds them too.
-template <class T> struct SQStdCountedAllocator {
-    using value_type = T;
-
-    explicit SQStdCountedAllocator(HSQMEMORY m)
-        : memory(m)
-    {
-    }
-    template <class U>
-    SQStdCountedAllocator(const SQStdCountedAllocator<U>& o)
-        : memory(o.memory)
-    {
-    }
-    T* allocate(size_t n)
-    {
-        sq_chargememory(memory, n * sizeof(T));
-        try {
-            return std::allocator<T>().allocate(n);
-        } catch (...) {
-            sq_creditmemory(memory, n * sizeof(T));
-            throw;
-        }
-    }
-    void deallocate(T* p, size_t n)
-    {
-        std::allocator<T>().deallocate(p, n);
-        sq_creditmemory(memory, n * sizeof(T));
-    }
-    bool operator==(const SQStdCountedAllocator& o) const { return memory == o.memory; }
-
-    HSQMEMORY memory;
-};
 
 class SQStdBlob : public SQStdStream {
 public:

@@ -1,10 +1,12 @@
 #include "squirrel/include/sqstdstring.h"
 
+#include "SQStdCounted.h"
 #include "SQStdRegistration.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -13,7 +15,7 @@ namespace {
 constexpr int kMaxSpecDigits = 2;
 constexpr size_t kMaxFlags = 5;
 
-bool appendFormatted(std::string& out, const char* specifier, auto value)
+bool appendFormatted(SQStdCountedString& out, const char* specifier, auto value)
 {
     // most conversions fit a small buffer; longer ones are formatted again at their size
     char local[256];
@@ -263,7 +265,7 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
         return sq_throwerror(v, "string expected for the format");
     SQInteger formatSize = sq_getsize(v, nformatstringidx);
     SQInteger arg = nformatstringidx + 1;
-    std::string out;
+    SQStdCountedString out { SQStdCountedAllocator<char>(sq_getmemory(v)) };
     for (SQInteger i = 0; i < formatSize; ++i) {
         if (format[i] != '%') {
             out += format[i];
@@ -340,6 +342,8 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
             return sq_throwerror(v, "invalid format");
         ++arg;
     }
+    if (out.size() > size_t(std::numeric_limits<SQInteger>::max()))
+        return sq_throwerror(v, "the formatted text is too long");
     SQChar* pad = sq_getscratchpad(v, SQInteger(out.size()));
     memcpy(pad, out.data(), out.size());
     pad[out.size()] = 0;

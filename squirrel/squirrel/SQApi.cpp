@@ -485,8 +485,17 @@ void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook)
 SQChar* sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize)
 {
     std::string& pad = ss(v)->_scratchpad;
-    if (pad.size() < size_t(minsize) + 1)
-        pad.resize(size_t(minsize) + 1);
+    const size_t size = size_t(minsize < 0 ? 0 : minsize) + 1;
+    if (pad.size() < size) {
+        // kept for good, so counted as the machine's values are
+        ss(v)->charge(size - pad.size());
+        try {
+            pad.resize(size);
+        } catch (...) {
+            ss(v)->credit(size - pad.size());
+            throw;
+        }
+    }
     return pad.data();
 }
 

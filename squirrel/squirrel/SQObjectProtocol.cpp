@@ -570,9 +570,10 @@ bool SQVM::clone(const SQObject& o, Value& dest)
         return true;
     }
     case OT_ARRAY: {
-        auto* a = new SQArray(_ss, 0);
-        a->_values = o._unVal.pArray->_values;
-        dest = Value(OT_ARRAY, a);
+        // held from the start: the copy may be refused
+        Value copy(OT_ARRAY, new SQArray(_ss, 0));
+        copy._unVal.pArray->_values = o._unVal.pArray->_values;
+        dest = std::move(copy);
         return true;
     }
     case OT_NULL:
