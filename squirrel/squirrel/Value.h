@@ -4,9 +4,9 @@
 #include "squirrel/include/squirrel.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <cstddef>
 #include <limits>
 #include <new>
 

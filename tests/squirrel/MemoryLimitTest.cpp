@@ -26,7 +26,8 @@ protected:
         sq_setmemorylimit(v(), kLimit);
         // A mebibyte of text, built within the limit; formatting it leaves the formatter's buffer, kept
         // for good, at its size.
-        ASSERT_TRUE(vm.run("mib <- \"x\"; while (mib.len() < 1 << 20) mib += mib; format(\"%s%d\", mib, 100);"));
+        ASSERT_TRUE(
+            vm.run("mib <- \"x\"; while (mib.len() < 1 << 20) mib += mib; format(\"%s%d\", mib, 100);"));
         baseline = sq_getmemoryused(v());
     }
 
