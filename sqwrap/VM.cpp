@@ -115,7 +115,15 @@ bool VM::Open(int initialStackSize)
     sq_newclosure(mVM, OnRuntimeError, 0);
     sq_seterrorhandler(mVM);
     sq_setcompilererrorhandler(mVM, OnCompileError);
+    sq_setmemorylimit(mVM, mMemoryLimit);
     return true;
+}
+
+void VM::SetMemoryLimit(size_t bytes)
+{
+    mMemoryLimit = bytes;
+    if (mVM)
+        sq_setmemorylimit(mVM, bytes);
 }
 
 bool VM::Close()

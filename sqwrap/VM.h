@@ -87,6 +87,10 @@ public:
     // program.
     static constexpr SQInteger kCallStepBudget = 5'000'000;
     void SetCallStepBudget(SQInteger steps) { mCallStepBudget = steps; }
+    // Bytes that the machine's values may hold while its scripts run: an allocation past it fails
+    // with an error, so that a script that grows its data for ever cannot exhaust the program's memory.
+    static constexpr size_t kMemoryLimit = size_t(256) << 20;
+    void SetMemoryLimit(size_t bytes);
     // sq_call of the closure and parameters pushed, raising errors; the outermost call of native code
     // into the scripts gets the step budget, and the calls it makes share it.
     SQRESULT Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult);
@@ -113,6 +117,7 @@ private:
     std::map<std::string, std::string> mImportedFrom;
     std::set<ScriptTracked*> mTracked;
     SQInteger mCallStepBudget = kCallStepBudget;
+    size_t mMemoryLimit = kMemoryLimit;
     int mCallDepth = 0;
     std::size_t mPrinted = 0;
     std::recursive_mutex mHeld;

@@ -3,6 +3,8 @@
 #ifndef SQUIRREL_H
 #define SQUIRREL_H
 
+#include <stddef.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -306,6 +308,19 @@ SQUIRREL_API SQInteger sq_getstepbudget(HSQUIRRELVM v);
    spent-budget error raised, once the budget does not cover it: the native then returns SQ_ERROR */
 SQUIRREL_API SQRESULT sq_chargesteps(HSQUIRRELVM v, SQInteger steps);
 SQUIRREL_API SQRESULT sq_chargebytes(HSQUIRRELVM v, SQInteger bytes);
+/* this implementation's own: the values of all threads of the machine (strings, arrays, tables,
+   closures, instances, userdata, stacks and what natives charge) may hold at most that many bytes
+   while a call runs in it; an allocation past it, like one the system refuses, fails with a script
+   error ("the memory limit is reached", "out of memory"); 0 lifts the limit. The default is 256 MiB. */
+SQUIRREL_API void sq_setmemorylimit(HSQUIRRELVM v, size_t bytes);
+SQUIRREL_API size_t sq_getmemoryused(HSQUIRRELVM v);
+/* the count that natives charge with the memory their values keep (a blob's bytes) and credit when
+   they free it; it lives as long as the machine. A charge refused by the limit throws the bad_alloc
+   that the call of the native turns into its script error. */
+typedef struct SQSharedState* HSQMEMORY;
+SQUIRREL_API HSQMEMORY sq_getmemory(HSQUIRRELVM v);
+SQUIRREL_API void sq_chargememory(HSQMEMORY m, size_t bytes);
+SQUIRREL_API void sq_creditmemory(HSQMEMORY m, size_t bytes);
 
 /* memory */
 SQUIRREL_API void* sq_malloc(SQUnsignedInteger size);

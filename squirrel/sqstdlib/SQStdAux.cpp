@@ -24,9 +24,13 @@ void printLocal(SQPRINTFUNCTION pf, HSQUIRRELVM v, const SQChar* name)
         pf(v, "[%s] USERPOINTER\n", name);
         break;
     case OT_STRING: {
+        // The start of a long string is enough to know it by; the whole of one could fill the output.
+        constexpr SQInteger kShown = 256;
         const SQChar* s = "";
         sq_getstring(v, -1, &s);
-        pf(v, "[%s] \"%s\"\n", name, s);
+        const SQInteger length = sq_getsize(v, -1);
+        pf(v, "[%s] \"%.*s\"%s\n", name, int(length < kShown ? length : kShown), s,
+            length > kShown ? "..." : "");
         break;
     }
     case OT_TABLE:

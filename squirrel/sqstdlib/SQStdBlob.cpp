@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
-SQStdBlob::SQStdBlob(SQInteger size)
-    : mData(size_t(size), 0)
+SQStdBlob::SQStdBlob(HSQMEMORY memory, SQInteger size)
+    : mData(size_t(size), 0, SQStdCountedAllocator<unsigned char>(memory))
 {
 }
 
@@ -25,7 +26,8 @@ SQInteger SQStdBlob::Read(void* buffer, SQInteger size)
 
 SQInteger SQStdBlob::Write(const void* buffer, SQInteger size)
 {
-    if (size <= 0)
+    // The length is a script integer: a blob never grows past the largest one.
+    if (size <= 0 || size > std::numeric_limits<SQInteger>::max() - mPos)
         return 0;
     if (mPos + size > Len())
         mData.resize(size_t(mPos + size));
@@ -76,7 +78,7 @@ SQInteger blob_constructor(HSQUIRRELVM v)
         return sq_throwerror(v, "cannot create blob with negative size");
     if (SQ_FAILED(sq_chargebytes(v, size)))
         return SQ_ERROR;
-    sq_setinstanceup(v, 1, static_cast<SQStdStream*>(new SQStdBlob(size)));
+    sq_setinstanceup(v, 1, static_cast<SQStdStream*>(new SQStdBlob(sq_getmemory(v), size)));
     sq_setreleasehook(v, 1, sqstdReleaseStream);
     return 0;
 }
@@ -166,7 +168,7 @@ SQInteger blob_cloned(HSQUIRRELVM v)
         return sq_throwerror(v, "invalid blob");
     if (SQ_FAILED(sq_chargebytes(v, original->Len())))
         return SQ_ERROR;
-    auto* copy = new SQStdBlob(original->Len());
+    auto* copy = new SQStdBlob(sq_getmemory(v), original->Len());
     memcpy(copy->Data(), original->Data(), size_t(original->Len()));
     copy->Seek(original->Tell(), SQ_SEEK_SET);
     sq_setinstanceup(v, 1, static_cast<SQStdStream*>(copy));

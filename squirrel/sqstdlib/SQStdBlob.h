@@ -1,13 +1,14 @@
 // A growable byte buffer with a read/write position: the stream behind the script class blob.
 #pragma once
 
+#include "SQStdCounted.h"
 #include "SQStdStream.h"
 
 #include <vector>
 
 class SQStdBlob : public SQStdStream {
 public:
-    explicit SQStdBlob(SQInteger size);
+    SQStdBlob(HSQMEMORY memory, SQInteger size);
 
     SQInteger Read(void* buffer, SQInteger size) override;
     SQInteger Write(const void* buffer, SQInteger size) override;
@@ -23,7 +24,7 @@ public:
     unsigned char* Data() { return mData.data(); }
 
 private:
-    std::vector<unsigned char> mData;
+    std::vector<unsigned char, SQStdCountedAllocator<unsigned char>> mData;
     SQInteger mPos = 0;
 };
 

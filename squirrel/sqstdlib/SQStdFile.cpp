@@ -8,16 +8,22 @@ SQStdFile::SQStdFile(SQFILE file, bool owns)
 {
 }
 
-SQStdFile::SQStdFile(std::string contents)
+SQStdFile::SQStdFile(HSQMEMORY memory, std::string contents)
     : mContents(std::move(contents))
-    , mFile(fmemopen(mContents.data(), mContents.size(), "rb"))
+    , mFile(nullptr)
     , mOwns(true)
 {
+    sq_chargememory(memory, mContents.size());
+    mMemory = memory;
+    mCharged = mContents.size();
+    mFile = fmemopen(mContents.data(), mContents.size(), "rb");
 }
 
 SQStdFile::~SQStdFile()
 {
     Close();
+    if (mMemory)
+        sq_creditmemory(mMemory, mCharged);
 }
 
 void SQStdFile::Close()

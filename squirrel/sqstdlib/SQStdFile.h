@@ -12,7 +12,8 @@ public:
     // With owns set the file is closed when this object goes.
     SQStdFile(SQFILE file, bool owns);
     // A file that can only be read, over contents the host read for it.
-    explicit SQStdFile(std::string contents);
+    // Its bytes count against the machine's memory.
+    SQStdFile(HSQMEMORY memory, std::string contents);
     ~SQStdFile() override;
 
     SQInteger Read(void* buffer, SQInteger size) override;
@@ -30,6 +31,8 @@ public:
 
 private:
     std::string mContents;
+    HSQMEMORY mMemory = nullptr;
+    size_t mCharged = 0;
     SQFILE mFile;
     bool mOwns;
 };

@@ -76,7 +76,7 @@ SQInteger openConfined(HSQUIRRELVM v)
         return sq_throwerror(v, "cannot open file");
     if (SQ_FAILED(sq_chargebytes(v, SQInteger(contents.size()))))
         return SQ_ERROR;
-    sq_setinstanceup(v, 1, static_cast<SQStdStream*>(new SQStdFile(std::move(contents))));
+    sq_setinstanceup(v, 1, static_cast<SQStdStream*>(new SQStdFile(sq_getmemory(v), std::move(contents))));
     sq_setreleasehook(v, 1, sqstdReleaseStream);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "squirrel/include/sqstdstring.h"
 
+#include "SQStdCounted.h"
 #include "SQStdRegistration.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ constexpr size_t kMaxFlags = 5;
 // Separators that split looks through for the price of one byte scanned.
 constexpr SQInteger kSeparatorsPerByte = 16;
 
-bool appendFormatted(std::string& out, const char* specifier, auto value)
+bool appendFormatted(SQStdCountedString& out, const char* specifier, auto value)
 {
     // most conversions fit a small buffer; longer ones are formatted again at their size
     char local[256];
@@ -306,7 +307,7 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
         return sq_throwerror(v, "string expected for the format");
     SQInteger formatSize = sq_getsize(v, nformatstringidx);
     SQInteger arg = nformatstringidx + 1;
-    std::string out;
+    SQStdCountedString out { SQStdCountedAllocator<char>(sq_getmemory(v)) };
     for (SQInteger i = 0; i < formatSize; ++i) {
         if (format[i] != '%') {
             out += format[i];
@@ -383,7 +384,10 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
             return sq_throwerror(v, "invalid format");
         ++arg;
     }
-    if (SQ_FAILED(sq_chargebytes(v, formatSize + SQInteger(out.size()))))
+    if (out.size() > size_t(std::numeric_limits<SQInteger>::max()))
+        return sq_throwerror(v, "the formatted text is too long");
+    // charged apart: their sum may not fit an integer
+    if (SQ_FAILED(sq_chargebytes(v, formatSize)) || SQ_FAILED(sq_chargebytes(v, SQInteger(out.size()))))
         return SQ_ERROR;
     SQChar* pad = sq_getscratchpad(v, SQInteger(out.size()));
     memcpy(pad, out.data(), out.size());

@@ -488,8 +488,17 @@ void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook)
 SQChar* sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize)
 {
     std::string& pad = ss(v)->_scratchpad;
-    if (pad.size() < size_t(minsize) + 1)
-        pad.resize(size_t(minsize) + 1);
+    const size_t size = size_t(minsize < 0 ? 0 : minsize) + 1;
+    if (pad.size() < size) {
+        // kept for good, so counted as the machine's values are
+        ss(v)->charge(size - pad.size());
+        try {
+            pad.resize(size);
+        } catch (...) {
+            ss(v)->credit(size - pad.size());
+            throw;
+        }
+    }
     return pad.data();
 }
 
@@ -1125,6 +1134,31 @@ SQRESULT sq_chargesteps(HSQUIRRELVM v, SQInteger steps)
 SQRESULT sq_chargebytes(HSQUIRRELVM v, SQInteger bytes)
 {
     return v->chargeBytes(bytes) ? SQ_OK : SQ_ERROR;
+}
+
+void sq_setmemorylimit(HSQUIRRELVM v, size_t bytes)
+{
+    ss(v)->_memoryLimit = bytes;
+}
+
+size_t sq_getmemoryused(HSQUIRRELVM v)
+{
+    return ss(v)->_memoryUsed;
+}
+
+HSQMEMORY sq_getmemory(HSQUIRRELVM v)
+{
+    return ss(v);
+}
+
+void sq_chargememory(HSQMEMORY m, size_t bytes)
+{
+    m->charge(bytes);
+}
+
+void sq_creditmemory(HSQMEMORY m, size_t bytes)
+{
+    m->credit(bytes);
 }
 
 void* sq_malloc(SQUnsignedInteger size)

@@ -5,8 +5,8 @@
 
 struct SQArray : SQCollectable {
     SQArray(SQSharedState* ss, SQInteger size)
-        : SQCollectable(ss)
-        , _values(size_t(size))
+        : SQCollectable(ss, sizeof(SQArray))
+        , _values(ss, size_t(size))
     {
     }
     ValueVector _values;
@@ -19,7 +19,7 @@ struct SQArray : SQCollectable {
     }
     void clearRefs() override
     {
-        ValueVector old;
+        ValueVector old(_ss);
         old.swap(_values);
     }
 };

@@ -5,7 +5,7 @@
 #include "squirrel/squirrel/SQSharedState.h"
 
 SQClass::SQClass(SQSharedState* ss, SQClass* base)
-    : SQCollectable(ss)
+    : SQCollectable(ss, sizeof(SQClass))
 {
     if (base) {
         _base = Value(OT_CLASS, base);

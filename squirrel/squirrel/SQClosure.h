@@ -10,7 +10,8 @@ struct SQClass;
 
 struct SQClosure : SQCollectable {
     SQClosure(SQSharedState* ss, SQFunctionProto* proto)
-        : SQCollectable(ss)
+        : SQCollectable(
+            ss, sizeof(SQClosure) + (proto->_outers.size() + size_t(proto->_ndefaults)) * sizeof(Value))
         , _function(OT_FUNCPROTO, proto)
     {
     }

@@ -340,9 +340,10 @@ SQInteger array_slice(HSQUIRRELVM v)
     SQInteger start, end;
     if (!sliceBounds(v, SQInteger(items(v).size()), start, end) || !v->chargeSteps(end - start))
         return SQ_ERROR;
-    auto* a = new SQArray(v->ss(), 0);
-    a->_values.assign(items(v).begin() + start, items(v).begin() + end);
-    return returnValue(v, Value(OT_ARRAY, a));
+    // held from the start: the copy may be refused
+    Value out(OT_ARRAY, new SQArray(v->ss(), 0));
+    out._unVal.pArray->_values.assign(items(v).begin() + start, items(v).begin() + end);
+    return returnValue(v, std::move(out));
 }
 
 SQInteger array_clear(HSQUIRRELVM v)

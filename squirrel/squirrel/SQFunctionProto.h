@@ -22,7 +22,7 @@ struct SQLocalVarInfo {
 
 struct SQFunctionProto : SQCollectable {
     explicit SQFunctionProto(SQSharedState* ss)
-        : SQCollectable(ss)
+        : SQCollectable(ss, sizeof(SQFunctionProto))
     {
     }
 

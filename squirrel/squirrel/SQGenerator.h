@@ -11,7 +11,7 @@ struct SQGenerator : SQCollectable {
     enum State { Running, Suspended, Dead };
 
     SQGenerator(SQSharedState* ss, SQClosure* closure)
-        : SQCollectable(ss)
+        : SQCollectable(ss, sizeof(SQGenerator) + size_t(closure->proto()->_stackSize) * sizeof(Value))
         , _closure(OT_CLOSURE, closure)
     {
     }

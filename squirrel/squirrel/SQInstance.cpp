@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 SQInstance::SQInstance(SQSharedState* ss, SQClass* cls)
-    : SQCollectable(ss)
+    : SQCollectable(
+        ss, sizeof(SQInstance) + cls->_defaultValues.size() * sizeof(Value) + size_t(cls->_udsize))
     , _class(OT_CLASS, cls)
 {
     _values.reserve(cls->_defaultValues.size());

@@ -190,6 +190,23 @@ bool SQVM::foreachStep(SQInteger base, bool& done)
 
 bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
 {
+    // A failed allocation leaves the instruction that made it; the run goes on at its error, where the
+    // script's own traps may catch it.
+    const SQInteger nestedCalls = _nestedCalls;
+    bool afterFailure = false;
+    for (;;) {
+        try {
+            return interpret(entryFrame, result, raiseError, afterFailure);
+        } catch (const std::bad_alloc& e) {
+            _nestedCalls = nestedCalls;
+            raiseMemoryError(e);
+            afterFailure = true;
+        }
+    }
+}
+
+bool SQVM::interpret(SQInteger entryFrame, Value& result, bool raiseError, bool afterFailure)
+{
     static void* const dispatch[] = {
 #define SQ_OPCODE_LABEL(name) &&L_##name,
         SQ_OPCODES(SQ_OPCODE_LABEL)
@@ -273,6 +290,8 @@ bool SQVM::execute(SQInteger entryFrame, Value& result, bool raiseError)
     } while (0)
 
     LOAD_FRAME();
+    if (afterFailure)
+        goto exception;
     if (ip == ci->closure->proto()->_code.data())
         DEBUG_EVENT('c');
 next_instruction:
@@ -832,22 +851,27 @@ L_RETURN : {
     DISPATCH();
 }
 L_NEWTABLE:
+    // Here and in the other instructions that allocate: where an allocation fails, the error names.
+    ci->ip = ip;
     R[I.a] = Value(OT_TABLE, new SQTable(_ss, I.c));
     DISPATCH();
 L_NEWARRAY : {
-    auto* a = new SQArray(_ss, 0);
-    a->_values.reserve(size_t(I.c));
-    R[I.a] = Value(OT_ARRAY, a);
+    ci->ip = ip;
+    Value a(OT_ARRAY, new SQArray(_ss, 0));
+    a._unVal.pArray->_values.reserve(size_t(I.c));
+    R[I.a] = std::move(a);
     DISPATCH();
 }
 L_APPEND:
     // A compiled script read from a file is checked operand by operand, not for what its registers hold.
     if (R[I.a]._type != OT_ARRAY)
         THROW_ERROR("append to a %s", sqTypeName(R[I.a]._type));
+    ci->ip = ip;
     R[I.a]._unVal.pArray->_values.push_back(RK(I.b));
     NEXT();
 L_CLOSURE : {
     SQFunctionProto* p = ci->closure->proto()->_functions[size_t(I.c)]._unVal.pFunctionProto;
+    ci->ip = ip;
     auto* c = new SQClosure(_ss, p);
     Value cv(OT_CLOSURE, c);
     c->_outers.reserve(p->_outers.size());

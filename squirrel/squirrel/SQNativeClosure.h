@@ -12,7 +12,7 @@ using SQIntrinsic = bool (*)(Value* args, Value& result);
 
 struct SQNativeClosure : SQCollectable {
     SQNativeClosure(SQSharedState* ss, SQFUNCTION f)
-        : SQCollectable(ss)
+        : SQCollectable(ss, sizeof(SQNativeClosure))
         , _function(f)
     {
     }

@@ -579,9 +579,10 @@ bool SQVM::clone(const SQObject& o, Value& dest)
     case OT_ARRAY: {
         if (!chargeSteps(o._unVal.pArray->size()))
             return false;
-        auto* a = new SQArray(_ss, 0);
-        a->_values = o._unVal.pArray->_values;
-        dest = Value(OT_ARRAY, a);
+        // held from the start: the copy may be refused
+        Value copy(OT_ARRAY, new SQArray(_ss, 0));
+        copy._unVal.pArray->_values = o._unVal.pArray->_values;
+        dest = std::move(copy);
         return true;
     }
     case OT_NULL:

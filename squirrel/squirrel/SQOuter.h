@@ -8,7 +8,7 @@ struct SQGenerator;
 
 struct SQOuter : SQCollectable {
     SQOuter(SQSharedState* ss, SQVM* owner, SQInteger idx)
-        : SQCollectable(ss)
+        : SQCollectable(ss, sizeof(SQOuter))
         , _owner(owner)
         , _idx(idx)
     {

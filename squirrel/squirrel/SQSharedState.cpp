@@ -18,6 +18,8 @@ void SQSharedState::init()
     for (int i = 0; i < MT_COUNT; ++i)
         _metaNames[i] = stringValue(names[i]);
     _constructorName = stringValue("constructor");
+    _memoryLimitError = stringValue(SQMemoryRefused().what());
+    _outOfMemoryError = stringValue("out of memory");
     _registry = Value(OT_TABLE, new SQTable(this));
     _consts = Value(OT_TABLE, new SQTable(this));
     _refs = Value(OT_TABLE, new SQTable(this));
@@ -140,4 +142,6 @@ void SQSharedState::releaseAll()
     for (auto& n : _metaNames)
         n.setNull();
     _constructorName.setNull();
+    _memoryLimitError.setNull();
+    _outOfMemoryError.setNull();
 }

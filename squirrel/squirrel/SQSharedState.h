@@ -17,6 +17,18 @@ struct SQSharedState {
     Value stringValue(const SQChar* s, SQInteger len = -1) { return Value(OT_STRING, string(s, len)); }
     // Default delegate of a type, or null when the type has none.
     SQTable* defaultDelegate(SQObjectType t) const;
+
+    // What the machine's values hold is counted; while a call runs in the machine (whatever the host
+    // itself makes is never refused) a charge that would take the count over the limit throws
+    // SQMemoryRefused.
+    void charge(size_t bytes)
+    {
+        const size_t limit = _memoryLimit + _memorySlack;
+        if (_runningCalls > 0 && _memoryLimit != 0 && (bytes > limit || _memoryUsed > limit - bytes))
+            throw SQMemoryRefused();
+        _memoryUsed += bytes;
+    }
+    void credit(size_t bytes) { _memoryUsed -= bytes; }
     SQInteger collectGarbage();
     void releaseAll();
 
@@ -41,6 +53,16 @@ struct SQSharedState {
     // native's callback nests on the one native stack whichever thread runs it.
     SQInteger _nestedCalls = 0; // interpreter loops entered
     SQInteger _nativeCalls = 0; // natives running
+    // Bytes the values of all threads hold, and the most a running script may make them (0: no limit).
+    static constexpr size_t kDefaultMemoryLimit = size_t(256) << 20;
+    size_t _memoryUsed = 0;
+    size_t _memoryLimit = kDefaultMemoryLimit;
+    // Room over the limit while an error handler runs, so that a refused allocation is still reported.
+    size_t _memorySlack = 0;
+    SQInteger _runningCalls = 0;
+    // The errors of a refused or failed allocation, made beforehand: raising them must not allocate.
+    Value _memoryLimitError;
+    Value _outOfMemoryError;
     bool _notifyallexceptions = false;
     std::string _scratchpad;
 };

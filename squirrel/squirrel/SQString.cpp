@@ -3,7 +3,20 @@
 #include "squirrel/squirrel/SQSharedState.h"
 
 #include <cstdlib>
+#include <limits>
 #include <new>
+
+namespace {
+
+// Lengths are script integers, so no string is longer than the largest of them.
+constexpr SQInteger kMaxLength = std::numeric_limits<SQInteger>::max();
+
+size_t bytesOf(SQInteger len)
+{
+    return sizeof(SQString) + size_t(len);
+}
+
+} // namespace
 
 // Long strings hash a sample of about 32 characters: building text piece by piece makes many long strings,
 // and hashing each in full would cost as much as copying it again.
@@ -20,8 +33,12 @@ SQHash sqHashString(const SQChar* s, SQInteger len)
 
 SQString* SQString::create(SQSharedState* ss, const SQChar* s, SQInteger len)
 {
-    if (len < 0)
-        len = SQInteger(strlen(s));
+    if (len < 0) {
+        const size_t n = strlen(s);
+        if (n > size_t(kMaxLength))
+            throw SQMemoryRefused();
+        len = SQInteger(n);
+    }
     return ss->_strings.add(ss, s, len);
 }
 
@@ -56,6 +73,9 @@ SQStringTable::~SQStringTable()
 void SQStringTable::resize(SQUnsignedInteger size)
 {
     auto** buckets = static_cast<SQString**>(calloc(size, sizeof(SQString*)));
+    // Without room for more buckets the chains only grow longer.
+    if (!buckets)
+        return;
     for (SQUnsignedInteger i = 0; i < _numBuckets; ++i) {
         SQString* s = _buckets[i];
         while (s) {
@@ -82,7 +102,12 @@ SQString* SQStringTable::find(const SQChar* s, SQInteger len, SQHash h) const
 
 SQString* SQStringTable::allocate(SQSharedState* ss, SQInteger len)
 {
-    void* mem = malloc(sizeof(SQString) + size_t(len));
+    ss->charge(bytesOf(len));
+    void* mem = malloc(bytesOf(len));
+    if (!mem) {
+        ss->credit(bytesOf(len));
+        throw std::bad_alloc();
+    }
     auto* str = new (mem) SQString;
     str->_ss = ss;
     str->_len = len;
@@ -103,6 +128,8 @@ SQString* SQStringTable::insert(SQString* str, SQHash h)
 
 SQString* SQStringTable::add(SQSharedState* ss, const SQChar* s, SQInteger len)
 {
+    if (len < 0)
+        throw SQMemoryRefused();
     SQHash h = sqHashString(s, len);
     if (SQString* existing = find(s, len, h))
         return existing;
@@ -113,12 +140,15 @@ SQString* SQStringTable::add(SQSharedState* ss, const SQChar* s, SQInteger len)
 
 SQString* SQStringTable::concat(SQSharedState* ss, const SQString* a, const SQString* b)
 {
+    if (b->_len > kMaxLength - a->_len)
+        throw SQMemoryRefused();
     SQInteger len = a->_len + b->_len;
     SQString* str = allocate(ss, len);
     memcpy(str->_val, a->_val, size_t(a->_len));
     memcpy(str->_val + a->_len, b->_val, size_t(b->_len));
     SQHash h = sqHashString(str->_val, len);
     if (SQString* existing = find(str->_val, len, h)) {
+        ss->credit(bytesOf(len));
         str->~SQString();
         free(str);
         return existing;
@@ -133,6 +163,7 @@ void SQStringTable::remove(SQString* s)
         link = &(*link)->_nextInBucket;
     *link = s->_nextInBucket;
     --_count;
+    s->_ss->credit(bytesOf(s->_len));
     s->~SQString();
     free(s);
 }

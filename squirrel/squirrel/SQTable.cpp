@@ -5,25 +5,46 @@
 namespace {
 
 constexpr SQObjectType kTombstone = SQObjectType(0);
+// Far beyond any limit, and low enough that the load arithmetic on capacities cannot overflow.
+constexpr SQUnsignedInteger kMaxCapacity = SQUnsignedInteger(1) << 28;
 
 } // namespace
 
 SQTable::SQTable(SQSharedState* ss, SQInteger sizeHint)
-    : SQCollectable(ss)
+    : SQCollectable(ss, sizeof(SQTable))
     , _count(0)
     , _used(0)
 {
-    SQUnsignedInteger cap = 4;
-    while (cap * 3 < SQUnsignedInteger(sizeHint) * 4 + 4)
+    size_t cap = 4;
+    while (cap * 3 < size_t(sizeHint < 0 ? 0 : sizeHint) * 4 + 4 && cap <= kMaxCapacity)
         cap *= 2;
-    _cap = cap;
-    _nodes = new Node[cap];
+    _nodes = allocateNodes(SQUnsignedInteger(cap));
+    _cap = SQUnsignedInteger(cap);
 }
 
 SQTable::~SQTable()
 {
     setDelegate(nullptr);
-    delete[] _nodes;
+    freeNodes(_nodes, _cap);
+}
+
+SQTable::Node* SQTable::allocateNodes(SQUnsignedInteger cap)
+{
+    if (cap > kMaxCapacity)
+        throw SQMemoryRefused();
+    _ss->charge(cap * sizeof(Node));
+    try {
+        return new Node[cap];
+    } catch (...) {
+        _ss->credit(cap * sizeof(Node));
+        throw;
+    }
+}
+
+void SQTable::freeNodes(Node* nodes, SQUnsignedInteger cap)
+{
+    delete[] nodes;
+    _ss->credit(cap * sizeof(Node));
 }
 
 bool SQTable::setDelegate(SQTable* d)
@@ -40,7 +61,7 @@ void SQTable::rehash(SQUnsignedInteger cap)
 {
     Node* old = _nodes;
     SQUnsignedInteger oldCap = _cap;
-    _nodes = new Node[cap];
+    _nodes = allocateNodes(cap);
     _cap = cap;
     _used = _count;
     SQUnsignedInteger mask = cap - 1;
@@ -57,7 +78,7 @@ void SQTable::rehash(SQUnsignedInteger cap)
         n.key._type = OT_NULL;
         n.val._type = OT_NULL;
     }
-    delete[] old;
+    freeNodes(old, oldCap);
 }
 
 void SQTable::newSlot(const SQObject& key, const SQObject& val)
@@ -107,11 +128,12 @@ SQInteger SQTable::next(SQInteger from, Value& key, Value& val) const
 void SQTable::clear()
 {
     Node* old = _nodes;
-    _nodes = new Node[4];
+    SQUnsignedInteger oldCap = _cap;
+    _nodes = allocateNodes(4);
     _cap = 4;
     _count = 0;
     _used = 0;
-    delete[] old;
+    freeNodes(old, oldCap);
 }
 
 SQTable* SQTable::clone() const

@@ -74,6 +74,9 @@ struct SQTable : SQCollectable {
 
 private:
     void rehash(SQUnsignedInteger cap);
+    // Node arrays, counted against the machine's memory.
+    Node* allocateNodes(SQUnsignedInteger cap);
+    void freeNodes(Node* nodes, SQUnsignedInteger cap);
     Node* _nodes;
     SQUnsignedInteger _cap;
     SQUnsignedInteger _count;

@@ -5,8 +5,18 @@
 
 SQUserData* SQUserData::create(SQSharedState* ss, SQInteger size)
 {
+    if (size < 0)
+        throw SQMemoryRefused();
     void* mem = malloc(sizeof(SQUserData) + size_t(size));
-    auto* ud = new (mem) SQUserData(ss);
+    if (!mem)
+        throw std::bad_alloc();
+    SQUserData* ud;
+    try {
+        ud = new (mem) SQUserData(ss, size);
+    } catch (...) {
+        free(mem);
+        throw;
+    }
     ud->_size = size;
     memset(ud->_data, 0, size_t(size) + 1);
     return ud;

@@ -25,8 +25,8 @@ struct SQUserData : SQCollectable {
     void setDelegate(SQTable* d);
 
 private:
-    explicit SQUserData(SQSharedState* ss)
-        : SQCollectable(ss)
+    SQUserData(SQSharedState* ss, SQInteger size)
+        : SQCollectable(ss, sizeof(SQUserData) + size_t(size))
     {
     }
 };

@@ -14,6 +14,8 @@ namespace {
 constexpr SQInteger kMaxNativeCalls = 200;
 constexpr SQInteger kMaxNestedCalls = 200;
 constexpr SQInteger kErrorHandlerSlack = 16;
+// Room over the memory limit for the error handler, which reports a refused allocation.
+constexpr size_t kErrorHandlerMemorySlack = size_t(1) << 20;
 
 // "integer|float" for the mask of a parameter check.
 std::string typeMaskText(SQInteger mask)
@@ -36,9 +38,9 @@ std::string typeMaskText(SQInteger mask)
 } // namespace
 
 SQVM::SQVM(SQSharedState* ss, SQInteger stackSize)
-    : SQCollectable(ss)
+    : SQCollectable(ss, sizeof(SQVM))
 {
-    _stack.resize(size_t(stackSize < 64 ? 64 : stackSize));
+    growStack(stackSize < 64 ? 64 : stackSize);
     _frames.reserve(16);
 }
 
@@ -46,6 +48,7 @@ SQVM::~SQVM()
 {
     // Closures that outlive this thread keep the values of its captured variables.
     closeOuters(0);
+    _ss->credit(_stack.size() * sizeof(Value));
 }
 
 void SQVM::traverse(SQVisitor visit, void* ctx)
@@ -77,10 +80,17 @@ void SQVM::clearRefs()
 
 void SQVM::growStack(SQInteger needed)
 {
-    size_t size = _stack.size();
+    size_t size = _stack.empty() ? size_t(needed) : _stack.size();
     while (size < size_t(needed))
         size *= 2;
-    _stack.resize(size);
+    const size_t added = (size - _stack.size()) * sizeof(Value);
+    _ss->charge(added);
+    try {
+        _stack.resize(size);
+    } catch (...) {
+        _ss->credit(added);
+        throw;
+    }
     for (SQOuter* o = _openOuters; o; o = o->_nextOpen)
         o->_valptr = &_stack[size_t(o->_idx)];
 }
@@ -158,6 +168,11 @@ void SQVM::raiseIndexError(const SQObject& key)
         raiseError("the index '%s' does not exist", printable(key)->_val);
 }
 
+void SQVM::raiseMemoryError(const std::bad_alloc& e)
+{
+    raiseValue(dynamic_cast<const SQMemoryRefused*>(&e) ? _ss->_memoryLimitError : _ss->_outOfMemoryError);
+}
+
 void SQVM::callErrorHandler()
 {
     if (_errorHandled)
@@ -172,12 +187,19 @@ void SQVM::callErrorHandler()
     _depthSlack = kErrorHandlerSlack;
     // A handler that fails (a script's own, say) would leave both errors unheard: the error
     // function gets them.
-    if (!callWith(handler, _roottable, &err, 1, ignored, false) && _ss->_errorfunc) {
-        const Value failure(OT_STRING, printable(_lasterror));
-        const Value handled(OT_STRING, printable(err));
-        _ss->_errorfunc(this, "the error handler failed: %s (handling the error: %s)\n",
-            failure._unVal.pString->_val, handled._unVal.pString->_val);
+    const size_t memorySlack = _ss->_memorySlack;
+    _ss->_memorySlack = kErrorHandlerMemorySlack;
+    try {
+        if (!callWith(handler, _roottable, &err, 1, ignored, false) && _ss->_errorfunc) {
+            const Value failure(OT_STRING, printable(_lasterror));
+            const Value handled(OT_STRING, printable(err));
+            _ss->_errorfunc(this, "the error handler failed: %s (handling the error: %s)\n",
+                failure._unVal.pString->_val, handled._unVal.pString->_val);
+        }
+    } catch (const std::bad_alloc&) {
+        // no room even to call the handler: the error stays as it was raised
     }
+    _ss->_memorySlack = memorySlack;
     _depthSlack = slack;
     // The handler's own calls start errors of their own: the error it was given stays reported, so that a
     // native passing it on (`dofile` of a failing script) does not report it again.
@@ -254,6 +276,28 @@ void SQVM::leaveFrame()
 }
 
 bool SQVM::call(const SQObject& fn, SQInteger nargs, SQInteger base, Value& result, bool raiseError)
+{
+    // The machine's memory limit holds while a call runs in it.
+    struct Running {
+        SQSharedState* ss;
+        explicit Running(SQSharedState* s)
+            : ss(s)
+        {
+            ++ss->_runningCalls;
+        }
+        ~Running() { --ss->_runningCalls; }
+    } running(_ss);
+    try {
+        return enterCall(fn, nargs, base, result, raiseError);
+    } catch (const std::bad_alloc& e) {
+        raiseMemoryError(e);
+        if (raiseError)
+            callErrorHandler();
+        return false;
+    }
+}
+
+bool SQVM::enterCall(const SQObject& fn, SQInteger nargs, SQInteger base, Value& result, bool raiseError)
 {
     if (SQInteger(_frames.size()) >= kMaxFrames + _depthSlack) {
         this->raiseError("stack overflow");
@@ -378,7 +422,13 @@ bool SQVM::callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Valu
     // calls, keeps that report.
     raiseValue(Value());
     ++_ss->_nativeCalls;
-    SQInteger ret = nc->_function(this);
+    SQInteger ret;
+    try {
+        ret = nc->_function(this);
+    } catch (const std::bad_alloc& e) {
+        raiseMemoryError(e);
+        ret = -1;
+    }
     --_ss->_nativeCalls;
     bool ok = true;
     if (ret == kSuspendFlag) {

@@ -7,6 +7,7 @@
 #include "squirrel/squirrel/SQNativeClosure.h"
 #include "squirrel/squirrel/SQSharedState.h"
 
+#include <new>
 #include <vector>
 
 constexpr SQInteger kSuspendFlag = -666;
@@ -124,6 +125,8 @@ struct SQVM : SQCollectable {
     void raiseValue(const SQObject& err);
     void raiseIndexError(const SQObject& key);
     void callErrorHandler();
+    // Raises the error of an allocation refused by the machine's limit or failed in the system.
+    void raiseMemoryError(const std::bad_alloc& e);
 
     // ---- frames
     void closeOuters(SQInteger fromIdx);
@@ -162,6 +165,9 @@ private:
     bool execute(SQInteger entryFrame, Value& result, bool raiseError);
     // execute, counted in the machine's native recursion
     bool executeNested(SQInteger entryFrame, Value& result, bool raiseError);
+    // The interpreter loop of execute; afterFailure: starts at the error of a failed allocation.
+    bool interpret(SQInteger entryFrame, Value& result, bool raiseError, bool afterFailure);
+    bool enterCall(const SQObject& fn, SQInteger nargs, SQInteger base, Value& result, bool raiseError);
     // Checks the arguments against the function's parameters, filling defaults and gathering varargs.
     bool prepareArgs(SQClosure* c, SQInteger base, SQInteger nargs);
     void pushScriptFrame(SQClosure* c, SQInteger base, SQInteger target, bool root)

@@ -11,9 +11,21 @@ SQRefCounted::~SQRefCounted()
     }
 }
 
-SQCollectable::SQCollectable(SQSharedState* ss)
-    : _ss(ss)
+void sqCharge(SQSharedState* ss, size_t bytes)
 {
+    ss->charge(bytes);
+}
+
+void sqCredit(SQSharedState* ss, size_t bytes)
+{
+    ss->credit(bytes);
+}
+
+SQCollectable::SQCollectable(SQSharedState* ss, size_t bytes)
+    : _ss(ss)
+    , _charged(bytes)
+{
+    ss->charge(bytes);
     _gcnext = ss->_gcchain;
     if (_gcnext)
         _gcnext->_gcprev = this;
@@ -43,6 +55,7 @@ void SQCollectable::release()
 
 SQCollectable::~SQCollectable()
 {
+    _ss->credit(_charged);
     if (_gcprev)
         _gcprev->_gcnext = _gcnext;
     else

@@ -4,12 +4,24 @@
 #include "squirrel/include/squirrel.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 
 struct SQSharedState;
 struct SQWeakRef;
+
+// Thrown where the machine refuses memory: more than its limit lets a running script hold, or a size
+// no value can have. The interpreter turns it, like any failed allocation, into a script error.
+struct SQMemoryRefused : std::bad_alloc {
+    const char* what() const noexcept override { return "the memory limit is reached"; }
+};
+
+// Counts bytes that a value of the machine takes (throws SQMemoryRefused) and gives them back.
+void sqCharge(SQSharedState* ss, size_t bytes);
+void sqCredit(SQSharedState* ss, size_t bytes);
 
 // Every heap value: a reference count and the weak reference that watches it, if any.
 struct SQRefCounted {
@@ -27,12 +39,14 @@ using SQVisitor = void (*)(SQCollectable* child, void* ctx);
 // them can be found and broken.
 struct SQCollectable : SQRefCounted {
     SQSharedState* _ss;
+    size_t _charged; // bytes counted for the object itself, given back when it goes
     SQCollectable* _gcnext = nullptr;
     SQCollectable* _gcprev = nullptr;
     SQInteger _gcrefs = 0;
     SQCollectable* _nextWaiting = nullptr; // queued to be freed, see release()
 
-    explicit SQCollectable(SQSharedState* ss);
+    // `bytes`: the object's own size and what it holds for good from its creation on.
+    SQCollectable(SQSharedState* ss, size_t bytes);
     ~SQCollectable() override;
     // Frees the object. Freeing one object releases what it holds, so a long chain would recurse once
     // per link: past a depth the objects wait in a queue that the outermost call empties.

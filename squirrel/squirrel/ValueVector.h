@@ -7,22 +7,35 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <utility>
 
 // A Value moves by copying its bytes (the reference it owns goes with them), so the store grows with
 // realloc: a large array keeps its pages (extended in place or remapped) where a std::vector would copy
 // every element into fresh memory and fault its pages in again.
+// The capacity counts against the machine's memory; a store moves, swaps and copies with its account.
 class ValueVector {
 public:
     using value_type = Value;
     using iterator = Value*;
     using const_iterator = const Value*;
 
-    ValueVector() = default;
-    explicit ValueVector(size_t n) { resize(n); }
-    ValueVector(const ValueVector& o) { assign(o.begin(), o.end()); }
-    ValueVector(ValueVector&& o) noexcept { swap(o); }
+    explicit ValueVector(SQSharedState* ss, size_t n = 0)
+        : _ss(ss)
+    {
+        resize(n);
+    }
+    ValueVector(const ValueVector& o)
+        : _ss(o._ss)
+    {
+        assign(o.begin(), o.end());
+    }
+    ValueVector(ValueVector&& o) noexcept
+        : _ss(o._ss)
+    {
+        swap(o);
+    }
     ValueVector& operator=(const ValueVector& o)
     {
         ValueVector copy(o);
@@ -39,10 +52,12 @@ public:
     {
         clear();
         std::free(_data);
+        sqCredit(_ss, _capacity * sizeof(Value));
     }
 
     void swap(ValueVector& o) noexcept
     {
+        std::swap(_ss, o._ss);
         std::swap(_data, o._data);
         std::swap(_size, o._size);
         std::swap(_capacity, o._capacity);
@@ -83,7 +98,7 @@ public:
             return;
         }
         Value copy(fill);
-        reserve(n);
+        reserve(grown(n));
         for (; _size < n; ++_size)
             new (_data + _size) Value(copy);
     }
@@ -124,13 +139,21 @@ private:
     size_t grown(size_t needed) const { return needed <= _capacity ? _capacity : std::max({ needed, _capacity * 2, size_t(4) }); }
     void reallocate(size_t capacity)
     {
+        // Counts are script integers: no array holds more values than the largest of them.
+        if (capacity > size_t(std::numeric_limits<SQInteger>::max()))
+            throw SQMemoryRefused();
+        const size_t added = (capacity - _capacity) * sizeof(Value);
+        sqCharge(_ss, added);
         void* p = std::realloc(static_cast<void*>(_data), capacity * sizeof(Value));
-        if (!p)
+        if (!p) {
+            sqCredit(_ss, added);
             throw std::bad_alloc();
+        }
         _data = static_cast<Value*>(p);
         _capacity = capacity;
     }
 
+    SQSharedState* _ss;
     Value* _data = nullptr;
     size_t _size = 0;
     size_t _capacity = 0;

@@ -55,6 +55,11 @@ TEST(SqRunner, OptionsInputAndFailures)
         { "uncaught error", { uncaught }, "", 1, "^before\n$",
             "AN ERROR HAS OCCURED \\[boom\\][\\s\\S]*CALLSTACK[\\s\\S]*inner\\(\\)\\] .*uncaught\\.nut line \\[2\\]"
             "[\\s\\S]*main\\(\\)\\] .*uncaught\\.nut line \\[5\\]" },
+        // A script that grows its data past the machine's memory is stopped with an error, and the
+        // local holding the growing string is shown by its start only.
+        { "memory limit", { "-" }, "local s = \"x\";\nfor (local i = 0; i < 40; ++i) s = s + s;", 1, "^$",
+            "AN ERROR HAS OCCURED \\[the memory limit is reached\\][\\s\\S]*stdin line \\[2\\]"
+            "[\\s\\S]*\\[s\\] \"x{256}\"\\.\\.\\.\n" },
         // An address prints once prefixed, at full pointer width.
         { "pointer", { "-" }, "print({}.tostring())", 0,
             sizeof(void*) == 8 ? "^\\(table : 0x[0-9a-f]{16}\\)$" : "^\\(table : 0x[0-9a-f]{8}\\)$", "^$" },

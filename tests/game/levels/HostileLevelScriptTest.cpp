@@ -17,6 +17,8 @@ protected:
         LevelTest::SetUp();
         // Plenty for the scripts here, and spent at once by one that never ends.
         mVM.SetCallStepBudget(100000);
+        // Reached in a few steps by a script that grows its data.
+        mVM.SetMemoryLimit(size_t(8) << 20);
     }
 
     // The hall's script replaced; the location built and shown.
@@ -132,5 +134,36 @@ INSTANTIATE_TEST_SUITE_P(Runaways, RunawayScriptTest,
         "local s = \"x\"; for (local i = 0; i < 20; ++i) s += s; for (local i = 0; i < 10000; ++i) "
         "s.find(\"y\");",
         "local a = array(1 << 16, 0); for (local i = 0; i < 1000; ++i) a.sort();"));
+// A script that grows its data without end is stopped at the machine's memory limit, reported as the
+// step budget is, and gives its memory back.
+TEST_F(HostileLevelScriptTest, AHookThatGrowsItsDataIsStoppedReportedAndCalledNoMore)
+{
+    BuildWithScript(R"(function hall(level) {
+    return {
+        onUpdate = function(dt) { ::calls.append("update");
+            local s = "x"; for (local i = 0; i < 40; ++i) s = s + s; },
+        onMouseUp = function(x, y, button, clicks) { ::calls.append("up"); }
+    };
+})");
+    Update(0.02f);
+    Update(0.02f);
+    Click(600, 600);
+    EXPECT_EQ(ScriptCalls(), (Strings { "update", "up" }));
+    const std::vector<std::string> reports = Reports(5);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("the memory limit is reached"), std::string::npos);
+    EXPECT_LT(sq_getmemoryused(mVM.Handle()), size_t(4) << 20);
+    ExpectPlayable();
+}
+
+TEST_F(HostileLevelScriptTest, ALevelScriptThatGrowsItsDataIsStoppedAndTheLevelPlaysWithoutIt)
+{
+    BuildWithScript("function hall(level) {\n  local a = []; while (true) a.append(array(1000)); }");
+    EXPECT_TRUE(Hall().scriptObject.IsNull());
+    const std::vector<std::string> reports = Reports(3);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("the memory limit is reached"), std::string::npos);
+    ExpectPlayable();
+}
 
 } // namespace
