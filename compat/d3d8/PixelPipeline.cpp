@@ -282,8 +282,8 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup& setup)
 bool PixelPipeline::SamplesOpaque(const PrimitiveSetup& setup) const
 {
     const PixelBox& box = setup.bounds;
-    if (setup.projective || mOpaqueTexels.right <= mOpaqueTexels.left || mOpaqueTexels.bottom <= mOpaqueTexels.top
-        || box.x1 <= box.x0 || box.y1 <= box.y0)
+    if (setup.projective || mOpaqueTexels.right <= mOpaqueTexels.left
+        || mOpaqueTexels.bottom <= mOpaqueTexels.top || box.x1 <= box.x0 || box.y1 <= box.y0)
         return false;
     // Every pixel reads at FixedAt's coordinates: linear in the column, and in the row rounded
     // from a linear value, which keeps their order. The box's corners hold the extremes.

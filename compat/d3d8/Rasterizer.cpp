@@ -357,7 +357,8 @@ bool Rasterizer::TryParallelogram(
     const int yEnd = std::min<int>(static_cast<int>(FirstPixel(corner[bottom].y)), mClip.bottom);
     if (yStart >= yEnd)
         return true;
-    mPipeline.BeginPrimitive(PlanesOf(p, q, r, mPipeline.CoordSets(), BoxAround(corner, yStart, yEnd, mClip)));
+    mPipeline.BeginPrimitive(
+        PlanesOf(p, q, r, mPipeline.CoordSets(), BoxAround(corner, yStart, yEnd, mClip)));
 
     // The two chains of edges from the top corner down to the bottom one, each walked edge by edge.
     // Made field by field, as start() sets the rest: zeroing the whole of it first cost more than
@@ -484,8 +485,9 @@ void Rasterizer::Line(const RasterVertex& a, const RasterVertex& b)
     if ((end - start) * step <= 0)
         return;
     // Its box is the clip rectangle: a line's few texels are not worth finding.
-    mPipeline.BeginPrimitive(PlanesAlong(
-        a, b, xMajor, { static_cast<int>(mClip.left), static_cast<int>(mClip.top), static_cast<int>(mClip.right), static_cast<int>(mClip.bottom) }));
+    mPipeline.BeginPrimitive(PlanesAlong(a, b, xMajor,
+        { static_cast<int>(mClip.left), static_cast<int>(mClip.top), static_cast<int>(mClip.right),
+            static_cast<int>(mClip.bottom) }));
     for (int major = start; major != end; major += step) {
         const int minor = static_cast<int>(std::floor(across + (major - from) * slope + 0.5));
         const int x = xMajor ? major : minor;

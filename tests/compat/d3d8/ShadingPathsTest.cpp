@@ -236,18 +236,20 @@ TEST_F(ShadingPathsTest, OpaquePicturesInLargerTexturesGiveThePixelsOfTheBlended
     };
     CreateDevice(64, 64);
     for (const Placed& p : pictures) {
-        IDirect3DTexture8* texture = MakeTexture(p.textureWidth, p.textureHeight, [&](int x, int y) -> std::uint32_t {
-            const int edge = p.copiedEdge ? 1 : 0;
-            if (x >= p.width + edge || y >= p.height + edge)
-                return 0;
-            x = std::min(x, p.width - 1);
-            y = std::min(y, p.height - 1);
-            return 0xff000000u | static_cast<std::uint32_t>(x * 11) << 16 | static_cast<std::uint32_t>(y * 9) << 8
-                | static_cast<std::uint32_t>((x ^ y) * 7);
-        });
+        IDirect3DTexture8* texture
+            = MakeTexture(p.textureWidth, p.textureHeight, [&](int x, int y) -> std::uint32_t {
+                  const int edge = p.copiedEdge ? 1 : 0;
+                  if (x >= p.width + edge || y >= p.height + edge)
+                      return 0;
+                  x = std::min(x, p.width - 1);
+                  y = std::min(y, p.height - 1);
+                  return 0xff000000u | static_cast<std::uint32_t>(x * 11) << 16
+                      | static_cast<std::uint32_t>(y * 9) << 8 | static_cast<std::uint32_t>((x ^ y) * 7);
+              });
         const float w = static_cast<float>(p.width);
         const float h = static_cast<float>(p.height);
-        const float pu = w / static_cast<float>(p.textureWidth); // the picture's far edge in texture coordinates
+        const float pu
+            = w / static_cast<float>(p.textureWidth); // the picture's far edge in texture coordinates
         const float pv = h / static_cast<float>(p.textureHeight);
         const float texel = 1.0f / static_cast<float>(p.textureWidth);
         const auto draw = [&](bool asStages, DWORD filter, std::uint32_t colour) {
@@ -267,7 +269,8 @@ TEST_F(ShadingPathsTest, OpaquePicturesInLargerTexturesGiveThePixelsOfTheBlended
             DrawQuad(55, -3, 55 + w, -3 + h, flat, 0, 0, pu, pv);
             const float c = std::cos(0.3f), s = std::sin(0.3f);
             const auto turned = [&](float i, float j) {
-                return TLVertex { 40 + (i * w * c - j * h * s), 40 + (i * w * s + j * h * c), 0, 1, colour, i * pu, j * pv, 0, 0 };
+                return TLVertex { 40 + (i * w * c - j * h * s), 40 + (i * w * s + j * h * c), 0, 1, colour,
+                    i * pu, j * pv, 0, 0 };
             };
             Draw(D3DPT_TRIANGLESTRIP, { turned(0, 0), turned(0, 1), turned(1, 0), turned(1, 1) });
             Draw(D3DPT_TRIANGLESTRIP,
@@ -279,7 +282,8 @@ TEST_F(ShadingPathsTest, OpaquePicturesInLargerTexturesGiveThePixelsOfTheBlended
             for (const std::uint32_t colour : { 0xffffffffu, 0xffc08040u }) {
                 SCOPED_TRACE(std::to_string(p.width) + " x " + std::to_string(p.height) + " in "
                     + std::to_string(p.textureWidth) + " x " + std::to_string(p.textureHeight)
-                    + (filter == D3DTEXF_LINEAR ? ", bilinear" : ", point") + ", colour " + std::to_string(colour));
+                    + (filter == D3DTEXF_LINEAR ? ", bilinear" : ", point") + ", colour "
+                    + std::to_string(colour));
                 ExpectSamePixels(draw(false, filter, colour), draw(true, filter, colour));
             }
     }
@@ -299,13 +303,15 @@ TEST_F(ShadingPathsTest, APictureIsCopiedWhereItsDrawReadsOnlyItsOpaqueTexels)
     ASSERT_EQ(texture.LockRect(&locked, nullptr, 0), D3D_OK);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 32; ++x)
-            static_cast<std::uint32_t*>(locked.pBits)[y * 32 + x] = x < kPictureWidth && y < kPictureHeight ? 0xff336699u : 0u;
+            static_cast<std::uint32_t*>(locked.pBits)[y * 32 + x]
+                = x < kPictureWidth && y < kPictureHeight ? 0xff336699u : 0u;
     ASSERT_EQ(texture.UnlockRect(), D3D_OK);
     EXPECT_EQ(texture.OpaqueRect().right, kPictureWidth);
     EXPECT_EQ(texture.OpaqueRect().bottom, kPictureHeight);
     EXPECT_FALSE(texture.Opaque());
     ComRef<IDirect3DSurface8> target;
-    target.Adopt(new IDirect3DSurface8({ 64, 64, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, false }));
+    target.Adopt(
+        new IDirect3DSurface8({ 64, 64, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, false }));
 
     struct Case {
         const char* name;
@@ -316,13 +322,17 @@ TEST_F(ShadingPathsTest, APictureIsCopiedWhereItsDrawReadsOnlyItsOpaqueTexels)
         bool copied;
     };
     const Case cases[] = {
-        { "one to one at texel centres", D3DTEXF_LINEAR, 0.5f, 1.0f, { 3, 4, 3 + kPictureWidth, 4 + kPictureHeight }, true },
-        { "one to one, point", D3DTEXF_POINT, 0.5f, 1.0f, { 3, 4, 3 + kPictureWidth, 4 + kPictureHeight }, true },
+        { "one to one at texel centres", D3DTEXF_LINEAR, 0.5f, 1.0f,
+            { 3, 4, 3 + kPictureWidth, 4 + kPictureHeight }, true },
+        { "one to one, point", D3DTEXF_POINT, 0.5f, 1.0f, { 3, 4, 3 + kPictureWidth, 4 + kPictureHeight },
+            true },
         { "a part, magnified", D3DTEXF_LINEAR, 2.5f, 0.25f, { 0, 0, 40, 30 }, true },
-        { "a column further", D3DTEXF_POINT, 0.5f, 1.0f, { 3, 4, 4 + kPictureWidth, 4 + kPictureHeight }, false },
+        { "a column further", D3DTEXF_POINT, 0.5f, 1.0f, { 3, 4, 4 + kPictureWidth, 4 + kPictureHeight },
+            false },
         { "shifted a quarter texel: the filter reaches past the edge", D3DTEXF_LINEAR, 0.75f, 1.0f,
             { 3, 4, 3 + kPictureWidth, 4 + kPictureHeight }, false },
-        { "shifted a quarter texel, point", D3DTEXF_POINT, 0.75f, 1.0f, { 3, 4, 3 + kPictureWidth, 4 + kPictureHeight }, true },
+        { "shifted a quarter texel, point", D3DTEXF_POINT, 0.75f, 1.0f,
+            { 3, 4, 3 + kPictureWidth, 4 + kPictureHeight }, true },
         { "shifted a quarter texel back: clamped at the texture's edge", D3DTEXF_LINEAR, 0.25f, 1.0f,
             { 3, 4, 2 + kPictureWidth, 4 + kPictureHeight }, true },
     };
