@@ -1,10 +1,14 @@
 // One game-like frame at 1024 x 768: an opaque background, 200 alpha-blended 64 x 64 sprites (half
 // of them scaled and rotated) and 2,000 additive 8 x 8 particles, drawn and shown in a window of
-// its own (SDL's offscreen window where there is no display). Drawn three ways:
+// its own (SDL's offscreen window where there is no display); and the background alone at 640 x
+// 480, 1024 x 768 and 1920 x 1080, each in a window of its size. Drawn three ways:
 //   D3D8Device:          through our Direct3D 8 device, with the states the engine sets (blending
 //                        stays on for the opaque background, as BeginScene leaves it) and the
 //                        quads fed as the renderer's batcher feeds them, presented as the game
-//                        presents (no kept frame: nothing reads it);
+//                        presents (no kept frame: nothing reads it). The background is drawn as
+//                        the game draws a picture of its size, one to one: tiled into the
+//                        power-of-two textures the texture manager plans for it (with the copied
+//                        edge column and row it adds), one quad a tile, filtered bilinearly;
 //   SdlSoftwareRenderer: SDL2's software renderer on its window, drawing the same frame with the
 //                        same work: the opaque background as a texture in the window's own format
 //                        copied unblended, the sprites and particles as ARGB8888 textures blended
@@ -12,17 +16,21 @@
 //   PlainLoops:          the frame's pixel work written as plain loops over the same images: the
 //                        frame filled, the background copied row by row with memcpy, each sprite pixel
 //                        sampled bilinearly and blended, each particle pixel added (no window).
-// Each side clears the frame first, as the engine's BeginScene does, unless the argument has bit 8.
-// The argument picks layers: 1 background, 2 sprites, 4 particles, 7 the whole frame; 9 is the
-// background over the last frame, uncleared. BM_FrameAgainstSdl draws our frame and SDL2's in
-// turn and reports both and their ratio ("ratio", ours / SDL2's) in the same run. Goals: the
-// background at most 1.1 times SDL2, the particles at most 0.8 times, the whole frame at most
-// 0.45 times.
+// Each side clears the frame first, as the engine's BeginScene does, unless the first argument has
+// bit 8. The first argument picks layers: 1 background, 2 sprites, 4 particles, 7 the whole
+// frame; 9 is the background over the last frame, uncleared on both sides. The second is the
+// window's width (its height follows: 480, 768, 1080). BM_FrameAgainstSdl draws our frame and
+// SDL2's in turn and reports both and their ratio ("ratio", ours / SDL2's) in the same run. The
+// background like for like is the uncleared row: the cleared one counts the peer's clear, which
+// our device skips for rows a draw replaces whole, so its ratio is not the copy's. Goals: the
+// uncleared background at most 1.1 times SDL2 at every size, the particles at most 0.8 times, the
+// whole frame at most 0.45 times.
 
 #include "SdlPeer.h"
 #include "compat/d3d8/AdapterSettings.h"
 #include "compat/d3d8/D3D8.h"
 #include "compat/win32/WinWindow.h"
+#include "vorn/render/TexturePlan.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -32,8 +40,10 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,15 +61,31 @@ struct Image {
     std::vector<std::uint32_t> pixels;
 };
 
-Image MakeBackground()
+Image MakeBackground(int width, int height)
 {
-    Image image { kWidth, kHeight, std::vector<std::uint32_t>(kWidth * kHeight) };
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            image.pixels[y * kWidth + x] = 0xff000000u | static_cast<std::uint32_t>(x * 255 / kWidth) << 16
-                | static_cast<std::uint32_t>(y * 255 / kHeight) << 8
+    Image image { width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height) };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.pixels[static_cast<std::size_t>(y) * width + x] = 0xff000000u
+                | static_cast<std::uint32_t>(x * 255 / width) << 16
+                | static_cast<std::uint32_t>(y * 255 / height) << 8
                 | static_cast<std::uint32_t>((x ^ y) & 0xff);
     return image;
+}
+
+// The window's height for its width.
+int HeightFor(int width)
+{
+    return width == 640 ? 480 : width == 1920 ? 1080 : kHeight;
+}
+
+const Image& Background(int width)
+{
+    static std::map<int, Image> backgrounds;
+    auto found = backgrounds.find(width);
+    if (found == backgrounds.end())
+        found = backgrounds.emplace(width, MakeBackground(width, HeightFor(width))).first;
+    return found->second;
 }
 
 Image MakeSprite(int index)
@@ -101,7 +127,6 @@ struct Particle {
 };
 
 struct Scene {
-    Image background = MakeBackground();
     std::vector<Image> sprites;
     Image particle = MakeParticle();
     std::vector<Sprite> spriteList;
@@ -153,7 +178,9 @@ constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2;
 
 class D3DFrame {
 public:
-    D3DFrame()
+    explicit D3DFrame(int width)
+        : mWidth(width)
+        , mHeight(HeightFor(width))
     {
         compat::d3d8::Adapter().waitForVSync = false;
         compat::d3d8::Adapter().keepPresentedFrame = false;
@@ -162,13 +189,13 @@ public:
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = u"__D3D8RasterBench__";
         RegisterClassExW(&wc);
-        mWindow = CreateWindowExW(0, u"__D3D8RasterBench__", u"device", WS_CAPTION | WS_VISIBLE, 0, 0, kWidth,
-            kHeight, nullptr, nullptr, nullptr, nullptr);
+        mWindow = CreateWindowExW(0, u"__D3D8RasterBench__", u"device", WS_CAPTION | WS_VISIBLE, 0, 0, mWidth,
+            mHeight, nullptr, nullptr, nullptr, nullptr);
         mD3D = Direct3DCreate8(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS params {};
         params.hDeviceWindow = mWindow;
-        params.BackBufferWidth = kWidth;
-        params.BackBufferHeight = kHeight;
+        params.BackBufferWidth = static_cast<UINT>(mWidth);
+        params.BackBufferHeight = static_cast<UINT>(mHeight);
         params.BackBufferFormat = D3DFMT_X8R8G8B8;
         params.SwapEffect = D3DSWAPEFFECT_COPY;
         params.Windowed = TRUE;
@@ -178,20 +205,18 @@ public:
             1024 * sizeof(Vertex), D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT, &mVertices);
         mDevice->CreateIndexBuffer(2080 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &mIndices);
         const Scene& scene = TheScene();
-        // The background as the texture manager tiles it with power-of-two textures: 1024 x 512 + 1024 x 256.
-        mBackgroundTop = Upload(scene.background, 0, 512);
-        mBackgroundBottom = Upload(scene.background, 512, 256);
+        UploadBackground(Background(mWidth));
         for (const Image& sprite : scene.sprites)
-            mSprites.push_back(Upload(sprite, 0, 64));
-        mParticle = Upload(scene.particle, 0, 8);
+            mSprites.push_back(Upload(sprite));
+        mParticle = Upload(scene.particle);
     }
 
     ~D3DFrame()
     {
         for (IDirect3DTexture8* t : mSprites)
             t->Release();
-        mBackgroundTop->Release();
-        mBackgroundBottom->Release();
+        for (const Tile& tile : mBackground)
+            tile.texture->Release();
         mParticle->Release();
         mVertices->Release();
         mIndices->Release();
@@ -225,10 +250,9 @@ public:
         // The engine draws every image, the opaque background too, with alpha blending.
         mDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         mDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        if (layers & 1) {
-            Quad(mBackgroundTop, 0, 0, kWidth, 512, 0xffffffff);
-            Quad(mBackgroundBottom, 0, 512, kWidth, 256, 0xffffffff);
-        }
+        if (layers & 1)
+            for (const Tile& tile : mBackground)
+                Quad(tile);
         if (layers & 2) {
             for (const Sprite& s : scene.spriteList) {
                 const float c = std::cos(s.angle) * s.scale * 32;
@@ -262,27 +286,83 @@ public:
     }
 
 private:
-    IDirect3DTexture8* Upload(const Image& image, int top, int rows)
+    // One quad of the background: where it lies in the picture, its texture and the corner of its
+    // texels there.
+    struct Tile {
+        vorn::TexturePlan::Tile place;
+        IDirect3DTexture8* texture;
+        float u0, v0, u1, v1;
+    };
+
+    static IDirect3DTexture8* MakeTexture(IDirect3DDevice8* device, int width, int height)
     {
         IDirect3DTexture8* texture = nullptr;
-        mDevice->CreateTexture(static_cast<UINT>(image.width), static_cast<UINT>(rows), 1, 0, D3DFMT_A8R8G8B8,
+        device->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0, D3DFMT_A8R8G8B8,
             D3DPOOL_MANAGED, &texture);
+        return texture;
+    }
+
+    IDirect3DTexture8* Upload(const Image& image)
+    {
+        IDirect3DTexture8* texture = MakeTexture(mDevice, image.width, image.height);
         D3DLOCKED_RECT locked;
         texture->LockRect(0, &locked, nullptr, 0);
-        for (int y = 0; y < rows; ++y)
+        for (int y = 0; y < image.height; ++y)
             std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch,
-                image.pixels.data() + (top + y) * image.width, static_cast<std::size_t>(image.width) * 4);
+                image.pixels.data() + static_cast<std::size_t>(y) * image.width,
+                static_cast<std::size_t>(image.width) * 4);
         texture->UnlockRect(0);
         return texture;
     }
 
-    void Quad(IDirect3DTexture8* texture, float x, float y, float w, float h, std::uint32_t colour)
+    // As the texture manager uploads a picture: tiles in the power-of-two textures of its plan
+    // for the device's limits, each with one more column and row copied from its last, the rest of
+    // the texture left as a new texture reads (transparent).
+    void UploadBackground(const Image& image)
     {
-        Vertex v[4] = { { x - 0.5f, y - 0.5f, 0, 1, colour, 0, 0, 0, 0 },
-            { x - 0.5f, y + h - 0.5f, 0, 1, colour, 0, 1, 0, 0 },
-            { x + w - 0.5f, y + h - 0.5f, 0, 1, colour, 1, 1, 0, 0 },
-            { x + w - 0.5f, y - 0.5f, 0, 1, colour, 1, 0, 0, 0 } };
-        Add(texture, v);
+        vorn::TextureLimits limits;
+        limits.maxWidth = limits.maxHeight = 1024;
+        limits.maxAspectRatio = 2048;
+        const vorn::TexturePlan plan = vorn::TexturePlan::Make(image.width, image.height, 0, limits);
+        for (const vorn::TexturePlan::Tile& place : plan.tiles) {
+            const vorn::TexturePlan::Size& size = plan.textures[static_cast<std::size_t>(place.texture)];
+            IDirect3DTexture8* texture = MakeTexture(mDevice, size.width, size.height);
+            D3DLOCKED_RECT locked;
+            texture->LockRect(0, &locked, nullptr, 0);
+            const int columns = std::min(place.width + 1, size.width - place.texX);
+            const int rows = std::min(place.height + 1, size.height - place.texY);
+            for (int y = 0; y < rows; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(
+                                static_cast<BYTE*>(locked.pBits) + (place.texY + y) * locked.Pitch)
+                    + place.texX;
+                const std::uint32_t* source = image.pixels.data()
+                    + static_cast<std::size_t>(place.y + std::min(y, place.height - 1)) * image.width
+                    + place.x;
+                for (int x = 0; x < columns; ++x)
+                    row[x] = source[std::min(x, place.width - 1)];
+            }
+            texture->UnlockRect(0);
+            const auto across
+                = [&](int texel) { return static_cast<float>(texel) / static_cast<float>(size.width); };
+            const auto down
+                = [&](int texel) { return static_cast<float>(texel) / static_cast<float>(size.height); };
+            mBackground.push_back({ place, texture, across(place.texX), down(place.texY),
+                across(place.texX + place.width), down(place.texY + place.height) });
+        }
+    }
+
+    void Quad(const Tile& tile)
+    {
+        const float x = static_cast<float>(tile.place.x) - 0.5f;
+        const float y = static_cast<float>(tile.place.y) - 0.5f;
+        const float w = static_cast<float>(tile.place.width);
+        const float h = static_cast<float>(tile.place.height);
+        constexpr std::uint32_t kWhite = 0xffffffff;
+        Vertex v[4] = { { x, y, 0, 1, kWhite, tile.u0, tile.v0, 0, 0 },
+            { x, y + h, 0, 1, kWhite, tile.u0, tile.v1, 0, 0 },
+            { x + w, y + h, 0, 1, kWhite, tile.u1, tile.v1, 0, 0 },
+            { x + w, y, 0, 1, kWhite, tile.u1, tile.v0, 0, 0 } };
+        Add(tile.texture, v);
         Flush();
     }
 
@@ -325,8 +405,9 @@ private:
     IDirect3DDevice8* mDevice = nullptr;
     IDirect3DVertexBuffer8* mVertices = nullptr;
     IDirect3DIndexBuffer8* mIndices = nullptr;
-    IDirect3DTexture8* mBackgroundTop = nullptr;
-    IDirect3DTexture8* mBackgroundBottom = nullptr;
+    int mWidth;
+    int mHeight;
+    std::vector<Tile> mBackground;
     std::vector<IDirect3DTexture8*> mSprites;
     IDirect3DTexture8* mParticle = nullptr;
     IDirect3DTexture8* mTexture = nullptr;
@@ -340,19 +421,20 @@ private:
 
 class SdlFrame {
 public:
-    SdlFrame()
+    explicit SdlFrame(int width)
     {
         compat::EnsureVideo();
         // As our device asks: a plain window framebuffer, not one behind a GL renderer.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        mWindow = SDL_CreateWindow("sdl", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN);
+        mWindow = SDL_CreateWindow("sdl", 0, 0, width, HeightFor(width), SDL_WINDOW_SHOWN);
         mRenderer = mWindow ? SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE) : nullptr;
         SDL_Surface* screen = mWindow ? SDL_GetWindowSurface(mWindow) : nullptr;
         if (!mRenderer || !screen)
             return;
         const Scene& scene = TheScene();
-        mBackground = bench::UploadTexture(mRenderer, scene.background.pixels.data(), kWidth, kHeight,
-            SDL_BLENDMODE_NONE, screen->format->format);
+        const Image& background = Background(width);
+        mBackground = bench::UploadTexture(mRenderer, background.pixels.data(), background.width,
+            background.height, SDL_BLENDMODE_NONE, screen->format->format);
         for (const Image& sprite : scene.sprites)
             mSprites.push_back(Upload(sprite, SDL_BLENDMODE_BLEND));
         mParticle = Upload(scene.particle, SDL_BLENDMODE_ADD);
@@ -426,7 +508,7 @@ public:
             std::fill(mTarget.begin(), mTarget.end(), 0xff000000u);
         if (layers & 1)
             for (int y = 0; y < kHeight; ++y)
-                std::memcpy(Row(y), scene.background.pixels.data() + y * kWidth, kWidth * 4);
+                std::memcpy(Row(y), Background(kWidth).pixels.data() + y * kWidth, kWidth * 4);
         if (layers & 2)
             for (const Sprite& s : scene.spriteList)
                 DrawSprite(scene.sprites[static_cast<std::size_t>(s.image)], s);
@@ -564,8 +646,9 @@ double ThreadSeconds()
 void BM_FrameAgainstSdl(benchmark::State& state)
 {
     const int layers = static_cast<int>(state.range(0));
-    D3DFrame ours;
-    SdlFrame peer;
+    const int width = static_cast<int>(state.range(1));
+    D3DFrame ours(width);
+    SdlFrame peer(width);
     if (!ours.Ready() || !peer.Ready()) {
         state.SkipWithError("no window or renderer");
         return;
@@ -586,9 +669,27 @@ void BM_FrameAgainstSdl(benchmark::State& state)
     state.counters["ours_ms"] = ourTime * 1000.0 / frames;
     state.counters["sdl2_ms"] = peerTime * 1000.0 / frames;
     state.counters["ratio"] = ourTime / peerTime;
-    static const char* const kWhat[]
-        = { "", "background", "sprites", "", "particles", "", "", "whole frame", "", "uncleared background" };
-    state.SetLabel(std::string(kWhat[layers])
+    const std::string size = std::to_string(width) + " x " + std::to_string(HeightFor(width));
+    std::string what;
+    switch (layers) {
+    case 1:
+        what = "background " + size
+            + " over each side's clear (the ratio counts the peer's clear, which our device skips for rows "
+              "a draw replaces whole: not a faster copy)";
+        break;
+    case 9:
+        what = "background " + size + ", no clear on either side (the copy like for like)";
+        break;
+    case 2:
+        what = "sprites";
+        break;
+    case 4:
+        what = "particles";
+        break;
+    default:
+        what = "whole frame";
+    }
+    state.SetLabel(what
         + "; peer: SDL2 software renderer into its own window, "
           "background in the window's format copied unblended, sprites and particles ARGB8888 "
           "blended and added with colour mod, nearest, presented");
@@ -602,11 +703,15 @@ void BM_PlainLoops(benchmark::State& state)
 }
 
 BENCHMARK(BM_FrameAgainstSdl)
-    ->Arg(7)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(9)
+    ->Args({ 7, 1024 })
+    ->Args({ 9, 640 })
+    ->Args({ 1, 640 })
+    ->Args({ 9, 1024 })
+    ->Args({ 1, 1024 })
+    ->Args({ 9, 1920 })
+    ->Args({ 1, 1920 })
+    ->Args({ 2, 1024 })
+    ->Args({ 4, 1024 })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoops)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Arg(9)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,30 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t { 2 } << 20;
 
+bool OpaquePixel(std::uint32_t pixel)
+{
+    return pixel >= 0xff000000u;
+}
+
+// The first column from `from` on whose pixel is not (opaque) or is (!opaque) opaque, or width.
+// Whole blocks are tested first without a branch per pixel: a texture's rows are long runs of one
+// kind, and a frame drawn into a texture is asked again after each draw that writes alpha.
+int SkipPixels(const std::uint32_t* row, int from, int width, bool opaque)
+{
+    constexpr int kBlock = 16;
+    int x = from;
+    for (; x + kBlock <= width; x += kBlock) {
+        int same = 0;
+        for (int i = 0; i < kBlock; ++i)
+            same += OpaquePixel(row[x + i]) == opaque;
+        if (same != kBlock)
+            break;
+    }
+    while (x < width && OpaquePixel(row[x]) == opaque)
+        ++x;
+    return x;
+}
+
 } // namespace
 
 void* AllocatePixelMemory(std::size_t bytes)
@@ -78,7 +102,7 @@ void IDirect3DSurface8::BeforeDraw(bool writesAlpha)
         PresentedSurface::Release(*this, PresentedSurface::Handover::Draw);
     mBlock.uniform = false;
     if (writesAlpha)
-        mOpacity = Opacity::Unknown;
+        mOpacityKnown = false;
 }
 
 void IDirect3DSurface8::ForgetOrRestoreStaleRows(bool overwritesAll)
@@ -105,7 +129,8 @@ void IDirect3DSurface8::ClearLater(std::uint32_t value)
     mClearValue = value;
     mStaleCount.store(Height(), std::memory_order_release);
     SetHoldsOnly(value);
-    mOpacity = (value >> 24) == 0xffu ? Opacity::Opaque : Opacity::Translucent;
+    mOpaqueRect = OpaquePixel(value) ? RECT { 0, 0, Width(), Height() } : RECT {};
+    mOpacityKnown = true;
 }
 
 bool IDirect3DSurface8::FillClearedRow(int y)
@@ -138,16 +163,32 @@ void IDirect3DSurface8::ForgetStaleRow(int y)
         mStaleCount.fetch_sub(1, std::memory_order_acq_rel);
 }
 
-bool IDirect3DSurface8::Opaque() const
+void IDirect3DSurface8::FindOpaqueRect() const
 {
     BeforeRead();
-    if (mOpacity == Opacity::Unknown) {
-        std::uint32_t alpha = 0xff000000u;
-        for (std::size_t i = 0; i < mBlock.pixels.size(); ++i)
-            alpha &= mPixels[i];
-        mOpacity = alpha == 0xff000000u ? Opacity::Opaque : Opacity::Translucent;
+    // A picture placed in a larger texture is a block of rows whose opaque pixels start and end
+    // alike; the rows of its copied edge belong to it, the empty rest of the texture does not.
+    RECT best {};
+    std::int64_t bestArea = 0;
+    RECT run {};
+    for (int y = 0; y <= Height(); ++y) {
+        int left = 0;
+        int right = 0;
+        if (y < Height()) {
+            left = SkipPixels(Row(y), 0, Width(), false);
+            right = SkipPixels(Row(y), left, Width(), true);
+        }
+        if (y < Height() && left == run.left && right == run.right)
+            continue;
+        const std::int64_t area = std::int64_t { run.right - run.left } * (y - run.top);
+        if (area > bestArea) {
+            bestArea = area;
+            best = { run.left, run.top, run.right, y };
+        }
+        run = { left, y, right, y };
     }
-    return mOpacity == Opacity::Opaque;
+    mOpaqueRect = best;
+    mOpacityKnown = true;
 }
 
 HRESULT IDirect3DSurface8::GetDesc(D3DSURFACE_DESC* desc)
@@ -183,6 +224,9 @@ HRESULT IDirect3DSurface8::UnlockRect()
     if (!mLocked)
         return D3DERR_INVALIDCALL;
     mLocked = false;
+    // Found now, where the pixels were written (a picture's upload on a loading thread), not by
+    // the first frame that draws them.
+    FindOpaqueRect();
     return D3D_OK;
 }
 

@@ -92,7 +92,7 @@ public:
             ForgetOrRestoreStaleRows(overwritesAll);
         if (!overwritesAll)
             mBlock.uniform = false;
-        mOpacity = Opacity::Unknown;
+        mOpacityKnown = false;
     }
     // Before a draw: the kept frame takes this memory at once, and the rows come back one by one
     // as the draw reaches them (BeforeSpan), so a frame that redraws every row copies nothing.
@@ -118,11 +118,21 @@ public:
         if (HasStaleRows())
             const_cast<IDirect3DSurface8*>(this)->ForgetOrRestoreStaleRows(false);
     }
-    // Every pixel has alpha 255: drawn with alpha blending, the texture covers what lies below as
-    // a plain copy would. Known after a whole clear, else found out on first asking after a write.
-    bool Opaque() const;
+    // A rectangle of pixels that all have alpha 255 (empty where there is none): drawn with alpha
+    // blending, a draw that samples only these texels covers what lies below as a plain copy
+    // would, whatever the rest of the texture holds (a picture in a larger power-of-two texture).
+    // Known after a whole clear, found when a lock is let go, and after a draw that may write alpha
+    // found on first asking.
+    const RECT& OpaqueRect() const
+    {
+        if (!mOpacityKnown)
+            FindOpaqueRect();
+        return mOpaqueRect;
+    }
+    // Every pixel has alpha 255.
+    bool Opaque() const { return Covers(OpaqueRect()); }
     // The same where it is known without looking at the pixels.
-    bool KnownOpaque() const { return mOpacity == Opacity::Opaque; }
+    bool KnownOpaque() const { return mOpacityKnown && Covers(mOpaqueRect); }
     // Every pixel holds value (after a clear of the whole surface, until the next other write), so
     // clearing it to that value again changes nothing.
     bool HoldsOnly(std::uint32_t value) const { return mBlock.uniform && mBlock.value == value; }
@@ -143,13 +153,18 @@ private:
     bool FillClearedRow(int y);
     // Marks a row about to be overwritten whole as up to date.
     void ForgetStaleRow(int y);
-
-    enum class Opacity { Unknown, Opaque, Translucent };
+    // The largest block of consecutive rows whose first runs of opaque pixels are the same.
+    void FindOpaqueRect() const;
+    bool Covers(const RECT& rect) const
+    {
+        return rect.left == 0 && rect.top == 0 && rect.right == Width() && rect.bottom == Height();
+    }
 
     Shape mShape;
     PixelBlock mBlock;
     std::uint32_t* mPixels = nullptr; // the rows: mBlock's, or borrowed
-    mutable Opacity mOpacity = Opacity::Unknown;
+    mutable bool mOpacityKnown = false;
+    mutable RECT mOpaqueRect {};
     bool mLocked = false;
     // The kept frame still is this surface's memory.
     std::atomic<bool> mPresented { false };

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace compat::d3d8 {
 
@@ -221,8 +222,11 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
     mGroupPixels = std::min(SpanPixelsOfProcessor(), Adapter().spanPixels);
 #endif
     mPrefetch = mUnits[0].sampled && mUnits[0].sampler.Width() * mUnits[0].sampler.Height() >= kLargeTexture;
-    mOpaqueTexture = mShader == Shader::TextureModulate && mBlender.BlendsByAlpha()
-        && mState.stages[0].texture && mState.stages[0].texture->Opaque();
+    if (mShader == Shader::TextureModulate && mBlender.BlendsByAlpha() && mState.stages[0].texture) {
+        const IDirect3DSurface8& texture = *mState.stages[0].texture;
+        mOpaqueTexels = texture.OpaqueRect();
+        mOpaqueTexture = texture.Opaque();
+    }
     if (mShader == Shader::Stages) {
         mWhite.fill(0xffffffffu);
         mFactor.fill(mState.textureFactor);
@@ -260,17 +264,49 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup& setup)
     const bool opaqueColour = setup.flatColour
         ? (setup.colour >> 24) == 0xff
         : !setup.projective && alpha.dx == 0.0 && alpha.dy == 0.0 && alpha.c >= 255.0;
-    mWriter = mOpaqueTexture && opaqueColour ? &mCopier : &mBlender;
-#if defined(__SSE2__)
-    // Projective spans reload their planes run by run, which only the general way does.
-    mFused = mShader == Shader::TextureModulate && mUnits[0].sampled && !setup.projective
-        && (mWriter == &mCopier || mWriter->BlendsByAlpha() || mWriter->BlendsAdditively());
-#endif
     mProjective.projective = setup.projective;
     if (setup.projective)
         mProjective = setup;
     else
         LoadPlanes(setup);
+    // A texture only partly opaque (a picture in a larger power-of-two texture) is copied where
+    // the primitive reads only its opaque texels.
+    mWriter = opaqueColour && (mOpaqueTexture || SamplesOpaque(setup)) ? &mCopier : &mBlender;
+#if defined(__SSE2__)
+    // Projective spans reload their planes run by run, which only the general way does.
+    mFused = mShader == Shader::TextureModulate && mUnits[0].sampled && !setup.projective
+        && (mWriter == &mCopier || mWriter->BlendsByAlpha() || mWriter->BlendsAdditively());
+#endif
+}
+
+bool PixelPipeline::SamplesOpaque(const PrimitiveSetup& setup) const
+{
+    const PixelBox& box = setup.bounds;
+    if (setup.projective || mOpaqueTexels.right <= mOpaqueTexels.left
+        || mOpaqueTexels.bottom <= mOpaqueTexels.top || box.x1 <= box.x0 || box.y1 <= box.y0)
+        return false;
+    // Every pixel reads at FixedAt's coordinates: linear in the column, and in the row rounded
+    // from a linear value, which keeps their order. The box's corners hold the extremes.
+    const StageUnit& unit = mUnits[0];
+    constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+    std::int64_t uLow = kHighest;
+    std::int64_t uHigh = kLowest;
+    std::int64_t vLow = kHighest;
+    std::int64_t vHigh = kLowest;
+    for (const int y : { box.y0, box.y1 - 1 })
+        for (const int x : { box.x0, box.x1 - 1 }) {
+            const std::int64_t u = FixedAt(unit.u, unit.du, x, y);
+            const std::int64_t v = FixedAt(unit.v, unit.dv, x, y);
+            uLow = std::min(uLow, u);
+            uHigh = std::max(uHigh, u);
+            vLow = std::min(vLow, v);
+            vHigh = std::max(vHigh, v);
+        }
+    const TextureSampler::TexelRange columns = unit.sampler.RangeOf(uLow, uHigh, unit.sampler.Width());
+    const TextureSampler::TexelRange rows = unit.sampler.RangeOf(vLow, vHigh, unit.sampler.Height());
+    return columns.first >= mOpaqueTexels.left && columns.last < mOpaqueTexels.right
+        && rows.first >= mOpaqueTexels.top && rows.last < mOpaqueTexels.bottom;
 }
 
 void PixelPipeline::LoadPlanes(const PrimitiveSetup& setup)

@@ -57,6 +57,8 @@ public:
     // The texture coordinate sets the stages read: bit 0 the first, bit 1 the second.
     unsigned CoordSets() const { return mCoordSets; }
     void BeginPrimitive(const PrimitiveSetup& setup);
+    // Whether the primitive begun last is written by copy, without blending.
+    bool Copies() const { return mWriter == &mCopier; }
     void Span(int x, int y, int n);
     // A primitive's spans in rows y0, y0 + 1, ..., one a row: the rows are readied first, then
     // walked with the choices of shading and writing made once for all of them.
@@ -91,6 +93,9 @@ private:
     using Buffer = std::array<std::uint32_t, kChunk>;
 
     Shader ChooseShader() const;
+    // Whether every texel the primitive's pixels read with a weight above zero lies in the first
+    // texture's opaque rectangle. After LoadPlanes, for an affine primitive.
+    bool SamplesOpaque(const PrimitiveSetup& setup) const;
     bool ReplacesRow(int x, int n) const;
     // Asks the cache for the target's pixels x..x + n of row y: a primitive's spans ask for all
     // their rows before drawing, so that the misses of rows lying anywhere in a target far larger
@@ -217,7 +222,10 @@ private:
     // The same write without blending, for primitives whose every pixel comes out opaque.
     SpanBlender mCopier;
     const SpanBlender* mWriter = &mBlender;
-    bool mOpaqueTexture = false;
+    // The first texture's opaque rectangle, where texture times diffuse colour blended by alpha
+    // may be copied instead; empty where it may not.
+    RECT mOpaqueTexels {};
+    bool mOpaqueTexture = false; // the rectangle holds the whole texture
     bool mFused = false; // the primitive's spans may take FusedRows
     bool mPrefetch = false; // the first texture is too large to stay in the cache
     int mGroupPixels = 4; // the widest groups FusedRows may take: 8 FusedRowsWide, 16 FusedRows16

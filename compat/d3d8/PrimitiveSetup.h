@@ -22,8 +22,18 @@ struct AttributePlane {
 
 enum Attribute : int { kAttrA, kAttrR, kAttrG, kAttrB, kAttrU0, kAttrV0, kAttrU1, kAttrV1, kAttributeCount };
 
+// Pixels x0..x1 - 1 of rows y0..y1 - 1.
+struct PixelBox {
+    int x0;
+    int y0;
+    int x1;
+    int y1;
+};
+
 struct PrimitiveSetup {
     std::array<AttributePlane, kAttributeCount> planes;
+    // A box around every pixel the primitive covers, inside the clip rectangle.
+    PixelBox bounds;
     // Every vertex has the same colour: the pipeline then skips interpolating it.
     bool flatColour = false;
     std::uint32_t colour = 0;

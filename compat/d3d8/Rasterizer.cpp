@@ -114,10 +114,11 @@ bool Projective(const RasterVertex& a, const RasterVertex& b, const RasterVertex
 
 // Only the attributes the pipeline reads get planes: colours unless flat, and the coordinate sets
 // of its textures.
-PrimitiveSetup PlanesOf(
-    const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, unsigned coordSets)
+PrimitiveSetup PlanesOf(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+    unsigned coordSets, const PixelBox& bounds)
 {
     PrimitiveSetup setup;
+    setup.bounds = bounds;
     setup.flatColour = a.diffuse == b.diffuse && a.diffuse == c.diffuse;
     setup.colour = a.diffuse;
     setup.projective = Projective(a, b, c);
@@ -155,9 +156,10 @@ PrimitiveSetup PlanesOf(
 }
 
 // Along a line the attributes change with the major axis only.
-PrimitiveSetup PlanesAlong(const RasterVertex& a, const RasterVertex& b, bool xMajor)
+PrimitiveSetup PlanesAlong(const RasterVertex& a, const RasterVertex& b, bool xMajor, const PixelBox& bounds)
 {
     PrimitiveSetup setup;
+    setup.bounds = bounds;
     const double from = xMajor ? a.x : a.y;
     const double length = (xMajor ? b.x : b.y) - from;
     for (int i = 0; i < kAttributeCount; ++i) {
@@ -222,6 +224,20 @@ bool AttributesAgree(
     }
     return true;
 #endif
+}
+
+// Rows y0..y1 - 1 and the columns from the leftmost corner to the rightmost, clipped: a box around
+// the pixels of the shape with these corners.
+template <std::size_t N> PixelBox BoxAround(const Snapped (&corners)[N], int y0, int y1, const RECT& clip)
+{
+    std::int64_t left = corners[0].x;
+    std::int64_t right = corners[0].x;
+    for (const Snapped& corner : corners) {
+        left = std::min(left, corner.x);
+        right = std::max(right, corner.x);
+    }
+    return { std::max<int>(static_cast<int>(FirstPixel(left)), clip.left), y0,
+        std::min<int>(static_cast<int>(FirstPixel(right)), clip.right), y1 };
 }
 
 } // namespace
@@ -302,7 +318,7 @@ bool Rasterizer::TryRectangle(
     const int y1 = std::min<int>(static_cast<int>(FirstPixel(std::max(a.y, b.y))), mClip.bottom);
     if (y0 >= y1 || x0 >= x1)
         return true;
-    mPipeline.BeginPrimitive(PlanesOf(p, q, r, mPipeline.CoordSets()));
+    mPipeline.BeginPrimitive(PlanesOf(p, q, r, mPipeline.CoordSets(), { x0, y0, x1, y1 }));
     mPipeline.Rectangle(x0, x1 - x0, y0, y1);
     return true;
 }
@@ -341,7 +357,8 @@ bool Rasterizer::TryParallelogram(
     const int yEnd = std::min<int>(static_cast<int>(FirstPixel(corner[bottom].y)), mClip.bottom);
     if (yStart >= yEnd)
         return true;
-    mPipeline.BeginPrimitive(PlanesOf(p, q, r, mPipeline.CoordSets()));
+    mPipeline.BeginPrimitive(
+        PlanesOf(p, q, r, mPipeline.CoordSets(), BoxAround(corner, yStart, yEnd, mClip)));
 
     // The two chains of edges from the top corner down to the bottom one, each walked edge by edge.
     // Made field by field, as start() sets the rest: zeroing the whole of it first cost more than
@@ -409,7 +426,7 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     const int yEnd = std::min<int>(static_cast<int>(FirstPixel(p[2].y)), mClip.bottom);
     if (yStart >= yEnd)
         return;
-    mPipeline.BeginPrimitive(PlanesOf(a, b, c, mPipeline.CoordSets()));
+    mPipeline.BeginPrimitive(PlanesOf(a, b, c, mPipeline.CoordSets(), BoxAround(p, yStart, yEnd, mClip)));
 
     // With the middle vertex right of the long edge, the long edge bounds the spans on the left.
     EdgeWalker longEdge;
@@ -467,7 +484,10 @@ void Rasterizer::Line(const RasterVertex& a, const RasterVertex& b)
     }
     if ((end - start) * step <= 0)
         return;
-    mPipeline.BeginPrimitive(PlanesAlong(a, b, xMajor));
+    // Its box is the clip rectangle: a line's few texels are not worth finding.
+    mPipeline.BeginPrimitive(PlanesAlong(a, b, xMajor,
+        { static_cast<int>(mClip.left), static_cast<int>(mClip.top), static_cast<int>(mClip.right),
+            static_cast<int>(mClip.bottom) }));
     for (int major = start; major != end; major += step) {
         const int minor = static_cast<int>(std::floor(across + (major - from) * slope + 0.5));
         const int x = xMajor ? major : minor;

@@ -62,6 +62,18 @@ const std::uint32_t* TextureSampler::Sample(
     return out;
 }
 
+TextureSampler::TexelRange TextureSampler::RangeOf(std::int64_t low, std::int64_t high, int size) const
+{
+    if (!mLinear)
+        return { ClampIndex(low >> kFractionBits, size), ClampIndex(high >> kFractionBits, size) };
+    // Bilinear reads the texel at or below the sample less half a texel, and the next one with
+    // the 8-bit weight of the fraction: none at a texel centre.
+    low -= kOne / 2;
+    high -= kOne / 2;
+    const int next = ((high >> 8) & 0xff) != 0 ? 1 : 0;
+    return { ClampIndex(low >> kFractionBits, size), ClampIndex((high >> kFractionBits) + next, size) };
+}
+
 void TextureSampler::Prefetch(std::int64_t u, std::int64_t v, std::int64_t du, int n) const
 {
     // The first, middle and last texel of the span's upper row: every cache line of a span of up

@@ -33,6 +33,13 @@ public:
     // Asks the cache for the texels a span from (u, v) reads, ahead of its use.
     void Prefetch(std::int64_t u, std::int64_t v, std::int64_t du, int n) const;
     bool Linear() const { return mLinear; }
+    // The first and last texel along an axis of `size` texels that samples at coordinates
+    // low..high read with a weight above zero, the filter's clamping included.
+    struct TexelRange {
+        int first;
+        int last;
+    };
+    TexelRange RangeOf(std::int64_t low, std::int64_t high, int size) const;
     // A span that walks one texel per pixel along a row: Sample weighs each texel column once
     // for all the span's samples (or reads the texels straight, at texel centres).
     static bool AlongRow(std::int64_t du, std::int64_t dv) { return du == kOne && dv == 0; }

@@ -9,9 +9,12 @@
 #include "DeviceFixture.h"
 
 #include "compat/d3d8/AdapterSettings.h"
+#include "compat/d3d8/IDirect3DSurface8.h"
+#include "compat/d3d8/PixelPipeline.h"
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace d3d8_test {
@@ -47,8 +50,7 @@ protected:
         mDevice->SetRenderState(D3DRS_SRCBLEND, c.srcBlend);
         mDevice->SetRenderState(D3DRS_DESTBLEND, c.destBlend);
         mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, c.writeMask);
-        const DWORD second = asStages ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-        Stage(mDevice, 1, second, D3DTA_CURRENT, D3DTA_DIFFUSE, second, D3DTA_CURRENT, D3DTA_DIFFUSE);
+        UseStages(asStages);
         mDevice->SetTexture(0, MakeTexture(16, 16, [&](int x, int y) {
             const std::uint32_t alpha = c.opaqueTexture ? 0xffu : static_cast<std::uint32_t>(x * 16 + y * 5) & 0xffu;
             return alpha << 24 | static_cast<std::uint32_t>(x * 15) << 16 | static_cast<std::uint32_t>(y * 20) << 8
@@ -155,6 +157,25 @@ protected:
         }
         return PresentFrame();
     }
+
+    // The renderer's one stage, or the same as two stages (the general way, which never copies).
+    void UseStages(bool asStages)
+    {
+        const DWORD second = asStages ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        Stage(mDevice, 1, second, D3DTA_CURRENT, D3DTA_DIFFUSE, second, D3DTA_CURRENT, D3DTA_DIFFUSE);
+    }
+
+    static void ExpectSamePixels(const Picture& fast, const Picture& general)
+    {
+        ASSERT_EQ(fast.pixels.size(), general.pixels.size());
+        int differing = 0;
+        for (int y = 0; y < fast.height; ++y)
+            for (int x = 0; x < fast.width; ++x)
+                if (fast.At(x, y) != general.At(x, y) && differing++ == 0)
+                    ADD_FAILURE() << "first at (" << x << ", " << y << "): " << std::hex << fast.At(x, y)
+                                  << " against " << general.At(x, y);
+        EXPECT_EQ(differing, 0);
+    }
 };
 
 TEST_F(ShadingPathsTest, TextureTimesDiffuseGivesThePixelsOfTheGeneralStages)
@@ -187,17 +208,161 @@ TEST_F(ShadingPathsTest, TextureTimesDiffuseGivesThePixelsOfTheGeneralStages)
         compat::d3d8::Adapter().spanPixels = pixels;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name + ", " + std::to_string(pixels) + " pixels at a time");
-            const Picture fast = DrawScene(c, false);
-            const Picture general = DrawScene(c, true);
-            ASSERT_EQ(fast.pixels.size(), general.pixels.size());
-            int differing = 0;
-            for (int y = 0; y < fast.height; ++y)
-                for (int x = 0; x < fast.width; ++x)
-                    if (fast.At(x, y) != general.At(x, y) && differing++ == 0)
-                        ADD_FAILURE() << "first at (" << x << ", " << y << "): " << std::hex << fast.At(x, y)
-                                      << " against " << general.At(x, y);
-            EXPECT_EQ(differing, 0);
+            ExpectSamePixels(DrawScene(c, false), DrawScene(c, true));
         }
+    }
+}
+
+// An opaque picture in a larger power-of-two texture whose rest is transparent (as a new texture
+// reads), with or without the copied edge column and row the texture manager adds, or filling its
+// texture. A draw that reads only the picture's texels is copied; any other blends. Either way
+// the pixels are those of the general way, which always blends: one to one at texel centres,
+// shifted between texels (the bilinear filter then reaches past the picture's edge), magnified,
+// minified, a part of the picture (a close-up), across the target's edge, rotated, and as a lone
+// triangle, with point and bilinear filtering, in white and in an opaque colour.
+TEST_F(ShadingPathsTest, OpaquePicturesInLargerTexturesGiveThePixelsOfTheBlendedPath)
+{
+    struct Placed {
+        int width, height; // the picture
+        int textureWidth, textureHeight;
+        bool copiedEdge;
+    };
+    const Placed pictures[] = {
+        { 20, 12, 32, 16, true },
+        { 20, 12, 32, 16, false },
+        { 13, 7, 16, 8, false },
+        { 5, 30, 8, 32, true },
+        { 32, 16, 32, 16, false },
+    };
+    CreateDevice(64, 64);
+    for (const Placed& p : pictures) {
+        IDirect3DTexture8* texture
+            = MakeTexture(p.textureWidth, p.textureHeight, [&](int x, int y) -> std::uint32_t {
+                  const int edge = p.copiedEdge ? 1 : 0;
+                  if (x >= p.width + edge || y >= p.height + edge)
+                      return 0;
+                  x = std::min(x, p.width - 1);
+                  y = std::min(y, p.height - 1);
+                  return 0xff000000u | static_cast<std::uint32_t>(x * 11) << 16
+                      | static_cast<std::uint32_t>(y * 9) << 8 | static_cast<std::uint32_t>((x ^ y) * 7);
+              });
+        const float w = static_cast<float>(p.width);
+        const float h = static_cast<float>(p.height);
+        const float pu
+            = w / static_cast<float>(p.textureWidth); // the picture's far edge in texture coordinates
+        const float pv = h / static_cast<float>(p.textureHeight);
+        const float texel = 1.0f / static_cast<float>(p.textureWidth);
+        const auto draw = [&](bool asStages, DWORD filter, std::uint32_t colour) {
+            DrawBackground();
+            UseSpriteStates();
+            UseStages(asStages);
+            mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+            mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+            mDevice->SetTexture(0, texture);
+            const QuadColours flat = Flat(colour);
+            DrawQuad(1, 1, 1 + w, 1 + h, flat, 0, 0, pu, pv);
+            DrawQuad(30, 2, 30 + w, 2 + h, flat, texel / 3, 0, pu + texel / 3, pv);
+            DrawQuad(2, 20, 2 + w * 1.5f, 20 + h * 2.5f, flat, 0, 0, pu, pv);
+            DrawQuad(40, 30, 40 + w * 0.6f, 30 + h * 0.6f, flat, 0, 0, pu, pv);
+            DrawQuad(20, 40, 20 + w, 40 + h, flat, pu / 4, pv / 4, pu * 3 / 4, pv * 3 / 4);
+            DrawQuad(-5, 50, -5 + w, 50 + h, flat, 0, 0, pu, pv);
+            DrawQuad(55, -3, 55 + w, -3 + h, flat, 0, 0, pu, pv);
+            const float c = std::cos(0.3f), s = std::sin(0.3f);
+            const auto turned = [&](float i, float j) {
+                return TLVertex { 40 + (i * w * c - j * h * s), 40 + (i * w * s + j * h * c), 0, 1, colour,
+                    i * pu, j * pv, 0, 0 };
+            };
+            Draw(D3DPT_TRIANGLESTRIP, { turned(0, 0), turned(0, 1), turned(1, 0), turned(1, 1) });
+            Draw(D3DPT_TRIANGLESTRIP,
+                { { 10.5f, 45.5f, 0, 1, colour, 0, 0, 0, 0 }, { 10.5f + w, 45.5f, 0, 1, colour, pu, 0, 0, 0 },
+                    { 10.5f, 45.5f + h, 0, 1, colour, 0, pv, 0, 0 } });
+            return PresentFrame();
+        };
+        for (const DWORD filter : { D3DTEXF_POINT, D3DTEXF_LINEAR })
+            for (const std::uint32_t colour : { 0xffffffffu, 0xffc08040u }) {
+                SCOPED_TRACE(std::to_string(p.width) + " x " + std::to_string(p.height) + " in "
+                    + std::to_string(p.textureWidth) + " x " + std::to_string(p.textureHeight)
+                    + (filter == D3DTEXF_LINEAR ? ", bilinear" : ", point") + ", colour "
+                    + std::to_string(colour));
+                ExpectSamePixels(draw(false, filter, colour), draw(true, filter, colour));
+            }
+    }
+}
+
+// Which draws of such a picture are copied: those whose every sample, with the weights of its
+// filter, reads the picture's texels, and at any picture size.
+TEST_F(ShadingPathsTest, APictureIsCopiedWhereItsDrawReadsOnlyItsOpaqueTexels)
+{
+    using namespace compat::d3d8;
+    constexpr int kPictureWidth = 20;
+    constexpr int kPictureHeight = 12;
+    ComRef<IDirect3DSurface8> picture;
+    picture.Adopt(new IDirect3DSurface8({ 32, 16, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED, true }));
+    IDirect3DSurface8& texture = *picture.Get();
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture.LockRect(&locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            static_cast<std::uint32_t*>(locked.pBits)[y * 32 + x]
+                = x < kPictureWidth && y < kPictureHeight ? 0xff336699u : 0u;
+    ASSERT_EQ(texture.UnlockRect(), D3D_OK);
+    EXPECT_EQ(texture.OpaqueRect().right, kPictureWidth);
+    EXPECT_EQ(texture.OpaqueRect().bottom, kPictureHeight);
+    EXPECT_FALSE(texture.Opaque());
+    ComRef<IDirect3DSurface8> target;
+    target.Adopt(
+        new IDirect3DSurface8({ 64, 64, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, false }));
+
+    struct Case {
+        const char* name;
+        DWORD filter;
+        float u0; // in texels, at the box's first pixel centre
+        float scale; // texels per pixel
+        PixelBox box;
+        bool copied;
+    };
+    const Case cases[] = {
+        { "one to one at texel centres", D3DTEXF_LINEAR, 0.5f, 1.0f,
+            { 3, 4, 3 + kPictureWidth, 4 + kPictureHeight }, true },
+        { "one to one, point", D3DTEXF_POINT, 0.5f, 1.0f, { 3, 4, 3 + kPictureWidth, 4 + kPictureHeight },
+            true },
+        { "a part, magnified", D3DTEXF_LINEAR, 2.5f, 0.25f, { 0, 0, 40, 30 }, true },
+        { "a column further", D3DTEXF_POINT, 0.5f, 1.0f, { 3, 4, 4 + kPictureWidth, 4 + kPictureHeight },
+            false },
+        { "shifted a quarter texel: the filter reaches past the edge", D3DTEXF_LINEAR, 0.75f, 1.0f,
+            { 3, 4, 3 + kPictureWidth, 4 + kPictureHeight }, false },
+        { "shifted a quarter texel, point", D3DTEXF_POINT, 0.75f, 1.0f,
+            { 3, 4, 3 + kPictureWidth, 4 + kPictureHeight }, true },
+        { "shifted a quarter texel back: clamped at the texture's edge", D3DTEXF_LINEAR, 0.25f, 1.0f,
+            { 3, 4, 2 + kPictureWidth, 4 + kPictureHeight }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineState state;
+        state.alphaBlend = true;
+        state.srcBlend = D3DBLEND_SRCALPHA;
+        state.destBlend = D3DBLEND_INVSRCALPHA;
+        state.stages[0].colorArg = { D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_DIFFUSE };
+        state.stages[0].alphaOp = D3DTOP_MODULATE;
+        state.stages[0].alphaArg = { D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_DIFFUSE };
+        state.stages[0].magFilter = c.filter;
+        state.stages[0].minFilter = c.filter;
+        state.stages[0].texture = &texture;
+        const auto pipeline = std::make_unique<PixelPipeline>(state, *target.Get());
+        PrimitiveSetup setup {};
+        setup.bounds = c.box;
+        setup.flatColour = true;
+        setup.colour = 0xffffffffu;
+        // Normalised coordinates: texels over the texture's size.
+        const auto plane = [&](float first, int from, float size) {
+            return AttributePlane { (first - c.scale * static_cast<float>(from)) / size, 0, 0 };
+        };
+        setup.planes[kAttrU0] = plane(c.u0, c.box.x0, 32);
+        setup.planes[kAttrU0].dx = c.scale / 32;
+        setup.planes[kAttrV0] = plane(c.u0, c.box.y0, 16);
+        setup.planes[kAttrV0].dy = c.scale / 16;
+        pipeline->BeginPrimitive(setup);
+        EXPECT_EQ(pipeline->Copies(), c.copied);
     }
 }
 
