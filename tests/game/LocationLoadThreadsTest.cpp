@@ -1,4 +1,5 @@
 #include "game/GameData.h"
+#include "game/ResourceManifest.h"
 #include "game/profile/ProfileTestEnv.h"
 
 #include "Game/RegisterLevelBoardScriptClass.h"
@@ -82,12 +83,9 @@ protected:
             R"(<ResourceManifest><Resources id="Fonts"><Font id="FONT_LOCATION_END" path="fonts\blocks.txt"/>)"
             R"(</Resources></ResourceManifest>)");
         mData.Mount();
-        Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
-        Quodle::ResourceManager::ParseContext context;
-        ASSERT_TRUE(resources->ParseResourceFile("properties\\resources.xml", context));
-        Quodle::ResourceManager::LoadingCursor cursor;
-        cursor.mManager = resources;
-        ASSERT_TRUE(resources->LoadGroup("Fonts", cursor));
+        game_testing::LoadResourceGroup("Fonts");
+        if (HasFatalFailure())
+            return;
 
         mVM.RegisterEngineBindings();
         RegisterLevelBoardScriptClass(mVM);
