@@ -190,8 +190,11 @@ void GameApp::PreparePicturesMadeSince(std::uint64_t mark, const std::atomic<boo
 
 void GameApp::TakeBuiltBoard()
 {
-    if (boost::intrusive_ptr<Game_Board> board = mLoadingThread->TakeBoard())
+    if (boost::intrusive_ptr<Game_Board> board = mLoadingThread->TakeBoard()) {
+        if (ProfileManager* profiles = ProfileManager::Instance())
+            profiles->TakeRestoredLocation(mLoadingThread->RestoredRecord());
         mGameBoard = board;
+    }
     mLoadingThread = nullptr;
 }
 

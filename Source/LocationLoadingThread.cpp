@@ -2,10 +2,13 @@
 
 #include "GameApp.h"
 #include "Game/Game_Board.h"
+#include "Profile/ProfileManager.h"
 
 LocationLoadingThread::LocationLoadingThread(const nstd::string& locationName)
     : mLocationName(locationName)
 {
+    if (const ProfileManager* profiles = ProfileManager::Instance())
+        mRecord = profiles->GetCurrentProfile();
 }
 
 LocationLoadingThread::~LocationLoadingThread()
@@ -30,8 +33,10 @@ void LocationLoadingThread::Run()
     mProgress.done = 0;
     mProgress.total = 0;
     mProgress.finished = false;
-    if (app)
+    if (app) {
+        const ProfileManager::ThreadRecord record(mRecord);
         mBuilt = app->BuildLocation(mLocationName, mProgress, mBoard);
+    }
     mProgress.finished = true;
     if (app)
         --app->mRunningLoadingTasks;

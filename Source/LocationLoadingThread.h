@@ -1,9 +1,12 @@
 #pragma once
 
 // Builds one location on a thread of its own while the main thread keeps drawing. The built board
-// stays with the thread object until the main thread takes it, after the thread has finished.
+// stays with the thread object until the main thread takes it, after the thread has finished. The
+// build restores the location into a copy of the player's record taken when the thread object is
+// made (on the main thread); the main thread takes the restored location with the board.
 
 #include "LocationLoadProgress.h"
+#include "Profile/UserProfile.h"
 
 #include "vorn/core/GCRefable.h"
 #include "vorn/thread/VornThread.h"
@@ -22,6 +25,9 @@ public:
     // The board once the thread has finished: null before, after a failed or cancelled build, and
     // after the first call.
     boost::intrusive_ptr<Game_Board> TakeBoard();
+    // The copy of the player's record the build restored the location into; read once the thread
+    // has finished.
+    const UserProfile& RestoredRecord() const { return mRecord; }
 
 protected:
     void Run() override;
@@ -31,4 +37,5 @@ private:
     nstd::string mLocationName;
     boost::intrusive_ptr<Game_Board> mBoard;
     bool mBuilt = false;
+    UserProfile mRecord;
 };

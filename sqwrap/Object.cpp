@@ -8,6 +8,19 @@
 
 namespace Sqwrap {
 
+namespace {
+
+// Counting a reference edits the machine's table of references, and dropping the last one frees the
+// value into the machine's string table and collector chain: both happen under the machine's hold,
+// since another thread may be running scripts in it. Numbers, booleans and null count nothing and
+// take no hold.
+bool IsCounted(const HSQOBJECT& object)
+{
+    return (object._type & SQOBJECT_REF_COUNTED) != 0;
+}
+
+} // namespace
+
 Object::Object()
     : mVM(nullptr)
 {
@@ -18,8 +31,10 @@ Object::Object(HSQUIRRELVM vm, const HSQOBJECT& object)
     : mVM(vm)
     , mObject(object)
 {
-    if (mVM)
+    if (mVM && IsCounted(mObject)) {
+        const auto held = VM::Hold(mVM);
         sq_addref(mVM, &mObject);
+    }
 }
 
 Object::Object(const Object& other)
@@ -61,8 +76,10 @@ Object::~Object()
 
 void Object::Reset()
 {
-    if (mVM)
+    if (mVM && IsCounted(mObject)) {
+        const auto held = VM::Hold(mVM);
         sq_release(mVM, &mObject);
+    }
     mVM = nullptr;
     sq_resetobject(&mObject);
 }

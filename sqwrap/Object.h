@@ -1,7 +1,8 @@
 #pragma once
 
 // Counted handles on script values. A handle keeps its value alive in the machine it came from; every
-// handle has to be dropped before that machine closes.
+// handle has to be dropped before that machine closes. Handles may be copied and dropped on any
+// thread: each count taken or let go holds the machine (see VM::Hold).
 
 #include "squirrel/include/squirrel.h"
 

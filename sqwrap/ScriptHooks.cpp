@@ -2,16 +2,8 @@
 
 namespace Sqwrap {
 
-ScriptHooks::~ScriptHooks()
-{
-    // The script object may go with the last reference, on whichever thread lets it go.
-    const auto held = VM::Hold(mScript.GetVM());
-    mScript = Object();
-}
-
 ScriptHooks& ScriptHooks::operator=(const Object& script)
 {
-    const auto held = VM::Hold(script.IsNull() ? mScript.GetVM() : script.GetVM());
     mScript = script;
     mFailed.clear();
     return *this;

@@ -19,7 +19,6 @@ public:
     ScriptHooks() = default;
     ScriptHooks(const ScriptHooks&) = delete;
     ScriptHooks& operator=(const ScriptHooks&) = delete;
-    ~ScriptHooks();
     ScriptHooks& operator=(const Object& script);
 
     bool IsNull() const { return mScript.IsNull(); }

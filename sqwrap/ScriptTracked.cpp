@@ -21,6 +21,8 @@ void PushReferent(HSQUIRRELVM vm, const HSQOBJECT& weak)
 ScriptTracked::~ScriptTracked()
 {
     for (Entry& entry : mInstances) {
+        // The object may go on one thread while another runs scripts in the machine.
+        const auto held = VM::Hold(entry.vm);
         PushReferent(entry.vm, entry.weak);
         if (sq_gettype(entry.vm, -1) == OT_INSTANCE)
             sq_setinstanceup(entry.vm, -1, nullptr);

@@ -17,10 +17,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 ProfileManager* gManager = nullptr;
+// The copy of the current record that this thread builds a location against; null: the record.
+thread_local UserProfile* tThreadRecord = nullptr;
 
 // A file shorter than this was cut off.
 constexpr std::size_t kMinFileSize = 100;
@@ -90,12 +93,46 @@ ProfileManager::~ProfileManager() = default;
 
 UserProfile& ProfileManager::Current()
 {
+    if (tThreadRecord)
+        return *tThreadRecord;
     return HasCurrent() ? mProfiles[static_cast<std::size_t>(mCurrent)] : mBuiltIn;
 }
 
 const UserProfile& ProfileManager::Current() const
 {
-    return HasCurrent() ? mProfiles[static_cast<std::size_t>(mCurrent)] : mBuiltIn;
+    return const_cast<ProfileManager*>(this)->Current();
+}
+
+ProfileManager::ThreadRecord::ThreadRecord(UserProfile& record)
+    : mOuter(std::exchange(tThreadRecord, &record))
+{
+}
+
+ProfileManager::ThreadRecord::~ThreadRecord()
+{
+    tThreadRecord = mOuter;
+}
+
+void ProfileManager::TakeRestoredLocation(const UserProfile& restored)
+{
+    UserProfile& record = Current();
+    if (record.Name != restored.Name)
+        return;
+    GameState& state = record.mGameState;
+    const GameState& built = restored.mGameState;
+    // The only part of the record a build changes: the location of its mode.
+    switch (built.Mode) {
+    case GameState::kNoGame:
+    case GameState::kNormalPlay:
+        state.StandartLocation = built.StandartLocation;
+        break;
+    case GameState::kExtraPlay:
+        state.ExtraLocation = built.ExtraLocation;
+        break;
+    default:
+        return;
+    }
+    MarkChanged();
 }
 
 const UserProfile& ProfileManager::GetCurrentProfile() const

@@ -72,6 +72,25 @@ public:
     void SetSaveEnabled(bool enabled);
     bool IsSaveEnabled() const { return mSaveEnabled.load(); }
 
+    // The loading thread builds a location against a copy of the current record, handed to it by the
+    // main thread, so that the record has one owner at a time: the main thread's settings, save
+    // points and files never meet the restoring. While a thread uses a copy, every reader and writer
+    // of the current profile on that thread gets the copy.
+    class ThreadRecord {
+    public:
+        explicit ThreadRecord(UserProfile& record);
+        ~ThreadRecord();
+        ThreadRecord(const ThreadRecord&) = delete;
+        ThreadRecord& operator=(const ThreadRecord&) = delete;
+
+    private:
+        UserProfile* mOuter;
+    };
+    // Back on the main thread once the location is handed over: the location that the copy restored
+    // replaces the current record's location of the copy's game mode, and the record is marked
+    // changed. Nothing happens when another player has become current meanwhile.
+    void TakeRestoredLocation(const UserProfile& restored);
+
     const vorn::vector<UserProfile>& GetProfiles() const { return mProfiles; }
     int GetCurrentIndex() const { return mCurrent; }
 

@@ -3,7 +3,6 @@
 // Everything the game keeps about one player: name and settings, the time played and the whole
 // progress. One serializer reads Profile.xml, writes it and computes its signature.
 
-#include "Profile/ChangedMark.h"
 #include "Profile/CursorConfig.h"
 #include "Profile/GameState.h"
 #include "vorn/core/String.h"
@@ -26,7 +25,7 @@ public:
     GameState mGameState;
     bool FirstStart = true;
     unsigned InGameTime = 0; // seconds played
-    ChangedMark Changed; // not saved: the record differs from its file
+    bool Changed = true; // not saved: the record differs from its file
     std::uint8_t PhotoPending = 0; // not saved: photographs wait for the next location
 };
 

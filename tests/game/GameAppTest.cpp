@@ -122,7 +122,8 @@ protected:
         WaitForLocationBuild();
     }
     // Runs frames until the location's loading screen is gone (at most 10 s); until then its
-    // loader edits the profile, which the test must leave alone.
+    // loader restores the location into its own copy of the profile, which the main thread takes
+    // with the board.
     void WaitForLocationBuild()
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);

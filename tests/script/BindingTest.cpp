@@ -5,8 +5,10 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 using namespace Sqwrap;
 
@@ -357,6 +359,33 @@ TEST_F(BindingTest, InstancesForgetTrackedNativesThatAreGone)
     sq_pop(vm.Handle(), 1);
     vm.Close();
     survivor.reset();
+}
+
+// A tracked native goes on the main thread while the loading thread runs scripts in the machine: its
+// instance forgets it under the machine's hold.
+TEST_F(BindingTest, TrackedNativesGoWhileAnotherThreadRunsScripts)
+{
+    ASSERT_TRUE(run(kChurn));
+    std::atomic<bool> loaded { false };
+    std::thread loading([&] {
+        for (int i = 0; i < 100; ++i)
+            callHeld("churn", 300);
+        loaded = true;
+    });
+    int gone = 0;
+    for (; gone < 10 || !loaded; ++gone) {
+        auto shape = std::make_unique<Shape>();
+        {
+            const auto held = vm.Hold();
+            if (!StackPush(vm.Handle(), shape.get()))
+                break;
+            vm.GetRootTable().SetSlot("gShape");
+        }
+        shape.reset();
+    }
+    loading.join();
+    EXPECT_GE(gone, 10);
+    EXPECT_EQ(output("print(idOrMinus(gShape))"), "-1");
 }
 
 TEST_F(BindingTest, UntrackedNativesCannotBePushedByPointer)

@@ -41,6 +41,25 @@ protected:
         return out;
     }
 
+    // A script function "churn(n)" that makes and drops n strings, as a level script does while a
+    // location is built.
+    static constexpr const char* kChurn
+        = "function churn(n) { local s = \"\"; for (local i = 0; i < n; ++i) s = \"w\" + i; return s; }";
+
+    // Calls the global function with the argument, holding the machine as the loading thread does
+    // while it builds a location; its answer.
+    Sqwrap::Object callHeld(const char* name, SQInteger argument)
+    {
+        const auto held = vm.Hold();
+        Sqwrap::Function function(vm.Resolve(name));
+        Sqwrap::Object result;
+        if (function.BeginCall()) {
+            sq_pushinteger(vm.Handle(), argument);
+            function.EndCall(result, 1);
+        }
+        return result;
+    }
+
     // Everything printed, joined.
     static std::string printed()
     {

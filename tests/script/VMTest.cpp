@@ -6,6 +6,7 @@
 #include "vorn/misc/AppProps.h"
 #include "vorn/vfs/Vfs.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -168,16 +169,8 @@ TEST_F(ScriptHostTest, CallsFromTwoThreadsEachRunWhole)
     constexpr int kCalls = 300;
     int loadingSums = 0;
     std::thread loading([&] {
-        for (int i = 0; i < kCalls; ++i) {
-            const auto held = vm.Hold();
-            Function sum(vm.Resolve("sum"));
-            Object result;
-            if (sum.BeginCall()) {
-                sq_pushinteger(vm.Handle(), 100);
-                sum.EndCall(result, 1);
-            }
-            loadingSums += sq_objtointeger(&result.Get()) == 5050;
-        }
+        for (int i = 0; i < kCalls; ++i)
+            loadingSums += sq_objtointeger(&callHeld("sum", 100).Get()) == 5050;
     });
     int mainSums = 0;
     for (int i = 0; i < kCalls; ++i) {
@@ -187,6 +180,34 @@ TEST_F(ScriptHostTest, CallsFromTwoThreadsEachRunWhole)
     loading.join();
     EXPECT_EQ(loadingSums, kCalls);
     EXPECT_EQ(mainSums, kCalls);
+    EXPECT_TRUE(sErrors.empty()) << sErrors.front();
+}
+
+// A hook's answer, a new string each time, goes after the call has let go of the machine, while the
+// loading thread's scripts make and drop strings in it.
+TEST_F(ScriptHostTest, HookAnswersGoWhileAnotherThreadRunsScripts)
+{
+    ASSERT_TRUE(run(std::string(kChurn)
+        + "ticks <- 0; widget <- { onUpdate = function() { ::ticks += 1; return \"tick \" + ::ticks; } };"));
+    Sqwrap::ScriptHooks hooks;
+    hooks = vm.GetRootTable().GetMember("widget");
+    constexpr int kBuilds = 100;
+    std::atomic<int> built { 0 };
+    std::thread loading([&] {
+        for (int i = 0; i < kBuilds; ++i) {
+            const Object answer = callHeld("churn", 300);
+            const char* text = sq_objtostring(&answer.Get());
+            built += text && std::string(text) == "w299";
+        }
+    });
+    int calls = 0;
+    for (; calls < 10 || built < kBuilds; ++calls) {
+        if (hooks.Call("onUpdate").IsNull())
+            break;
+    }
+    loading.join();
+    EXPECT_EQ(built, kBuilds);
+    EXPECT_EQ(sq_objtointeger(&vm.GetRootTable().GetMember("ticks").Get()), calls);
     EXPECT_TRUE(sErrors.empty()) << sErrors.front();
 }
 

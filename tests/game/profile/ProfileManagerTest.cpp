@@ -362,25 +362,49 @@ TEST_F(ProfileManagerTest, ANewPlayerIsRefusedWhenNoSlotFolderIsFree)
     EXPECT_EQ(mEnv.Messages().size(), 1u);
 }
 
-// Saving is switched off and the profile marked by the location loading thread while the main
-// thread's save points look at both.
-TEST_F(ProfileManagerTest, TheSaveSwitchAndTheMarkCrossThreads)
+// The loading thread restores a location into its copy of the player's record while the main
+// thread's save points change the record and write it whole; the restored location reaches the
+// record, and its file, when it is handed over, and only for the player it was built for.
+TEST_F(ProfileManagerTest, ALocationRestoredOnTheLoadingThreadIsTakenWhenHandedOver)
 {
     ProfileManager& manager = StartWith({ "ANNA" });
-    std::atomic<bool> off { false };
+    manager.EditCurrentProfile().mGameState.Mode = GameState::kNormalPlay;
+    UserProfile copy = manager.GetCurrentProfile();
+    constexpr int kLevels = 200;
+    std::atomic<bool> restored { false };
     std::thread loader([&] {
-        manager.SetSaveEnabled(false);
-        off = true;
-        for (int i = 0; i < 200; ++i)
-            manager.EditCurrentProfile();
-        manager.SetSaveEnabled(true);
+        const ProfileManager::ThreadRecord record(copy);
+        for (int i = 0; i < kLevels; ++i) {
+            GameState& state = ProfileManager::Instance()->EditCurrentProfile().mGameState;
+            state.GetLevelState("Forest", vorn::Format("Level%d", i))->Completed = i % 2 == 0;
+        }
+        restored = true;
     });
-    while (!off) { }
-    while (!manager.IsSaveEnabled())
-        EXPECT_TRUE(manager.SaveIfChanged() || manager.GetCurrentProfile().Changed);
+    int saves = 0;
+    for (int volume = 0; !restored || saves < 10; volume = (volume + 1) % 100) {
+        manager.SetSoundVolume(static_cast<float>(volume) / 100.0f);
+        saves += manager.SaveIfChanged();
+    }
     loader.join();
+    EXPECT_TRUE(manager.GetCurrentProfile().mGameState.StandartLocation.Name.empty());
+
+    manager.TakeRestoredLocation(copy);
     EXPECT_TRUE(manager.SaveIfChanged());
-    EXPECT_FALSE(manager.GetCurrentProfile().Changed);
+    UserProfile saved;
+    ASSERT_TRUE(
+        LoadProfileDocument(testing_support::TempDir::read(mEnv.Path("0/Profile.xml")), saved, kSalt));
+    EXPECT_EQ(saved.SoundVolume, manager.GetCurrentProfile().SoundVolume);
+    const LocationState& location = saved.mGameState.StandartLocation;
+    EXPECT_EQ(location.Name, "Forest");
+    ASSERT_EQ(location.Levels.size(), std::size_t(kLevels));
+    EXPECT_EQ(location.Levels[kLevels - 2].Id, vorn::Format("Level%d", kLevels - 2));
+    EXPECT_TRUE(location.Levels[kLevels - 2].Completed);
+    EXPECT_FALSE(location.Levels[kLevels - 1].Completed);
+
+    // Built for a player who is no longer current: the record keeps its own location.
+    ASSERT_TRUE(manager.CreateProfile("BOB", true));
+    manager.TakeRestoredLocation(copy);
+    EXPECT_TRUE(manager.GetCurrentProfile().mGameState.StandartLocation.Name.empty());
 }
 
 // A damaged list gives way to its backup, which predates the latest change: players made since join
