@@ -1,7 +1,8 @@
 #pragma once
 
-// What benchmarks that play the demo share: a copy of the demo's built data folder with vertical
-// sync off and the silent sound device, the player's folders beside it, and the game started on it.
+// What benchmarks that play the demo share: a copy of the demo's built data folder with the silent
+// sound device and vertical sync off (or on, as the demo ships), the player's folders beside it, and
+// the game started on it.
 
 #include "support/TempDir.h"
 
@@ -39,23 +40,35 @@ public:
         std::ifstream in(fs::path(KORVANE_DEMO_SOURCE) / "data" / "properties" / "properties.xml");
         std::stringstream text;
         text << in.rdbuf();
-        std::string props = text.str();
-        const std::size_t at = props.find("<Props>");
-        if (at != std::string::npos)
-            props.insert(at + 7, R"(<Render.VSync bool="0"/><NoSoundNeeded bool="1"/>)");
-        mDir.write("data/_datadirs/properties/!properties.xml", props);
+        mProps = text.str();
+        mPropsAt = mProps.find("<Props>");
         mDataWord = "-ard=" + data.string();
-        mValid = at != std::string::npos;
+        mValid = mPropsAt != std::string::npos;
+        UseVSync(false);
         UseFolders();
     }
 
     void UseFolders() { UsePlayerFolders(mDir / "user"); }
+
+    // Vertical sync as the demo ships it (on) or off, from the game's next start; the sound device
+    // is the silent one either way.
+    void UseVSync(bool on)
+    {
+        if (!mValid)
+            return;
+        std::string props = mProps;
+        props.insert(mPropsAt + 7,
+            on ? R"(<NoSoundNeeded bool="1"/>)" : R"(<Render.VSync bool="0"/><NoSoundNeeded bool="1"/>)");
+        mDir.write("data/_datadirs/properties/!properties.xml", props);
+    }
 
     std::string& DataWord() { return mDataWord; }
     bool Valid() const { return mValid; }
 
 private:
     testing_support::TempDir mDir;
+    std::string mProps;
+    std::size_t mPropsAt = std::string::npos;
     std::string mDataWord;
     bool mValid = false;
 };
@@ -85,21 +98,22 @@ inline std::uint32_t FramesSince(std::uint32_t before)
     return Quodle::QuodleAppBase::sFrameCount - before;
 }
 
-// Calls the game's start-up on the demo; false when it failed.
-inline bool StartDemo()
+// Calls the game's start-up on the demo, vertical sync on or off; false when it failed.
+inline bool StartDemo(bool vsync = false)
 {
     static std::string program = "korvane";
     Demo().UseFolders();
+    Demo().UseVSync(vsync);
     char* argv[] = { program.data(), Demo().DataWord().data(), nullptr };
     return AppStartup(2, argv) == 0;
 }
 
 // The game started on the demo, its start-up loading done and the given frames drawn; false when
 // it did not start.
-inline bool StartDemoGame(std::uint32_t frames = 10)
+inline bool StartDemoGame(std::uint32_t frames = 10, bool vsync = false)
 {
     const std::uint32_t before = Quodle::QuodleAppBase::sFrameCount;
-    return StartDemo() && StepUntil([&] {
+    return StartDemo(vsync) && StepUntil([&] {
         GameApp* app = GameApp::Instance();
         return app && app->mRunningLoadingTasks.load() == 0 && FramesSince(before) >= frames;
     });

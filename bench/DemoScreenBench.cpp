@@ -12,6 +12,8 @@
 //                        colours, blend modes, clip rectangles and filtering, in the same order.
 //                        Axis-aligned quads of one colour become copies and fills (opaque ones
 //                        unblended, as an SDL game draws opaque pictures), the rest geometry.
+// Each screen's game row runs with vertical sync on, as the demo ships (its time then includes the
+// wait for the display's refresh; "cpu_ms" is the frame's processor time), and off.
 // The screens: the main menu and the intro scene after five seconds, the locations' levels after
 // three seconds of play. Counters: the draw list's pieces and quads, the pixels its triangles
 // cover in screens ("fill"), the untimed update's mean time ("update_ms"), and on both sides the
@@ -249,6 +251,7 @@ std::size_t Quads(const DrawList& list)
 void BM_DemoScreen(benchmark::State& state)
 {
     const int index = static_cast<int>(state.range(0));
+    const bool vsync = state.range(1) != 0;
     const Screen& screen = kScreens[index];
     state.SetLabel(screen.name);
     if (!bench::Demo().Valid()) {
@@ -256,7 +259,7 @@ void BM_DemoScreen(benchmark::State& state)
         return;
     }
     RecordingDevice* device = nullptr;
-    GameApp* app = bench::StartDemoGame() ? GameApp::Instance() : nullptr;
+    GameApp* app = bench::StartDemoGame(10, vsync) ? GameApp::Instance() : nullptr;
     if (app)
         device = UseRecordingDevice(*app);
     if (!device || !ShowScreen(*app, screen)) {
@@ -264,7 +267,9 @@ void BM_DemoScreen(benchmark::State& state)
         state.SkipWithError("the screen was not reached");
         return;
     }
-    DrawList& list = gLists[index];
+    // The row with vertical sync off records the frame its peer draws.
+    DrawList unrecorded;
+    DrawList& list = vsync ? unrecorded : gLists[index];
     list = DrawList();
     app->UpdateFrames(kStep);
     // The recorded frame is kept for the peer's comparison.
@@ -288,8 +293,9 @@ void BM_DemoScreen(benchmark::State& state)
         const double cpuDrawn = ThreadSeconds();
         const auto drawn = Clock::now();
         // The frame's present once more, to tell its share: the copy of the finished frame into
-        // the window, where it has one.
-        device->Device()->Present(nullptr, nullptr, nullptr, nullptr);
+        // the window, where it has one. With vertical sync on it would wait for another refresh.
+        if (!vsync)
+            device->Device()->Present(nullptr, nullptr, nullptr, nullptr);
         state.SetIterationTime(std::chrono::duration<double>(drawn - start).count());
         updates += start - update;
         frames += cpuDrawn - cpuStart;
@@ -297,7 +303,9 @@ void BM_DemoScreen(benchmark::State& state)
     }
     compat::d3d8::Adapter().keepPresentedFrame.reset();
     state.counters["update_ms"] = updates.count() / static_cast<double>(state.iterations());
-    state.counters["present_share"] = 100.0 * presents / frames;
+    state.counters["cpu_ms"] = 1000.0 * frames / static_cast<double>(state.iterations());
+    if (!vsync)
+        state.counters["present_share"] = 100.0 * presents / frames;
     AppShutdown();
     state.counters["pieces"] = static_cast<double>(list.pieces.size());
     state.counters["quads"] = static_cast<double>(Quads(list));
@@ -632,11 +640,15 @@ void BM_Peer_SdlSoftwareRenderer(benchmark::State& state)
     state.counters["differing"] = peer.DifferingShare(list.picture);
 }
 
-// Each screen's game row before its peer row, which draws the list the game row recorded.
+// Each screen's game rows, with vertical sync on (as the demo ships: the frame's time includes
+// the wait for the display's refresh) and off, before its peer row, which draws the list the row
+// with vertical sync off recorded.
 const bool kRegistered = [] {
     for (int i = 0; i < kScreenCount; ++i) {
         benchmark::RegisterBenchmark("BM_DemoScreen", BM_DemoScreen)
-            ->Arg(i)
+            ->ArgNames({ "screen", "vsync" })
+            ->Args({ i, 1 })
+            ->Args({ i, 0 })
             ->Iterations(kFrames)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

@@ -3,7 +3,7 @@
 // pacing and loading throttle, sleeps included): the gap from one drawn frame to the next.
 //   FramesWhileTheLocationLoads: each location of the demo built on the loading thread a few
 //     times over, the gaps until its board is handed over. Goals: the 99th percentile at most
-//     20 ms (the throttle's frame period while loading), the maximum at most 40 ms.
+//     20 ms (the throttle's frame period while loading), the maximum at most 34 ms (two refreshes).
 //   FirstLevelChange: in a fresh run, the keeper's study once its location is playable, a jump
 //     from its landing to the study: the longest gap from the jump until the transition is over and
 //     the study has drawn 25 frames more ("max_ms"), the first time the study's pictures are drawn.
@@ -11,7 +11,8 @@
 //     peer: every picture it shows has been drawn before and keeps its textures.
 //   Peer_FramesOfTheLoadedLocation: the same game's gaps while it plays a loaded location, the
 //     frames a player sees once loading is done.
-// Release build, vertical sync off, silent sound.
+// Release build, silent sound; each with vertical sync on ("vsync:1", the demo as it ships: the
+// figures a player sees) and off ("vsync:0").
 
 #include "DemoGame.h"
 
@@ -74,13 +75,14 @@ void Report(benchmark::State& state, std::vector<double> gaps)
     state.counters["median_ms"] = gaps[gaps.size() / 2];
 }
 
+// The benchmark's argument: 1 for vertical sync on, as the demo ships, 0 for off.
 bool Start(benchmark::State& state)
 {
     if (!bench::Demo().Valid()) {
         state.SkipWithError("the demo's properties were not found");
         return false;
     }
-    if (!bench::StartDemoGame()) {
+    if (!bench::StartDemoGame(10, state.range(0) != 0)) {
         AppShutdown();
         state.SkipWithError("the game did not start on the demo");
         return false;
@@ -121,13 +123,13 @@ void BM_Peer_FramesOfTheLoadedLocation(benchmark::State& state)
 {
     LoadAndMeasure(state, false);
 }
-BENCHMARK(BM_Peer_FramesOfTheLoadedLocation)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_FramesOfTheLoadedLocation)->ArgName("vsync")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FramesWhileTheLocationLoads(benchmark::State& state)
 {
     LoadAndMeasure(state, true);
 }
-BENCHMARK(BM_FramesWhileTheLocationLoads)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramesWhileTheLocationLoads)->ArgName("vsync")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The longest gap from a jump to the level until its transition is over and it has drawn its
 // frames; false when the jump did not take the player there.
@@ -169,6 +171,6 @@ void BM_FirstLevelChange(benchmark::State& state)
         state.counters["again_max_ms"] = std::max(back, again);
     }
 }
-BENCHMARK(BM_FirstLevelChange)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLevelChange)->ArgName("vsync")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

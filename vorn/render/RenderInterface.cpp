@@ -199,6 +199,8 @@ bool Render::BeginScene(Quodle::Image* target, std::uint32_t)
         mFrameCounter = 1;
     if (target)
         target->mRenderStamp = mFrameCounter;
+    else
+        mLastPresentMs = 0;
     mInScene = true;
     mSceneTarget = target;
     return true;

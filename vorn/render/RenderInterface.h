@@ -215,6 +215,9 @@ public:
     int InitCount() const { return mInitCount; }
     // The last frame presented.
     const FrameStats& LastFrameStats() const { return mLastStats; }
+    // How long, in clock milliseconds, the last present of a frame took: with vertical sync on
+    // mostly the wait for the display's refresh, which is no work of the frame's.
+    std::uint32_t LastPresentMs() const { return mLastPresentMs; }
     // The memory the device offers for textures, in bytes; 0 when it does not tell.
     std::uint64_t VideoMemory() const { return mVideoMemory; }
     bool DeviceReady() const { return mDeviceReady; }
@@ -259,6 +262,7 @@ protected:
     bool mWindowed = true;
     int mFramePeriod = 10;
     int mInitCount = 0;
+    std::uint32_t mLastPresentMs = 0;
     bool mDeviceReady = false;
     nstd::string mLastError;
     std::uint64_t mVideoMemory = 0;

@@ -9,6 +9,7 @@
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/render/Cursor.h"
 #include "vorn/render/RenderAssert.h"
+#include "vorn/thread/Timer.h"
 
 namespace {
 
@@ -265,7 +266,9 @@ void D3DInterface::Flush(bool endFrame, vorn::Cursor* overlay)
             mSourceRect.mY + mSourceRect.mHeight };
         const RECT destination { mDestRect.mX, mDestRect.mY, mDestRect.mX + mDestRect.mWidth,
             mDestRect.mY + mDestRect.mHeight };
+        const std::uint32_t presentStart = vorn::timer::ElapsedMs();
         Check(mDevice->Present(&source, &destination, nullptr, nullptr), "Present");
+        mLastPresentMs = vorn::timer::ElapsedMs() - presentStart;
     }
     mViewportCopy = mViewport;
     RestoreRenderTarget();

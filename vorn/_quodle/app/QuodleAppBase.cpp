@@ -586,7 +586,10 @@ void QuodleAppBase::Process()
         }
     }
     if (mRunningLoadingTasks.load() > 0) {
-        int work = static_cast<int>(Clock() - slept - frameStart);
+        // The frame's own work: neither the pacing sleep nor the present's wait for the display's
+        // refresh, which with vertical sync on would otherwise double into a frame-long sleep.
+        std::uint32_t present = mRender ? mRender->LastPresentMs() : 0;
+        int work = static_cast<int>(Clock() - slept - present - frameStart);
         int extra = std::min(2 * work - static_cast<int>(slept), 40);
         if (extra > 0)
             vorn::thread::Sleep(static_cast<std::uint32_t>(extra));
