@@ -89,6 +89,26 @@ TEST_F(ProfileScreenTest, NewPlayerIsDisabledWhenTheListIsFull)
     EXPECT_EQ(Profiles().GetCurrentProfileName(), "A");
 }
 
+// Declining to delete the player chosen in the list leaves that player chosen, not the current one.
+TEST_F(ProfileScreenTest, CancellingADeletionKeepsThePlayerChosenForIt)
+{
+    for (const char* name : { "A", "B", "C" })
+        ASSERT_TRUE(Profiles().CreateProfile(name, true));
+    boost::intrusive_ptr<GuiProfile> screen = Open();
+    screen->List()->OnCheck("1", true);
+    Click(*screen, "delete");
+    ASSERT_NE(dynamic_cast<GuiDeleteProfile*>(screen->SubWindow()), nullptr);
+    Click(dynamic_cast<GuiWidget&>(*screen->SubWindow()), "delete_cancel");
+    EXPECT_EQ(screen->SubWindow(), nullptr);
+    EXPECT_EQ(screen->Selected(), "B");
+    EXPECT_EQ(screen->List()->GetSelected(), "B");
+    EXPECT_EQ(Profiles().GetCurrentProfileName(), "C") << "nothing was chosen yet";
+    Click(*screen, "delete");
+    Click(dynamic_cast<GuiWidget&>(*screen->SubWindow()), "delete_ok");
+    EXPECT_EQ(Profiles().GetProfiles().size(), 2u);
+    EXPECT_EQ(screen->Selected(), "C") << "after a deletion the current player is chosen again";
+}
+
 // Two blanks in a row are refused, and so is a character that would make the name 290 pixels wide.
 TEST_F(ProfileScreenTest, TheNameFieldRefusesDoubleBlanksAndOverlongNames)
 {
