@@ -114,6 +114,7 @@ TEST_F(ProfileScreenTest, TheNameFieldRefusesDoubleBlanksAndOverlongNames)
 {
     boost::intrusive_ptr<GuiNewProfile> window(new GuiNewProfile(&mOwner));
     window->Edit()->SetTextFont(new game_testing::TestFont);
+    window->Edit()->mCharLimit = -1;
     window->Edit()->mText = "AB ";
     window->Edit()->mCaret = 3;
     EXPECT_FALSE(window->AcceptChar(0, ' '));
@@ -123,4 +124,30 @@ TEST_F(ProfileScreenTest, TheNameFieldRefusesDoubleBlanksAndOverlongNames)
     EXPECT_FALSE(window->AcceptChar(0, 'A')) << "6 pixels a letter: 49 letters are 294 pixels";
     window->Edit()->mText = nstd::string(std::string(47, 'A').c_str());
     EXPECT_TRUE(window->AcceptChar(0, 'A'));
+}
+
+// The field takes the letters its font draws, Latin-1 or not, and refuses one the font lacks; a
+// letter refused for want of room is said under the field until the name changes.
+TEST_F(ProfileScreenTest, TheNameFieldTakesTheFontsLettersAndSaysWhenItIsFull)
+{
+    boost::intrusive_ptr<GuiNewProfile> window(new GuiNewProfile(&mOwner));
+    boost::intrusive_ptr<game_testing::TestFont> font(new game_testing::TestFont);
+    font->utf8 = true;
+    font->widths[0x141] = 0; // "\xc5\x81", a letter the font does not have
+    GuiEditWidget& edit = *window->Edit();
+    edit.SetTextFont(font);
+    edit.mCharLimit = 3;
+    for (char c : std::string("\xc3\xa9\xc5\x81\xc3\xbc"))
+        edit.KeyChar(c);
+    EXPECT_EQ(std::string(edit.mText.c_str()), "\xc3\xa9\xc3\xbc");
+    EXPECT_FALSE(window->NameFull());
+    edit.KeyChar('a');
+    edit.KeyChar('b');
+    EXPECT_EQ(std::string(edit.mText.c_str()),
+        "\xc3\xa9\xc3\xbc"
+        "a");
+    EXPECT_TRUE(window->NameFull()) << "the fourth letter found no room";
+    edit.HandleKey(8, 0);
+    EXPECT_FALSE(window->NameFull());
+    EXPECT_EQ(std::string(edit.mText.c_str()), "\xc3\xa9\xc3\xbc");
 }
