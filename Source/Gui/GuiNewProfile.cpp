@@ -8,6 +8,7 @@
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/serial/IOArchive.h"
 #include "vorn/core/StringOps.h"
+#include "vorn/core/utf8.h"
 
 namespace {
 
@@ -28,8 +29,10 @@ void SetButtonDisabled(GuiWidget& window, const char* name, bool disabled)
 GuiNewProfile::GuiNewProfile(Gui_MenuParent* owner)
     : GuiWidget(owner)
 {
-    if (boost::intrusive_ptr<StringTable> strings = CommonStrings())
+    if (boost::intrusive_ptr<StringTable> strings = CommonStrings()) {
         mRefusalText = strings->Get("BAN_NAME_TEXT");
+        mFullText = strings->Get("NAME_FULL_TEXT");
+    }
     if (Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance())
         mRefusalFont = resources->GetFont("FONT_PARALLAX_SKIP_TEXT");
     LoadFromXml("guis/profile/new_profile.xml");
@@ -56,7 +59,7 @@ void GuiNewProfile::AddedToManager(Quodle::WidgetManager* manager)
     SetButtonDisabled(*this, "cancel", !HasProfiles());
 }
 
-bool GuiNewProfile::AcceptChar(int, char c)
+bool GuiNewProfile::AcceptChar(int, int c)
 {
     if (!mEdit || !mEdit->mTextFont)
         return true;
@@ -64,20 +67,34 @@ bool GuiNewProfile::AcceptChar(int, char c)
     const nstd::string& text = mEdit->mText;
     int caret = std::clamp(mEdit->mCaret, 0, static_cast<int>(text.size()));
     // A character the font cannot draw.
-    if (c != ' ' && font.CharWidthKern(static_cast<unsigned char>(c), 0) <= 0)
+    if (c != ' ' && font.CharWidthKern(c, 0) <= 0)
         return false;
     // Never two blanks in a row.
     if (c == ' '
         && ((caret < static_cast<int>(text.size()) && text[static_cast<std::size_t>(caret)] == ' ')
             || (caret > 0 && text[static_cast<std::size_t>(caret - 1)] == ' ')))
         return false;
+    char letter[4];
+    const int length = vorn::EncodeUtf8(static_cast<std::uint32_t>(c), letter, sizeof letter);
     nstd::string longer = text;
-    longer.insert(static_cast<std::size_t>(caret), &c, 1);
-    return font.StringWidth(longer.c_str(), static_cast<int>(longer.size())) < kMaxNameWidth;
+    longer.insert(static_cast<std::size_t>(caret), letter, static_cast<std::size_t>(length));
+    int letters = 0;
+    for (std::size_t at = 0; at < longer.size(); ++at)
+        letters += (static_cast<unsigned char>(longer[at]) & 0xc0) != 0x80;
+    // A name that has reached the field's width, or its count of letters, takes no more; the
+    // player is told, so that a name is never cut without a word.
+    const bool fits = font.StringWidth(longer.c_str(), static_cast<int>(longer.size())) < kMaxNameWidth
+        && (mEdit->mCharLimit < 0 || letters <= mEdit->mCharLimit);
+    if (!fits) {
+        mFull = true;
+        mFullName = text;
+    }
+    return fits;
 }
 
 bool GuiNewProfile::AcceptText(int, const nstd::string& text)
 {
+    mFull = mFull && text == mFullName;
     CheckName(text);
     return true;
 }
@@ -135,13 +152,21 @@ void GuiNewProfile::OnButton(const nstd::string& name)
 void GuiNewProfile::Draw(Quodle::Graphics& g)
 {
     GuiWidget::Draw(g);
-    if (!mShowRefusal || !mRefusalFont || mRefusalText.empty() || !mEdit)
+    if (mShowRefusal)
+        DrawNote(g, mRefusalText, Zeth::Color { 255, 30, 30, 255 });
+    else if (mFull)
+        DrawNote(g, mFullText, Zeth::Color { 235, 225, 200, 255 });
+}
+
+void GuiNewProfile::DrawNote(Quodle::Graphics& g, const nstd::string& text, const Zeth::Color& colour)
+{
+    if (!mRefusalFont || text.empty() || !mEdit)
         return;
     // Right under the name field, where the player looks while typing.
     g.SetFont(mRefusalFont.get());
-    g.SetColor(Zeth::Color { 255, 30, 30, 255 });
-    const int width = mRefusalFont->StringWidth(mRefusalText.c_str(), static_cast<int>(mRefusalText.size()));
-    g.DrawStringRaw(mRefusalText,
+    g.SetColor(colour);
+    const int width = mRefusalFont->StringWidth(text.c_str(), static_cast<int>(text.size()));
+    g.DrawStringRaw(text,
         Quodle::TPoint<int> { mEdit->mX + (mEdit->mWidth - width) / 2,
             mEdit->mY + mEdit->mHeight + kRefusalGap + mRefusalFont->mAscent });
     g.SetColor(Zeth::Color { 255, 255, 255, 255 });

@@ -18,12 +18,14 @@ public:
     void UpdateF(float step) override;
     void Draw(Quodle::Graphics& g) override;
 
-    bool AcceptChar(int id, char c) override;
+    bool AcceptChar(int id, int c) override;
     bool AcceptText(int id, const nstd::string& text) override;
     void TextEntered(int id, const nstd::string& text) override;
 
     GuiEditWidget* Edit() const { return mEdit.get(); }
     bool NameRefused() const { return mRefused; }
+    // A letter was refused as the name had no room left, and the name is unchanged since.
+    bool NameFull() const { return mFull; }
 
     // Wider names do not fit the places the name is shown.
     static constexpr int kMaxNameWidth = 290;
@@ -33,11 +35,16 @@ public:
 private:
     void CheckName(const nstd::string& text);
     void EnableButtons();
+    // A line under the name field.
+    void DrawNote(Quodle::Graphics& g, const nstd::string& text, const Zeth::Color& colour);
 
     boost::intrusive_ptr<GuiEditWidget> mEdit;
     nstd::string mRefusalText;
+    nstd::string mFullText;
+    nstd::string mFullName;
     Quodle::FontPtr mRefusalFont;
     bool mRefused = true;
     bool mShowRefusal = false;
+    bool mFull = false;
     bool mEnterPressed = false;
 };

@@ -41,7 +41,7 @@ void GuiProfile::AddedToManager(Quodle::WidgetManager* manager)
     }
 }
 
-void GuiProfile::Refresh()
+void GuiProfile::Refresh(const nstd::string& chosen)
 {
     ProfileManager* profiles = ProfileManager::Instance();
     if (!mList || !profiles)
@@ -52,6 +52,7 @@ void GuiProfile::Refresh()
             mList->Add(profile.Name);
     }
     mList->Select(profiles->GetCurrentProfileName());
+    mList->Select(chosen);
     mSelected = mList->GetSelected();
     if (GuiNodeButton* button = FindButton("new_player"))
         button->SetDisabled(mList->Size() >= mMaxProfiles);
@@ -108,7 +109,10 @@ void GuiProfile::OnMenu(const nstd::string& name)
         profiles->DeleteProfile(mSelected);
         profiles->SaveAll(true);
     }
-    if (name == "delete_ok" || name == "delete_cancel" || name == "back" || name == "back_ok")
+    // Declining to delete keeps the player chosen for it, who is still there.
+    if (name == "delete_cancel")
+        Refresh(mSelected);
+    else if (name == "delete_ok" || name == "back" || name == "back_ok")
         Refresh();
     if (mFirstProfile) {
         mFirstProfile = false;

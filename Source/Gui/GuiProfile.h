@@ -23,8 +23,9 @@ public:
     const nstd::string& Selected() const { return mSelected; }
 
 private:
-    // The list from the profiles, the current one selected, the buttons enabled to match.
-    void Refresh();
+    // The list from the profiles, the current one selected (or the chosen one when still listed),
+    // the buttons enabled to match.
+    void Refresh(const nstd::string& chosen = nstd::string());
     // The selected player becomes current and the window answers "back".
     void AcceptSelection();
 

@@ -176,19 +176,16 @@ void MainScreen::RefreshButtons()
 
 void MainScreen::Dim(bool on)
 {
-    if (on) {
-        if (mPlayerName)
-            mPlayerName->SetText(nstd::string());
-        if (!HasWidget(mDimmer.get()))
-            AddWidget(mDimmer.get());
-        return;
-    }
+    // The greeting stays readable under the dimmer: the smaller windows leave it in view, and a
+    // greeting without its name looks as if no one were playing.
     if (mPlayerName) {
         ProfileManager* profiles = Profiles();
         nstd::string name = profiles ? profiles->GetCurrentProfileName() : nstd::string();
         mPlayerName->SetText(name == ProfileManager::kBuiltInName ? nstd::string() : name);
     }
-    if (HasWidget(mDimmer.get()))
+    if (on && !HasWidget(mDimmer.get()))
+        AddWidget(mDimmer.get());
+    else if (!on && HasWidget(mDimmer.get()))
         RemoveWidget(mDimmer.get());
 }
 

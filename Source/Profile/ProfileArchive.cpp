@@ -1,6 +1,7 @@
 #include "Profile/ProfileArchive.h"
 
 #include "vorn/core/Debug.h"
+#include "vorn/core/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,46 @@ namespace {
 
 constexpr int kIntChunk = 128;
 
+constexpr std::uint32_t kNotUtf8 = 0xffffffff;
+
 } // namespace
+
+std::string ReadableText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[pos]);
+        std::size_t count = text.size() - pos;
+        if (c < 0x80 || vorn::Utf8DecodeOne(text.data() + pos, count, kNotUtf8) != kNotUtf8) {
+            count = c < 0x80 ? 1 : count;
+            out.append(text, pos, count);
+            pos += count;
+            continue;
+        }
+        out += static_cast<char>(0xc0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+        ++pos;
+    }
+    return out;
+}
+
+nstd::string Latin1Text(const nstd::string& text)
+{
+    std::string out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t count = text.size() - pos;
+        const std::uint32_t code = vorn::Utf8DecodeOne(text.data() + pos, count, kNotUtf8);
+        if (code >= 0x80 && code <= 0xff) {
+            out += static_cast<char>(code);
+        } else {
+            count = std::max<std::size_t>(count, 1);
+            out.append(text.data() + pos, count);
+        }
+        pos += count;
+    }
+    return nstd::string(out.c_str(), out.size());
+}
 
 bool Attribute(VFS::IOArchive& archive, const char* name, std::uint8_t& value, bool fallback)
 {

@@ -13,8 +13,18 @@
 #include "vorn/core/Vector.h"
 
 #include <cstdint>
+#include <limits>
+#include <string>
 
 namespace ProfileIO {
+
+// Older versions wrote the letters of a name beyond ASCII as raw Latin-1 bytes, which no XML reader
+// takes: the text with each byte that does not begin a UTF-8 sequence made the UTF-8 of its letter.
+std::string ReadableText(const std::string& text);
+
+// A UTF-8 text as those versions held it, one byte per letter up to U+00FF (larger letters left as
+// they are).
+nstd::string Latin1Text(const nstd::string& text);
 
 // A value attribute with its default; true when the attribute was written or found.
 template <class T> bool Attribute(VFS::IOArchive& archive, const char* name, T& value, const T& fallback)

@@ -25,15 +25,25 @@ std::string SaveProfileDocument(UserProfile& profile, const nstd::string& salt)
 
 bool LoadProfileDocument(const std::string& text, UserProfile& profile, const nstd::string& salt, bool verify)
 {
-    std::istringstream in(text);
+    const std::string readable = ProfileIO::ReadableText(text);
+    std::istringstream in(readable);
     VFS::LoaderXml loader(in, kFileName);
     VFS::ArchiveSection root(loader, "Profile");
     if (loader.HasError() || !root)
         return false;
-    if (verify)
+    if (verify && readable == text)
         return profile.SerializeSigned(loader, salt);
     nstd::string signature;
-    return ProfileIO::RequiredTag(loader, "Signature", signature) && profile.Serialize(loader);
+    if (!ProfileIO::RequiredTag(loader, "Signature", signature) || !profile.Serialize(loader))
+        return false;
+    if (!verify)
+        return true;
+    // A file of an older version signed the player's name in the raw bytes it holds.
+    const nstd::string name = profile.Name;
+    profile.Name = ProfileIO::Latin1Text(name);
+    const bool signedAsWritten = signature == ProfileSignature(profile, salt);
+    profile.Name = name;
+    return signedAsWritten;
 }
 
 bool ResignProfileDocument(std::string& text, const nstd::string& salt)

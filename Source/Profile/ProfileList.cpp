@@ -48,7 +48,7 @@ bool IsValid(const ProfileList& list)
 
 ProfileList::Read LoadProfileList(const std::string& text, ProfileList& list)
 {
-    std::istringstream in(text);
+    std::istringstream in(ProfileIO::ReadableText(text));
     VFS::LoaderXml loader(in, kFileName);
     VFS::ArchiveSection root(loader, "Profiles");
     nstd::string signature;

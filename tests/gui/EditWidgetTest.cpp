@@ -33,14 +33,14 @@ struct FilteringListener : Quodle::EditListener {
         entered.push_back(std::to_string(id) + ":" + text.c_str());
     }
     bool AcceptKey(int, int key) override { return key != refusedKey; }
-    bool AcceptChar(int, char c) override { return c != refusedChar; }
+    bool AcceptChar(int, int c) override { return c != refusedChar; }
     bool AcceptText(int, const nstd::string& text) override
     {
         return text.find(refusedInText) == nstd::string::npos;
     }
 
     int refusedKey = -1;
-    char refusedChar = 0;
+    int refusedChar = 0;
     char refusedInText = '#';
     std::vector<std::string> entered;
 };
@@ -122,6 +122,37 @@ TEST_F(EditFixture, TypingStopsAtTheCharacterAndPixelLimits)
     listener.refusedChar = 'z';
     Type("\x01z");
     EXPECT_EQ(Text(), "xhella");
+}
+
+// A letter beyond ASCII arrives as its UTF-8 bytes: it is typed, stepped over, deleted and counted
+// against the limit as one letter, and the filter sees its code.
+TEST_F(EditFixture, LettersBeyondAsciiAreTypedSteppedOverAndDeletedWhole)
+{
+    Type("Jos\xc3\xa9");
+    EXPECT_EQ(Text(), "Jos\xc3\xa9");
+    EXPECT_EQ(edit->mCaret, 5);
+    Press(kLeft);
+    EXPECT_EQ(edit->mCaret, 3);
+    Press(kRight);
+    EXPECT_EQ(edit->mCaret, 5);
+    Press(kBackspace);
+    EXPECT_EQ(Text(), "Jos");
+    // A stray continuation byte, and a letter cut short by another, leave nothing behind.
+    Type("\xa9\xc3x");
+    EXPECT_EQ(Text(), "Josx");
+    listener.refusedChar = 0xfc;
+    Type("\xc3\xbc\xe2\x82\xac");
+    EXPECT_EQ(Text(), "Josx\xe2\x82\xac");
+    edit->mCharLimit = 6;
+    Type("\xc3\xa9\xc3\xa9");
+    EXPECT_EQ(Text(), "Josx\xe2\x82\xac\xc3\xa9");
+    Press(kHome);
+    Press(kRight);
+    Press(kRight);
+    Press(kRight);
+    Press(kRight);
+    Press(kDelete);
+    EXPECT_EQ(Text(), "Josx\xc3\xa9");
 }
 
 TEST_F(EditFixture, ARefusedTextBringsBackTextCaretAndSelection)

@@ -2,9 +2,11 @@
 
 // A font without glyphs for measuring tests: every printable character is 10 pixels wide except
 // '*', which is 4 (so that a masked text measures differently from its clear text); control
-// characters have no width. It keeps what it was asked to draw, with the render's colour then.
+// characters have no width. Texts are read as UTF-8. It keeps what it was asked to draw, with the render's
+// colour then.
 
 #include "vorn/_quodle/font/Font.h"
+#include "vorn/core/utf8.h"
 #include "vorn/render/RenderInterface.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -32,6 +34,13 @@ public:
         if (c < 32)
             return 0;
         return c == '*' ? kStarWidth : kCharWidth;
+    }
+    int NextChar(const char* text, int* length) const override
+    {
+        std::size_t count = static_cast<std::size_t>(*length < 0 ? 4 : *length);
+        const auto c = static_cast<int>(vorn::Utf8DecodeOne(text, count, '?'));
+        *length = static_cast<int>(count);
+        return c;
     }
     void DrawString(
         vorn::Render& render, const char* text, int length, const Quodle::TPoint<int>& at) override

@@ -33,6 +33,32 @@ namespace Quodle {
 namespace {
 
 constexpr char16_t kInvisClass[] = u"__InvisWindow__";
+
+// Characters arrive as UTF-16 units and the widgets hold text as UTF-8, so a letter beyond ASCII is
+// handed on as its UTF-8 bytes, one after the other; a pair of surrogates makes one letter. A lone
+// surrogate is dropped.
+std::string TypedText(WPARAM unit)
+{
+    static char16_t high = 0;
+    char16_t units[2] = { static_cast<char16_t>(unit), 0 };
+    int count = 1;
+    if (unit >= 0xd800 && unit < 0xdc00) {
+        high = static_cast<char16_t>(unit);
+        return std::string();
+    }
+    if (unit >= 0xdc00 && unit < 0xe000) {
+        if (!high)
+            return std::string();
+        units[0] = high;
+        units[1] = static_cast<char16_t>(unit);
+        count = 2;
+    }
+    high = 0;
+    if (unit < 0x80)
+        return std::string(1, static_cast<char>(unit));
+    char bytes[8];
+    return std::string(bytes, static_cast<std::size_t>(vorn::WideToUtf8(units, count, bytes, sizeof bytes)));
+}
 constexpr char16_t kMainClass[] = u"__VornMainWindow__";
 constexpr DWORD kWindowedStyle = 0x86CB0000u;
 constexpr DWORD kFullScreenStyle = 0x90000000u;
@@ -411,8 +437,10 @@ void QuodleAppBase::HandleDeferred(const DeferredMessage& record)
         return;
     case WM_CHAR:
         sLastInputTime = sLastTimerTick;
-        if (wm)
-            wm->KeyChar(static_cast<char>(record.wParam));
+        if (wm) {
+            for (char c : TypedText(record.wParam))
+                wm->KeyChar(c);
+        }
         return;
     case WM_SIZE:
         if (!mainWindow || quitting)

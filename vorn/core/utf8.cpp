@@ -32,8 +32,8 @@ bool IsLowSurrogate(std::uint32_t unit)
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// Writes one code point as UTF-8 when it fits into room bytes; returns the bytes written (0 when
-// it does not fit).
+} // namespace
+
 int EncodeUtf8(std::uint32_t value, char* out, int room)
 {
     int length = value < 0x80 ? 1 : value < 0x800 ? 2 : value < 0x10000 ? 3 : 4;
@@ -47,8 +47,6 @@ int EncodeUtf8(std::uint32_t value, char* out, int room)
     out[0] = static_cast<char>(kLeadBits[length] | value);
     return length;
 }
-
-} // namespace
 
 std::uint32_t Utf8DecodeOne(const char* bytes, std::size_t& count, std::uint32_t replacement)
 {

@@ -11,6 +11,10 @@ namespace vorn {
 // encoded surrogates are passed through.
 std::uint32_t Utf8DecodeOne(const char* bytes, std::size_t& count, std::uint32_t replacement);
 
+// Writes one code point as UTF-8 when it fits into room bytes; returns the bytes written (0 when
+// it does not fit).
+int EncodeUtf8(std::uint32_t value, char* out, int room);
+
 // UTF-8 to UTF-16 into a buffer of bufferSize units, always terminated; length -1 reads up to the
 // zero. Returns the units written, without the terminator.
 int Utf8ToWideZ(const char* text, int length, char16_t* buffer, int bufferSize);

@@ -4,6 +4,8 @@
 #include "Gui/GuiProfile.h"
 #include "Gui/MainScreen.h"
 #include "compat/win32/WinMessageBox.h"
+#include "vorn/_zeth/sg/SGxSimpleVisitor.h"
+#include "vorn/_zeth/sg/SGxText.h"
 
 #include <filesystem>
 
@@ -26,6 +28,18 @@ protected:
             menu.UpdateF(10.0f);
     }
 };
+
+// The texts a button's scene shows, one after the other.
+std::string ShownText(GuiNodeButton& button)
+{
+    struct Reader : Zeth::SGxSimpleVisitor {
+        using Zeth::SGxSimpleVisitor::visit;
+        void visit(Zeth::SGxText& node) override { text += node.text.c_str(); }
+        std::string text;
+    } reader;
+    button.MainScene()->accept(reader);
+    return reader.text;
+}
 
 } // namespace
 
@@ -100,6 +114,33 @@ TEST_F(MainScreenTest, PlayingAFinishedStoryAgainAsksAndStartsAfresh)
     EXPECT_EQ(Profiles().GetCurrentProfile().mGameState.StandartScene, 0);
     EXPECT_TRUE(Profiles().GetCurrentProfile().mGameState.StandartScenes.empty());
     EXPECT_NE(menu.DifficultyScreen(), nullptr);
+}
+
+// The greeting keeps the player's name while the menu is dimmed behind the player windows, also
+// when the smaller new-player window leaves it in view.
+TEST_F(MainScreenTest, TheGreetingKeepsThePlayersNameBehindThePlayerWindows)
+{
+    ASSERT_TRUE(Profiles().CreateProfile("ANNA", true));
+    MainScreen& menu = Show();
+    Run(menu, 1.2f);
+    GuiNodeButton* greeting = menu.FindButton("PlayerName");
+    ASSERT_NE(greeting, nullptr);
+    EXPECT_EQ(ShownText(*greeting), "ANNA");
+    menu.OnButton("NotYou");
+    auto* players = dynamic_cast<GuiProfile*>(menu.ProfileScreen());
+    ASSERT_NE(players, nullptr);
+    EXPECT_TRUE(menu.IsDimmed());
+    EXPECT_EQ(ShownText(*greeting), "ANNA");
+    Click(*players, "new_player");
+    ASSERT_NE(players->SubWindow(), nullptr);
+    EXPECT_EQ(ShownText(*greeting), "ANNA");
+    Click(dynamic_cast<GuiWidget&>(*players->SubWindow()), "cancel");
+    Click(*players, "delete");
+    EXPECT_EQ(ShownText(*greeting), "ANNA");
+    Click(dynamic_cast<GuiWidget&>(*players->SubWindow()), "delete_ok");
+    menu.OnMenu("back");
+    EXPECT_FALSE(menu.IsDimmed());
+    EXPECT_EQ(ShownText(*greeting), "") << "no player left to greet";
 }
 
 namespace {

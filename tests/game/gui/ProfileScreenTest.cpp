@@ -89,11 +89,32 @@ TEST_F(ProfileScreenTest, NewPlayerIsDisabledWhenTheListIsFull)
     EXPECT_EQ(Profiles().GetCurrentProfileName(), "A");
 }
 
+// Declining to delete the player chosen in the list leaves that player chosen, not the current one.
+TEST_F(ProfileScreenTest, CancellingADeletionKeepsThePlayerChosenForIt)
+{
+    for (const char* name : { "A", "B", "C" })
+        ASSERT_TRUE(Profiles().CreateProfile(name, true));
+    boost::intrusive_ptr<GuiProfile> screen = Open();
+    screen->List()->OnCheck("1", true);
+    Click(*screen, "delete");
+    ASSERT_NE(dynamic_cast<GuiDeleteProfile*>(screen->SubWindow()), nullptr);
+    Click(dynamic_cast<GuiWidget&>(*screen->SubWindow()), "delete_cancel");
+    EXPECT_EQ(screen->SubWindow(), nullptr);
+    EXPECT_EQ(screen->Selected(), "B");
+    EXPECT_EQ(screen->List()->GetSelected(), "B");
+    EXPECT_EQ(Profiles().GetCurrentProfileName(), "C") << "nothing was chosen yet";
+    Click(*screen, "delete");
+    Click(dynamic_cast<GuiWidget&>(*screen->SubWindow()), "delete_ok");
+    EXPECT_EQ(Profiles().GetProfiles().size(), 2u);
+    EXPECT_EQ(screen->Selected(), "C") << "after a deletion the current player is chosen again";
+}
+
 // Two blanks in a row are refused, and so is a character that would make the name 290 pixels wide.
 TEST_F(ProfileScreenTest, TheNameFieldRefusesDoubleBlanksAndOverlongNames)
 {
     boost::intrusive_ptr<GuiNewProfile> window(new GuiNewProfile(&mOwner));
     window->Edit()->SetTextFont(new game_testing::TestFont);
+    window->Edit()->mCharLimit = -1;
     window->Edit()->mText = "AB ";
     window->Edit()->mCaret = 3;
     EXPECT_FALSE(window->AcceptChar(0, ' '));
@@ -103,4 +124,30 @@ TEST_F(ProfileScreenTest, TheNameFieldRefusesDoubleBlanksAndOverlongNames)
     EXPECT_FALSE(window->AcceptChar(0, 'A')) << "6 pixels a letter: 49 letters are 294 pixels";
     window->Edit()->mText = nstd::string(std::string(47, 'A').c_str());
     EXPECT_TRUE(window->AcceptChar(0, 'A'));
+}
+
+// The field takes the letters its font draws, Latin-1 or not, and refuses one the font lacks; a
+// letter refused for want of room is said under the field until the name changes.
+TEST_F(ProfileScreenTest, TheNameFieldTakesTheFontsLettersAndSaysWhenItIsFull)
+{
+    boost::intrusive_ptr<GuiNewProfile> window(new GuiNewProfile(&mOwner));
+    boost::intrusive_ptr<game_testing::TestFont> font(new game_testing::TestFont);
+    font->utf8 = true;
+    font->widths[0x141] = 0; // "\xc5\x81", a letter the font does not have
+    GuiEditWidget& edit = *window->Edit();
+    edit.SetTextFont(font);
+    edit.mCharLimit = 3;
+    for (char c : std::string("\xc3\xa9\xc5\x81\xc3\xbc"))
+        edit.KeyChar(c);
+    EXPECT_EQ(std::string(edit.mText.c_str()), "\xc3\xa9\xc3\xbc");
+    EXPECT_FALSE(window->NameFull());
+    edit.KeyChar('a');
+    edit.KeyChar('b');
+    EXPECT_EQ(std::string(edit.mText.c_str()),
+        "\xc3\xa9\xc3\xbc"
+        "a");
+    EXPECT_TRUE(window->NameFull()) << "the fourth letter found no room";
+    edit.HandleKey(8, 0);
+    EXPECT_FALSE(window->NameFull());
+    EXPECT_EQ(std::string(edit.mText.c_str()), "\xc3\xa9\xc3\xbc");
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -496,4 +497,71 @@ TEST_F(ProfileManagerTest, FoldersTheListDoesNotNameJoinItOrGoWithTheDeletionItR
         EXPECT_EQ(Names(Start()), c.players);
         EXPECT_TRUE(mEnv.Messages().empty());
     }
+}
+
+namespace {
+
+bool OnlyAscii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+// Names in any letter go into the ascii-declared files as character references, so the files hold
+// only what they declare, and come back as typed.
+TEST_F(ProfileManagerTest, NamesInAnyLetterAreWrittenAsReferencesAndReadBack)
+{
+    const char* const names[] = {
+        "Anna",
+        "Jos\xc3\xa9 M\xc3\xbcller", // Latin-1 letters
+        "\xc5\x81ucja \xc3\x98rsted", // a letter beyond Latin-1 beside one within it
+        "Tom & Jerry",
+        "a&#x41;b", // reads back as typed, not as the letter it spells
+        "<\"'>",
+    };
+    {
+        ProfileManager& manager = Start();
+        for (const char* name : names) {
+            ASSERT_TRUE(manager.CreateProfile(name, true)) << name;
+            ASSERT_TRUE(manager.SaveAll(true)) << name;
+        }
+    }
+    EXPECT_TRUE(OnlyAscii(testing_support::TempDir::read(mEnv.Path("Profiles.xml"))));
+    for (int slot = 0; slot < 6; ++slot)
+        EXPECT_TRUE(
+            OnlyAscii(testing_support::TempDir::read(mEnv.Path(std::to_string(slot) + "/Profile.xml"))))
+            << slot;
+    EXPECT_NE(testing_support::TempDir::read(mEnv.Path("1/Profile.xml")).find("Jos&#xE9; M&#xFC;ller"),
+        std::string::npos);
+    ProfileManager& reread = Start();
+    EXPECT_EQ(Names(reread), std::vector<std::string>(std::begin(names), std::end(names)));
+    EXPECT_EQ(reread.GetCurrentProfileName(), names[5]);
+    EXPECT_TRUE(mEnv.Messages().empty());
+}
+
+// Files of older versions hold the name's letters as raw Latin-1 bytes: they are still read, the
+// signature taken over those bytes still matches, and the next save writes references.
+TEST_F(ProfileManagerTest, OlderFilesWithRawLatin1NamesAreStillRead)
+{
+    StartWith({ "Jos\xc3\xa9 M\xc3\xbcller", "Bo" });
+    Corrupt("Profiles.xml", "&#xE9;", "\xe9");
+    Corrupt("Profiles.xml", "&#xFC;", "\xfc");
+    // The older version signed the name as it held it, and wrote those bytes as they were.
+    UserProfile older;
+    ASSERT_TRUE(
+        LoadProfileDocument(testing_support::TempDir::read(mEnv.Path("0/Profile.xml")), older, kSalt, false));
+    older.Name = "Jos\xe9 M\xfcller";
+    std::string text = SaveProfileDocument(older, kSalt);
+    for (auto [from, to] : { std::pair { "&#xE9;", "\xe9" }, std::pair { "&#xFC;", "\xfc" } })
+        text.replace(text.find(from), std::string(from).size(), to);
+    std::ofstream(mEnv.Path("0/Profile.xml"), std::ios::binary | std::ios::trunc) << text;
+
+    ProfileManager& manager = Start();
+    EXPECT_EQ(Names(manager), (std::vector<std::string> { "Jos\xc3\xa9 M\xc3\xbcller", "Bo" }));
+    EXPECT_TRUE(mEnv.Messages().empty());
+    manager.SelectProfile(0);
+    ASSERT_TRUE(manager.SaveAll(true));
+    EXPECT_TRUE(OnlyAscii(testing_support::TempDir::read(mEnv.Path("0/Profile.xml"))));
+    EXPECT_EQ(Names(Start()), (std::vector<std::string> { "Jos\xc3\xa9 M\xc3\xbcller", "Bo" }));
 }

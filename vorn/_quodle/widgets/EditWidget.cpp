@@ -31,6 +31,19 @@ constexpr int kFirstLetterKey = 65;
 constexpr int kLastLetterKey = 89;
 constexpr int kBigScrollStep = 10;
 
+// A byte inside a UTF-8 sequence, after its first.
+bool IsContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
+}
+
+// The length of the UTF-8 sequence a byte begins; 1 for a byte that begins none.
+std::size_t SequenceLength(char c)
+{
+    const auto lead = static_cast<unsigned char>(c);
+    return lead >= 0xf0 && lead < 0xf8 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+}
+
 } // namespace
 
 EditWidget::EditWidget(int id, EditListener* listener)
@@ -196,7 +209,21 @@ bool EditWidget::IsKeyHeld(int key) const
 
 void EditWidget::KeyChar(char c)
 {
-    HandleKey(0, c);
+    // A letter beyond ASCII comes as its UTF-8 bytes one by one, and is typed once it is whole.
+    if (static_cast<unsigned char>(c) < 0x80) {
+        mPendingChar.clear();
+        HandleKey(0, c);
+        return;
+    }
+    if (!IsContinuation(c))
+        mPendingChar.assign(1, c);
+    else if (!mPendingChar.empty())
+        mPendingChar += c;
+    if (mPendingChar.empty() || mPendingChar.size() < SequenceLength(mPendingChar[0]))
+        return;
+    const std::string letter = std::move(mPendingChar);
+    mPendingChar.clear();
+    HandleInput(0, letter);
 }
 
 void EditWidget::KeyDown(int key)
@@ -216,12 +243,14 @@ int EditWidget::CaretIndexAt(int x, int /*y*/)
         return index;
     const nstd::string& shown = GetDisplayString();
     const char* first = shown.data() + std::min(mFirstShown, static_cast<int>(shown.size()));
-    for (int i = mFirstShown; i < static_cast<int>(shown.size()); ++i) {
+    for (int i = mFirstShown; i < static_cast<int>(shown.size());) {
+        const int next = mMaskChar ? i + 1 : std::min(NextCharStart(i), static_cast<int>(shown.size()));
         const int before = mTextFont->StringWidth(first, i - mFirstShown);
-        const int after = mTextFont->StringWidth(first, i + 1 - mFirstShown);
+        const int after = mTextFont->StringWidth(first, next - mFirstShown);
         // Past the middle of a character (the text starts after the inset) puts the caret after it.
         if (x >= (before + after) / 2 + kTextInset + 1)
-            index = i + 1;
+            index = next;
+        i = next;
     }
     return index;
 }
@@ -250,9 +279,12 @@ void EditWidget::ScrollToCaret(bool bigJump)
         return;
     // The last character is always shown; a field too narrow for even one character stops there
     // instead of trying forever.
-    const int lastStart = std::max(TextLength() - 1, 0);
+    const int lastStart = std::max(PreviousCharStart(TextLength()), 0);
     while (ShownWidth(mCaret) - ShownWidth(mFirstShown) >= mWidth - 2 * kTextInset) {
-        const int next = std::min(mFirstShown + step, lastStart);
+        int next = mFirstShown;
+        for (int letter = 0; letter < step && next < lastStart; ++letter)
+            next = NextCharStart(next);
+        next = std::min(next, lastStart);
         if (next <= mFirstShown)
             break;
         mFirstShown = next;
@@ -302,6 +334,12 @@ void EditWidget::DeleteSelection()
     mAnchor = -1;
 }
 
+int EditWidget::TypedCode(const std::string& typed) const
+{
+    int length = static_cast<int>(typed.size());
+    return mTextFont ? mTextFont->NextChar(typed.data(), &length) : static_cast<unsigned char>(typed[0]);
+}
+
 void EditWidget::InsertAtCaret(const char* s, int length)
 {
     if (HasSelection())
@@ -329,7 +367,7 @@ void EditWidget::Paste()
         int length = static_cast<int>(clip.size() - pos);
         const int c = mTextFont ? mTextFont->NextChar(clip.data() + pos, &length) : clip[pos];
         length = std::clamp(length, 1, static_cast<int>(clip.size() - pos));
-        if (!mListener || mListener->AcceptChar(mWidgetId, static_cast<char>(c)))
+        if (!mListener || mListener->AcceptChar(mWidgetId, c))
             InsertAtCaret(clip.data() + pos, length);
         pos += length;
     }
@@ -345,7 +383,7 @@ void EditWidget::MoveCaretLeft(bool ctrl, bool shift)
     } else if (!shift && HasSelection()) {
         mCaret = SelectionStart();
     } else {
-        --mCaret;
+        mCaret = PreviousCharStart(mCaret);
     }
 }
 
@@ -359,17 +397,39 @@ void EditWidget::MoveCaretRight(bool ctrl, bool shift)
     } else if (!shift && HasSelection()) {
         mCaret = SelectionEnd();
     } else {
-        ++mCaret;
+        mCaret = NextCharStart(mCaret);
     }
+}
+
+int EditWidget::PreviousCharStart(int index) const
+{
+    --index;
+    while (index > 0 && index < TextLength() && IsContinuation(mText.data()[index]))
+        --index;
+    return index;
+}
+
+int EditWidget::NextCharStart(int index) const
+{
+    ++index;
+    while (index > 0 && index < TextLength() && IsContinuation(mText.data()[index]))
+        ++index;
+    return index;
 }
 
 void EditWidget::ApplyLimits()
 {
-    if (mCharLimit >= 0 && TextLength() > mCharLimit)
-        mText.erase(mCharLimit);
+    // The limit counts letters, so a letter of several bytes is kept or dropped whole.
+    if (mCharLimit >= 0) {
+        int end = 0;
+        for (int letters = 0; end < TextLength() && letters < mCharLimit; ++letters)
+            end = NextCharStart(end);
+        if (end < TextLength())
+            mText.erase(end);
+    }
     if (mPixelLimit >= 1 && mTextFont) {
         while (!mText.empty() && ShownWidth(TextLength()) > mPixelLimit)
-            mText.erase(mText.size() - 1);
+            mText.erase(PreviousCharStart(TextLength()));
     }
     mCaret = std::clamp(mCaret, 0, TextLength());
     mAnchor = std::min(mAnchor, TextLength());
@@ -377,6 +437,12 @@ void EditWidget::ApplyLimits()
 
 void EditWidget::HandleKey(int key, char c)
 {
+    HandleInput(key, c ? std::string(1, c) : std::string());
+}
+
+void EditWidget::HandleInput(int key, const std::string& typed)
+{
+    const char c = typed.size() == 1 ? typed[0] : 0;
     if (key == kShiftKey || key == kCtrlKey)
         return;
     const bool shift = IsKeyHeld(kShiftKey);
@@ -404,10 +470,12 @@ void EditWidget::HandleKey(int key, char c)
     } else if (key == kBackspaceKey || key == kDeleteKey) {
         if (HasSelection())
             DeleteSelection();
-        else if (key == kBackspaceKey && mCaret > 0)
-            mText.erase(--mCaret, 1);
-        else if (key == kDeleteKey && mCaret < TextLength())
-            mText.erase(mCaret, 1);
+        else if (key == kBackspaceKey && mCaret > 0) {
+            const int start = PreviousCharStart(mCaret);
+            mText.erase(start, mCaret - start);
+            mCaret = start;
+        } else if (key == kDeleteKey && mCaret < TextLength())
+            mText.erase(mCaret, NextCharStart(mCaret) - mCaret);
     } else if (key == kHomeKey) {
         mCaret = 0;
     } else if (key == kEndKey) {
@@ -415,11 +483,12 @@ void EditWidget::HandleKey(int key, char c)
     } else if (key == kEnterKey) {
         if (mListener)
             mListener->TextEntered(mWidgetId, mText);
-    } else if (static_cast<unsigned char>(c) >= 32 && mTextFont && mTextFont->StringWidth(&c, 1) >= 1
-        && (!mListener || mListener->AcceptChar(mWidgetId, c))) {
+    } else if (!typed.empty() && static_cast<unsigned char>(typed[0]) >= 32 && mTextFont
+        && mTextFont->StringWidth(typed.data(), static_cast<int>(typed.size())) >= 1
+        && (!mListener || mListener->AcceptChar(mWidgetId, TypedCode(typed)))) {
         if (!HasSelection())
             mLastEditAt = mCaret;
-        InsertAtCaret(&c, 1);
+        InsertAtCaret(typed.data(), static_cast<int>(typed.size()));
         ScrollToCaret(false);
     }
 

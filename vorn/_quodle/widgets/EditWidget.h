@@ -5,7 +5,8 @@
 // limits in characters and in pixels, and a listener that filters keys, characters and whole
 // texts and hears the text on Enter.
 //
-// Positions (caret, anchor, first shown) are byte offsets into mText.
+// Positions (caret, anchor, first shown) are byte offsets into mText. Text is UTF-8: a letter of
+// several bytes is typed, stepped over, deleted and cut at the limits as one.
 
 #include "vorn/_quodle/font/Font.h"
 #include "vorn/_quodle/widgets/EditListener.h"
@@ -13,6 +14,7 @@
 #include "vorn/core/String.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Quodle {
 
@@ -95,8 +97,17 @@ public:
     int mUndoAnchor = -1;
     // Where the last single character went in; -1 after an undo.
     int mLastEditAt = -1;
+    // The bytes of a letter typed so far, until its UTF-8 sequence is whole.
+    std::string mPendingChar;
 
 private:
+    // HandleKey with the typed letter as its UTF-8 bytes (none for a key).
+    void HandleInput(int key, const std::string& typed);
+    // The character code of a typed letter, as the font reads it.
+    int TypedCode(const std::string& typed) const;
+    // Where the letter before, or after, the one at a position begins.
+    int PreviousCharStart(int index) const;
+    int NextCharStart(int index) const;
     int TextLength() const { return static_cast<int>(mText.size()); }
     // The width of the first count bytes of the shown string.
     int ShownWidth(int count);

@@ -1,14 +1,50 @@
 #include "vorn/_zeth/serial/SaverXml.h"
 
+#include "vorn/core/CaseCompare.h"
 #include "vorn/core/Debug.h"
+#include "vorn/core/utf8.h"
 
 #include <tinyxml.h>
 
+#include <cstdio>
+
 namespace VFS {
+
+namespace {
+
+// The printed document with every character beyond ASCII as a character reference. TinyXML prints
+// such characters as they are and escapes every "&" it is given, so the references are made here.
+std::string AsciiText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[pos]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++pos;
+            continue;
+        }
+        std::size_t count = text.size() - pos;
+        std::uint32_t code = vorn::Utf8DecodeOne(text.data() + pos, count, 0);
+        if (code == 0 || count == 0) {
+            code = c;
+            count = 1;
+        }
+        char reference[16];
+        std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(code));
+        out += reference;
+        pos += count;
+    }
+    return out;
+}
+
+} // namespace
 
 SaverXml::SaverXml(std::ostream& output, const char* name, const char* encoding)
     : mOutput(output)
     , mPlainDeclaration(!encoding || !*encoding)
+    , mAscii(encoding && vorn::EqualsNoCase(encoding, "ascii"))
     , mDocument(std::make_unique<TiXmlDocument>())
     , mCurrent(mDocument.get())
 {
@@ -25,7 +61,7 @@ SaverXml::~SaverXml()
     mDocument->Accept(&printer);
     if (mPlainDeclaration)
         mOutput << "<?xml version=\"1.0\"?>" << printer.LineBreak();
-    mOutput << printer.Str();
+    mOutput << (mAscii ? AsciiText(printer.Str()) : std::string(printer.Str()));
 }
 
 void SaverXml::Flush()

@@ -20,7 +20,9 @@ namespace VFS {
 class SaverXml : public SaverTxt {
 public:
     // A non-empty encoding E gives the declaration <?xml version="1.0" encoding="E" ?>, none gives
-    // <?xml version="1.0"?>.
+    // <?xml version="1.0"?>. With the encoding "ascii" every character beyond ASCII (UTF-8 text, a
+    // byte that is not UTF-8 taken as Latin-1) is written as a character reference, so that the
+    // file holds only what it declares and reads back as UTF-8 text.
     SaverXml(std::ostream& output, const char* name, const char* encoding = nullptr);
     ~SaverXml() override;
 
@@ -42,6 +44,7 @@ private:
 
     std::ostream& mOutput;
     bool mPlainDeclaration;
+    bool mAscii;
     std::unique_ptr<TiXmlDocument> mDocument;
     TiXmlNode* mCurrent;
     TiXmlElement* mPendingTag = nullptr;
