@@ -12,11 +12,11 @@
 #include "vorn/_zeth/gui/TypedValue.h"
 #include "vorn/_zeth/gui/WidgetFactory.h"
 #include "vorn/_zeth/serial/AppProps.h"
-#include "vorn/core/Debug.h"
-#include "vorn/sound/Device.h"
 #include "vorn/_zeth/sg/DrawNodeTree.h"
 #include "vorn/_zeth/sg/SGxFindVisitor.h"
 #include "vorn/_zeth/sg/SGxUserProps.h"
+#include "vorn/core/Debug.h"
+#include "vorn/sound/Device.h"
 
 #include <algorithm>
 
@@ -54,13 +54,32 @@ struct TitleScreen::Splash {
             image = Quodle::Image::Get(nstd::string("publisher\\logo") + static_cast<char>('0' + next));
             ++next;
         }
+        shownAny = shownAny || image != nullptr;
         return image != nullptr;
+    }
+
+    // A click on a picture fades it out from where it stands: a cut to the next one (or to the
+    // screen after the last) would flash. False when no picture is on the screen.
+    bool Skip()
+    {
+        if (!image)
+            return false;
+        if (time < kHoldUntil)
+            time = kEnd - static_cast<float>(alpha) / 255.0f * kFadeTime;
+        return true;
     }
 
     // Advances the splash by dt seconds; false once it is over.
     bool Update(float dt)
     {
         time += dt;
+        // After the last picture has faded out the screen is already dark: the light fade that
+        // stands in for absent pictures would only flash.
+        if (!image && shownAny) {
+            alpha = 255;
+            showing = false;
+            return false;
+        }
         if (!image) {
             alpha = time >= kFadeTime ? 255 : static_cast<int>(time / kFadeTime * 255.0f);
             showing = time < kFadeTime;
@@ -84,6 +103,7 @@ struct TitleScreen::Splash {
     float time = 0.0f;
     int alpha = 0;
     bool showing = true;
+    bool shownAny = false;
 };
 
 TitleScreen::TitleScreen()
@@ -99,7 +119,8 @@ bool TitleScreen::OpenDebugWindow()
     Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
     if (!PropertyBool("StartDebugWidget") || !resources)
         return false;
-    Quodle::ResourceManager::BaseRes* record = resources->LoadedResource("GUI_DEBUG_START", Zeth::Gui::Res::TypeId());
+    Quodle::ResourceManager::BaseRes* record
+        = resources->LoadedResource("GUI_DEBUG_START", Zeth::Gui::Res::TypeId());
     mDebugWindow = record ? Zeth::Gui::CreateWidget(Zeth::Gui::Res::GetProto(record)) : nullptr;
     if (!mDebugWindow)
         return false;
@@ -179,7 +200,8 @@ void TitleScreen::LoadLogo()
 {
     if (PropertyBool("NoParallaxNeeded"))
         return;
-    VFS::LoadXmlObjectOnce(mLogo, "objs/KorvaneLogo/korvanelogo.obj.xml", Quodle::ResourceManager::Instance());
+    VFS::LoadXmlObjectOnce(
+        mLogo, "objs/KorvaneLogo/korvanelogo.obj.xml", Quodle::ResourceManager::Instance());
     if (!mLogo)
         return;
     Zeth::SGxFindVisitorT<Zeth::SGxUserProps> props;
@@ -280,7 +302,7 @@ void TitleScreen::MouseUpPoint(int, int)
 {
     // A click skips the splash picture on the screen; once the pictures are over it must not start
     // their last fade again, or a player who keeps clicking never gets past it.
-    if (mDebugWindow || (mSplash->image && mSplash->LoadNext()))
+    if (mDebugWindow || mSplash->Skip())
         return;
     if (mLogoShown && mLoadingDone) {
         mFadeValue = 0.0f;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The first board on screen: the publisher's splash images ("publisher\logo0" to "logo6", each
-// faded in, held and faded out over five seconds, a click skipping one), then the maker's animated
+// faded in, held and faded out over five seconds, a click fading one out at once), then the maker's animated
 // logo, while the framework's loading thread loads the start-up resources. Once loading has
 // finished and the logo has played out it fades away and hands over to the application
 // (StartAfterLoading).

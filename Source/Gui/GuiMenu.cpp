@@ -56,7 +56,7 @@ void GuiMenu::EnableAspectCorrection()
 {
     GameApp* app = GameApp::Instance();
     if (GuiNodeButton* button = FindButton("check_box_WSC"))
-        button->SetDisabled(!app || !app->IsDisplaySizeDifferent());
+        button->SetDisabled(!app || !app->IsDisplayAspectDifferent());
 }
 
 void GuiMenu::OnSliderMove(const nstd::string& name, float value)

@@ -16,5 +16,6 @@ public:
     void OnSliderRelease(const nstd::string& name, float value) override;
 
 private:
+    // Wide-screen correction is offered only where it would change the picture.
     void EnableAspectCorrection();
 };

@@ -56,14 +56,37 @@ TEST_F(TitleScreenTest, SplashImagesFadeInHoldAndFadeOutAndMissingNumbersAreSkip
     EXPECT_EQ(title.SplashAlpha(), 255);
     Run(title, 300);
     EXPECT_NEAR(title.SplashAlpha(), 127, 2);
-    // The second image follows the first, and a click skips it.
+    // The second image follows the first.
     Run(title, 60);
     EXPECT_TRUE(title.IsSplashShowing());
     EXPECT_LT(title.SplashAlpha(), 255);
-    title.MouseUpPoint(1, 1);
-    EXPECT_TRUE(title.IsLogoShown()) << "no third image: the click asks for the logo";
-    Run(title, 101);
+}
+
+TEST_F(TitleScreenTest, AClickFadesThePictureOutFromWhereItStandsAndNoLightFollows)
+{
+    mData.Dir().write("publisher/readme.txt", "");
+    WriteSplash("publisher/logo0.png");
+    WriteSplash("publisher/logo1.png");
+    mData.Mount();
+    gamelib::TitleScreen title;
+    for (const int hundredths : { 200, 50 }) {
+        Run(title, hundredths);
+        const int before = title.SplashAlpha();
+        title.MouseUpPoint(1, 1);
+        EXPECT_EQ(title.SplashAlpha(), before) << "the click cuts nothing";
+        Run(title, 1);
+        EXPECT_LE(title.SplashAlpha(), before);
+        EXPECT_GE(title.SplashAlpha(), before - 5);
+        // A second click while it fades changes nothing.
+        title.MouseUpPoint(1, 1);
+        Run(title, 1);
+        EXPECT_FALSE(title.IsLogoShown());
+        Run(title, 100);
+    }
+    // Once the last picture has faded to black, the splash is over at once: no light screen (alpha
+    // below 255 without a picture) fades in its place.
     EXPECT_FALSE(title.IsSplashShowing());
+    EXPECT_EQ(title.SplashAlpha(), 255);
 }
 
 TEST_F(TitleScreenTest, ClicksFasterThanTheSplashFadeStillLetItEnd)

@@ -6,6 +6,8 @@
 #include "Gui/GuiGameMenu.h"
 #include "Gui/GuiMenu.h"
 #include "Gui/SliderButton.h"
+#include "compat/d3d8/AdapterSettings.h"
+#include "vorn/_platform/win32dx8/D3DInterface.h"
 #include "vorn/core/Generator.h"
 #include "vorn/sound/MasterVolume.h"
 
@@ -50,6 +52,31 @@ TEST_F(MenuTest, OptionSlidersSetTheVolumesAndBackSavesThem)
     EXPECT_FALSE(Profiles().GetCurrentProfile().Changed) << "saved";
     ProfileManager::Create("Profiles.xml");
     EXPECT_EQ(Profiles().GetCurrentProfile().MusicVolume, 25);
+}
+
+// Wide-screen correction is offered only where it changes the picture: on a full screen of another
+// shape than the game's. A display of the game's shape, larger or not, only scales it.
+TEST_F(MenuTest, WideScreenCorrectionIsDisabledWhereTheDisplayHasTheGamesShape)
+{
+    const struct {
+        UINT width, height;
+        bool offered;
+    } displays[] = { { 1024, 768, false }, { 1280, 960, false }, { 1600, 1200, false }, { 1280, 800, true },
+        { 1920, 1080, true } };
+    for (const auto& display : displays) {
+        SCOPED_TRACE(std::to_string(display.width) + "x" + std::to_string(display.height));
+        compat::d3d8::Adapter().desktop = { display.width, display.height, 60, D3DFMT_X8R8G8B8 };
+        compat::d3d8::Adapter().modes = { compat::d3d8::Adapter().desktop };
+        auto render = std::make_unique<Quodle::D3DInterface>(nullptr);
+        ASSERT_EQ(render->Init(nullptr, 1024, 768, false, nullptr), vorn::Render::RESULT_OK);
+        mApp.mRender = render.get();
+        boost::intrusive_ptr<GuiMenu> options(new GuiMenu(&mOwner));
+        Quodle::WidgetManager::Instance()->AddWidget(options.get());
+        EXPECT_EQ(options->FindButton("check_box_WSC")->mDisabled, !display.offered);
+        Quodle::WidgetManager::Instance()->RemoveWidget(options.get());
+        mApp.mRender = nullptr;
+    }
+    compat::d3d8::ResetAdapter();
 }
 
 // With no difficulty chosen, "ok" waits for a radio box; the choice is stored and announced.

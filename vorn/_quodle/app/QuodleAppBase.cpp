@@ -711,7 +711,8 @@ void QuodleAppBase::DrawFpsOverlay()
                 std::snprintf(text, sizeof text, "x%2.1f ", static_cast<double>(scale));
                 write(Zeth::Color(0xFF808080u));
             }
-            const std::int64_t textureBytes = std::max<std::int64_t>(0, vorn::TextureManager::sTextureBytes.load());
+            const std::int64_t textureBytes
+                = std::max<std::int64_t>(0, vorn::TextureManager::sTextureBytes.load());
             const float vm = static_cast<float>(textureBytes) / (1024.0f * 1024.0f);
             const std::uint64_t budget = render.VideoMemory();
             const int percent
@@ -870,6 +871,11 @@ bool QuodleAppBase::IsDisplaySizeDifferent() const
     const auto& game = mRender->GameMode();
     const auto& display = mRender->DisplayModeInUse();
     return game.width != display.width || game.height != display.height;
+}
+
+bool QuodleAppBase::IsDisplayAspectDifferent() const
+{
+    return IsDisplaySizeDifferent() && !mRender->DisplayModeInUse().SameAspect(mRender->GameMode());
 }
 
 int QuodleAppBase::GetCursorIndex(const char* name) const

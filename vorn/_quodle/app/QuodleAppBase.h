@@ -121,6 +121,9 @@ public:
     void ToggleDeveloperMode();
     bool IsMouseNeeded() const { return !sNoMouseNeeded; }
     bool IsDisplaySizeDifferent() const;
+    // Whether wide-screen correction changes anything: the frame is shown on an area of another
+    // shape than the game screen (a display of the game's shape only scales it).
+    bool IsDisplayAspectDifferent() const;
 
     // Cursors.
     int GetCursorIndex(const char* name) const;
