@@ -134,10 +134,13 @@ INSTANTIATE_TEST_SUITE_P(Runaways, RunawayScriptTest,
         "local s = \"x\"; for (local i = 0; i < 20; ++i) s += s; for (local i = 0; i < 10000; ++i) "
         "s.find(\"y\");",
         "local a = array(1 << 16, 0); for (local i = 0; i < 1000; ++i) a.sort();"));
+
 // A script that grows its data without end is stopped at the machine's memory limit, reported as the
-// step budget is, and gives its memory back.
+// step budget is, and gives its memory back. The budget is the game's here: growing to the limit
+// pays for the bytes joined and the elements made, more than the small budget of the other tests.
 TEST_F(HostileLevelScriptTest, AHookThatGrowsItsDataIsStoppedReportedAndCalledNoMore)
 {
+    mVM.SetCallStepBudget(Sqwrap::VM::kCallStepBudget);
     BuildWithScript(R"(function hall(level) {
     return {
         onUpdate = function(dt) { ::calls.append("update");
@@ -158,6 +161,7 @@ TEST_F(HostileLevelScriptTest, AHookThatGrowsItsDataIsStoppedReportedAndCalledNo
 
 TEST_F(HostileLevelScriptTest, ALevelScriptThatGrowsItsDataIsStoppedAndTheLevelPlaysWithoutIt)
 {
+    mVM.SetCallStepBudget(Sqwrap::VM::kCallStepBudget);
     BuildWithScript("function hall(level) {\n  local a = []; while (true) a.append(array(1000)); }");
     EXPECT_TRUE(Hall().scriptObject.IsNull());
     const std::vector<std::string> reports = Reports(3);
