@@ -150,6 +150,13 @@ Point GameFiles::Thing(const std::string& levelFile, const std::string& name) co
     return centre.size() == 2 ? Point { centre[0], centre[1] } : Point {};
 }
 
+Point GameFiles::Placed(const std::string& levelFile, const std::string& name) const
+{
+    const std::vector<int> pos = OfThing(levelFile, name, "SGxObject", "pos");
+    EXPECT_EQ(pos.size(), 3u) << levelFile << ": " << name;
+    return pos.size() == 3 ? Point { pos[0], pos[1] } : Point {};
+}
+
 ::testing::AssertionResult WatchedRun::Await(const std::string& what,
     const std::function<bool(const Picture&)>& shows, const std::function<void()>& poke)
 {

@@ -75,6 +75,8 @@ public:
         const char* attribute) const;
     // Where a thing of a level takes clicks: the centre of its collision rectangle.
     Point Thing(const std::string& levelFile, const std::string& name) const;
+    // Where a thing's picture is placed: the position of its scene-graph link.
+    Point Placed(const std::string& levelFile, const std::string& name) const;
 
 private:
     std::vector<std::filesystem::path> mLayers;

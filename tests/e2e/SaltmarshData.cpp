@@ -1,5 +1,9 @@
 #include "e2e/SaltmarshData.h"
 
+#include "support/SoundFixtures.h"
+
+#include <fstream>
+
 namespace saltmarsh {
 
 namespace {
@@ -33,7 +37,8 @@ Picture Block(int width, int height, std::uint32_t colour)
     return block;
 }
 
-void WritePictures(const std::filesystem::path& root)
+// The pictures and the menu music, below the folder that holds the other files.
+void WriteDrawnFiles(const std::filesystem::path& root)
 {
     const std::filesystem::path shore = root / "locations/Marsh/Shore";
     Write(shore / "back.png", Shore());
@@ -53,6 +58,11 @@ void WritePictures(const std::filesystem::path& root)
     Write(root / "pxs/previews/PX_intro.png", Canvas(200, 150, kIntroPreviewColour));
     Write(root / "pxs/previews/PX_short.png", Canvas(200, 150, kShortPreviewColour));
     Write(root / "pxs/previews/PX_bonus.png", Canvas(200, 150, kBonusPreviewColour));
+
+    // Two seconds of a steady tone, looped behind the menu.
+    std::filesystem::create_directories(root / "music");
+    std::ofstream(root / "music/menu.ogg", std::ios::binary)
+        << bass_test::MakeOgg(bass_test::Sine(22050, 2, 440.0, 0.5f, 2.0), 22050, 2);
 }
 
 void Stage(const std::filesystem::path& files)
@@ -64,7 +74,7 @@ void Stage(const std::filesystem::path& files)
     std::filesystem::remove(files / "strings/Harbour.str.xml");
     std::filesystem::copy(Fixture(), files,
         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    WritePictures(files);
+    WriteDrawnFiles(files);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // (tests/e2e/saltmarsh/_datadirs), on the menus, windows and font of Tidewater: a short scene and
 // one location whose camera asks for the heron (its photo record names the picture by path, and
 // taking it sends the crow off and leaves a feather), a bonus chapter of a scene and two locations,
-// and a video menu. The location tables lie only in the English language folder.
+// a video menu and the menu music. The location tables lie only in the English language folder.
 
 #include "e2e/TidewaterData.h"
 

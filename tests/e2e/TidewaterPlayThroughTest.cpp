@@ -37,14 +37,6 @@ Point Thing(const std::string& level, const std::string& name)
     return Files().Thing(LevelFile(level), name);
 }
 
-// Where a thing's picture is placed: the position of its scene-graph link.
-Point Placed(const std::string& level, const std::string& name)
-{
-    const std::vector<int> pos = Files().OfThing(LevelFile(level), name, "SGxObject", "pos");
-    EXPECT_EQ(pos.size(), 3u) << level << "." << name;
-    return pos.size() == 3 ? Point { pos[0], pos[1] } : Point {};
-}
-
 // The names of the things that the cabin's list asks for.
 std::vector<std::string> ThingsToFind()
 {
@@ -76,7 +68,7 @@ Box Plate(const std::string& name)
     EXPECT_EQ(rect.size(), 4u) << name;
     if (rect.size() != 4)
         return {};
-    const Point at = Placed("Quay", name);
+    const Point at = Files().Placed(LevelFile("Quay"), name);
     return { at.x + rect[0] - rect[2] / 2 + 2, at.y + rect[1] - rect[3] / 2 + 2, rect[2] - 4, rect[3] - 4 };
 }
 
