@@ -222,6 +222,23 @@ void CreateThePlayer(
         window, files.InsidePanel(window), files.PanelColour(window), [&] { game.Click(at); });
 }
 
+void StartTheStory(
+    WatchedRun& game, const GameFiles& files, const std::string& level, Point at, std::uint32_t colour)
+{
+    ASSERT_TRUE(Open(game, files, "Play", "guis/chose_difficult/chose_difficult_back.obj.xml"));
+    const std::string file = "guis/chose_difficult/chose_difficult.xml";
+    game.Click(files.Button(file, "advanced"));
+    const Point ok = files.Button(file, "choose_difficulty_ok");
+    game.Click(ok);
+    game.Park();
+    // The level lies where the window's OK stood, should the click need making again.
+    ASSERT_TRUE(game.AwaitColour(level, at, colour, [&] {
+        game.Click(ok);
+        game.Park();
+    }));
+    ASSERT_TRUE(game.Settle(level));
+}
+
 void EndTheLocation(WatchedRun& game, Point thing, const std::string& next, Point at, std::uint32_t colour)
 {
     game.Click(thing);

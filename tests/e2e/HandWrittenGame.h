@@ -108,6 +108,10 @@ void CreateThePlayer(
 // it has faded in); the window is known by its background object.
 ::testing::AssertionResult Open(
     WatchedRun& game, const GameFiles& files, const std::string& button, const std::string& window);
+// Play, a difficulty, and what comes first, until the first level shows that colour at that point
+// and stands still.
+void StartTheStory(
+    WatchedRun& game, const GameFiles& files, const std::string& level, Point at, std::uint32_t colour);
 // A click on the thing that ends a location, until "Location completed" veils the screen (dark at
 // kVeilX, kVeilY); a click on it, until what comes next shows that colour at that point.
 constexpr int kVeilX = 980;

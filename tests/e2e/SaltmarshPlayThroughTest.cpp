@@ -40,22 +40,6 @@ const std::string kShore = "locations/Marsh/Shore/gameobjects.xml";
 // A point of a level's background, clear of its things.
 constexpr Point kClearOfThings { kVeilX, kVeilY };
 
-// Play, a difficulty, the one-second scene and the shore.
-void StartTheStory(WatchedRun& game)
-{
-    ASSERT_TRUE(Open(game, Files(), "Play", "guis/chose_difficult/chose_difficult_back.obj.xml"));
-    const std::string file = "guis/chose_difficult/chose_difficult.xml";
-    game.Click(Files().Button(file, "advanced"));
-    const Point ok = Files().Button(file, "choose_difficulty_ok");
-    game.Click(ok);
-    game.Park();
-    ASSERT_TRUE(game.AwaitColour("the shore", kClearOfThings, saltmarsh::kShoreColour, [&] {
-        game.Click(ok);
-        game.Park();
-    }));
-    ASSERT_TRUE(game.Settle("the shore"));
-}
-
 // Every file of that name below the folder.
 std::vector<std::filesystem::path> FilesNamed(const std::filesystem::path& folder, const std::string& name)
 {
@@ -227,7 +211,8 @@ void PlayThrough(tidewater::DataFolder::Form form)
         data.Path(), user.path(), { "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound.string() });
     ASSERT_TRUE(game.Started());
     ASSERT_NO_FATAL_FAILURE(CreateThePlayer(game, Files(), "HERON", tidewater::kMenuColour));
-    ASSERT_NO_FATAL_FAILURE(StartTheStory(game));
+    ASSERT_NO_FATAL_FAILURE(
+        StartTheStory(game, Files(), "the shore", kClearOfThings, saltmarsh::kShoreColour));
     ASSERT_NO_FATAL_FAILURE(PhotographTheHeron(game));
     const std::filesystem::path folder = game.PlayerFolder();
     const std::vector<std::filesystem::path> photos = FilesNamed(folder, "photo_1.png");

@@ -74,24 +74,6 @@ Box Plate(const std::string& name)
 
 const char* const kPlayer = "ANNA";
 
-// Play, a difficulty, and the harbour's opening scene until the quay shows.
-void StartTheStory(WatchedRun& game)
-{
-    ASSERT_TRUE(Open(game, Files(), "Play", "guis/chose_difficult/chose_difficult_back.obj.xml"));
-    const std::string file = "guis/chose_difficult/chose_difficult.xml";
-    game.Click(Files().Button(file, "advanced"));
-    const Point ok = Files().Button(file, "choose_difficulty_ok");
-    game.Click(ok);
-    game.Park();
-    // The quay's water lies where the window's OK stood, should the click need making again.
-    ASSERT_TRUE(
-        game.AwaitColour("the quay", { tidewater::kSkyX, tidewater::kSkyY }, tidewater::kQuaySkyColour, [&] {
-            game.Click(ok);
-            game.Park();
-        }));
-    ASSERT_TRUE(game.Settle("the quay"));
-}
-
 // The harbour office's sign takes its words from the harbour's string table by its key: it shows
 // the same pixels as the boat's name, which is written out in its object file.
 void TheSignIsLocalised(WatchedRun& game)
@@ -174,7 +156,8 @@ void PlayThrough(tidewater::DataFolder::Form form)
     WatchedRun game(data.Path(), user.path());
     ASSERT_TRUE(game.Started());
     ASSERT_NO_FATAL_FAILURE(CreateThePlayer(game, Files(), kPlayer, tidewater::kMenuColour));
-    ASSERT_NO_FATAL_FAILURE(StartTheStory(game));
+    ASSERT_NO_FATAL_FAILURE(StartTheStory(
+        game, Files(), "the quay", { tidewater::kSkyX, tidewater::kSkyY }, tidewater::kQuaySkyColour));
     ASSERT_NO_FATAL_FAILURE(TheSignIsLocalised(game));
     ASSERT_NO_FATAL_FAILURE(SearchTheCabin(game));
     ASSERT_NO_FATAL_FAILURE(OpenTheChest(game));
