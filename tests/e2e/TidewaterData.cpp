@@ -15,13 +15,7 @@
 
 namespace tidewater {
 
-namespace {
-
 using testing_support::Picture;
-
-constexpr std::uint32_t kClear = 0x00000000u;
-constexpr std::uint32_t kSplashColour = 0xFFC8AA5Au;
-constexpr std::uint32_t kCabinFloorColour = 0xFF78583Au;
 
 Picture Canvas(int width, int height, std::uint32_t colour)
 {
@@ -45,6 +39,11 @@ void Write(const std::filesystem::path& file, const Picture& picture)
     std::filesystem::create_directories(file.parent_path());
     ASSERT_TRUE(testing_support::WritePng(file.string(), picture)) << file;
 }
+
+namespace {
+
+constexpr std::uint32_t kSplashColour = 0xFFC8AA5Au;
+constexpr std::uint32_t kCabinFloorColour = 0xFF78583Au;
 
 // The font's glyphs, five by seven, in the order of the descriptor fonts/tide.txt.
 struct Glyph {
@@ -158,7 +157,8 @@ Picture Key(std::uint32_t colour)
     return key;
 }
 
-// Every picture and the sound of the game, below the folder that holds its other files.
+} // namespace
+
 void WritePictures(const std::filesystem::path& root)
 {
     Write(root / "fonts/tide.png", FontSheet());
@@ -197,23 +197,37 @@ void WritePictures(const std::filesystem::path& root)
         << bass_test::MakeWav(bass_test::Sine(22050, 1, 880.0, 0.4f, 0.3), 22050, 1, 16);
 }
 
-} // namespace
+std::filesystem::path FixtureOf(const std::string& game)
+{
+    const char* root = std::getenv("VORN_TEST_DATA");
+    return std::filesystem::path(root ? root : "tests") / "e2e" / game / "_datadirs";
+}
 
 std::filesystem::path Fixture()
 {
-    const char* root = std::getenv("VORN_TEST_DATA");
-    return std::filesystem::path(root ? root : "tests") / "e2e" / "tidewater" / "_datadirs";
+    return FixtureOf("tidewater");
 }
 
 DataFolder::DataFolder(Form form)
+    : DataFolder(
+        form,
+        [](const std::filesystem::path& files) {
+            std::filesystem::copy(Fixture(), files, std::filesystem::copy_options::recursive);
+            WritePictures(files);
+        },
+        "tidewater.pak")
+{
+}
+
+DataFolder::DataFolder(
+    Form form, const std::function<void(const std::filesystem::path&)>& stage, const std::string& archive)
 {
     const std::filesystem::path loose = mFolder / "_datadirs";
     const std::filesystem::path files = form == Form::LooseFiles ? loose : mFolder / "staged";
-    std::filesystem::copy(Fixture(), files, std::filesystem::copy_options::recursive);
-    WritePictures(files);
+    stage(files);
     std::filesystem::create_directories(mFolder / "_datapaks");
     if (form == Form::Archive) {
-        content::PackFolders(mFolder / "_datapaks" / "tidewater.pak", { files });
+        content::PackFolders(mFolder / "_datapaks" / archive, { files });
         std::filesystem::remove_all(files);
         std::filesystem::create_directories(loose);
     }

@@ -13,11 +13,13 @@ namespace game_testing {
 using namespace compat_test;
 
 pid_t StartGame(const std::filesystem::path& dataFolder, const std::filesystem::path& userFolder,
-    const std::string& outputFile)
+    const std::string& outputFile, const std::vector<std::string>& environment)
 {
     // The desktop, where scripts may put files, is the run's own too.
-    Environment env({ "XDG_DATA_HOME=" + userFolder.string(), "XDG_RUNTIME_DIR=" + userFolder.string(),
-        "XDG_DESKTOP_DIR=" + (userFolder / "Desktop").string() });
+    std::vector<std::string> set { "XDG_DATA_HOME=" + userFolder.string(), "XDG_RUNTIME_DIR=" + userFolder.string(),
+        "XDG_DESKTOP_DIR=" + (userFolder / "Desktop").string() };
+    set.insert(set.end(), environment.begin(), environment.end());
+    Environment env(std::move(set));
     return Spawn({ KORVANE_PROGRAM, "-ard=" + dataFolder.string() }, outputFile, env.get());
 }
 
@@ -35,10 +37,11 @@ bool ScreenShot(const std::string& file, testing_support::Picture& picture)
         && testing_support::ReadPng(file, picture);
 }
 
-GameRun::GameRun(const std::filesystem::path& dataFolder, const std::filesystem::path& userFolder)
+GameRun::GameRun(const std::filesystem::path& dataFolder, const std::filesystem::path& userFolder,
+    const std::vector<std::string>& environment)
     : mUserFolder(userFolder)
 {
-    mPid = StartGame(dataFolder, userFolder, (mShots / "output.txt").string());
+    mPid = StartGame(dataFolder, userFolder, (mShots / "output.txt").string(), environment);
 }
 
 GameRun::~GameRun()

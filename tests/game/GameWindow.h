@@ -15,10 +15,10 @@ namespace game_testing {
 
 // Starts the game on that data folder with the user folder as its XDG data and runtime folder, so
 // that games of other tests running at the same time are not taken for a first instance of this
-// one, and its "Desktop" as the user's desktop; its output goes to outputFile. -1 when it cannot
-// start.
+// one, and its "Desktop" as the user's desktop; its output goes to outputFile, and environment
+// ("NAME=value") is set besides. -1 when it cannot start.
 pid_t StartGame(const std::filesystem::path& dataFolder, const std::filesystem::path& userFolder,
-    const std::string& outputFile);
+    const std::string& outputFile, const std::vector<std::string>& environment = {});
 
 // Runs an X tool to its end (at most 30 s).
 void RunTool(const std::vector<std::string>& words);
@@ -35,7 +35,8 @@ struct Point {
 // the keyboard of the display it runs on.
 class GameRun {
 public:
-    GameRun(const std::filesystem::path& dataFolder, const std::filesystem::path& userFolder);
+    GameRun(const std::filesystem::path& dataFolder, const std::filesystem::path& userFolder,
+        const std::vector<std::string>& environment = {});
     // A run that has not ended is ended.
     ~GameRun();
     GameRun(const GameRun&) = delete;

@@ -1,4 +1,5 @@
 #include "tools/check/ContentCheck.h"
+#include "e2e/SaltmarshData.h"
 #include "e2e/TidewaterData.h"
 #include "support/PakBuilder.h"
 #include "support/ProgramRun.h"
@@ -404,6 +405,19 @@ TEST(ContentCheck, TheTidewaterGameHasNoFaults)
     for (const auto form :
         { tidewater::DataFolder::Form::LooseFiles, tidewater::DataFolder::Form::Archive }) {
         const tidewater::DataFolder data(form);
+        std::string faults;
+        for (const content::ContentError& error : content::CheckDataFolder(data.Path()))
+            faults += content::Line(error) + "\n";
+        EXPECT_EQ(faults, "") << (form == tidewater::DataFolder::Form::Archive ? "packed" : "loose");
+    }
+}
+
+// Saltmarsh's photo record, bonus chapter, video menu and tables under the language folder.
+TEST(ContentCheck, TheSaltmarshGameHasNoFaults)
+{
+    for (const auto form :
+        { tidewater::DataFolder::Form::LooseFiles, tidewater::DataFolder::Form::Archive }) {
+        const saltmarsh::DataFolder data(form);
         std::string faults;
         for (const content::ContentError& error : content::CheckDataFolder(data.Path()))
             faults += content::Line(error) + "\n";
