@@ -200,29 +200,35 @@ bool WindowCentre(const std::string& name, const testing_support::TempDir& dir, 
     return true;
 }
 
-// Presses Return on the box of that name once a second (without a window manager the keyboard
-// follows the pointer, and a loaded machine can map a box before it takes keys) until the game has
-// ended; the game's exit code.
-int AnswerBoxUntilTheEnd(Game& game, const std::string& box, const testing_support::TempDir& dir)
-{
-    int x = 0;
-    int y = 0;
-    const auto end = Clock::now() + std::chrono::seconds(30);
-    while (!WindowCentre(box, dir, x, y) && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_GT(x, 0) << "no box \"" << box << "\"\n" << game.Output();
-    auto next = Clock::now();
-    return game.Wait([&] {
-        if (Clock::now() < next)
-            return;
-        next = Clock::now() + std::chrono::seconds(1);
-        game_testing::RunTool(
-            { "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "Return" });
-    });
-}
-
 // How far above a message box's foot the middle of its buttons is.
 constexpr int kBoxButtonFromFoot = 25;
+
+// Answers the box of that name once a second until the game has ended, finding the box anew each
+// time and taking turns between Return over its middle and a click on its button (without a window
+// manager the keyboard follows the pointer, and a loaded machine can map a box before it takes
+// keys); the game's exit code.
+int AnswerBoxUntilTheEnd(Game& game, const std::string& box, const testing_support::TempDir& dir)
+{
+    Place place;
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (!WindowPlace(box, dir, place) && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GT(place.width, 0) << "no box \"" << box << "\"\n" << game.Output();
+    auto next = Clock::now();
+    bool byKey = true;
+    return game.Wait([&] {
+        if (Clock::now() < next || !WindowPlace(box, dir, place))
+            return;
+        next = Clock::now() + std::chrono::seconds(1);
+        const std::string x = std::to_string(place.left + place.width / 2);
+        if (byKey)
+            game_testing::RunTool({ "xdotool", "mousemove", x, std::to_string(place.top + place.height / 2), "key", "Return" });
+        else
+            game_testing::RunTool({ "xdotool", "mousemove", x,
+                std::to_string(place.top + place.height - kBoxButtonFromFoot), "click", "1" });
+        byKey = !byKey;
+    });
+}
 
 // The fixture's window title.
 constexpr const char* kTitle = "Korvane";
