@@ -14,6 +14,7 @@
 #include "squirrel/include/squirrel.h"
 #include "sqwrap/Function.h"
 #include "vorn/_quodle/app/QuodleAppBase.h"
+#include "vorn/core/Path.h"
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/core/Generator.h"
 
@@ -159,17 +160,19 @@ int Level_Board::GetCursor() const
 
 void Level_Board::ScriptDrawImage(const nstd::string& name, const Vector3& position)
 {
-    // A script that draws from its update moves its image: nothing piles up frame by frame.
+    // A script that draws from its update moves its image: nothing piles up frame by frame, and
+    // every spelling of one picture ("./a", "A", "x/../a") is that one image.
+    const vorn::Path path(name);
     for (ScriptImage& image : scriptImages) {
-        if (image.name == name) {
+        if (vorn::PathCompare(image.name.c_str(), path.c_str()) == 0) {
             image.position = position;
             return;
         }
     }
-    boost::intrusive_ptr<Quodle::Image> loaded = Quodle::Image::Get(name);
+    boost::intrusive_ptr<Quodle::Image> loaded = Quodle::Image::Get(path.Text());
     if (!loaded)
         return;
-    scriptImages.push_back(ScriptImage { name, position, loaded });
+    scriptImages.push_back(ScriptImage { path.Text(), position, loaded });
 }
 
 void Level_Board::ScriptClearImages()

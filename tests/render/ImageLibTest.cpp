@@ -347,9 +347,11 @@ TEST_F(ImageFiles, TheCacheSharesImagesByPathWhileTheyLive)
     boost::intrusive_ptr<Image> first = Image::GetCached("Pics/Logo", &loaded, 1, "");
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(loaded);
-    EXPECT_EQ(first->mPath, "Pics/Logo");
+    EXPECT_EQ(first->mPath, "Pics\\Logo") << "kept in its normal form";
     boost::intrusive_ptr<Image> second = Image::GetCached("pics\\logo", &loaded, 1, "");
     EXPECT_EQ(second, first);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(Image::GetCached("./PICS/logo", &loaded, 1, ""), first);
     EXPECT_FALSE(loaded);
 
     first.reset();

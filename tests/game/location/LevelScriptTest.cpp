@@ -74,12 +74,30 @@ function hall(level) {
 }
 )";
 
+// A script that draws one picture under each spelling of its name the file system takes: a
+// leading "./", either separator and any case.
+const char* const kRespellingScript = R"(
+function hall(level) {
+    return {
+        level = level,
+        onUpdate = function(dt) {
+            for (local i = 0; i < 128; ++i) {
+                local name = (i & 64 ? "./" : "") + (i & 8 ? "LOCATIONS" : "locations") + (i & 16 ? "\\" : "/")
+                    + (i & 32 ? "manor" : "Manor") + "/Hall/";
+                foreach (j, c in ["d", "o", "t"])
+                    name += (i >> j) & 1 ? c.toupper() : c;
+                this.level.drawImage(name, Vec3(i, 20 + i, 0));
+            }
+        }
+    };
+}
+)";
+
 class LevelDrawImageTest : public levels_test::LevelTest {
 protected:
-    void SetUp() override
+    void Start(const char* script)
     {
-        LevelTest::SetUp();
-        mData.Write("locations/Manor/Hall/hall.nut", kDrawingScript);
+        mData.Write("locations/Manor/Hall/hall.nut", script);
         mData.Write("locations/Manor/Hall/dot.png",
             render_test::PixelPng(4, 4, false, [](int, int) { return 0xFFFF0000u; }));
         mData.Mount();
@@ -91,11 +109,25 @@ protected:
 
 TEST_F(LevelDrawImageTest, AnImageDrawnAgainMovesInsteadOfPilingUp)
 {
+    Start(kDrawingScript);
     for (int i = 0; i < 5; ++i)
         Update(0.02f);
     ASSERT_EQ(Hall().scriptImages.size(), 1u);
     EXPECT_EQ(Hall().scriptImages[0].position.x, 50.0f) << "where the last update drew it";
     EXPECT_EQ(Hall().scriptImages[0].position.y, 20.0f);
+}
+
+// Neither the level's list nor the pictures in memory grow with the spellings of one name.
+TEST_F(LevelDrawImageTest, EverySpellingOfOnePictureIsOneImage)
+{
+    Start(kRespellingScript);
+    Update(0.02f);
+    const std::int64_t bytes = Quodle::Image::MemoryBytes();
+    for (int i = 0; i < 3; ++i)
+        Update(0.02f);
+    ASSERT_EQ(Hall().scriptImages.size(), 1u);
+    EXPECT_EQ(Hall().scriptImages[0].position.y, 147.0f) << "the last spelling drawn moved it";
+    EXPECT_EQ(Quodle::Image::MemoryBytes(), bytes);
 }
 
 } // namespace

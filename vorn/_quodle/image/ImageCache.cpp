@@ -63,8 +63,10 @@ boost::intrusive_ptr<Image> Image::GetCached(
     bool& wasLoaded = loaded != nullptr ? *loaded : loadedHere;
     wasLoaded = false;
 
+    // Keyed by the normal form, so that every spelling of one file shares one picture.
+    const vorn::Path normal(path, disk);
     std::lock_guard guard(Lock());
-    if (Image* cached = ImageCache::Find(path.c_str())) {
+    if (Image* cached = ImageCache::Find(normal.c_str())) {
         // A count of 0 means its last holder is destroying it: load a fresh copy instead.
         if (cached->RefCount() > 0)
             return cached;
@@ -73,10 +75,10 @@ boost::intrusive_ptr<Image> Image::GetCached(
 
     boost::intrusive_ptr<Image> image(new Image);
     image->mFlags |= flags & ~1u;
-    if (!ImageLib::LoadImage(image.get(), vorn::Path(path, disk), (flags & 1) != 0, alphaPath))
+    if (!ImageLib::LoadImage(image.get(), normal, (flags & 1) != 0, alphaPath))
         return nullptr;
     wasLoaded = true;
-    image->mPath = path;
+    image->mPath = normal.Text();
     ImageCache::Insert(image.get());
     return image;
 }
