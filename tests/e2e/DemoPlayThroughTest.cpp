@@ -50,6 +50,9 @@ const Checkpoint kTutorialOffer { "tutorial_offer", 240, 240, 540, 290, 5 };
 const Checkpoint kLanding { "landing", 0, 0, 1024, 640, 20 };
 // The tutorial's tip at the study door, and the first of the study's own tips inside.
 const Checkpoint kTutorialDoor { "tutorial_door", 0, 0, 1024, 640, 20 };
+// The task list open over that tip: the location and the tip lie behind the sheet, none of the tip
+// on it.
+const Checkpoint kTasksOverTheTip { "tasks_over_the_tip", 0, 0, 1024, 640, 5 };
 const Checkpoint kStudyTips { "study_tips", 0, 0, 1024, 640, 10 };
 const Checkpoint kStudy { "study", 0, 0, 1024, 640, 6, "study" };
 const Checkpoint kStudyPartly { "study_partly_searched", 0, 0, 1024, 640, 6 };
@@ -539,6 +542,16 @@ private:
     }
 };
 
+// A new player with the tutorial on the landing, its tip showing: the task list opens over the tip,
+// and the click that closes it reaches nothing below, not even the door it falls on.
+void LookAtTheTasksOverTheTip(DemoGame& game)
+{
+    game.Click(Button("guis/game_gui/game_gui.xml", "task_list"));
+    ASSERT_TRUE(game.Reach(kTasksOverTheTip));
+    game.Click(LevelObjects("Study", "Landing").at("StudyDoor").centre);
+    ASSERT_TRUE(game.See(kTutorialDoor));
+}
+
 const char* const kPlayer = "ANNA";
 
 // A new player at the casual difficulty, from the first frame into the keeper's study. With the
@@ -556,6 +569,8 @@ void StartANewGame(DemoGame& game, bool tutorial = false)
     ASSERT_TRUE(game.Reach(kTutorialOffer));
     game.Click(Button("guis/dialog_windows/tutorial.xml", tutorial ? "tutorial_ok" : "tutorial_cancel"));
     ASSERT_TRUE(game.Reach(tutorial ? kTutorialDoor : kLanding));
+    if (tutorial)
+        ASSERT_NO_FATAL_FAILURE(LookAtTheTasksOverTheTip(game));
     game.Click(LevelObjects("Study", "Landing").at("StudyDoor").centre);
     if (!tutorial) {
         ASSERT_TRUE(game.Reach(kStudy));

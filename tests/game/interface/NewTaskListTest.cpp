@@ -1,8 +1,10 @@
 #include "game/interface/InterfaceFixture.h"
 
+#include "Game/BlackBarManager.h"
 #include "Game/NewTaskList.h"
 #include "Game/SavedLocation.h"
 
+#include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/core/Generator.h"
 
@@ -28,9 +30,17 @@ protected:
   <String id="T_DOOR" text="Open the door"/>
   <String id="T_TEMP" text="Wait"/>
 </StringTable>)");
+        // A sheet of 200 by 100 in one colour in the middle of the screen, and a dialog of two lines
+        // in its middle.
         Write("locations/!TaskList/page.obj.xml", R"(<Object><SceneGraph><Resources/>
-  <Group><Group name="Taskas"><Text name="TaskText" text="TITLE" font.id="FONT_TEST" pos="0 0 0"/></Group></Group>
+  <Group><Group name="Taskas">
+    <Primitive rect="0 0 200 100" color="200 180 140 255" pos="0 0 3"/>
+    <Text name="TaskText" text="TITLE" font.id="FONT_TEST" pos="0 0 0"/>
+  </Group></Group>
 </SceneGraph></Object>)");
+        Write("dialogs/tip.xml", R"(<Dialog><Text id="TIP" text_pos="512,384" text_width="30"/></Dialog>)");
+        Write("strings/Dialogs/Location_Forest.str.xml",
+            R"(<StringTable><String id="TIP" text="BAB AVA"/></StringTable>)");
         StartGame();
     }
 
@@ -141,6 +151,36 @@ TEST_F(NewTaskListTest, AClickOnTheOpenPageThroughTheWidgetManagerClosesIt)
     manager.MouseUp(512, 384, 1);
     EXPECT_FALSE(list->IsShown()) << "the page's drawing part must not keep the click from the list";
     manager.RemoveWidget(list.get());
+}
+
+// The dialog bar lies behind the list on the board: a dialog of two lines under the open page shows
+// neither line on the page, while without the page both show there.
+TEST_F(NewTaskListTest, ADialogBehindTheOpenPageDrawsNothingOnIt)
+{
+    Quodle::WidgetManager& manager = *Quodle::WidgetManager::Instance();
+    boost::intrusive_ptr<BlackBarManager> bar(new BlackBarManager);
+    bar->LoadLocationDialogs("Forest");
+    manager.AddWidget(bar.get());
+    Zeth::RaiseEvent(GameEvent_Dialog { 0.0f, "dialogs/tip.xml" });
+    ASSERT_TRUE(bar->Current());
+    ASSERT_EQ(bar->Current()->FirstLine().text->Lines().size(), 2u);
+    const auto draw = [&](Quodle::Graphics& g) { manager.DrawScreen(g); };
+    // The pixels inside the page's edges that are not the page's colour.
+    const auto notPage = [](const testing_support::Picture& frame) {
+        int others = 0;
+        for (int y = 335; y < 433; ++y)
+            for (int x = 413; x < 611; ++x)
+                others += frame.At(x, y) != 0xFFC8B48Cu;
+        return others;
+    };
+    EXPECT_GT(notPage(DrawFrame(1024, 768, draw)), 0) << "the dialog shows where the page will be";
+
+    boost::intrusive_ptr<NewTaskList> list(new NewTaskList);
+    manager.AddWidget(list.get());
+    list->SetShown(true);
+    EXPECT_EQ(notPage(DrawFrame(1024, 768, draw)), 0);
+    manager.RemoveWidget(list.get());
+    manager.RemoveWidget(bar.get());
 }
 
 } // namespace
