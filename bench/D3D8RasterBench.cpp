@@ -653,6 +653,11 @@ void BM_FrameAgainstSdl(benchmark::State& state)
         state.SkipWithError("no window or renderer");
         return;
     }
+    // One frame each before timing: our device makes the window's pixels at its first present and
+    // then draws in them, where the peer's renderer made its window's surface when it was created;
+    // their first frames would count that and the page faults of new memory, not the drawing.
+    ours.Draw(layers);
+    peer.Draw(layers);
     double ourTime = 0.0;
     double peerTime = 0.0;
     for (auto _ : state) {

@@ -404,6 +404,15 @@ void PixelPipeline::PrefetchTarget(int x, int y, int n)
     __builtin_prefetch(mTarget.Row(y) + x + n - 1);
 }
 
+void PixelPipeline::PrefetchLines(const std::uint32_t* target, const std::uint32_t* texels, int n)
+{
+    constexpr int kLinePixels = 16;
+    for (int i = 0; i < n; i += kLinePixels) {
+        __builtin_prefetch(target + i, 1);
+        __builtin_prefetch(texels + i);
+    }
+}
+
 void PixelPipeline::Rows(int y0, std::span<const RowSpan> rows)
 {
     int y = y0;
@@ -451,8 +460,12 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
         }
     } else if (const std::uint32_t* texels = TexelRows(x, n, y0, y1)) {
         // The texture's rows one after another: each row's span found once for all of them.
-        for (; y < y1; ++y, texels += mUnits[0].sampler.Width())
+        const int width = mUnits[0].sampler.Width();
+        for (; y < y1; ++y, texels += width) {
+            if (n > kPrefetchedSpan && y + kCopyAheadRows < y1)
+                PrefetchLines(mTarget.Row(y + kCopyAheadRows) + x, texels + kCopyAheadRows * width, n);
             mWriter->Blend(mTarget.Row(y) + x, texels, n);
+        }
         return;
     }
     // FusedRows takes every row or none of them.

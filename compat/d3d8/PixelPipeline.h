@@ -42,6 +42,8 @@ public:
     static constexpr int kPrefetchRows = 4;
     // The longest span whose target row is asked for ahead of its drawing.
     static constexpr int kPrefetchedSpan = 128;
+    // How many rows ahead a long span of texel rows asks for its lines (PrefetchLines).
+    static constexpr int kCopyAheadRows = 2;
     // The longest span of one texel per pixel along a row that the fused walk takes.
     static constexpr int kShortSpan = 32;
     static constexpr int kLargeTexture = 256 * 256; // texels
@@ -102,6 +104,11 @@ private:
     // than the cache overlap instead of coming one row at a time. The processor's own prefetch
     // fetches the rest of a row once its first pixels came.
     void PrefetchTarget(int x, int y, int n);
+    // Asks the cache for every line of n target pixels and of the n texels written there. A long
+    // span of texel rows (a picture's tile, narrower than the target) starts a new run of memory on
+    // every row, where the processor's own prefetch starts over and waits for the first misses:
+    // asked for a few rows ahead, the lines come while the rows before are written.
+    static void PrefetchLines(const std::uint32_t* target, const std::uint32_t* texels, int n);
     // A span into a row already readied for writing.
     void ReadySpan(int x, int y, int n);
     // The same where the fused walk does not take it.
