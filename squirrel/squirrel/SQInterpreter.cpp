@@ -682,10 +682,10 @@ L_CALL : {
             THROW_ERROR("a call of a function held in a captured variable");
         SQClosure* c = fn._unVal.pClosure;
         SQFunctionProto* p = c->proto();
-        // The quick way in: no argument fix-ups, and room for the frame without moving the others;
+        // The quick way in: no argument fix-ups, and room for the registers without moving the stack;
         // the depth limit is checked here too, else the quick way would recurse past it.
-        if (nargs == p->_nparams && p->_plainCall && c->_env.isNull() && _frames.size() < _frames.capacity()
-            && _frames.size() < size_t(kMaxFrames) && size_t(base + p->_stackSize + kStackMargin) <= _stack.size()) {
+        if (nargs == p->_quickArgs && c->_env.isNull() && _frames.size() < size_t(kMaxFrames)
+            && size_t(base + p->_stackSize + kStackMargin) <= _stack.size()) {
             pushScriptFrame(c, base, target, false);
             ENTER_FRAME();
             DEBUG_EVENT('c');
@@ -811,7 +811,8 @@ L_PREPCALL : {
     }
 L_RETURN : {
     DEBUG_EVENT('r');
-    if (!ci->root && !ci->generator && (_traps.empty() || _traps.back().frame < SQInteger(_frames.size()) - 1)
+    // A generator runs in a root frame of its own, so the quick way never leaves one.
+    if (!ci->root && (_traps.empty() || _traps.back().frame < SQInteger(_frames.size()) - 1)
         && (!_openOuters || _openOuters->_idx < ci->base)) {
         // the common case: no traps, outers or generator to tidy up
         SQInteger target = ci->target;
