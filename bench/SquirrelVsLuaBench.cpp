@@ -2,7 +2,7 @@
 // where the languages differ, both sides do the same work (both arrays grow one element at a time;
 // both loops over an array are while loops that read its length in every test of the condition,
 // as Lua's counted for reads it once). The target: the
-// geometric mean of the Squirrel/Lua time ratios at most 1.0, and no case above 1.5.
+// geometric mean of the Squirrel/Lua time ratios at most 1.0, and no case above 1.3.
 #include "ScriptPeers.h"
 
 #include <benchmark/benchmark.h>

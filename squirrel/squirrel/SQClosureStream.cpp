@@ -198,8 +198,7 @@ public:
             return Value();
         p->_varParams = varParams != 0;
         p->_generator = generator != 0;
-        p->_plainCall = !p->_varParams && !p->_generator;
-        p->_lookupCache.assign(p->_code.size(), nullptr);
+        p->readyToRun();
         return proto;
     }
 

@@ -20,8 +20,7 @@ void Compiler::openFunction(FuncState& fs, Value name)
 Value Compiler::closeFunction()
 {
     emit(OP_RETURN, 0, 0, 0);
-    _fs->proto->_plainCall = !_fs->proto->_varParams && !_fs->proto->_generator;
-    _fs->proto->_lookupCache.assign(_fs->proto->_code.size(), nullptr);
+    _fs->proto->readyToRun();
     SQInteger pc = pcNow();
     for (LocalVar& l : _fs->locals)
         _fs->proto->_locals.push_back({ l.name, l.reg, l.startPc, pc });

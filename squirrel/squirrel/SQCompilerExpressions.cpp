@@ -99,18 +99,24 @@ void Compiler::ternary(Exp& e)
 {
     _lex.next();
     size_t jf = jumpIfFalse(e);
-    int r = allocReg();
+    // Each branch is worked out from the result's register up and then moved down to it, so that a
+    // branch's call puts its function where the result goes: a frame a register smaller, which a
+    // call's return clears.
+    const int r = _fs->freereg;
     Exp a;
     expression(a);
     toReg(a, r);
-    _fs->freereg = r + 1;
+    _fs->freereg = r;
+    allocReg();
     size_t jend = emitJump(OP_JMP);
     expect(':');
     patchHere(jf);
+    _fs->freereg = r;
     Exp b;
     expression(b);
     toReg(b, r);
-    _fs->freereg = r + 1;
+    _fs->freereg = r;
+    allocReg();
     patchHere(jend);
     e.kind = E_REG;
     e.reg = r;

@@ -41,8 +41,16 @@ struct SQFunctionProto : SQCollectable {
     SQInteger _stackSize = 1;
     bool _varParams = false;
     bool _generator = false;
-    bool _plainCall = false; // neither varargs nor a generator: calls need no argument preparation
+    // The count of values (this included) with which a call needs no argument preparation: the
+    // parameters', or -1 for varargs and generators, whose calls always need it.
+    SQInteger _quickArgs = -1;
 
+    // Readies a function whose code and parameters are complete (compiled or read) to be run.
+    void readyToRun()
+    {
+        _quickArgs = _varParams || _generator ? -1 : _nparams;
+        _lookupCache.assign(_code.size(), nullptr);
+    }
     SQInteger lineOf(const SQInstruction* ip) const
     {
         std::ptrdiff_t pc = ip - _code.data();

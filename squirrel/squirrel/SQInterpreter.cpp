@@ -667,30 +667,36 @@ L_JNZ:
         ip += I.c;
     NEXT();
 L_CALL : {
-    SQInteger nargs = I.b & ~kCallWithCallerThis;
     if (I.b & kCallWithCallerThis)
         R[I.a + 1] = R[0];
     const Value& fn = R[I.a];
-    SQInteger base = ci->base + I.a + 1;
-    SQInteger target = ci->base + I.c;
     ci->ip = ip;
+    // The count, base and target are read from the instruction where they are used: kept in locals
+    // from here on, they would wait on the machine stack through the quick way in.
     if (fn._type == OT_CLOSURE) {
         // The register holding the function is the only hold its frame has on it, so a closure that
         // captured the register could let the function go while it runs. The compiler calls from
         // registers that no closure has captured; a compiled script read from a file may not.
-        if (capturedSlot(_openOuters, base - 1))
+        if (capturedSlot(_openOuters, ci->base + I.a))
             THROW_ERROR("a call of a function held in a captured variable");
         SQClosure* c = fn._unVal.pClosure;
         SQFunctionProto* p = c->proto();
-        // The quick way in: no argument fix-ups, and room for the frame without moving the others;
+        // The quick way in: no argument fix-ups, and room for the registers without moving the stack;
         // the depth limit is checked here too, else the quick way would recurse past it.
-        if (nargs == p->_nparams && p->_plainCall && c->_env.isNull() && _frames.size() < _frames.capacity()
-            && _frames.size() < size_t(kMaxFrames) && size_t(base + p->_stackSize + kStackMargin) <= _stack.size()) {
-            pushScriptFrame(c, base, target, false);
+        if ((I.b & ~kCallWithCallerThis) == p->_quickArgs && c->_env.isNull()
+            && _frames.size() < size_t(kMaxFrames)
+            && size_t(ci->base + I.a + 1 + p->_stackSize + kStackMargin) <= _stack.size()) {
+            pushScriptFrame(c, ci->base + I.a + 1, ci->base + I.c, false);
             ENTER_FRAME();
             DEBUG_EVENT('c');
             NEXT();
         }
+    }
+    SQInteger nargs = I.b & ~kCallWithCallerThis;
+    SQInteger base = ci->base + I.a + 1;
+    SQInteger target = ci->base + I.c;
+    if (fn._type == OT_CLOSURE) {
+        SQClosure* c = fn._unVal.pClosure;
         if (SQInteger(_frames.size()) >= kMaxFrames + _depthSlack)
             THROW_ERROR("stack overflow");
         if (!prepareArgs(c, base, nargs)) {
@@ -811,7 +817,8 @@ L_PREPCALL : {
     }
 L_RETURN : {
     DEBUG_EVENT('r');
-    if (!ci->root && !ci->generator && (_traps.empty() || _traps.back().frame < SQInteger(_frames.size()) - 1)
+    // A generator runs in a root frame of its own, so the quick way never leaves one.
+    if (!ci->root && (_traps.empty() || _traps.back().frame < SQInteger(_frames.size()) - 1)
         && (!_openOuters || _openOuters->_idx < ci->base)) {
         // the common case: no traps, outers or generator to tidy up
         SQInteger target = ci->target;
