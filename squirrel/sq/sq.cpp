@@ -2,12 +2,8 @@
 // libraries, printing to standard output; with no script it offers an interactive prompt. An uncaught
 // error is reported with its call stack on standard error and the exit code is 1.
 #include "squirrel/include/sqstdaux.h"
-#include "squirrel/include/sqstdblob.h"
-#include "squirrel/include/sqstdio.h"
-#include "squirrel/include/sqstdmath.h"
-#include "squirrel/include/sqstdstring.h"
-#include "squirrel/include/sqstdsystem.h"
 #include "squirrel/include/squirrel.h"
+#include "squirrel/sq/StdLibs.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -63,13 +59,7 @@ HSQUIRRELVM openVM()
     HSQUIRRELVM v = sq_open(1024);
     sq_setprintfunc(v, printToStdout, printToStderr);
     sqstd_seterrorhandlers(v);
-    sq_pushroottable(v);
-    sqstd_register_bloblib(v);
-    sqstd_register_iolib(v);
-    sqstd_register_mathlib(v);
-    sqstd_register_stringlib(v);
-    sqstd_register_systemlib(v);
-    sq_pop(v, 1);
+    registerStdLibs(v);
     return v;
 }
 

@@ -93,6 +93,12 @@ void GameRun::Click(Point at)
         { "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "sleep", "0.2", "click", "1" });
 }
 
+void GameRun::MoveTo(Point at)
+{
+    at = OnScreen(at);
+    RunTool({ "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y) });
+}
+
 void GameRun::Type(const std::string& text)
 {
     RunTool({ "xdotool", "type", "--delay", "80", text });
@@ -105,8 +111,7 @@ void GameRun::Key(const std::string& keys)
 
 void GameRun::Park()
 {
-    const Point at = OnScreen({ 1020, 4 });
-    RunTool({ "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y) });
+    MoveTo({ 1020, 4 });
 }
 
 testing_support::Picture GameRun::Screen()

@@ -61,6 +61,8 @@ public:
     Point OnScreen(Point at) const;
 
     void Click(Point at);
+    // The pointer to that point, with no button pressed.
+    void MoveTo(Point at);
     void Type(const std::string& text);
     void Key(const std::string& keys);
     // The pointer out of the picture, and off the buttons that glow under it.

@@ -1,5 +1,6 @@
 #include "game/GameData.h"
 #include "game/ResourceManifest.h"
+#include "game/levels/LevelFixture.h"
 #include "game/profile/ProfileTestEnv.h"
 
 #include "Game/RegisterLevelBoardScriptClass.h"
@@ -23,22 +24,6 @@
 #include <thread>
 
 namespace {
-
-const char* const kLocation = R"(<Location>
-  <Levels>
-    <Level path="Hall"/>
-  </Levels>
-</Location>)";
-
-const char* const kHall = R"(<Scene>
-  <ScriptObj path="locations/Manor/Hall/hall"/>
-  <GameObjects>
-    <GameObject name="Lamp" type="ClickObj">
-      <Collision><CollisionRect center="100 100" wh="60 60"/></Collision>
-      <State name="dark"/><State name="lit"/>
-    </GameObject>
-  </GameObjects>
-</Scene>)";
 
 // The level's script makes and drops strings in the machine as the location is built.
 const char* const kHallScript = R"(
@@ -71,9 +56,7 @@ protected:
     {
         mData.Write("locations/GameStructure.xml",
             R"(<GameStructure><Normal><Location path="Manor"/></Normal><Extra/></GameStructure>)");
-        mData.Write("locations/Manor/Location.xml", kLocation);
-        mData.Write("locations/Manor/Hall/gameobjects.xml", kHall);
-        mData.Write("locations/Manor/Hall/hall.nut", kHallScript);
+        levels_test::WriteManor(mData, kHallScript);
         mData.Write("guis/scripts/ticker.nut", kTickerScript);
         // The game board's location-complete overlay needs its font.
         for (const char* file : { "fonts/blocks.txt", "fonts/glyphs.png" })
@@ -179,7 +162,7 @@ TEST_F(LocationLoadThreadsTest, SavePointsWhileTheLocationLoadsWriteWholeFiles)
     EXPECT_EQ(saved.SoundVolume, profiles.GetCurrentProfile().SoundVolume);
     const LocationState& location = saved.mGameState.StandartLocation;
     EXPECT_EQ(location.Name, "Manor");
-    ASSERT_EQ(location.Levels.size(), 1u);
+    ASSERT_EQ(location.Levels.size(), 2u);
     EXPECT_EQ(location.Levels[0].Id, "Hall");
     EXPECT_TRUE(mEnv.Messages().empty()) << mEnv.Messages().front();
 }

@@ -45,6 +45,33 @@ protected:
         return texts;
     }
 
+    // The script's only error box, at that line, says why.
+    void ExpectOneReport(int line, const std::string& why) const
+    {
+        const std::vector<std::string> reports = Reports(line);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find(why), std::string::npos) << reports[0];
+    }
+
+    // The hall's level gets an update hook that does its work on line 4 and a mouse hook that only
+    // notes its calls; the update hook is stopped at its first call and reported once with why it
+    // was, and the mouse hook goes on.
+    void ExpectUpdateHookStopped(const std::string& work, const std::string& why)
+    {
+        BuildWithScript(R"(function hall(level) {
+    return {
+        onUpdate = function(dt) { ::calls.append("update"); )"
+            + work + R"( },
+        onMouseUp = function(x, y, button, clicks) { ::calls.append("up"); }
+    };
+})");
+        Update(0.02f);
+        Update(0.02f);
+        Click(600, 600);
+        EXPECT_EQ(ScriptCalls(), (Strings { "update", "up" }));
+        ExpectOneReport(4, why);
+    }
+
     // The level still plays: its objects answer and the pressed object is found by the script class.
     void ExpectPlayable()
     {
@@ -72,9 +99,7 @@ TEST_F(HostileLevelScriptTest, AScriptThatFailsBeforeKeepingItsLevelIsReportedAn
 {
     BuildWithScript("function hall(level) {\n  local held = level; throw \"no level for me\"; }");
     EXPECT_TRUE(Hall().scriptObject.IsNull());
-    const std::vector<std::string> reports = Reports(3);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("no level for me"), std::string::npos);
+    ExpectOneReport(3, "no level for me");
     ExpectPlayable();
 }
 
@@ -92,9 +117,7 @@ TEST_F(HostileLevelScriptTest, AFailingHookIsReportedOnceAndTheOthersGoOn)
     Click(600, 600);
     Click(600, 600);
     EXPECT_EQ(ScriptCalls(), (Strings { "update", "up", "up" }));
-    const std::vector<std::string> reports = Reports(4);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("update fails"), std::string::npos);
+    ExpectOneReport(4, "update fails");
 }
 
 // A script that never ends, or spends its time in natives over large data, is stopped by its step
@@ -103,29 +126,14 @@ class RunawayScriptTest : public HostileLevelScriptTest, public testing::WithPar
 
 TEST_P(RunawayScriptTest, ARunawayHookIsStoppedReportedAndCalledNoMore)
 {
-    BuildWithScript(std::string(R"(function hall(level) {
-    return {
-        onUpdate = function(dt) { ::calls.append("update"); )")
-        + GetParam() + R"( },
-        onMouseUp = function(x, y, button, clicks) { ::calls.append("up"); }
-    };
-})");
-    Update(0.02f);
-    Update(0.02f);
-    Click(600, 600);
-    EXPECT_EQ(ScriptCalls(), (Strings { "update", "up" }));
-    const std::vector<std::string> reports = Reports(4);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("the step budget is spent"), std::string::npos);
+    ExpectUpdateHookStopped(GetParam(), "the step budget is spent");
 }
 
 TEST_P(RunawayScriptTest, ARunawayLevelScriptIsStoppedAndTheLevelPlaysWithoutIt)
 {
     BuildWithScript(std::string("function hall(level) {\n  ") + GetParam() + " }");
     EXPECT_TRUE(Hall().scriptObject.IsNull());
-    const std::vector<std::string> reports = Reports(3);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("the step budget is spent"), std::string::npos);
+    ExpectOneReport(3, "the step budget is spent");
     ExpectPlayable();
 }
 
@@ -141,20 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Runaways, RunawayScriptTest,
 TEST_F(HostileLevelScriptTest, AHookThatGrowsItsDataIsStoppedReportedAndCalledNoMore)
 {
     mVM.SetCallStepBudget(Sqwrap::VM::kCallStepBudget);
-    BuildWithScript(R"(function hall(level) {
-    return {
-        onUpdate = function(dt) { ::calls.append("update");
-            local s = "x"; for (local i = 0; i < 40; ++i) s = s + s; },
-        onMouseUp = function(x, y, button, clicks) { ::calls.append("up"); }
-    };
-})");
-    Update(0.02f);
-    Update(0.02f);
-    Click(600, 600);
-    EXPECT_EQ(ScriptCalls(), (Strings { "update", "up" }));
-    const std::vector<std::string> reports = Reports(5);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("the memory limit is reached"), std::string::npos);
+    ExpectUpdateHookStopped(
+        "local s = \"x\"; for (local i = 0; i < 40; ++i) s = s + s;", "the memory limit is reached");
     EXPECT_LT(sq_getmemoryused(mVM.Handle()), size_t(4) << 20);
     ExpectPlayable();
 }
@@ -164,9 +160,7 @@ TEST_F(HostileLevelScriptTest, ALevelScriptThatGrowsItsDataIsStoppedAndTheLevelP
     mVM.SetCallStepBudget(Sqwrap::VM::kCallStepBudget);
     BuildWithScript("function hall(level) {\n  local a = []; while (true) a.append(array(1000)); }");
     EXPECT_TRUE(Hall().scriptObject.IsNull());
-    const std::vector<std::string> reports = Reports(3);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("the memory limit is reached"), std::string::npos);
+    ExpectOneReport(3, "the memory limit is reached");
     ExpectPlayable();
 }
 

@@ -62,7 +62,6 @@ const char* const kBox = R"(<Scene>
   </GameObjects>
 </Scene>)";
 
-// Records every hook the level gets, in the root table's "calls".
 const char* const kScript = R"(
 calls <- [];
 function hall(level) {
@@ -79,12 +78,22 @@ function hall(level) {
 
 } // namespace
 
+void WriteManor(game_testing::GameData& data)
+{
+    WriteManor(data, kScript);
+}
+
+void WriteManor(game_testing::GameData& data, const std::string& hallScript)
+{
+    data.Write("locations/Manor/Location.xml", kLocation);
+    data.Write("locations/Manor/Hall/gameobjects.xml", kHall);
+    data.Write("locations/Manor/Hall/hall.nut", hallScript);
+    data.Write("locations/Manor/Box/gameobjects.xml", kBox);
+}
+
 void LevelTest::SetUp()
 {
-    mData.Write("locations/Manor/Location.xml", kLocation);
-    mData.Write("locations/Manor/Hall/gameobjects.xml", kHall);
-    mData.Write("locations/Manor/Hall/hall.nut", kScript);
-    mData.Write("locations/Manor/Box/gameobjects.xml", kBox);
+    WriteManor(mData);
     mData.Mount();
     ASSERT_TRUE(mVM.Open(1024));
     mVM.RegisterEngineBindings();

@@ -23,6 +23,11 @@
 
 namespace levels_test {
 
+// Writes the location into a data folder, its hall's script recording every hook the level gets in
+// the root table's "calls", or the script given.
+void WriteManor(game_testing::GameData& data);
+void WriteManor(game_testing::GameData& data, const std::string& hallScript);
+
 class LevelTest : public testing::Test {
 protected:
     void SetUp() override;

@@ -2,13 +2,11 @@
 // gives back what it printed, followed by "ERROR: " and the message when it failed.
 #pragma once
 
-#include "squirrel/include/squirrel.h"
+#include "squirrel/sq/StdLibs.h"
 
 #include <ostream>
 #include <string>
 
-// Registers every standard library into the root table, in the engine's order.
-void registerStdLibs(HSQUIRRELVM v);
 std::string runWithStdLibs(const std::string& script);
 
 // One row of a table of scripts and what they print.
