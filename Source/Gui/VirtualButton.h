@@ -32,6 +32,7 @@ public:
     void Deactivate() { PlayByName("Deactivate"); }
 
     const nstd::string& Name() const { return mName; }
+    const nstd::string& Command() const { return mCommand; }
 
     void UpdateF(float step) override;
     void Draw(Quodle::Graphics& g) override;

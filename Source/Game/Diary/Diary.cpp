@@ -38,6 +38,16 @@ void RaiseButton(const char* state)
     Zeth::RaiseEvent(GameEvent_Button { "diary", state });
 }
 
+// The way a bookmark's command turns the leaves: -1 back, +1 on, 0 for one that turns none.
+int TurnWay(const nstd::string& command)
+{
+    if (command == "Prev" || command == "Begin")
+        return -1;
+    if (command == "Next" || command == "End")
+        return 1;
+    return 0;
+}
+
 bool HasName(const vorn::vector<nstd::string>& names, const nstd::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -376,6 +386,8 @@ void Diary::Rebuild()
     AddSheets(SectionPages());
     PlacePages();
     for (const auto& bookmark : mBookmarks) {
+        if (TurnWay(bookmark->Command()) != 0)
+            continue;
         const bool current = bookmark->Name() == kSectionNames[mSection];
         bookmark->SetDisabled(current);
         if (current)
@@ -393,6 +405,8 @@ void Diary::Rebuild()
             mCurrentSpread = last;
             SetSpread(mCurrentSpread);
         }
+    } else {
+        ShowTurnCorners();
     }
     mSheetsGroup->RemoveAllChildren();
     for (const DiarySheetPtr& sheet : mSheets)
@@ -527,6 +541,26 @@ void Diary::UpdateSheets(float step)
     }
     mLeftPage->SetPage(left);
     mRightPage->SetPage(right);
+    ShowTurnCorners();
+}
+
+void Diary::ShowTurnCorners()
+{
+    const int count = static_cast<int>(mSheets.size());
+    for (const auto& bookmark : mBookmarks) {
+        const int way = TurnWay(bookmark->Command());
+        if (way == 0)
+            continue;
+        // Back turns the leaf on the left over to the right; on turns the next leaf to the left.
+        const int sheet = way < 0 ? mCurrentSpread : mCurrentSpread + 1;
+        const bool turnable
+            = mCurrentSpread >= 0 && sheet < count && mSheets[static_cast<std::size_t>(sheet)]->CanTurn(-way);
+        bookmark->SetDisabled(!turnable);
+        if (turnable)
+            bookmark->Activate();
+        else
+            bookmark->Deactivate();
+    }
 }
 
 void Diary::UpdateF(float step)
@@ -700,6 +734,8 @@ void Diary::OnEvent(GameEvent_setDiaryState& event)
     RaiseButton("new_page");
     mRememberedSpread = -1;
     mCurrentSpread = -1;
+    // An open book turns no further until it is opened again on its newest spread.
+    ShowTurnCorners();
 }
 
 void Diary::OpenAtPage(const nstd::string& name)

@@ -115,6 +115,9 @@ private:
     void ClearSheets();
     // Advances the leaves and, once they all rest, hands the shown pages to the page widgets.
     void UpdateSheets(float step);
+    // The bookmarks that turn leaves ("Prev", "Begin", "Next", "End") show whether a leaf lies
+    // ready to turn their way from the spread shown: one with none is disabled and deactivated.
+    void ShowTurnCorners();
     void PlaceBook(float progress);
     Page* FindPage(int list, const nstd::string& name) const;
 

@@ -30,10 +30,14 @@ DiarySheet::DiarySheet(const Quodle::TRect<int>& rect, int index, int centreGrey
 {
 }
 
+bool DiarySheet::CanTurn(int direction) const
+{
+    return direction < 0 ? back && mPosition == 1.0f : front && mPosition == -1.0f;
+}
+
 bool DiarySheet::StartTurn(int direction, float delay)
 {
-    const bool fits = direction < 0 ? back && mPosition == 1.0f : front && mPosition == -1.0f;
-    if (!fits)
+    if (!CanTurn(direction))
         return false;
     mDirection = direction;
     mDelay = std::max(delay, 0.0f);

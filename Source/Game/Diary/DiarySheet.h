@@ -24,6 +24,8 @@ public:
     // direction -1 turns to the left, +1 to the right; refused (false) unless the sheet lies on
     // the other side and has the page that would show.
     bool StartTurn(int direction, float delay);
+    // Whether a turn in that direction would start.
+    bool CanTurn(int direction) const;
     // Advances a turn by step seconds.
     void Update(float step);
     // Lays the sheet down at once: -1 on the left, +1 on the right.

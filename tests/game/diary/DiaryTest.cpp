@@ -12,12 +12,16 @@
 #include "Game/PhotoSettings.h"
 #include "Profile/ProfileManager.h"
 
+#include "vorn/_zeth/anim/AnimaClock.h"
 #include "vorn/core/Generator.h"
 #include "vorn/vfs/Vfs.h"
 
 #include <png.h>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -100,7 +104,7 @@ protected:
 
 TEST_F(DiaryTest, ReadsTheBookItsPagesAndBookmarks)
 {
-    ASSERT_EQ(mDiary->Bookmarks().size(), 4u) << "a bookmark without a name is not made";
+    ASSERT_EQ(mDiary->Bookmarks().size(), 5u) << "a bookmark without a name is not made";
     const VirtualButton& diary = *mDiary->Bookmarks()[0];
     EXPECT_EQ((Quodle::TRect<int> { diary.mX, diary.mY, diary.mWidth, diary.mHeight }), (Quodle::TRect<int> { 20, 70, 40, 60 }));
     EXPECT_EQ(mDiary->PageRect(), (Quodle::TRect<int> { 112, 84, 800, 600 }));
@@ -240,6 +244,55 @@ TEST_F(DiaryTest, SectionsAndTheirBookmarks)
     EXPECT_TRUE(mDiary->LeftPage().GetPage()) << "the task page";
     mManager.RemoveWidget(mDiary.get());
     EXPECT_EQ(mDiary->CurrentSection(), Diary::kDiarySection) << "it opens on the diary's pages again";
+}
+
+// The corners that turn the leaves are disabled where no leaf lies ready to turn their way, so
+// they neither look usable nor let a click through to close the book.
+TEST_F(DiaryTest, TurnCornersFollowTheLeavesThereAreToTurn)
+{
+    // "+" for a corner that turns, "-" for a disabled one: back, then on.
+    const auto corners = [this] {
+        std::string shown;
+        for (const char* command : { "Prev", "Next" })
+            for (const auto& bookmark : mDiary->Bookmarks())
+                if (bookmark->Command() == command)
+                    shown += bookmark->mDisabled ? "-" : "+";
+        return shown;
+    };
+    const auto reopen = [this] {
+        mManager.RemoveWidget(mDiary.get());
+        Open();
+    };
+    Open();
+    EXPECT_EQ(corners(), "--") << "no page";
+    Give("page1");
+    reopen();
+    EXPECT_EQ(corners(), "--") << "one page";
+    Give("page2");
+    reopen();
+    ASSERT_EQ(Shown(), "page1|page2");
+    EXPECT_EQ(corners(), "--") << "two pages lie on one spread; the second leaf has nothing to show on its back";
+    mManager.MouseDown(100, 700, 1);
+    mManager.MouseUp(100, 700, 1);
+    EXPECT_EQ(mDiary->FadeState(), 0) << "a click on a disabled corner does not close the book";
+
+    Give("page3");
+    reopen();
+    EXPECT_EQ(Shown(), "page3|-");
+    EXPECT_EQ(corners(), "+-") << "the newest of two spreads";
+    mDiary->OnCommand("Prev");
+    Run(1.0f);
+    EXPECT_EQ(corners(), "-+") << "the first of two spreads";
+    mDiary->OnCommand("Tasks");
+    EXPECT_EQ(corners(), "--") << "the task page";
+    mDiary->OnCommand("Diary");
+    EXPECT_EQ(corners(), "-+");
+
+    Give("page4");
+    EXPECT_EQ(corners(), "--") << "the open book turns again once it opens on the new page";
+    reopen();
+    EXPECT_EQ(Shown(), "page3|page4");
+    EXPECT_EQ(corners(), "+-");
 }
 
 TEST_F(DiaryTest, AnAnimationEventSetsThePagesAnimationState)
@@ -400,6 +453,49 @@ TEST_F(DiaryFilesTest, EmptyPagesCompleteTheLastSpread)
     Give("page2");
     Open();
     EXPECT_EQ(Shown(), "page1|page2") << "a full spread needs no empty page";
+}
+
+// A corner's look follows what it can turn: its "Activate" and "Deactivate" entries light and fade
+// the book's label for it.
+TEST_F(DiaryFilesTest, TurnCornersLightAndFadeTheirLabels)
+{
+    mUser.write("locations/!Diary/Diary.xml", R"(<Diary fade_time="0" obj_path="book.obj">
+        <Pages rect="512 384 800 600">
+          <Page name="page1" obj_path="page.obj"/><Page name="page2" obj_path="page.obj"/><Page name="page3" obj_path="page.obj"/>
+        </Pages>
+        <BookMark name="Next" command="Next" rect="900 720 40 40">
+          <Activate><Animation id="next_corner" state="play" play_rate="-1"/></Activate>
+          <Deactivate><Animation id="next_corner" state="play" play_rate="1"/></Deactivate>
+        </BookMark>
+      </Diary>)");
+    mUser.write("locations/!Diary/book.obj.xml", R"(<Object><SceneGraph><Resources/><Group>
+        <Group name="next_corner" anima="corner">
+          <Node name="Label" vis="1"><Primitive rect="900 720 20 20" color="255 0 0 255"/></Node>
+        </Group></Group></SceneGraph></Object>)");
+    mUser.write("locations/!Diary/corner.xml", R"(<Anima.Container><Anima.Container>
+        <Anima.Control><Clamp>Const , Const</Clamp><Range>0 , 0.1</Range></Anima.Control>
+        <Animas><Anima slot="./Label/Visibility"><TypeId>Float.KeyFramed</TypeId><Clamp>Const , Const</Clamp>
+          <Range>0 , 0.1</Range><KeyFrames><Keys>( 0 , 1 ) , ( 0.1 , 0 )</Keys></KeyFrames></Anima></Animas>
+      </Anima.Container></Anima.Container>)");
+    MountFolder(mUser.path());
+    mDiary = new Diary(&mPhotos, &mTasks);
+    GivePages(3);
+    // Frames drawn over a second, so that the label's animation runs its course.
+    const auto label = [this] {
+        for (int frame = 0; frame < 10; ++frame) {
+            Run(0.1f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Zeth::UpdateAnimaClock();
+            DrawFrame(0xFF000000u);
+        }
+        return DrawFrame(0xFF000000u).At(900, 720);
+    };
+    mManager.AddWidget(mDiary.get());
+    ASSERT_EQ(mDiary->CurrentSpread(), 1);
+    mDiary->OnCommand("Prev");
+    EXPECT_EQ(label(), 0xFFFF0000u) << "on the first spread the label is lit";
+    mDiary->OnCommand("Next");
+    EXPECT_EQ(label(), 0xFF000000u) << "on the last it fades";
 }
 
 // A fade time below 0 opens the book at once, full size at the centre.
