@@ -126,9 +126,17 @@ void NewBeltPackWidget::Draw(Quodle::Graphics& g)
     }
 }
 
-void NewBeltPackWidget::CollectTooltips(
-    vorn::vector<nstd::string>& texts, vorn::vector<Quodle::TPoint<int>>& points, bool all) const
+void NewBeltPackWidget::CollectTooltips(vorn::vector<nstd::string>& texts, vorn::vector<Quodle::TPoint<int>>& points,
+    bool all, const Quodle::TPoint<int>& pointer) const
 {
+    // The item in hand is drawn at the pointer, and its name goes with it.
+    if (!all && mSelected) {
+        if (!mSelected->Info()->tooltip.empty()) {
+            texts.push_back(mSelected->Info()->tooltip);
+            points.push_back(pointer);
+        }
+        return;
+    }
     for (const NewBeltPackItemPtr& item : mItems) {
         if (!all && item != mHovered)
             continue;

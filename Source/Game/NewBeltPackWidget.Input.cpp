@@ -33,9 +33,7 @@ void NewBeltPackWidget::UpdateHover()
         return;
     const NewBeltPackItemPtr item = ItemAt(mMouse.mX, mMouse.mY);
     if (!item) {
-        if (mHovered)
-            mHovered->pointed = false;
-        mHovered = nullptr;
+        DropHover();
         return;
     }
     if (mHovered && mHovered != item)
@@ -44,6 +42,13 @@ void NewBeltPackWidget::UpdateHover()
     if (!item->pointed)
         PlayByName("MouseEnter");
     item->pointed = true;
+}
+
+void NewBeltPackWidget::DropHover()
+{
+    if (mHovered)
+        mHovered->pointed = false;
+    mHovered = nullptr;
 }
 
 void NewBeltPackWidget::MouseLeave()
@@ -92,6 +97,9 @@ void NewBeltPackWidget::MouseDown(int x, int y, int button, int clicks)
         SelectItem(nstd::string());
         return;
     }
+    // The hover is worked out once a frame: after a move and a click in one batch of input it may
+    // still be on the item pointed at before, which would stay pointed while another is carried.
+    DropHover();
     item->pointed = false;
     SelectItem(item->Info()->id);
     PlayByName("MouseDown");
