@@ -515,7 +515,7 @@ void Game_Board::DrawTooltips(Quodle::Graphics& g)
         return;
     vorn::vector<nstd::string> texts;
     vorn::vector<Quodle::TPoint<int>> points;
-    mBeltPack->CollectTooltips(texts, points, false);
+    mBeltPack->CollectTooltips(texts, points, false, { static_cast<int>(mMouseX), static_cast<int>(mMouseY) });
     for (std::size_t i = 0; i < texts.size() && i < points.size(); ++i)
         DrawTooltip(g, texts[i], { static_cast<float>(points[i].mX), static_cast<float>(points[i].mY) });
 }

@@ -78,9 +78,11 @@ public:
     // Locks the bar in view while the jump item of that level is disabled.
     void SetItemEnabled(const nstd::string& levelPath, bool enabled);
     void SaveState();
-    // Texts and points of the items' names for the game board to draw: every item, or only the
-    // one under the mouse.
-    void CollectTooltips(vorn::vector<nstd::string>& texts, vorn::vector<Quodle::TPoint<int>>& points, bool all) const;
+    // Texts and points of the items' names for the game board to draw: every item at its slot, or
+    // only the one that has the player's attention: the item in hand at the pointer (a screen
+    // point), else the one under the mouse at its slot.
+    void CollectTooltips(vorn::vector<nstd::string>& texts, vorn::vector<Quodle::TPoint<int>>& points, bool all,
+        const Quodle::TPoint<int>& pointer) const;
 
     NewBeltPackItemPtr FindItem(const nstd::string& id) const;
     NewBeltPackItemInfoPtr FindCatalogueInfo(const nstd::string& id) const;
@@ -155,6 +157,7 @@ private:
     NewBeltPackItemPtr ItemAt(int x, int y) const;
     int IndexOf(const NewBeltPackItem& item) const;
     void UpdateHover();
+    void DropHover();
     void DetectMerge();
     void RunQueue(float dt);
     void UpdateCaption(float dt);

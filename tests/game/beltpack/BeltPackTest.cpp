@@ -235,6 +235,56 @@ TEST_F(BeltPackTest, TheItemInHandFollowsTheBar)
     EXPECT_EQ(held.Item(), nullptr);
 }
 
+// The name shown is the item in hand's, at the pointer, from the first lift on; put back, the bar
+// names what is under the mouse at its slot again. A quick player moves and clicks between two
+// frames, so each lift comes before the bar has worked out what the mouse points at.
+TEST_F(BeltPackTest, TheNameOfTheItemInHandGoesWithItToThePointer)
+{
+    Send(GameEvent_BeltPack::kBornNoPerformance, "key");
+    Send(GameEvent_BeltPack::kBornNoPerformance, "map");
+    Run(0.1f);
+    using Label = std::vector<std::pair<std::string, Quodle::TPoint<int>>>;
+    const auto label = [this](Quodle::TPoint<int> pointer) {
+        vorn::vector<nstd::string> texts;
+        vorn::vector<Quodle::TPoint<int>> points;
+        mBar->CollectTooltips(texts, points, false, pointer);
+        Label shown;
+        for (std::size_t i = 0; i < texts.size() && i < points.size(); ++i)
+            shown.emplace_back(texts[i].c_str(), points[i]);
+        return shown;
+    };
+    const Quodle::TPoint<int> keySlot { 302, 698 };
+    const Quodle::TPoint<int> mapSlot { 362, 698 };
+
+    mBar->MouseMove(150, 30);
+    mBar->MouseDown(150, 30, 0, 1);
+    ASSERT_EQ(mBar->GetSelectedItem(), mBar->FindItem("map"));
+    EXPECT_EQ(label({ 362, 640 }), (Label { { "Old map", { 362, 640 } } })) << "the first lift of all";
+    Run(0.05f);
+    EXPECT_EQ(label({ 600, 200 }), (Label { { "Old map", { 600, 200 } } })) << "carried up into the scene";
+
+    mBar->MouseDown(150, 30, 0, 1);
+    EXPECT_EQ(mBar->GetSelectedItem(), nullptr);
+    Run(0.05f);
+    EXPECT_EQ(label({ 362, 698 }), (Label { { "Old map", mapSlot } })) << "put back and pointed at in its slot";
+
+    mBar->MouseMove(90, 30);
+    mBar->MouseDown(90, 30, 0, 1);
+    ASSERT_EQ(mBar->GetSelectedItem(), mBar->FindItem("key"));
+    EXPECT_EQ(label({ 302, 640 }), (Label { { "Rusty key", { 302, 640 } } })) << "not the map pointed at before";
+    EXPECT_FALSE(mBar->FindItem("map")->pointed) << "the map no longer looks pointed at";
+    Run(0.05f);
+    EXPECT_FALSE(mBar->FindItem("map")->pointed);
+
+    mBar->MouseMove(500, 30);
+    mBar->MouseDown(500, 30, 0, 1);
+    Run(0.05f);
+    EXPECT_EQ(label({ 712, 698 }), Label {}) << "put back from an empty slot: no name";
+    mBar->MouseMove(90, 30);
+    Run(0.05f);
+    EXPECT_EQ(label({ 302, 698 }), (Label { { "Rusty key", keySlot } }));
+}
+
 TEST_F(BeltPackTest, ALockedJumpItemIgnoresClicks)
 {
     game_testing::EventRecorderOf<ObjectActionEvent> jumps;
