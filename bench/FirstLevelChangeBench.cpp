@@ -11,7 +11,9 @@
 //     frame"); the counters are the minimum, median and maximum of the five, and the median of the
 //     frame in which the level changed ("change_median_ms": what the click itself costs, where the
 //     longest frame may be any). Goal, with vertical sync on as the demo ships: median at most 17 ms,
-//     maximum at most 20 ms.
+//     maximum at most 20 ms. The same frames' processor time on the game's thread, which the
+//     machine's load does not lengthen: the median over the launches of the largest after the
+//     click ("work_median_ms") and of the frame of the change ("change_work_median_ms").
 // The gap includes the loop's own pacing and throttle sleeps, as the player sees them. Release
 // build, the demo's own properties (its sound device too: the silent one only where no audio
 // device opens), with vertical sync on as they ship it ("vsync:1") and switched off ("vsync:0").
@@ -35,8 +37,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
-#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -87,12 +89,10 @@ Point CentreIn(const std::string& file, const char* element, const char* key, co
     return at;
 }
 
-// Moves the pointer there and clicks, as a player does (a moment's rest before the press); the
-// tool's process, which ends once the click is sent.
-pid_t Click(Point at)
+// Runs xdotool with those words, as a player's hand: its process, which ends once the input is sent.
+pid_t Xdotool(std::vector<std::string> words)
 {
-    std::vector<std::string> words { "xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "sleep",
-        "0.2", "click", "1" };
+    words.insert(words.begin(), "xdotool");
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -114,6 +114,19 @@ bool Play(Clock::duration span)
         std::chrono::duration_cast<std::chrono::seconds>(span) + std::chrono::seconds(1));
 }
 
+// Runs the main loop until the tool's input is sent; false when it could not be sent.
+bool Send(pid_t tool)
+{
+    return tool > 0 && bench::StepUntil([&] { return Ended(tool); });
+}
+
+// Moves the pointer there and rests a moment, as a player does before a click.
+bool PointAt(Point at)
+{
+    return Send(Xdotool({ "mousemove", std::to_string(at.x), std::to_string(at.y) }))
+        && Play(std::chrono::milliseconds(200));
+}
+
 const Level_Board* CurrentLevel(GameApp& app)
 {
     return app.mGameBoard && app.mGameBoard->mLocationBoard ? app.mGameBoard->mLocationBoard->GetCurrentLevel()
@@ -122,11 +135,23 @@ const Level_Board* CurrentLevel(GameApp& app)
 
 // What a launch measured, in milliseconds: the longest frame after the click, and the frame in which
 // the level changed. A negative longest frame tells how far it came: -1 the game did not start,
-// -2 the landing was not reached, -3 the click did not take the player into the study.
+// -2 the landing was not reached, -3 the click did not take the player into the study. The
+// processor time of each on the game's thread tells its own work from the waits that a busy
+// machine lengthens.
 struct Frames {
     double longest = 0.0;
     double change = 0.0;
+    double longestWork = 0.0;
+    double changeWork = 0.0;
 };
+
+// The processor time of the calling thread, in milliseconds.
+double ThreadMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
 
 // One launch, in the calling process.
 Frames Launch(bool vsync)
@@ -140,50 +165,54 @@ Frames Launch(bool vsync)
     if (const char* user = std::getenv("XDG_DATA_HOME"))
         std::filesystem::remove_all(std::filesystem::path(user) / "korvane");
     if (!bench::StartDemoGame(10, vsync, false))
-        return { -1, 0 };
+        return { -1 };
     GameApp& app = *GameApp::Instance();
     ProfileManager* profiles = ProfileManager::Instance();
     if (!profiles || !profiles->CreateProfile("ANNA", true))
-        return { -1, 0 };
+        return { -1 };
     GameState& state = profiles->EditCurrentProfile().mGameState;
     state.Difficulty = 0;
     state.Mode = GameState::kNormalPlay;
     app.JumpToEntry(0);
     if (!bench::StepUntil([&] { return bench::Playable(app); }) || !Play(std::chrono::seconds(2)))
-        return { -2, 0 };
-    const pid_t declined = Click(decline);
-    if (declined < 0 || !bench::StepUntil([&] { return Ended(declined); }) || !Play(kLandingPlay))
-        return { -2, 0 };
+        return { -2 };
+    if (!PointAt(decline) || !Send(Xdotool({ "click", "1" })) || !Play(kLandingPlay))
+        return { -2 };
     const Level_Board* landing = CurrentLevel(app);
     if (!landing || landing->GetName() != "Landing" || !bench::Playable(app))
-        return { -2, 0 };
-    const pid_t clicked = Click(door);
+        return { -2 };
+    if (!PointAt(door))
+        return { -3 };
+    // The frames from the moment the button goes down: the press's, the release's and the change's.
+    const auto click = Clock::now();
+    const pid_t clicked = Xdotool({ "click", "1" });
     if (clicked < 0)
-        return { -3, 0 };
+        return { -3 };
     std::uint32_t frames = Quodle::QuodleAppBase::sFrameCount;
     auto last = Clock::now();
-    std::optional<Clock::time_point> click;
+    double lastWork = ThreadMs();
     Frames measured;
-    while (!click || Clock::now() < *click + kAfterClick) {
+    while (Clock::now() < click + kAfterClick) {
         if (AppLoopStep() != 0)
-            return { -3, 0 };
-        if (!click && Ended(clicked))
-            click = Clock::now();
+            return { -3 };
         if (Quodle::QuodleAppBase::sFrameCount == frames)
             continue;
         frames = Quodle::QuodleAppBase::sFrameCount;
         const auto now = Clock::now();
         const double gap = std::chrono::duration<double, std::milli>(now - last).count();
+        const double work = ThreadMs() - lastWork;
         last = now;
-        // The frame that reads the click ends after the tool has sent it.
-        if (!click)
-            continue;
+        lastWork += work;
         measured.longest = std::max(measured.longest, gap);
-        if (measured.change == 0 && CurrentLevel(app) != landing)
+        measured.longestWork = std::max(measured.longestWork, work);
+        if (measured.change == 0 && CurrentLevel(app) != landing) {
             measured.change = gap;
+            measured.changeWork = work;
+        }
     }
+    waitpid(clicked, nullptr, 0);
     const Level_Board* study = CurrentLevel(app);
-    return study && study->GetName() == "Study" ? measured : Frames { -3, 0 };
+    return study && study->GetName() == "Study" ? measured : Frames { -3 };
 }
 
 // A launch in a process of its own, whose answer comes back through a pipe.
@@ -191,7 +220,7 @@ Frames FreshLaunch(bool vsync)
 {
     int ends[2];
     if (pipe(ends) != 0)
-        return { -1, 0 };
+        return { -1 };
     const pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
@@ -202,9 +231,9 @@ Frames FreshLaunch(bool vsync)
         _exit(written == sizeof measured ? 0 : 1);
     }
     close(ends[1]);
-    Frames measured { -1, 0 };
+    Frames measured { -1 };
     if (child < 0 || read(ends[0], &measured, sizeof measured) != sizeof measured)
-        measured = { -1, 0 };
+        measured = { -1 };
     close(ends[0]);
     if (child > 0)
         waitpid(child, nullptr, 0);
@@ -230,6 +259,8 @@ void BM_FirstLevelChangeByClick(benchmark::State& state)
     }
     std::vector<double> longest;
     std::vector<double> change;
+    std::vector<double> longestWork;
+    std::vector<double> changeWork;
     for (auto _ : state) {
         const Frames frames = FreshLaunch(vsync);
         if (frames.longest < 0) {
@@ -240,11 +271,15 @@ void BM_FirstLevelChangeByClick(benchmark::State& state)
         }
         longest.push_back(frames.longest);
         change.push_back(frames.change);
+        longestWork.push_back(frames.longestWork);
+        changeWork.push_back(frames.changeWork);
     }
     state.counters["min_ms"] = *std::min_element(longest.begin(), longest.end());
     state.counters["median_ms"] = Median(longest);
     state.counters["max_ms"] = *std::max_element(longest.begin(), longest.end());
     state.counters["change_median_ms"] = Median(change);
+    state.counters["work_median_ms"] = Median(longestWork);
+    state.counters["change_work_median_ms"] = Median(changeWork);
 }
 BENCHMARK(BM_FirstLevelChangeByClick)
     ->ArgName("vsync")
