@@ -58,7 +58,8 @@ public:
             return;
         std::string props = mProps;
         props.insert(mPropsAt + 7,
-            std::string(on ? "" : R"(<Render.VSync bool="0"/>)") + (silent ? R"(<NoSoundNeeded bool="1"/>)" : ""));
+            std::string(on ? "" : R"(<Render.VSync bool="0"/>)")
+                + (silent ? R"(<NoSoundNeeded bool="1"/>)" : ""));
         mDir.write("data/_datadirs/properties/!properties.xml", props);
     }
 

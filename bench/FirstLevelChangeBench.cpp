@@ -129,8 +129,9 @@ bool PointAt(Point at)
 
 const Level_Board* CurrentLevel(GameApp& app)
 {
-    return app.mGameBoard && app.mGameBoard->mLocationBoard ? app.mGameBoard->mLocationBoard->GetCurrentLevel()
-                                                            : nullptr;
+    return app.mGameBoard && app.mGameBoard->mLocationBoard
+        ? app.mGameBoard->mLocationBoard->GetCurrentLevel()
+        : nullptr;
 }
 
 // What a launch measured, in milliseconds: the longest frame after the click, and the frame in which
@@ -156,8 +157,8 @@ double ThreadMs()
 // One launch, in the calling process.
 Frames Launch(bool vsync)
 {
-    const Point door = CentreIn("locations/Study/Landing/gameobjects.xml", "GameObject", "name", "StudyDoor",
-        "Collision", "center");
+    const Point door = CentreIn(
+        "locations/Study/Landing/gameobjects.xml", "GameObject", "name", "StudyDoor", "Collision", "center");
     const Point decline
         = CentreIn("guis/dialog_windows/tutorial.xml", "Button", "id", "tutorial_cancel", nullptr, "rect");
     // A new player's folder: the first start of the game on this machine.
