@@ -51,14 +51,15 @@ public:
     void UseFolders() { UsePlayerFolders(mDir / "user"); }
 
     // Vertical sync as the demo ships it (on) or off, from the game's next start; the sound device
-    // is the silent one either way.
-    void UseVSync(bool on)
+    // is the silent one, or the one the demo asks for when not silent.
+    void UseVSync(bool on, bool silent = true)
     {
         if (!mValid)
             return;
         std::string props = mProps;
         props.insert(mPropsAt + 7,
-            on ? R"(<NoSoundNeeded bool="1"/>)" : R"(<Render.VSync bool="0"/><NoSoundNeeded bool="1"/>)");
+            std::string(on ? "" : R"(<Render.VSync bool="0"/>)")
+                + (silent ? R"(<NoSoundNeeded bool="1"/>)" : ""));
         mDir.write("data/_datadirs/properties/!properties.xml", props);
     }
 
@@ -98,22 +99,23 @@ inline std::uint32_t FramesSince(std::uint32_t before)
     return Quodle::QuodleAppBase::sFrameCount - before;
 }
 
-// Calls the game's start-up on the demo, vertical sync on or off; false when it failed.
-inline bool StartDemo(bool vsync = false)
+// Calls the game's start-up on the demo, vertical sync on or off, with the silent sound device or
+// the demo's own; false when it failed.
+inline bool StartDemo(bool vsync = false, bool silent = true)
 {
     static std::string program = "korvane";
     Demo().UseFolders();
-    Demo().UseVSync(vsync);
+    Demo().UseVSync(vsync, silent);
     char* argv[] = { program.data(), Demo().DataWord().data(), nullptr };
     return AppStartup(2, argv) == 0;
 }
 
 // The game started on the demo, its start-up loading done and the given frames drawn; false when
 // it did not start.
-inline bool StartDemoGame(std::uint32_t frames = 10, bool vsync = false)
+inline bool StartDemoGame(std::uint32_t frames = 10, bool vsync = false, bool silent = true)
 {
     const std::uint32_t before = Quodle::QuodleAppBase::sFrameCount;
-    return StartDemo(vsync) && StepUntil([&] {
+    return StartDemo(vsync, silent) && StepUntil([&] {
         GameApp* app = GameApp::Instance();
         return app && app->mRunningLoadingTasks.load() == 0 && FramesSince(before) >= frames;
     });

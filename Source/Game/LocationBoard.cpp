@@ -66,8 +66,10 @@ LocationBoard::LocationBoard(const nstd::string& locationName, LocationLoadProgr
     Zeth::Generator<GE_DefApplyWrongClick>::Instance().Subscribe(this, 0);
     Zeth::Generator<GameEvent_OnMouseUp>::Instance().Subscribe(this, 0);
     Zeth::Generator<ObjectActionEvent>::Instance().Subscribe(this, 0);
-    if (gamelib::PropertyBool("UsePenaltyForHardCoreDiff"))
+    if (gamelib::PropertyBool("UsePenaltyForHardCoreDiff")) {
         penalty = new Penalty;
+        penalty->PrepareScene();
+    }
     // The description with its music, and the wrong-click comments; each level counts as it
     // is made.
     if (progress)

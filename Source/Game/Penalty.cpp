@@ -26,25 +26,41 @@ void Penalty::SetEnabled(bool on)
     if (on == enabled)
         return;
     enabled = on;
-    if (on)
-        LoadScene();
-    else
+    if (!on)
         scene.reset();
+    else if (prepared)
+        scene = std::move(prepared);
+    else
+        LoadScene();
     Reset();
 }
 
-void Penalty::LoadScene()
+namespace {
+
+Zeth::SGxNodePtr ReadScene()
 {
     Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
     Zeth::SGxNodePtr loaded;
-    VFS::LoadXmlObjectOnce(loaded, kScenePath, resources);
+    VFS::LoadXmlObjectOnce(loaded, Penalty::kScenePath, resources);
     if (loaded && resources) {
         if (boost::intrusive_ptr<StringTable> texts = resources->GetStringTable("STR_COMMON")) {
             Zeth::SGxTextSTVisitor fill(*texts);
             loaded->accept(fill);
         }
     }
-    scene = loaded;
+    return loaded;
+}
+
+} // namespace
+
+void Penalty::LoadScene()
+{
+    scene = ReadScene();
+}
+
+void Penalty::PrepareScene()
+{
+    prepared = ReadScene();
 }
 
 bool Penalty::IsShowing() const

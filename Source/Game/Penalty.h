@@ -17,9 +17,14 @@ public:
     // Reads "Penalty_TimeBetweenMissClick", "Penalty_FreezeTime" and "Penalty_MissedClickCount".
     Penalty();
 
-    // Switching on loads the scene, switching off releases it; either way the count starts anew.
+    // Switching on loads the scene (takes the one read ahead, when there is one), switching off
+    // releases it; either way the count starts anew.
     void SetEnabled(bool on);
     void LoadScene();
+    // Reads the scene ahead where the location is built, on its loading thread: the first hidden-
+    // object level shown then reads no file on the thread that draws, in the frame of the click
+    // that opens it.
+    void PrepareScene();
     void Reset();
     void ResetCount();
     // Counts one missed click; true when it starts the freeze. Only at a difficulty above casual.
@@ -39,4 +44,5 @@ public:
     std::int32_t misses = 0;
     std::int32_t missLimit = 5;
     Zeth::SGxNodePtr scene;
+    Zeth::SGxNodePtr prepared; // read ahead, not yet switched on
 };

@@ -43,7 +43,7 @@ void StopSound(vorn::sound::SoundInstancePtr& instance, vorn::sound::SoundPtr& s
 } // namespace
 
 TransitionLevel::TransitionLevel()
-    : mFirstPicture(NewPicture())
+    : mSparePicture(NewPicture())
 {
 }
 
@@ -160,7 +160,7 @@ bool TransitionLevel::TakePicture(Quodle::Widget& level)
 {
     vorn::Render* render = CurrentRender();
     const boost::intrusive_ptr<Quodle::Image> picture
-        = mFirstPicture ? std::move(mFirstPicture) : NewPicture();
+        = mSparePicture ? std::move(mSparePicture) : NewPicture();
     if (!render->BeginScene(picture.get(), 0xFF000000u))
         return false;
     {
@@ -263,7 +263,8 @@ void TransitionLevel::Stop()
     mRunning = false;
     mFrom = nullptr;
     mTo = nullptr;
-    mPicture.reset();
+    if (mPicture)
+        mSparePicture = std::move(mPicture);
     mKind = GameEvent_JumpLevel::kNoEffect;
     mMesh.reset();
 }

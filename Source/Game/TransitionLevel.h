@@ -80,9 +80,11 @@ private:
     TVector2<float> mPivot;
     float mZoomEnd = 1.0f;
     boost::intrusive_ptr<Quodle::Image> mPicture;
-    // The first transition's picture, made with the board: a location's images get their textures
-    // while it loads, so the first change of level finds its render target's memory written.
-    boost::intrusive_ptr<Quodle::Image> mFirstPicture;
+    // The next transition's picture: made with the board, as a location's images get their
+    // textures while it loads, so that the first change of level finds its render target's memory
+    // written; and kept when a transition ends, so that no change makes and frees a screen-sized
+    // texture in the frames of the click and of the transition's end.
+    boost::intrusive_ptr<Quodle::Image> mSparePicture;
     std::unique_ptr<vorn::Grid2dMesh> mMesh;
     std::int32_t mKind = GameEvent_JumpLevel::kNoEffect;
     Quodle::TPoint<int> mEffectPoint;

@@ -97,8 +97,12 @@ void WaitForVerticalBlank()
     static const Clock::time_point epoch = Clock::now();
     constexpr auto period
         = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
-    const auto steps = (Clock::now() - epoch) / period + 1;
-    std::this_thread::sleep_until(epoch + steps * period);
+    const auto refresh = epoch + ((Clock::now() - epoch) / period + 1) * period;
+    // A sleep wakes up to a millisecond late, and the frame with it: the last stretch is waited
+    // out awake, as a display's refresh comes on time.
+    std::this_thread::sleep_until(refresh - std::chrono::milliseconds(1));
+    while (Clock::now() < refresh)
+        std::this_thread::yield();
 }
 
 void BlitThroughSdl(IDirect3DSurface8& backBuffer, const RECT& source, SDL_Surface* screen, SDL_Rect to)

@@ -126,4 +126,25 @@ TEST_F(PenaltyTest, TheFreezePlaysTheSceneForwardAndItsEndBackward)
     EXPECT_FALSE(mPenalty->IsShowing());
 }
 
+// Read ahead where the location is built: the first switch on reads no file, a later one reads
+// the scene again, as a switch off released it.
+TEST_F(PenaltyTest, TheSceneReadAheadServesTheFirstSwitchOnOnly)
+{
+    mPenalty->SetEnabled(false);
+    {
+        game_testing::GameData data;
+        data.Write(Penalty::kScenePath, "<Object><SceneGraph><Resources/><Group/></SceneGraph></Object>");
+        data.Mount();
+        mPenalty->PrepareScene();
+    }
+    game_testing::GameData empty;
+    empty.Mount();
+    mPenalty->SetEnabled(true);
+    EXPECT_TRUE(mPenalty->scene) << "the scene read ahead, with its file gone";
+    mPenalty->SetEnabled(false);
+    EXPECT_FALSE(mPenalty->scene);
+    mPenalty->SetEnabled(true);
+    EXPECT_FALSE(mPenalty->scene) << "read again, and its file is gone";
+}
+
 } // namespace

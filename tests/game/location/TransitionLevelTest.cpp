@@ -196,6 +196,23 @@ TEST_F(TransitionLevelTest, TheOldLevelsPictureZoomsAndFadesOverTheNewOne)
     EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 100, 3);
 }
 
+// The screen-sized render target outlives a transition: no change of level makes and frees one.
+TEST_F(TransitionLevelTest, ALaterTransitionDrawsItsOldLevelIntoTheEarliersPicture)
+{
+    UseSoftwareDevice();
+    vorn::vector<nstd::string> steps;
+    mTransition.Start(&mOld, &mNew, steps, Jump(0));
+    const Quodle::Image* first = mTransition.GetPicture().get();
+    ASSERT_TRUE(first);
+    mTransition.Update(2.0f);
+    mTransition.Update(0.1f);
+    ASSERT_FALSE(mTransition.IsRunning());
+    EXPECT_FALSE(mTransition.GetPicture());
+    mTransition.Start(&mNew, &mOld, steps, Jump(0));
+    EXPECT_EQ(mTransition.GetPicture().get(), first);
+    EXPECT_EQ(At(Frame(), 512, 384), 0x0000C8u) << "the level left this time, not the one before";
+}
+
 TEST_F(TransitionLevelTest, WithoutARenderTargetNoPictureEffectRuns)
 {
     UseSoftwareDevice();
