@@ -79,7 +79,9 @@ void Level_Board::RestoreState(const LevelState& record)
     puzzleFillProgress = static_cast<float>(record.PuzzleFillProgress);
     puzzleMode = record.PuzzleMode;
     puzzleButtonAdded = record.PuzzleButtonAdded;
-    currentPhoto = record.PhotoId;
+    // A save made while its photo was being taken (or by a game that offered a photographed object
+    // again) still offers it: the album has it, so the camera must not take it twice.
+    currentPhoto = InAlbum(record.PhotoId) ? nstd::string() : record.PhotoId;
     autoCollectInProgress = record.AutoCollectInProgress;
     for (const auto& object : objects)
         object->ResetForRestore();

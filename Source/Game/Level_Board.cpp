@@ -746,6 +746,12 @@ const PhotoEntry* Level_Board::GetOfferedPhoto() const
     return nullptr;
 }
 
+bool Level_Board::InAlbum(const nstd::string& photoName) const
+{
+    const Game_Board* board = location ? location->gameBoard : nullptr;
+    return board && board->mPhoto.HasPhoto(photoName);
+}
+
 void Level_Board::OnEvent(GameEvent_setPhoto& event)
 {
     if (events.photos.empty())
@@ -757,8 +763,7 @@ void Level_Board::OnEvent(GameEvent_setPhoto& event)
         for (const PhotoEntry& photo : events.photos) {
             if (photo.name != event.name)
                 continue;
-            Game_Board* board = location ? location->gameBoard : nullptr;
-            if (!board || !board->mPhoto.HasPhoto(photo.name)) {
+            if (!InAlbum(photo.name)) {
                 currentPhoto = photo.name;
                 SetPhotoButtonNeed(true);
             }

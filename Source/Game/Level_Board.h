@@ -210,6 +210,8 @@ public:
     const nstd::string& GetPhotoTarget() const { return currentPhoto; }
     // The record of the offered photo; null when none is offered.
     const PhotoEntry* GetOfferedPhoto() const;
+    // Whether the location's camera already holds a photo of that object.
+    bool InAlbum(const nstd::string& photoName) const;
     float GetSceneTime() const { return pending; }
     // Fades the ambient track out at once and stops every object's sounds.
     void ReleaseSounds();

@@ -269,6 +269,10 @@ void LocationBoard::LoadState()
     LocationState* state = profiles ? profiles->EditCurrentProfile().mGameState.GetLocationState(name) : nullptr;
     // A saved game resumes: the objects take their states without running what entering them does.
     const bool resume = state && state->Valid;
+    // The album comes first: a level's saved offer and the photo offers its entering makes are
+    // measured against it, so an object already photographed is not offered again.
+    if (gameBoard)
+        gameBoard->mPhoto.RestorePhotos(this, name);
     GameObject::sSuppressReactions = resume;
     if (state)
         locationHint.SetState(state->HintState);
@@ -296,10 +300,8 @@ void LocationBoard::LoadState()
         UpdateInterface(nstd::string());
     }
     AddWidget(&screenFade);
-    if (gameBoard) {
-        gameBoard->mPhoto.RestorePhotos(this, name);
+    if (gameBoard)
         AddWidget(&gameBoard->mPhoto.Resident());
-    }
     const std::int32_t savedPopup
         = state ? SavedIndex(popupLevels, state->OpenedPopupLevelName, state->OpenedPopupLevel) : -1;
     if (savedPopup >= 0 && savedPopup < static_cast<std::int32_t>(popupLevels.size())

@@ -152,6 +152,9 @@ void Photo::Store(Zeth::SGxNode& scene)
 
 void Photo::TakeObjectPhoto(const nstd::string& name, const nstd::string& path)
 {
+    // The album keeps one photo of an object, however it comes to be asked for again.
+    if (HasPhoto(name))
+        return;
     const nstd::string byName = nstd::string(PhotoSettings::kFolder) + "photos/" + name;
     const nstd::string byPath = PhotoSettings::kFolder + path;
     mPremadeImage = Quodle::Image::Get(byName);
@@ -210,8 +213,16 @@ void Photo::RestorePhotos(LocationBoard* owner, const nstd::string& location)
             if (Readable(PhotoFile(mSettings->photoFolder, n)) && Readable(PhotoFile(mSettings->thumbFolder, n)))
                 mNumbers.insert(n);
     }
-    if (const LocationState* state = EditSavedLocation(location))
-        mNames = state->Photos;
+    mNames.clear();
+    const LocationState* state = EditSavedLocation(location);
+    if (!state)
+        return;
+    // A profile saved by a game that photographed an object twice holds its name twice: it is
+    // read once, and saved back once.
+    for (const nstd::string& saved : state->Photos) {
+        if (!HasPhoto(saved))
+            mNames.push_back(saved);
+    }
 }
 
 void Photo::DeleteAllPhotos()

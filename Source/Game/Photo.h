@@ -47,7 +47,7 @@ public:
 
     // The prepared picture of the object: "locations/!Photo/photos/" + its name, else the path its
     // record names below "locations/!Photo/". Nothing when neither exists, which is reported once
-    // for the object.
+    // for the object, and nothing for an object already photographed.
     void TakeObjectPhoto(const nstd::string& name, const nstd::string& path);
     // The level's scene, taken at the end of the flash with hide detached.
     void TakeScenePhoto(Zeth::SGxNodePtr scene, std::shared_ptr<NodeAttachment> hide);

@@ -1,4 +1,5 @@
 #include "game/GameEventRecorder.h"
+#include "game/Texts.h"
 #include "game/interface/InterfaceFixture.h"
 #include "support/MessageBoxRecorder.h"
 
@@ -172,7 +173,7 @@ TEST_F(PhotoTest, NumbersFillTheGapsAndAFullAlbumGivesUpItsOldest)
     photo.TakeObjectPhoto("Vase", "photos/Vase");
     EXPECT_EQ(photo.NumbersInUse(), (std::set<std::int32_t> { 2, 3 }));
     EXPECT_GT(fs::file_size(folder / "thumbs/photo_2.png"), 1u);
-    photo.TakeObjectPhoto("Vase", "photos/Vase");
+    photo.TakeObjectPhoto("Hall.Vase", "photos/Vase");
     EXPECT_EQ(photo.NumbersInUse(), (std::set<std::int32_t> { 2, 3 }));
     EXPECT_GT(fs::file_size(folder / "photo_1.png"), 1u);
 
@@ -221,6 +222,29 @@ TEST_F(PhotoTest, PreparedPicturesAndTheirNames)
     EXPECT_TRUE(photo.HasPhoto("Vase"));
     EXPECT_TRUE(photo.HasPhoto("Hall.Vase"));
     EXPECT_EQ(photo.NumbersInUse(), (std::set<std::int32_t> { 1, 2, 3 }));
+}
+
+TEST_F(PhotoTest, AnObjectHasOnePhotoInTheAlbumEvenWhenItsNameWasSavedTwice)
+{
+    Start();
+    const auto settings = Settings();
+    const fs::path folder = SystemPath(settings->photoFolder);
+    for (const char* saved : { "Cup", "Vase", "Cup" })
+        EditSavedLocation("Forest")->Photos.push_back(saved);
+    Photo photo(settings);
+    photo.RestorePhotos(nullptr, "Forest");
+    EXPECT_EQ(game_testing::Texts(photo.Names()), (std::vector<std::string> { "Cup", "Vase" }));
+
+    photo.TakeObjectPhoto("Vase", "photos/Vase");
+    EXPECT_EQ(photo.GetPhase(), Photo::kIdle);
+    photo.TakeObjectPhoto("Hall.Vase", "photos/Vase");
+    photo.TakeObjectPhoto("Hall.Vase", "photos/Vase");
+    EXPECT_EQ(photo.NumbersInUse(), (std::set<std::int32_t> { 1 }));
+    EXPECT_TRUE(fs::exists(folder / "thumbs/photo_1.png"));
+    EXPECT_FALSE(fs::exists(folder / "photo_2.png"));
+    photo.SavePhotoNames("Forest");
+    EXPECT_EQ(game_testing::Texts(EditSavedLocation("Forest")->Photos),
+        (std::vector<std::string> { "Cup", "Vase", "Hall.Vase" }));
 }
 
 TEST_F(PhotoTest, WithoutAPlayerFolderNothingIsWritten)

@@ -1,3 +1,4 @@
+#include "game/Texts.h"
 #include "game/levels/LevelFixture.h"
 #include "render/ImageFixtures.h"
 
@@ -5,15 +6,19 @@
 #include "Game/Gui_Board.h"
 #include "Game/LocationBoard.h"
 #include "GameObjects/GameObject.h"
+#include "Profile/LocationState.h"
+#include "Profile/ProfileManager.h"
 
 #include "vorn/core/Generator.h"
 
 namespace {
 
+using game_testing::Texts;
 using levels_test::LevelTest;
 
 // The hall offers two photos: the Lamp's, whose picture is named by its record's path and whose
-// taking lights the Lamp and finishes the Key, and the Cup's, which runs nothing.
+// taking lights the Lamp and finishes the Key, and the Cup's, which runs nothing. Entering the
+// hall asks for the Lamp's.
 class LevelPhotoTest : public LevelTest {
 protected:
     void SetUp() override
@@ -25,6 +30,8 @@ protected:
   <Photo name="Lamp" path="photos/lamp"><SetState obj_name="Lamp" state_name="lit"/><SetDone obj_name="Key"/></Photo>
   <Photo name="Cup" path="photos/cup"/>
 </Photos>)");
+        const std::string enter = "</Enter>";
+        content.insert(content.find(enter), R"(<SetPhoto name="Lamp"/>)");
         mData.Write(file, content);
         mData.Write("locations/!Photo/photos/lamp.png",
             render_test::PixelPng(32, 24, false, [](int, int) { return 0xFF3080C0u; }));
@@ -32,6 +39,30 @@ protected:
         ASSERT_TRUE(Build());
         Show();
         SkipFadeIn();
+    }
+    // The player leaves the location with the game saved and comes back to it; the location's
+    // saved state counts as read from the player's file when resumed.
+    void Reenter(bool resumed)
+    {
+        mBoard->SaveProgress(true);
+        Manager().RemoveAllWidgets(false, true);
+        mBoard.reset();
+        Saved().Valid = resumed;
+        ASSERT_TRUE(Build());
+        Show();
+    }
+    static LocationState& Saved()
+    {
+        return *ProfileManager::Instance()->EditCurrentProfile().mGameState.GetLocationState("Manor");
+    }
+    // The photo button's states asked for.
+    static std::vector<std::string> States(const game_testing::EventRecorderOf<GameEvent_Button>& buttons)
+    {
+        std::vector<std::string> states;
+        for (const GameEvent_Button& button : buttons.Of<GameEvent_Button>())
+            if (button.name == "photo")
+                states.push_back(button.state.c_str());
+        return states;
     }
     GameObject& Object(const char* name) const { return *Hall().FindObject(name); }
     std::string Lamp() const { return Object("Lamp").GetStateName().c_str(); }
@@ -79,7 +110,6 @@ TEST_F(LevelPhotoTest, ThePhotoEventOffersWithdrawsAndFinishesByItsFlags)
 
 TEST_F(LevelPhotoTest, ThePlayerPhotographsTheOfferedLampWithTheCameraButton)
 {
-    Zeth::RaiseEvent(GameEvent_setPhoto { 0, 0, "Hall.Lamp" });
     ASSERT_EQ(Hall().GetPhotoTarget(), "Hall.Lamp");
     ASSERT_TRUE(mBoard->mGuiBoard);
     Photo& camera = mBoard->mPhoto;
@@ -106,6 +136,69 @@ TEST_F(LevelPhotoTest, ThePlayerPhotographsTheOfferedLampWithTheCameraButton)
     // With nothing offered the camera takes the level as it stands.
     mBoard->mGuiBoard->OnButton("photo");
     EXPECT_EQ(camera.GetPhase(), Photo::kFlashIn);
+}
+
+TEST_F(LevelPhotoTest, APhotographedObjectIsNeverOfferedOrTakenAgain)
+{
+    Photo* camera = &mBoard->mPhoto;
+    mBoard->mGuiBoard->OnButton("photo");
+    Update(0.2f);
+    Update(0.35f);
+    Click(512, 384);
+    Update(0.6f);
+    ASSERT_EQ(Hall().GetPhotoTarget(), "");
+
+    // An action asks for it again; the camera is pressed as a stale offer would have it.
+    Zeth::RaiseEvent(GameEvent_setPhoto { 0, 0, "Hall.Lamp" });
+    EXPECT_EQ(Hall().GetPhotoTarget(), "");
+    camera->TakeObjectPhoto("Hall.Lamp", "photos/lamp");
+    EXPECT_EQ(camera->GetPhase(), Photo::kIdle);
+    EXPECT_EQ(Texts(camera->Names()), (std::vector<std::string> { "Hall.Lamp" }));
+
+    // Entering the hall anew runs its offer again; resuming a saved game restores the offer.
+    for (const bool resumed : { false, true }) {
+        game_testing::EventRecorderOf<GameEvent_Button> buttons;
+        Reenter(resumed);
+        camera = &mBoard->mPhoto;
+        EXPECT_EQ(Hall().GetPhotoTarget(), "") << resumed;
+        EXPECT_EQ(States(buttons), (std::vector<std::string> { "no_need" })) << resumed;
+        EXPECT_EQ(Texts(camera->Names()), (std::vector<std::string> { "Hall.Lamp" })) << resumed;
+    }
+}
+
+// What a player's file may hold: an offer saved while its photo was being taken, and a name saved
+// twice by a game that took the photo twice.
+TEST_F(LevelPhotoTest, ASavedOfferOrAlbumIsMeasuredAgainstTheAlbum)
+{
+    const struct {
+        const char* offer;
+        std::vector<const char*> album;
+        const char* offeredAfter;
+        std::vector<std::string> albumAfter;
+    } cases[] = {
+        { "Hall.Lamp", { "Hall.Lamp" }, "", { "Hall.Lamp" } },
+        { "Hall.Lamp", { "Hall.Cup", "Hall.Lamp", "Hall.Cup", "Hall.Lamp" }, "",
+            { "Hall.Cup", "Hall.Lamp" } },
+        { "Hall.Lamp", { "Hall.Cup" }, "Hall.Lamp", { "Hall.Cup" } },
+    };
+    for (const auto& c : cases) {
+        Manager().RemoveAllWidgets(false, true);
+        mBoard.reset();
+        Saved().Photos.clear();
+        for (const char* name : c.album)
+            Saved().Photos.push_back(name);
+        Saved().GetLevelState("Hall")->PhotoId = c.offer;
+        Saved().Valid = 1;
+        game_testing::EventRecorderOf<GameEvent_Button> buttons;
+        ASSERT_TRUE(Build());
+        Show();
+        const std::string row = std::string(c.offer) + " with " + std::to_string(c.album.size());
+        EXPECT_EQ(Hall().GetPhotoTarget(), c.offeredAfter) << row;
+        EXPECT_EQ(States(buttons), (std::vector<std::string> { *c.offeredAfter ? "need" : "no_need" }))
+            << row;
+        mBoard->SaveProgress(true);
+        EXPECT_EQ(Texts(Saved().Photos), c.albumAfter) << row;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/GameData.h"
 #include "game/TestGameApp.h"
+#include "game/Texts.h"
 
 #include "Game/LocationDesc.h"
 #include "Settings/GameTunables.h"
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+using game_testing::Texts;
 
 class LocationDescTest : public testing::Test {
 protected:
@@ -31,14 +34,6 @@ protected:
     game_testing::GameData mData;
     LocationDesc mDesc;
 };
-
-std::vector<std::string> Texts(const vorn::vector<nstd::string>& list)
-{
-    std::vector<std::string> texts;
-    for (const nstd::string& text : list)
-        texts.push_back(text.c_str());
-    return texts;
-}
 
 } // namespace
 
