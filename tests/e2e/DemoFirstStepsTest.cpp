@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -301,13 +302,15 @@ void TwoItemsLiftedInTurn(DemoGame& game)
     }
 }
 
-// The photos the game has kept for the player.
-int PhotoFiles(const std::filesystem::path& playerFolder)
+// The photos the game has kept for the player (each with its thumbnail), by their contents.
+std::multiset<std::string> PhotoFiles(const std::filesystem::path& playerFolder)
 {
-    int photos = 0;
+    std::multiset<std::string> photos;
     std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(playerFolder, error))
-        photos += entry.path().filename().string().rfind("photo_", 0) == 0 ? 1 : 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(playerFolder, error)) {
+        if (entry.path().filename().string().rfind("photo_", 0) == 0)
+            photos.insert(testing_support::TempDir::read(entry.path()));
+    }
     return photos;
 }
 
@@ -350,7 +353,8 @@ bool Beckons(DemoGame& game, const Box& around, const Picture& atRest)
 }
 
 // On the shore, whose tower waits to be photographed: the camera beckons, takes the photo and rests;
-// back on the shore after the main menu, it rests and a click on it adds no photo.
+// back on the shore after the main menu, it rests, and a click on it takes no photo of the tower
+// again (a camera with nothing asked of it photographs the level as it stands).
 void TheShorePhotographedOnce(DemoGame& game)
 {
     const Box button = ButtonRect("guis/game_gui/game_gui.xml", "photo");
@@ -365,10 +369,10 @@ void TheShorePhotographedOnce(DemoGame& game)
     game.Click({ button.x, button.y });
     game.Park();
     const auto end = Clock::now() + kHang;
-    while (PhotoFiles(game.PlayerFolder()) == 0 && Clock::now() < end)
+    while (PhotoFiles(game.PlayerFolder()).empty() && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::seconds(1));
-    const int photos = PhotoFiles(game.PlayerFolder());
-    ASSERT_GT(photos, 0) << "no photo taken\n" << game.Report();
+    const std::multiset<std::string> tower = PhotoFiles(game.PlayerFolder());
+    ASSERT_FALSE(tower.empty()) << "no photo taken\n" << game.Report();
     ASSERT_TRUE(PutThePhotoAway(game, shore));
     game.Settle(camera, std::chrono::seconds(20), 0.0);
     const Picture atRest = game.Screen();
@@ -382,7 +386,8 @@ void TheShorePhotographedOnce(DemoGame& game)
     game.Click({ button.x, button.y });
     game.Park();
     game.Settle(kWholeScreen, std::chrono::seconds(20));
-    EXPECT_EQ(PhotoFiles(game.PlayerFolder()), photos) << "the shore photographed twice";
+    for (const std::string& photo : tower)
+        EXPECT_EQ(PhotoFiles(game.PlayerFolder()).count(photo), 1u) << "the tower photographed twice";
     ASSERT_TRUE(PutThePhotoAway(game, shore));
 }
 
