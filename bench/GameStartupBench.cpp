@@ -118,7 +118,7 @@ BENCHMARK(BM_GameStartupToTheFirstTitleFrame)->UseManualTime()->Iterations(10)->
 
 void BM_DemoStartupToTheFirstTitleFrame(benchmark::State& state)
 {
-    TimeStartups(state, bench::StartDemo, FirstFrame);
+    TimeStartups(state, [] { return bench::StartDemo(); }, FirstFrame);
 }
 BENCHMARK(BM_DemoStartupToTheFirstTitleFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
