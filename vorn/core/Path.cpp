@@ -19,9 +19,11 @@ struct Prefix {
 Prefix ReadPrefix(const char* text, std::size_t length)
 {
     Prefix prefix;
-    if (length >= 2 && text[0] == '.' && IsPathSeparator(text[1])) {
+    // "./././a" names what "./a" does.
+    while (length - prefix.offset >= 2 && text[prefix.offset] == '.'
+        && IsPathSeparator(text[prefix.offset + 1])) {
         prefix.dotStart = true;
-        prefix.offset = 2;
+        prefix.offset += 2;
     }
     while (length - prefix.offset >= 3 && text[prefix.offset] == '.' && text[prefix.offset + 1] == '.'
         && IsPathSeparator(text[prefix.offset + 2])) {

@@ -82,7 +82,7 @@ function hall(level) {
         level = level,
         onUpdate = function(dt) {
             for (local i = 0; i < 128; ++i) {
-                local name = (i & 64 ? "./" : "") + (i & 8 ? "LOCATIONS" : "locations") + (i & 16 ? "\\" : "/")
+                local name = (i & 64 ? "././././" : "") + (i & 8 ? "LOCATIONS" : "locations") + (i & 16 ? "\\" : "/")
                     + (i & 32 ? "manor" : "Manor") + "/Hall/";
                 foreach (j, c in ["d", "o", "t"])
                     name += (i >> j) & 1 ? c.toupper() : c;
