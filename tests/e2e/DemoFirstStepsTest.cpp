@@ -371,9 +371,10 @@ void TheShorePhotographedOnce(DemoGame& game)
     const auto end = Clock::now() + kHang;
     while (PhotoFiles(game.PlayerFolder()).empty() && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::multiset<std::string> tower = PhotoFiles(game.PlayerFolder());
-    ASSERT_FALSE(tower.empty()) << "no photo taken\n" << game.Report();
+    ASSERT_FALSE(PhotoFiles(game.PlayerFolder()).empty()) << "no photo taken\n" << game.Report();
     ASSERT_TRUE(PutThePhotoAway(game, shore));
+    // Read once shown and put away: its files are written whole by then.
+    const std::multiset<std::string> tower = PhotoFiles(game.PlayerFolder());
     game.Settle(camera, std::chrono::seconds(20), 0.0);
     const Picture atRest = game.Screen();
     ASSERT_FALSE(Beckons(game, around, atRest)) << "the camera asks again at once\n" << game.Report();
