@@ -17,7 +17,7 @@ SQClass::SQClass(SQSharedState* ss, SQClass* base)
         _typetag = nullptr;
         _hook = base->_hook;
         _udsize = base->_udsize;
-        _constructorIdx = base->_constructorIdx;
+        _constructor = base->_constructor;
     } else {
         _members = new SQTable(ss);
     }
@@ -65,9 +65,18 @@ cached:
             }
         }
         if (sqRawEqual(_ss->_constructorName, key))
-            _constructorIdx = _members->find(key)->val._unVal.nInteger & kIndexMask;
+            _constructor = _members->find(key)->val._unVal.nInteger;
     }
     return true;
+}
+
+const Value* SQClass::constructor() const
+{
+    if (_constructor < 0)
+        return nullptr;
+    const auto& list = (_constructor & kField) ? _defaultValues : _methods;
+    const size_t idx = size_t(_constructor & kIndexMask);
+    return idx < list.size() ? &list[idx].val : nullptr;
 }
 
 bool SQClass::get(const SQObject& key, Value& out) const
@@ -148,6 +157,7 @@ void SQClass::clearRefs()
     _members->clear();
     _defaultValues.clear();
     _methods.clear();
+    _constructor = -1;
     for (auto& m : _metamethods)
         m.setNull();
     _attributes.setNull();

@@ -33,6 +33,8 @@ struct SQClass : SQCollectable {
     const Value& metaMethod(SQMetaMethod mm) const { return _metamethods[mm]; }
 
     SQClass* base() const { return _base.isNull() ? nullptr : _base._unVal.pClass; }
+    // The member "constructor", null when the class has none.
+    const Value* constructor() const;
 
     Value _base;
     SQTable* _members;
@@ -43,7 +45,8 @@ struct SQClass : SQCollectable {
     SQUserPointer _typetag = nullptr;
     SQRELEASEHOOK _hook = nullptr;
     SQInteger _udsize = 0;
-    SQInteger _constructorIdx = -1;
+    // The member "constructor"'s descriptor (field or method, and its index); -1 when none.
+    SQInteger _constructor = -1;
     bool _locked = false;
 
     void traverse(SQVisitor visit, void* ctx) override;

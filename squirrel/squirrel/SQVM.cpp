@@ -365,8 +365,8 @@ bool SQVM::callClass(SQClass* cls, SQInteger base, SQInteger nargs, Value& resul
     if (!chargeSteps(SQInteger(cls->_defaultValues.size())))
         return false;
     Value inst(OT_INSTANCE, cls->createInstance());
-    if (cls->_constructorIdx >= 0) {
-        Value ctor = cls->_methods[size_t(cls->_constructorIdx)].val;
+    if (const Value* constructor = cls->constructor()) {
+        Value ctor = *constructor;
         _stack[size_t(base)] = inst;
         Value ignored;
         if (!call(ctor, nargs, base, ignored, false))

@@ -54,3 +54,14 @@ hooked.extra <- 3;
 print(delete hooked.extra);
 print("\n");
 try { delete c1.n; } catch (e) { print(e + "\n"); }
+
+// a "constructor" slotted in as a value is the member called, not a method at its index
+class ValueMade { function other() { ::print("other called\n"); } }
+ValueMade.constructor <- 5;
+try { ValueMade(); print("made\n"); } catch (e) { print(e + "\n"); }
+class NoMethods {}
+NoMethods.constructor <- "text";
+try { NoMethods(); print("made\n"); } catch (e) { print(e + "\n"); }
+class Later {}
+Later.constructor <- function(v) { ::print("built with " + v + "\n"); };
+Later(4);
