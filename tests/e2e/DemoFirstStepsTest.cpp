@@ -336,12 +336,15 @@ bool Beckons(DemoGame& game, const Box& around, const Picture& atRest)
 }
 
 // The photo stands over the middle of the shore until a click puts it away (and answers none
-// while it comes up): clicks on it until the shore shows there again.
+// while it comes up): waits for it to show (its files may be written first), then clicks on it
+// until the shore shows there again.
 ::testing::AssertionResult PutThePhotoAway(DemoGame& game, const Picture& shore)
 {
     const Checkpoint photo { "photo", 320, 180, 384, 300, 0 };
     const Picture clear = DemoGame::Part(shore, photo);
     const auto end = Clock::now() + kHang;
+    if (!game.Changes(shore, photo, kShare, kHang))
+        return ::testing::AssertionFailure() << "no photo shown\n" << game.Report();
     while (testing_support::DifferenceBetween(clear, game.Shot(photo), kChannelTolerance) > kShare) {
         if (Clock::now() > end)
             return ::testing::AssertionFailure() << "the photo stays\n" << game.Report();
@@ -358,9 +361,12 @@ bool Beckons(DemoGame& game, const Box& around, const Picture& atRest)
 void TheShorePhotographedOnce(DemoGame& game)
 {
     const Box button = ButtonRect("guis/game_gui/game_gui.xml", "photo");
-    // The glow reaches a little past the button's face.
-    const Box around = Inside(
-        button.x - button.w * 2 / 3, button.y - button.h * 2 / 3, button.w * 4 / 3, button.h * 4 / 3);
+    // The glow reaches a little past the button's face, up to the diary button's face at its right,
+    // where the photo lands when it is put away.
+    const Box diary = ButtonRect("guis/game_gui/game_gui.xml", "diary");
+    const int left = button.x - button.w * 2 / 3;
+    const int right = std::min(left + button.w * 4 / 3, diary.x - diary.w / 2);
+    const Box around = Inside(left, button.y - button.h * 2 / 3, right - left, button.h * 4 / 3);
     const Checkpoint camera { "camera", around.x & ~1, around.y & ~1, around.w & ~1, around.h & ~1, 0 };
     game.Park();
     const Picture shore = game.Screen();
