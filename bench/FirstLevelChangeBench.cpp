@@ -6,15 +6,16 @@
 //     keeps between starts in one process, no code or picture already warm): the start-up, a new
 //     player at the casual difficulty, the course's first location started as the menu's play
 //     button starts it, its tutorial offer declined by a click, the landing played for three
-//     seconds, then the click on the door. Each launch gives the longest gap from one drawn frame
-//     to the next among the frames that end in the four seconds after the click ("the longest
-//     frame"); the counters are the minimum, median and maximum of the five, and the median of the
-//     frame in which the level changed ("change_median_ms": what the click itself costs, where the
-//     longest frame may be any). Goal, with vertical sync on as the demo ships: median at most 17 ms,
-//     maximum at most 20 ms. The same frames' processor time on the game's thread, which the
-//     machine's load does not lengthen: the median over the launches of the largest after the
-//     click ("work_median_ms") and of the frame of the change ("change_work_median_ms").
-// The gap includes the loop's own pacing and throttle sleeps, as the player sees them. Release
+//     seconds, then the click on the door. Each launch gives the longest gap from one frame shown
+//     (the end of its present) to the next among the frames of the four seconds after the click
+//     ("the longest frame"); the counters are the minimum, median and maximum of the five, and
+//     the median of the frame in which the level changed ("change_median_ms": what the click
+//     itself costs, where the longest frame may be any). Goal, with vertical sync on as the demo
+//     ships: median at most 17 ms, maximum at most 20 ms. The same frames' processor time on the
+//     game's thread, which the machine's load does not lengthen: the median over the launches of
+//     the largest after the click ("work_median_ms") and of the frame of the change
+//     ("change_work_median_ms").
+// The gap includes the pacing and throttle sleeps that fall between two frames shown. Release
 // build, the demo's own properties (its sound device too: the silent one only where no audio
 // device opens), with vertical sync on as they ship it ("vsync:1") and switched off ("vsync:0").
 // Run it under an X server of the game's size, e.g. xvfb-run -s "-screen 0 1024x768x24"; without
@@ -28,6 +29,7 @@
 #include "Game/LocationBoard.h"
 #include "Profile/GameState.h"
 #include "Profile/ProfileManager.h"
+#include "vorn/render/RenderInterface.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
@@ -190,7 +192,7 @@ Frames Launch(bool vsync)
     if (clicked < 0)
         return { -3 };
     std::uint32_t frames = Quodle::QuodleAppBase::sFrameCount;
-    auto last = Clock::now();
+    auto last = app.mRender->LastShown();
     double lastWork = ThreadMs();
     Frames measured;
     while (Clock::now() < click + kAfterClick) {
@@ -199,7 +201,7 @@ Frames Launch(bool vsync)
         if (Quodle::QuodleAppBase::sFrameCount == frames)
             continue;
         frames = Quodle::QuodleAppBase::sFrameCount;
-        const auto now = Clock::now();
+        const auto now = app.mRender->LastShown();
         const double gap = std::chrono::duration<double, std::milli>(now - last).count();
         const double work = ThreadMs() - lastWork;
         last = now;

@@ -1,6 +1,8 @@
 // The frames a player sees while the demo's locations load and when a level first shows, through
 // the game's own main loop (AppLoopStep: the messages, the fixed steps, the draw, and the loop's
-// pacing and loading throttle, sleeps included): the gap from one drawn frame to the next.
+// pacing and loading throttle, sleeps included): the gap from one frame shown to the next (the
+// end of its present, with vertical sync on the display's refresh), the game's own steps between
+// two frames (closing a board, starting a location, a jump) included.
 //   FramesWhileTheLocationLoads: each location of the demo built on the loading thread a few
 //     times over, the gaps until its board is handed over. Goals: the 99th percentile at most
 //     20 ms (the throttle's frame period while loading), the maximum at most 34 ms (two refreshes).
@@ -19,6 +21,9 @@
 #include "Game/Game_Board.h"
 #include "Game/Level_Board.h"
 #include "Game/LocationBoard.h"
+#include "vorn/_quodle/app/AppLoop.h"
+#include "vorn/core/Generator.h"
+#include "vorn/render/RenderInterface.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,25 +39,59 @@ constexpr const char* kLocations[] = { "Study", "Lighthouse", "Boathouse" };
 constexpr int kRounds = 3;
 constexpr int kPlayedFrames = 25;
 
+// When the game's last frame was shown (the end of its present).
+Clock::time_point Shown()
+{
+    return GameApp::Instance()->mRender->LastShown();
+}
+
 // Runs the main loop until done() holds or the bound passes, appending the gap before each frame
-// drawn meanwhile (milliseconds); false when the loop ended or the bound passed.
+// shown meanwhile (milliseconds, from the frame shown before, which may lie before the call);
+// false when the loop ended or the bound passed.
 template <typename Done> bool Gaps(std::vector<double>& gaps, Done done)
 {
     const auto end = Clock::now() + std::chrono::seconds(60);
     std::uint32_t frames = Quodle::QuodleAppBase::sFrameCount;
-    auto last = Clock::now();
+    auto last = Shown();
     while (!done()) {
         if (AppLoopStep() != 0 || Clock::now() > end)
             return false;
         if (Quodle::QuodleAppBase::sFrameCount != frames) {
             frames = Quodle::QuodleAppBase::sFrameCount;
-            const auto now = Clock::now();
+            const auto now = Shown();
             gaps.push_back(std::chrono::duration<double, std::milli>(now - last).count());
             last = now;
         }
     }
     return true;
 }
+
+// Goes on to a location within the game's next frame, closing the board before it, as the game
+// does when a location ends: what that costs falls into a frame, as it does for a player.
+class NextLocation : public Zeth::Subscriber<vorn::AppLoopN<0>> {
+public:
+    NextLocation(GameApp& app, const char* location)
+        : mApp(app)
+        , mLocation(location)
+    {
+        Zeth::Generator<vorn::AppLoopN<0>>::Connect(this);
+    }
+
+    void OnEvent(vorn::AppLoopN<0>&) override
+    {
+        if (!mLocation)
+            return;
+        mApp.CloseGameBoard();
+        mApp.StartLocation(mLocation);
+        mLocation = nullptr;
+    }
+
+    bool Started() const { return !mLocation; }
+
+private:
+    GameApp& mApp;
+    const char* mLocation;
+};
 
 // The main loop until count frames more are drawn.
 bool PlayedFrames(std::vector<double>& gaps, int count)
@@ -101,12 +140,11 @@ void LoadAndMeasure(benchmark::State& state, bool whileLoading)
         std::vector<double> loading;
         std::vector<double> played;
         bool loaded = true;
-        // Each location of the demo, a few times over, each replacing the board before it.
+        // Each location of the demo, a few times over.
         for (int round = 0; round < kRounds && loaded; ++round) {
             for (const char* location : kLocations) {
-                const boost::intrusive_ptr<Game_Board> before = app.mGameBoard;
-                app.StartLocation(location);
-                loaded = loaded && Gaps(loading, [&] { return app.mGameBoard != before; }) && app.mGameBoard
+                const NextLocation next(app, location);
+                loaded = loaded && Gaps(loading, [&] { return next.Started() && app.mGameBoard; })
                     && PlayedFrames(played, kPlayedFrames);
             }
         }

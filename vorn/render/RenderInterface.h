@@ -18,6 +18,7 @@
 #include "vorn/render/Transform2D.h"
 #include "vorn/render/TriVertex.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -218,6 +219,10 @@ public:
     // How long, in clock milliseconds, the last present of a frame took: with vertical sync on
     // mostly the wait for the display's refresh, which is no work of the frame's.
     std::uint32_t LastPresentMs() const { return mLastPresentMs; }
+    // When the last frame presented was shown: the end of its present, with vertical sync on the
+    // display's refresh. What follows the present in the frame (the loading throttle's sleep) is
+    // not between two frames a player sees.
+    std::chrono::steady_clock::time_point LastShown() const { return mLastShown; }
     // The memory the device offers for textures, in bytes; 0 when it does not tell.
     std::uint64_t VideoMemory() const { return mVideoMemory; }
     bool DeviceReady() const { return mDeviceReady; }
@@ -263,6 +268,7 @@ protected:
     int mFramePeriod = 10;
     int mInitCount = 0;
     std::uint32_t mLastPresentMs = 0;
+    std::chrono::steady_clock::time_point mLastShown;
     bool mDeviceReady = false;
     nstd::string mLastError;
     std::uint64_t mVideoMemory = 0;

@@ -37,12 +37,21 @@ bool Thread::Start()
             mHandle = std::thread(&Thread::ThreadProc, this);
         } catch (const std::system_error&) {
             VORN_RTNEVER();
+            mIdKnown.count_down();
             return false;
         }
     }
+    // The caller goes on without waiting for the new thread to be scheduled, which can take
+    // milliseconds (a frame's worth, when a location starts loading): ThreadId waits instead.
     mHandleStored.count_down();
-    mIdKnown.wait();
     return true;
+}
+
+std::uint32_t Thread::ThreadId() const
+{
+    if (GetState() != kIdle)
+        mIdKnown.wait();
+    return mThreadId.load();
 }
 
 void Thread::ThreadProc()

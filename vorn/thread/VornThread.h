@@ -24,13 +24,15 @@ public:
     Thread& operator=(const Thread&) = delete;
 
     // Runs Run on a new thread; false when this object was started before (or has finished). The
-    // handle and id are stored before Run begins.
+    // handle and id are stored before Run begins; Start does not wait for the thread to run.
     bool Start();
     // Waits without time-out for a started thread; returns at once when there is none.
     void Wait();
 
     State GetState() const { return static_cast<State>(mState.load()); }
-    std::uint32_t ThreadId() const { return mThreadId.load(); }
+    // The started thread's id, waiting for the thread to store it; kNoThreadId before the start
+    // (or when the thread could not be made).
+    std::uint32_t ThreadId() const;
 
 protected:
     virtual void Run() = 0;
@@ -42,7 +44,7 @@ private:
     std::atomic<std::uint32_t> mThreadId { kNoThreadId };
     std::mutex mHandleLock;
     std::thread mHandle;
-    // Hold the new thread until its handle is stored, and Start until the thread knows its id.
+    // Hold the new thread until its handle is stored, and ThreadId until the thread knows its id.
     std::latch mHandleStored { 1 };
     std::latch mIdKnown { 1 };
 };

@@ -588,9 +588,12 @@ void QuodleAppBase::Process()
     if (mRunningLoadingTasks.load() > 0) {
         // The frame's own work: neither the pacing sleep nor the present's wait for the display's
         // refresh, which with vertical sync on would otherwise double into a frame-long sleep.
+        // Both left the loading thread its time already, as the further sleep is to: with
+        // vertical sync on the wait is that time, and sleeping twice the work on top of it after
+        // a heavier frame (the one that starts a location) made the next frame miss its refresh.
         std::uint32_t present = mRender ? mRender->LastPresentMs() : 0;
         int work = static_cast<int>(Clock() - slept - present - frameStart);
-        int extra = std::min(2 * work - static_cast<int>(slept), 40);
+        int extra = std::min(2 * work - static_cast<int>(slept + present), 40);
         if (extra > 0)
             vorn::thread::Sleep(static_cast<std::uint32_t>(extra));
     }
