@@ -90,8 +90,8 @@ ComRef<IDirect3DSurface8> MakeBackBuffer(const D3DPRESENT_PARAMETERS& params)
     return surface;
 }
 
-// Waits for the next step of a 60 Hz clock, as a display refresh would.
-void WaitForVerticalBlank()
+// Waits for the next step of a 60 Hz clock, as a display refresh would; returns that step.
+std::chrono::steady_clock::time_point WaitForVerticalBlank()
 {
     using Clock = std::chrono::steady_clock;
     static const Clock::time_point epoch = Clock::now();
@@ -103,6 +103,7 @@ void WaitForVerticalBlank()
     std::this_thread::sleep_until(refresh - std::chrono::milliseconds(1));
     while (Clock::now() < refresh)
         std::this_thread::yield();
+    return refresh;
 }
 
 void BlitThroughSdl(IDirect3DSurface8& backBuffer, const RECT& source, SDL_Surface* screen, SDL_Rect to)
@@ -706,8 +707,10 @@ HRESULT IDirect3DDevice8::Present(
         PresentedSurface::Present(*mBackBuffer.Get(), source);
     }
     PresentToWindow(source, destRect, destWindowOverride, keep);
-    if (Adapter().waitForVSync && WantsVSync())
-        WaitForVerticalBlank();
+    // The frame is in the window; a display showing it in step with its refresh shows it at the
+    // next one, however late the waiting thread wakes after it.
+    mShownAt
+        = Adapter().waitForVSync && WantsVSync() ? WaitForVerticalBlank() : std::chrono::steady_clock::now();
     return D3D_OK;
 }
 

@@ -20,6 +20,7 @@
 #include "compat/win32/WinWindow.h"
 
 #include <array>
+#include <chrono>
 #include <vector>
 
 namespace compat::d3d8 {
@@ -72,6 +73,10 @@ public:
 
     HRESULT Present(
         const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const void* dirtyRegion);
+    // When the last frame presented reached the screen, as a display's flip would tell: with
+    // vertical sync, the refresh its present waited for; otherwise the end of its copy into the
+    // window.
+    std::chrono::steady_clock::time_point ShownAt() const { return mShownAt; }
 
 private:
     ~IDirect3DDevice8() override;
@@ -90,6 +95,7 @@ private:
     D3DPRESENT_PARAMETERS mParams {};
     unsigned mLossSeen = 0;
     bool mInScene = false;
+    std::chrono::steady_clock::time_point mShownAt;
 
     ComRef<IDirect3DSurface8> mBackBuffer;
     // The window whose pixels the back buffer's rows are.

@@ -219,9 +219,9 @@ public:
     // How long, in clock milliseconds, the last present of a frame took: with vertical sync on
     // mostly the wait for the display's refresh, which is no work of the frame's.
     std::uint32_t LastPresentMs() const { return mLastPresentMs; }
-    // When the last frame presented was shown: the end of its present, with vertical sync on the
-    // display's refresh. What follows the present in the frame (the loading throttle's sleep) is
-    // not between two frames a player sees.
+    // When the last frame presented reached the screen: with vertical sync on, the display's
+    // refresh that showed it; otherwise the end of its present. What follows the present in the
+    // frame (the loading throttle's sleep) is not between two frames a player sees.
     std::chrono::steady_clock::time_point LastShown() const { return mLastShown; }
     // The memory the device offers for textures, in bytes; 0 when it does not tell.
     std::uint64_t VideoMemory() const { return mVideoMemory; }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -719,11 +720,25 @@ TEST_F(DeviceApiTest, PresentWaitsForTheNextStepWhileVerticalSyncIsOn)
     mDevice->EndScene();
     // The clock starts before the first present, which ends on a step; the three after it end on
     // three later steps, however late the test itself runs.
+    // Each frame is shown at the step its present waited for, a whole number of steps after the
+    // one before, whenever the waiting thread woke.
     const auto start = std::chrono::steady_clock::now();
     mDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    const auto first = mDevice->ShownAt();
+    EXPECT_GT(first, start);
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(49));
+    const double steps = std::chrono::duration<double>(mDevice->ShownAt() - first).count() * 60.0;
+    EXPECT_GE(steps, 2.999);
+    EXPECT_NEAR(steps, std::round(steps), 1e-3);
+
+    // Without vertical sync a frame is shown as its present ends.
+    Adapter().waitForVSync = false;
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_GE(mDevice->ShownAt(), before);
+    EXPECT_LE(mDevice->ShownAt(), std::chrono::steady_clock::now());
     mDevice->BeginScene();
 }
 

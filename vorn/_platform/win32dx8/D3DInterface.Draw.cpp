@@ -269,7 +269,7 @@ void D3DInterface::Flush(bool endFrame, vorn::Cursor* overlay)
         const std::uint32_t presentStart = vorn::timer::ElapsedMs();
         Check(mDevice->Present(&source, &destination, nullptr, nullptr), "Present");
         mLastPresentMs = vorn::timer::ElapsedMs() - presentStart;
-        mLastShown = std::chrono::steady_clock::now();
+        mLastShown = mDevice->ShownAt();
     }
     mViewportCopy = mViewport;
     RestoreRenderTarget();
