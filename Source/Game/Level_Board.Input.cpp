@@ -14,9 +14,9 @@
 #include "squirrel/include/squirrel.h"
 #include "sqwrap/Function.h"
 #include "vorn/_quodle/app/QuodleAppBase.h"
-#include "vorn/core/Path.h"
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/core/Generator.h"
+#include "vorn/core/Path.h"
 
 #include <algorithm>
 
