@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -92,6 +94,53 @@ TEST(RenderInterfaceTest, InitReadsPacingSettings)
     EXPECT_EQ(render.InitCount(), 1);
     EXPECT_EQ(render.GameMode().aspectX, 4);
     EXPECT_EQ(render.GameMode().aspectY, 3);
+}
+
+// Presents as the device does, waiting for the loop's pace first; keeps when each went.
+class PacedRender : public RecordingRender {
+public:
+    void Flush(bool, vorn::Cursor*) override
+    {
+        WaitForPace();
+        presented.push_back(std::chrono::steady_clock::now());
+    }
+
+    // Milliseconds from the present before the last to the last.
+    double LastGap() const
+    {
+        return std::chrono::duration<double, std::milli>(presented.back() - presented.end()[-2]).count();
+    }
+
+    std::vector<std::chrono::steady_clock::time_point> presented;
+};
+
+// Only lower bounds, which no load on the machine can break, and bounds far from the waits.
+TEST(RenderInterfaceTest, PacedPresentsGoAPeriodAfterTheMomentTheOneBeforeWasDue)
+{
+    using namespace std::chrono_literals;
+    PacedRender render;
+    render.Flush(true, nullptr);
+    render.Flush(true, nullptr);
+    EXPECT_LT(render.LastGap(), 200.0) << "unpaced presents go at once";
+
+    render.PacePresents(30);
+    render.Flush(true, nullptr);
+    render.Flush(true, nullptr);
+    EXPECT_GE(render.LastGap(), 30.0);
+    // A frame whose work took longer than its period goes at once, and the next counts from it.
+    std::this_thread::sleep_for(100ms);
+    const auto late = std::chrono::steady_clock::now();
+    render.Flush(true, nullptr);
+    EXPECT_LT(render.presented.back() - late, 30ms);
+    render.Flush(true, nullptr);
+    EXPECT_GE(render.LastGap(), 30.0);
+
+    // The wait is at most 40 ms, whatever the period.
+    render.PacePresents(5000);
+    render.Flush(true, nullptr);
+    render.Flush(true, nullptr);
+    EXPECT_GE(render.LastGap(), 40.0);
+    EXPECT_LT(render.LastGap(), 2000.0);
 }
 
 TEST(RenderInterfaceTest, ResultCodeNames)

@@ -182,6 +182,19 @@ void Render::Release()
     mDeviceReady = false;
 }
 
+void Render::WaitForPace()
+{
+    if (mPacePeriod <= 0)
+        return;
+    using namespace std::chrono;
+    const steady_clock::time_point now = steady_clock::now();
+    steady_clock::time_point due = mPaceDue + milliseconds(mPacePeriod);
+    // A frame later than its moment, or the first, goes at once, and the next counts from it.
+    due = std::clamp(due, now, now + milliseconds(40));
+    std::this_thread::sleep_until(due);
+    mPaceDue = due;
+}
+
 void Render::CountDrawn(std::uint32_t bytes, float pixels)
 {
     mFrameStats.bytes += bytes;

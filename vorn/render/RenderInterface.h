@@ -216,13 +216,19 @@ public:
     int InitCount() const { return mInitCount; }
     // The last frame presented.
     const FrameStats& LastFrameStats() const { return mLastStats; }
-    // How long, in clock milliseconds, the last present of a frame took: with vertical sync on
-    // mostly the wait for the display's refresh, which is no work of the frame's.
+    // How long, in clock milliseconds, the last present of a frame took: mostly the wait for the
+    // display's refresh with vertical sync on, for the loop's pace with it off; no work of the
+    // frame's.
     std::uint32_t LastPresentMs() const { return mLastPresentMs; }
     // When the last frame presented reached the screen: with vertical sync on, the display's
     // refresh that showed it; otherwise the end of its present. What follows the present in the
     // frame (the loading throttle's sleep) is not between two frames a player sees.
     std::chrono::steady_clock::time_point LastShown() const { return mLastShown; }
+    // The main loop's pacing with vertical sync off: while a period is set, each frame presented
+    // waits until one period after the moment the one before was due (or went, when late), at
+    // most 40 ms, as it would wait for the display's refresh with vertical sync on; frames are
+    // shown a period apart whatever their work. 0 presents at once.
+    void PacePresents(int periodMs) { mPacePeriod = periodMs; }
     // The memory the device offers for textures, in bytes; 0 when it does not tell.
     std::uint64_t VideoMemory() const { return mVideoMemory; }
     bool DeviceReady() const { return mDeviceReady; }
@@ -232,6 +238,8 @@ protected:
     void SetTextureManager(std::unique_ptr<TextureManager> manager);
     // Applies the image notifications that arrived from other threads.
     void ApplyForeignInvalidations();
+    // Waits before a present for the pace the main loop asked.
+    void WaitForPace();
     // The device counts what it was handed: bytes, and the pixels its triangles covered.
     void CountDrawn(std::uint32_t bytes, float pixels);
     bool OnRenderThread() const { return std::this_thread::get_id() == mThreadId; }
@@ -269,6 +277,8 @@ protected:
     int mInitCount = 0;
     std::uint32_t mLastPresentMs = 0;
     std::chrono::steady_clock::time_point mLastShown;
+    int mPacePeriod = 0;
+    std::chrono::steady_clock::time_point mPaceDue;
     bool mDeviceReady = false;
     nstd::string mLastError;
     std::uint64_t mVideoMemory = 0;

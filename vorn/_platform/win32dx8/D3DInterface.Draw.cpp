@@ -267,6 +267,7 @@ void D3DInterface::Flush(bool endFrame, vorn::Cursor* overlay)
         const RECT destination { mDestRect.mX, mDestRect.mY, mDestRect.mX + mDestRect.mWidth,
             mDestRect.mY + mDestRect.mHeight };
         const std::uint32_t presentStart = vorn::timer::ElapsedMs();
+        WaitForPace();
         Check(mDevice->Present(&source, &destination, nullptr, nullptr), "Present");
         mLastPresentMs = vorn::timer::ElapsedMs() - presentStart;
         mLastShown = mDevice->ShownAt();

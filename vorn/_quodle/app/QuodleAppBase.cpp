@@ -30,6 +30,7 @@
 #include <boost/any.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -570,28 +571,42 @@ void QuodleAppBase::Process()
     UpdateFrames(static_cast<float>(sElapsed) * 0.1f);
     sElapsed = 0;
     Image::ReleaseQueued();
-    DrawFrame();
 
-    std::uint32_t slept = 0;
+    // With vertical sync off the pacing wait stands in the present, where the display's refresh
+    // would hold it with vertical sync on: what is left of the frame's period.
+    int period = 0;
     if (mRender && !mRender->VSync()) {
-        int period = mRender->FramePeriod();
+        period = mRender->FramePeriod();
         if (mRunningLoadingTasks.load() > 0 && period < 20)
             period = 20;
-        int sleep = static_cast<int>(frameStart + static_cast<std::uint32_t>(period) - Clock());
+    }
+    if (mRender)
+        mRender->PacePresents(period);
+    const std::chrono::steady_clock::time_point shownBefore
+        = mRender ? mRender->LastShown() : std::chrono::steady_clock::time_point {};
+    DrawFrame();
+    const bool shown = mRender && mRender->LastShown() != shownBefore;
+    const std::uint32_t present = shown ? mRender->LastPresentMs() : 0;
+
+    std::uint32_t slept = 0;
+    if (period > 0) {
+        // A frame shown has waited for its moment in the present; one not shown (minimised, the
+        // device lost) sleeps what is left of its period after it. Every frame sleeps at least
+        // the least the properties ask, the present's wait counted.
+        int sleep = shown ? 0 : static_cast<int>(frameStart + static_cast<std::uint32_t>(period) - Clock());
         sleep = std::min(sleep, 40);
-        sleep = std::max(sleep, mRender->MinFrameSleep());
+        sleep = std::max(sleep, mRender->MinFrameSleep() - static_cast<int>(present));
         if (sleep > 0) {
             vorn::thread::Sleep(static_cast<std::uint32_t>(sleep));
             slept = static_cast<std::uint32_t>(sleep);
         }
     }
     if (mRunningLoadingTasks.load() > 0) {
-        // The frame's own work: neither the pacing sleep nor the present's wait for the display's
+        // The frame's own work: neither the pacing nor the present's wait for the display's
         // refresh, which with vertical sync on would otherwise double into a frame-long sleep.
-        // Both left the loading thread its time already, as the further sleep is to: with
-        // vertical sync on the wait is that time, and sleeping twice the work on top of it after
-        // a heavier frame (the one that starts a location) made the next frame miss its refresh.
-        std::uint32_t present = mRender ? mRender->LastPresentMs() : 0;
+        // Both left the loading thread its time already, as the further sleep is to: sleeping
+        // twice the work on top of them after a heavier frame (the one that starts a location)
+        // made the next frame miss its moment.
         int work = static_cast<int>(Clock() - slept - present - frameStart);
         int extra = std::min(2 * work - static_cast<int>(slept + present), 40);
         if (extra > 0)
