@@ -11,6 +11,7 @@
 #include "vorn/_zeth/serial/AppProps.h"
 #include "vorn/core/Generator.h"
 #include "vorn/core/Subscriber.h"
+#include "vorn/misc/PropertyBag.h"
 #include "vorn/render/RenderInterface.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,18 @@ private:
     }
 };
 
+// A render without a device that keeps the pace the loop asks of its presents.
+class PaceRecorder : public vorn::Render {
+public:
+    void SetColorWriteMask(std::uint32_t, std::uint32_t) override { }
+    void SetClipRect(const Rect&) override { }
+    void Flush(bool, vorn::Cursor*) override { }
+    void Draw(Params&, std::uint32_t, int, const vorn::TriVertex*) override { }
+
+    void Ready() { mDeviceReady = true; }
+    int Pace() const { return mPacePeriod; }
+};
+
 class MainLoopTest : public ::testing::Test {
 protected:
     // Runs one turn at the clock's time plus ms.
@@ -107,6 +120,32 @@ TEST_F(MainLoopTest, StallIsCutToTenSteps)
     EXPECT_FLOAT_EQ(recorder.seconds, 0.2f);
     EXPECT_EQ(recorder.elapsedMs, 200u);
     EXPECT_EQ(recorder.flags, vorn::AppLoopN<0>::kActive);
+}
+
+// With vertical sync off the frames' presents are paced at the frame period, at least 20 ms
+// while loading tasks run; with it on the display's refresh paces them and the loop asks nothing.
+TEST_F(MainLoopTest, PresentsArePacedAtTheFramePeriodWithVerticalSyncOff)
+{
+    struct Case {
+        bool vsync;
+        int loadingTasks;
+        int pace;
+    };
+    const Case cases[] = { { false, 0, 10 }, { false, 1, 20 }, { true, 0, 0 }, { true, 1, 0 } };
+    for (const Case& c : cases) {
+        vorn::PropertyBag props;
+        props["Render.VSync"] = c.vsync;
+        props["Render.MaxFPS"] = 100;
+        PaceRecorder render;
+        render.Init(nullptr, 1024, 768, true, &props);
+        render.Ready();
+        app.mRender = &render;
+        app.mRunningLoadingTasks = c.loadingTasks;
+        EXPECT_TRUE(TurnAfter(10));
+        EXPECT_EQ(render.Pace(), c.pace) << "vsync " << c.vsync << ", loading tasks " << c.loadingTasks;
+        app.mRunningLoadingTasks = 0;
+        app.mRender = nullptr;
+    }
 }
 
 TEST_F(MainLoopTest, LoopEventsInOrderAndFinallyOnlyAfterASteppedFrame)
