@@ -3,7 +3,8 @@
 // The framework's application object. Exactly one exists; the game's application derives from it.
 // It owns the window, the render, the cursor slots and the framework's loading thread, and it
 // runs the main loop: each call of UpdateApp pumps the window messages and then runs a frame of
-// fixed 20 ms steps, one variable update, a draw and, while vertical sync is off, a pacing sleep.
+// fixed 20 ms steps, one variable update and a draw, whose present waits for the frame period
+// while vertical sync is off as it waits for the display's refresh while it is on.
 //
 // The Win32 side (windows, the window procedure, the deferred input queue and its pump) lives in
 // vorn/_platform/WIN_QuodleAppBase.cpp.
