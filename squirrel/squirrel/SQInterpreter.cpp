@@ -828,9 +828,25 @@ L_RETURN : {
             _stack[size_t(target)] = std::move(R[I.a]);
         else
             _stack[size_t(target)].setNull();
-        // most registers are null by now (arguments of finished calls were cleared by their callees),
-        // and looking costs less than writing
-        for (Value* r = R; r < end; ++r)
+        // `this` is nearly always a counted value; the other registers mostly hold numbers or nothing by
+        // now (arguments of finished calls were cleared by their callees). Four at a time that hold no
+        // counted value are written null at once, the rest one by one: a test per register, whose
+        // outcome changes from call to call, mispredicts more than one test per four.
+        R->setNull();
+        Value* r = R + 1;
+        for (; end - r >= 4; r += 4) {
+            if (((r[0]._type | r[1]._type | r[2]._type | r[3]._type) & SQOBJECT_REF_COUNTED) == 0) {
+                for (int k = 0; k < 4; ++k) {
+                    r[k]._type = OT_NULL;
+                    r[k]._unVal.raw = 0;
+                }
+                continue;
+            }
+            for (int k = 0; k < 4; ++k)
+                if (r[k]._type != OT_NULL)
+                    r[k].setNull();
+        }
+        for (; r < end; ++r)
             if (r->_type != OT_NULL)
                 r->setNull();
         _top = ci->prevtop;
