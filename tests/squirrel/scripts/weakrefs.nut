@@ -37,3 +37,23 @@ local wr = recurse.weakref();
 recurse = null;
 collectgarbage();
 print((wr.ref() == null) + "\n");
+
+// A return lets go of the tables and arrays in every register of its frame, wherever they sit among
+// numbers and nulls, with no collection needed.
+local function holder(shape) {
+    local r1 = shape[0] ? {} : 1, r2 = shape[1] ? [] : 2.5, r3 = shape[2] ? {} : null;
+    local r4 = shape[3] ? [] : 4, r5 = shape[4] ? {} : null, r6 = shape[5] ? [] : true;
+    local refs = [];
+    foreach (v in [ r1, r2, r3, r4, r5, r6 ])
+        if (typeof v == "table" || typeof v == "array")
+            refs.append(v.weakref());
+    return refs;
+}
+foreach (shape in [ [ 1, 0, 0, 0, 0, 0 ], [ 0, 0, 0, 0, 0, 1 ], [ 0, 1, 0, 1, 0, 0 ], [ 1, 1, 1, 1, 1, 1 ] ]) {
+    local refs = holder(shape);
+    local alive = 0;
+    foreach (w in refs)
+        if (w.ref() != null)
+            alive++;
+    print(refs.len() + " held, " + alive + " alive\n");
+}
