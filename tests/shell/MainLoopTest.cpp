@@ -6,13 +6,13 @@
 #include "compat/win32/WinMessage.h"
 #include "compat/win32/WinScreenSaver.h"
 #include "vorn/_platform/DeferredMessageQueue.h"
+#include "vorn/_quodle/app/GraphicsNullRender.h"
 #include "vorn/_quodle/app/AppLoop.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/serial/AppProps.h"
 #include "vorn/core/Generator.h"
 #include "vorn/core/Subscriber.h"
 #include "vorn/misc/PropertyBag.h"
-#include "vorn/render/RenderInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -67,13 +67,8 @@ private:
 };
 
 // A render without a device that keeps the pace the loop asks of its presents.
-class PaceRecorder : public vorn::Render {
+class PaceRecorder : public Quodle::GraphicsNullRender {
 public:
-    void SetColorWriteMask(std::uint32_t, std::uint32_t) override { }
-    void SetClipRect(const Rect&) override { }
-    void Flush(bool, vorn::Cursor*) override { }
-    void Draw(Params&, std::uint32_t, int, const vorn::TriVertex*) override { }
-
     void Ready() { mDeviceReady = true; }
     int Pace() const { return mPacePeriod; }
 };
