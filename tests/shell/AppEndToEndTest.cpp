@@ -35,19 +35,21 @@ void TurnUntil(shell_testing::HeadlessApp& app, const std::function<bool()>& don
         app.UpdateApp();
 }
 
-// Runs xdotool with these words while the main loop turns, then turns until done says the input
+// Runs each xdotool run in turn while the main loop turns, then turns until done says the input
 // arrived (at most 10 s: a loaded machine is slow to hand input on). The search for the window may
 // meet one that a mode switch has just destroyed, which fails the whole xdotool run before it sends
 // anything: such a run is repeated.
-void Drive(
-    shell_testing::HeadlessApp& app, const std::vector<std::string>& words, const std::function<bool()>& done)
+void Drive(shell_testing::HeadlessApp& app, const std::vector<std::vector<std::string>>& runs,
+    const std::function<bool()>& done)
 {
-    std::vector<std::string> args { "xdotool" };
-    args.insert(args.end(), words.begin(), words.end());
     for (int attempt = 0; attempt < 5 && !done(); ++attempt) {
-        pid_t driver = Spawn(args, "", environ);
-        ASSERT_GT(driver, 0);
-        WaitFor(driver, std::chrono::seconds(30), [&] { app.UpdateApp(); });
+        for (const std::vector<std::string>& words : runs) {
+            std::vector<std::string> args { "xdotool" };
+            args.insert(args.end(), words.begin(), words.end());
+            pid_t driver = Spawn(args, "", environ);
+            ASSERT_GT(driver, 0);
+            WaitFor(driver, std::chrono::seconds(30), [&] { app.UpdateApp(); });
+        }
         TurnUntil(app, done, std::chrono::seconds(10));
     }
 }
@@ -79,7 +81,14 @@ void RunProbe()
     auto then = [&](std::vector<std::string> more) {
         std::vector<std::string> words = focus;
         words.insert(words.end(), more.begin(), more.end());
-        return words;
+        return std::vector<std::vector<std::string>> { words };
+    };
+    // Keys go in a run of their own that names no window: chained after the search, xdotool
+    // addresses them to the window found, and when the first press switches the mode, that window
+    // is destroyed under the rest of the keys; xdotool then dies with the keys still held, and
+    // the server repeats them into the new window.
+    auto press = [&](const char* keys) {
+        return std::vector<std::vector<std::string>> { focus, { "key", keys } };
     };
     auto logged = [&](const char* entry) { return std::find(log.begin(), log.end(), entry) != log.end(); };
     Drive(app, then({ "mousemove", "--window", "%1", "150", "120", "sleep", "0.3", "click", "1" }),
@@ -103,7 +112,7 @@ void RunProbe()
         RECT area {};
         return GetClientRect(app.MainWindow(), &area) && area.right == 1280 && area.bottom == 1024;
     };
-    Drive(app, then({ "key", "alt+Return" }), [&] { return app.mWindowed == 0; });
+    Drive(app, press("alt+Return"), [&] { return app.mWindowed == 0; });
     EXPECT_EQ(app.mWindowed, 0) << "full screen";
     TurnUntil(app, coversTheScreen);
     EXPECT_TRUE(coversTheScreen());
@@ -114,17 +123,17 @@ void RunProbe()
     manager.AddWidget(corner.get());
     Drive(app, then({ "mousemove", "1188", "907", "sleep", "0.3", "click", "1" }),
         [&] { return logged("c:MouseUp(50,50) b0 c1"); });
-    EXPECT_TRUE(logged("c:MouseDown(50,50) b0 c1"));
+    EXPECT_TRUE(logged("c:MouseDown(50,50) b0 c1")) << "letterboxed: " << app.mAspectCorrected;
     manager.RemoveWidget(corner.get());
     // A display larger than the game screen: first letterboxed, then stretched, then a window.
     for (int i = 0; i < 2 && app.mWindowed == 0; ++i) {
         const bool aspect = app.mAspectCorrected;
-        Drive(app, then({ "key", "alt+Return" }),
+        Drive(app, press("alt+Return"),
             [&] { return app.mWindowed == 1 || app.mAspectCorrected != aspect; });
     }
     EXPECT_EQ(app.mWindowed, 1) << "back in a window";
 
-    Drive(app, then({ "key", "alt+F4" }), [] { return Quodle::QuodleAppBase::IsQuitting(); });
+    Drive(app, press("alt+F4"), [] { return Quodle::QuodleAppBase::IsQuitting(); });
     EXPECT_TRUE(Quodle::QuodleAppBase::IsQuitting());
     EXPECT_FALSE(app.UpdateApp());
     Quodle::WidgetManager::Instance()->RemoveWidget(widget.get());
