@@ -1,5 +1,6 @@
 #include "squirrel/squirrel/SQFunctionCheck.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -26,7 +27,7 @@ public:
     {
         if (!sqIsStringOr(_p._sourceName, false) || !sqIsStringOr(_p._name, true))
             return fail("a name that is not a string");
-        const SQInteger params = _p._nparams + (_p._varParams ? 1 : 0);
+        const std::int64_t params = std::int64_t(_p._nparams) + (_p._varParams ? 1 : 0);
         if (_p._stackSize < 1 || _p._stackSize > kMaxStackSize || _p._nparams < 1 || params > _p._stackSize)
             return fail("a frame too small for its parameters, or too large");
         if (_p._ndefaults < 0 || _p._ndefaults >= _p._nparams || (!parent && _p._ndefaults != 0))
@@ -66,17 +67,18 @@ private:
     }
 
     bool reg(SQInteger r) const { return r >= 0 && r < _p._stackSize; }
-    // Registers r .. r + n - 1.
-    bool regs(SQInteger r, SQInteger n) const { return n >= 0 && r >= 0 && r + n <= _p._stackSize; }
+    // Registers r .. r + n - 1. The sums are taken wide: a damaged file's counts and offsets may
+    // reach the ends of their types.
+    bool regs(std::int64_t r, std::int64_t n) const { return n >= 0 && r >= 0 && r + n <= _p._stackSize; }
     bool rk(SQInteger x) const
     {
         return x >= kRKConstant ? x - kRKConstant < SQInteger(_p._literals.size()) : reg(x);
     }
     bool constant(SQInteger c) const { return c >= 0 && c < SQInteger(_p._literals.size()); }
-    bool jump(SQInteger offset) const
+    bool jump(std::int64_t offset) const
     {
-        const SQInteger target = _pc + 1 + offset;
-        return target >= 0 && target < SQInteger(_p._code.size());
+        const std::int64_t target = _pc + 1 + offset;
+        return target >= 0 && target < std::int64_t(_p._code.size());
     }
     // A size hint: each entry is filled by an instruction of its own.
     bool hint(SQInteger n) const { return n >= 0 && n <= SQInteger(_p._code.size()); }

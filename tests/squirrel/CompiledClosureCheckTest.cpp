@@ -100,6 +100,18 @@ TEST(CompiledClosureCheck, RefusesOperandsThatDoNotFitTheirFunction)
             [](SQFunctionProto& p) {
                 p._code.back() = SQInstruction { OP_JMP, 0, 0, 100 };
             } },
+        // Offsets and counts at the ends of their types, whose sums with a place overflow.
+        { "a jump as far as an offset goes",
+            [](SQFunctionProto& p) {
+                p._code.back() = SQInstruction { OP_JMP, 0, 0, std::numeric_limits<int32_t>::max() };
+            } },
+        { "a nested function with as many default values as a count holds",
+            [](SQFunctionProto& p) { Nested(p)._ndefaults = std::numeric_limits<SQInteger>::max(); } },
+        { "as many parameters as a count holds, and more",
+            [](SQFunctionProto& p) {
+                p._nparams = std::numeric_limits<SQInteger>::max();
+                p._varParams = true;
+            } },
         { "a jump back before the start",
             [](SQFunctionProto& p) {
                 p._code.back() = SQInstruction { OP_JMP, 0, 0, -1000 };
