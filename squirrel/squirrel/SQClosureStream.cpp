@@ -17,6 +17,9 @@ constexpr uint32_t kHeader = 0x52495153; // "SQIR"
 constexpr uint32_t kTail = 0x4c494154; // "TAIL"
 constexpr uint32_t kPart = 0x54524150; // "PART", before each section of a function
 constexpr SQInteger kMaxCount = 1 << 24; // beyond any real function: the stream is damaged
+// The compiler refuses text nested deeper than this, so no function it makes lies deeper; reading
+// nests one native call per function, and a damaged stream must not nest them until the stack ends.
+constexpr int kMaxFunctionNesting = 1000;
 
 class Writer {
 public:
@@ -161,6 +164,19 @@ public:
     }
     Value function()
     {
+        if (_nesting == kMaxFunctionNesting) {
+            fail("the compiled script is damaged: functions nested too deeply");
+            return Value();
+        }
+        ++_nesting;
+        Value proto = functionParts();
+        --_nesting;
+        return proto;
+    }
+
+private:
+    Value functionParts()
+    {
         auto* p = new SQFunctionProto(_ss);
         Value proto(OT_FUNCPROTO, p);
         uint8_t varParams = 0, generator = 0;
@@ -202,7 +218,6 @@ public:
         return proto;
     }
 
-private:
     bool fail(const char* message)
     {
         if (!error)
@@ -213,6 +228,7 @@ private:
     SQSharedState* _ss;
     SQREADFUNC _read;
     SQUserPointer _up;
+    int _nesting = 0;
 };
 
 } // namespace

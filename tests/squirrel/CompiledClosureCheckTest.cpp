@@ -255,4 +255,62 @@ TEST(CompiledClosureCheck, WhatFitsButCannotRunFailsAsAnError)
     }
 }
 
+// A stream whose main function holds a function, which holds another, `depth` levels deep; each
+// returns null. Written by hand: the writer nests a native call per level too.
+std::string NestedFunctions(int depth)
+{
+    std::string one;
+    const auto put = [&one](auto v) { one.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    const uint32_t part = 0x54524150;
+    put(part);
+    put(uint32_t(OT_STRING));
+    put(SQInteger(1));
+    one += 'n';
+    put(uint32_t(OT_NULL));
+    put(SQInteger(1)); // parameters: `this`
+    put(SQInteger(0)); // default values
+    put(SQInteger(1)); // frame
+    put(uint8_t(0));
+    put(uint8_t(0));
+    put(part);
+    put(SQInteger(1));
+    put(SQInstruction { OP_RETURN, 0, 0, 0 });
+    put(SQInteger(1)); // its line
+    for (int section = 0; section < 3; ++section) { // constants, outers, locals
+        put(part);
+        put(SQInteger(0));
+    }
+    put(part); // then the functions it holds
+    std::string stream;
+    const auto append = [&stream](auto v) { stream.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    append(uint16_t(SQ_BYTECODE_STREAM_TAG));
+    append(uint32_t(0x52495153));
+    append(uint32_t(sizeof(SQChar)));
+    append(uint32_t(sizeof(SQInteger)));
+    append(uint32_t(sizeof(SQFloat)));
+    for (int level = 0; level <= depth; ++level) {
+        stream += one;
+        append(SQInteger(level < depth ? 1 : 0));
+    }
+    append(uint32_t(0x4c494154));
+    return stream;
+}
+
+// Functions nest as deep as the compiler lets text nest; a stream nested deeper, as deep as its bytes
+// allow, is refused before reading it runs the native stack out.
+TEST(CompiledClosureCheck, FunctionsNestedDeeperThanAnyScriptMakesThemAreRefused)
+{
+    SquirrelTestVM vm;
+    ASSERT_EQ(ReadError(vm, NestedFunctions(999)), "");
+    sq_pushroottable(vm.vm());
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_call(vm.vm(), 1, SQFalse, SQTrue))) << vm.runtimeError;
+    for (int depth : { 1000, 200000 }) {
+        SquirrelTestVM deep;
+        EXPECT_EQ(ReadError(deep, NestedFunctions(depth)),
+            "the compiled script is damaged: functions nested too deeply")
+            << depth;
+        EXPECT_EQ(sq_gettop(deep.vm()), 0) << depth;
+    }
+}
+
 } // namespace
