@@ -107,6 +107,35 @@ TEST(XMLParserTest, KeepsTheFirstErrorWithItsLine)
         EXPECT_EQ(Parse(c.xml), c.expected) << c.xml;
 }
 
+// Shapes that a hostile file can grow as long as it likes, each read in one pass: elements nested
+// or named past the longest path of open elements are an error, a long run of "&" stays text, and
+// a tag of very many attributes still finds the one named twice.
+TEST(XMLParserTest, LongShapesAreReadInOnePass)
+{
+    const std::string longest(1023, 'n');
+    EXPECT_EQ(Parse("<" + longest + "/>"), "<" + longest + "></" + longest + ">");
+    EXPECT_EQ(Parse("<" + longest + "n/>"), "ERROR 1: Elements Nested Too Deeply");
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    std::string open;
+    for (int i = 0; i < 512; ++i) // "/a" each, 1024 bytes
+        open += "<a>";
+    EXPECT_EQ(Parse(deep), open + "ERROR 1: Elements Nested Too Deeply");
+
+    const std::string ampersands(1 << 20, '&');
+    EXPECT_EQ(Parse("<s>" + ampersands + "</s>"), "<s>'" + ampersands + "'</s>");
+
+    std::string tag = "<a";
+    std::string expected = "<a x0=again";
+    for (int i = 0; i < 100000; ++i) {
+        tag += " x" + std::to_string(i);
+        if (i > 0)
+            expected += " x" + std::to_string(i) + "=";
+    }
+    EXPECT_EQ(Parse(tag + " x0=again/>"), expected + "></a>");
+}
+
 TEST(XMLParserTest, RefusesWhatItCannotRead)
 {
     testing_support::MessageBoxRecorder boxes;

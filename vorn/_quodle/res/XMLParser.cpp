@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 namespace Quodle {
 
@@ -27,6 +28,9 @@ constexpr Entity kEntities[] = {
 
 // An entity ends with a ';' at most this many characters behind its '&'.
 constexpr std::size_t kEntityReach = 5;
+// The longest path of open elements: each element read carries a copy of the path, so a file that
+// nests elements deeply, or names one at great length, would cost the square of its length.
+constexpr std::size_t kMaxSection = 1024;
 
 bool IsSpace(int c)
 {
@@ -39,8 +43,11 @@ nstd::string DecodeEntities(const std::string& text)
     decoded.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '&') {
-            std::size_t end = text.find(';', i + 1);
-            if (end != std::string::npos && end - i <= kEntityReach) {
+            // Only the reach is searched: a long text of "&" without ";" stays one pass.
+            std::size_t end = i + 1;
+            while (end < text.size() && end - i <= kEntityReach && text[end] != ';')
+                ++end;
+            if (end < text.size() && text[end] == ';' && end - i <= kEntityReach) {
                 std::string name = text.substr(i + 1, end - i - 1);
                 const Entity* found = nullptr;
                 for (const Entity& entity : kEntities) {
@@ -360,6 +367,9 @@ bool XMLParser::ReadAttributeValue(std::string& value, bool& quoted)
 bool XMLParser::ReadStartTag(XMLElement& element, std::string name)
 {
     bool selfClosing = false;
+    // Where each attribute name stands among the element's attributes: a tag of many attributes
+    // finds a repeated name without comparing it with every one before.
+    std::unordered_map<std::string, std::size_t> seen;
     if (!name.empty() && name.back() == '/') {
         name.pop_back();
         selfClosing = true;
@@ -397,10 +407,16 @@ bool XMLParser::ReadStartTag(XMLElement& element, std::string name)
         selfClosing = !quoted && !last.empty() && last.back() == '/';
         if (selfClosing)
             last.pop_back();
-        element.SetAttribute(nstd::string(attribute.c_str(), attribute.size()), DecodeEntities(value));
+        const auto [at, added] = seen.try_emplace(attribute, element.attributes.size());
+        if (added)
+            element.attributes.push_back({ nstd::string(attribute.c_str(), attribute.size()), DecodeEntities(value) });
+        else
+            element.attributes[at->second].value = DecodeEntities(value);
     }
     element.kind = XMLElement::kStart;
     element.value = DecodeEntities(name);
+    if (mSection.size() + 1 + element.value.size() > kMaxSection)
+        return Fail("Elements Nested Too Deeply");
     mSection += '/';
     mSection += element.value.c_str();
     element.section = nstd::string(mSection.c_str(), mSection.size());
