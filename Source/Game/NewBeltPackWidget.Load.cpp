@@ -20,6 +20,8 @@
 #include "vorn/vfs/Vfs.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -137,8 +139,13 @@ void NewBeltPackWidget::ReadDescription(VFS::IOArchive& archive)
             ReadAttribute(archive, "offset", offset);
             ReadAttribute(archive, "time", time);
             ReadAttribute(archive, "delay", delay);
+            // The file's offset may be any integer: the hidden place stops at the ends of the type.
+            const auto moved = [](int from, int by) {
+                return static_cast<int>(std::clamp<std::int64_t>(std::int64_t { from } + by,
+                    std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+            };
             if (offset.mX != 0 || offset.mY != 0)
-                SetMotion({ mX, mY }, { mX + offset.mX, mY + offset.mY }, time, delay);
+                SetMotion({ mX, mY }, { moved(mX, offset.mX), moved(mY, offset.mY) }, time, delay);
         } else if (archive.IsSection("Slots")) {
             mSettings.slotWidth = 60;
             mSettings.visibleSlots = 8;

@@ -8,6 +8,7 @@
 #include "vorn/_zeth/serial/AppProps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -45,8 +46,14 @@ GameObject::~GameObject() = default;
 
 bool GameObject::HitTest(const TVector2<float>& point) const
 {
-    if (mCollision)
+    if (mCollision) {
+        // The shapes lie on integer places: a point beyond them (or NaN, from a degenerate
+        // transform) hits none.
+        constexpr float kReach = 2.0e9f;
+        if (!(std::fabs(point.x) < kReach && std::fabs(point.y) < kReach))
+            return false;
         return mCollision->shapes.HitTest({ static_cast<int>(point.x), static_cast<int>(point.y) });
+    }
     return mSceneObject && mSceneObject->HitTest(point);
 }
 
