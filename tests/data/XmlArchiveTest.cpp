@@ -377,4 +377,35 @@ TEST(XmlArchiveTest, NestingBeyondTheBoundIsRefusedUnparsed)
     hostile.loader.LeaveSection();
 }
 
+// One element with n attributes, the first of them "a0".
+std::string Attributed(int n)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<e";
+    for (int i = 0; i < n; ++i)
+        text += " a" + std::to_string(i) + "='=" + std::to_string(i) + "'";
+    return text + "/>";
+}
+
+// The parser compares each attribute's name with every one before it in the element.
+TEST(XmlArchiveTest, AnElementOfMoreAttributesThanTheBoundIsRefusedUnparsed)
+{
+    Loaded most(Attributed(VFS::LoaderXml::kMaxAttributes));
+    EXPECT_FALSE(most.loader.HasError()) << most.loader.GetErrorDesc();
+    EXPECT_TRUE(most.loader.EnterSection("e"));
+    nstd::string first;
+    EXPECT_TRUE(VFS::SerializeAttrib(most.loader, "a0", first));
+    EXPECT_STREQ(first.c_str(), "=0");
+    most.loader.LeaveSection();
+
+    for (int n : { VFS::LoaderXml::kMaxAttributes + 1, 100000 }) {
+        Loaded hostile(Attributed(n));
+        EXPECT_TRUE(hostile.loader.HasError()) << n;
+        EXPECT_STREQ(hostile.loader.GetErrorDesc(), "An element with too many attributes.") << n;
+        EXPECT_EQ(hostile.loader.GetErrorRow(), 2) << n;
+        EXPECT_EQ(hostile.loader.GetErrorColumn(), 1) << n;
+        EXPECT_FALSE(hostile.loader.EnterSection("e")) << n;
+        hostile.loader.LeaveSection();
+    }
+}
+
 } // namespace

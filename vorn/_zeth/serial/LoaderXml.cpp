@@ -21,14 +21,16 @@ const char* TextOf(const TiXmlElement* element)
     return text ? text : "";
 }
 
-// Where the element nesting of the text first goes deeper than the limit; row 0 when it never
-// does. Comments, CDATA, declarations and quoted attribute values are stepped over.
-struct DepthCheck {
+// Where the text first nests elements deeper than the limit, or gives one element more attributes
+// than the limit (an "=" outside quotes in a start tag), and which; row 0 when it never does.
+// Comments, CDATA, declarations and quoted attribute values are stepped over.
+struct ShapeCheck {
     int row = 0;
     int column = 0;
+    const char* what = "";
 };
 
-DepthCheck FindTooDeep(const std::string& text, int limit)
+ShapeCheck FindBadShape(const std::string& text, int depthLimit, int attributeLimit)
 {
     int depth = 0;
     int row = 1;
@@ -66,6 +68,7 @@ DepthCheck FindTooDeep(const std::string& text, int limit)
         } else {
             char quote = 0;
             bool closed = false;
+            int attributes = 0;
             for (++i; i < text.size(); ++i) {
                 const char c = text[i];
                 if (c == '\n') {
@@ -76,14 +79,16 @@ DepthCheck FindTooDeep(const std::string& text, int limit)
                     quote = c == quote ? 0 : quote;
                 } else if (c == '"' || c == '\'') {
                     quote = c;
+                } else if (c == '=' && ++attributes > attributeLimit) {
+                    return { row, static_cast<int>(at - lineStart) + 1, "An element with too many attributes." };
                 } else if (c == '>') {
                     closed = text[i - 1] == '/';
                     ++i;
                     break;
                 }
             }
-            if (!closed && ++depth > limit)
-                return { row, static_cast<int>(at - lineStart) + 1 };
+            if (!closed && ++depth > depthLimit)
+                return { row, static_cast<int>(at - lineStart) + 1, "Elements nested too deeply." };
         }
     }
     return {};
@@ -103,14 +108,16 @@ LoaderXml::LoaderXml(std::istream& input, const char* name)
     // TinyXML steps over a UTF-8 sequence by the length its first byte announces, even when the
     // text ends inside it; zeros behind the text keep such a step inside the buffer.
     text.append(kUtf8StepGuard, '\0');
-    // The parser recurses once per level of nesting: a document nested deeper than any description
-    // needs is refused before it can exhaust the stack.
-    const DepthCheck tooDeep = FindTooDeep(text, kMaxDepth);
-    if (tooDeep.row > 0) {
-        mDepthErrorRow = tooDeep.row;
-        mDepthErrorColumn = tooDeep.column;
-        VORN_LOG(GetName().c_str() << "(" << tooDeep.row << "," << tooDeep.column << "): elements nested deeper than "
-                                   << kMaxDepth << " levels; the document is refused");
+    // The parser recurses once per level of nesting, and compares each attribute's name with every
+    // one before it in its element: a document nested deeper, or an element with more attributes,
+    // than any description needs is refused before it can exhaust the stack or take minutes.
+    const ShapeCheck shape = FindBadShape(text, kMaxDepth, kMaxAttributes);
+    if (shape.row > 0) {
+        mShapeErrorRow = shape.row;
+        mShapeErrorColumn = shape.column;
+        mShapeError = shape.what;
+        VORN_LOG(GetName().c_str() << "(" << shape.row << "," << shape.column << "): " << shape.what
+                                   << " The document is refused.");
     } else {
         mDocument->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     }
@@ -122,27 +129,27 @@ LoaderXml::~LoaderXml() = default;
 
 bool LoaderXml::HasError() const
 {
-    return !mDocument || mDepthErrorRow > 0 || mDocument->Error();
+    return !mDocument || mShapeErrorRow > 0 || mDocument->Error();
 }
 
 int LoaderXml::GetErrorRow() const
 {
-    if (mDepthErrorRow > 0)
-        return mDepthErrorRow;
+    if (mShapeErrorRow > 0)
+        return mShapeErrorRow;
     return mDocument ? mDocument->ErrorRow() : 0;
 }
 
 int LoaderXml::GetErrorColumn() const
 {
-    if (mDepthErrorRow > 0)
-        return mDepthErrorColumn;
+    if (mShapeErrorRow > 0)
+        return mShapeErrorColumn;
     return mDocument ? mDocument->ErrorCol() : 0;
 }
 
 const char* LoaderXml::GetErrorDesc() const
 {
-    if (mDepthErrorRow > 0)
-        return "Elements nested too deeply.";
+    if (mShapeErrorRow > 0)
+        return mShapeError;
     return mDocument ? mDocument->ErrorDesc() : "";
 }
 

@@ -19,8 +19,10 @@ namespace VFS {
 
 class LoaderXml : public LoaderTxt {
 public:
-    // Documents with elements nested deeper than this are refused unparsed.
+    // Documents with elements nested deeper than this, or with an element of more attributes than
+    // this, are refused unparsed.
     static constexpr int kMaxDepth = 256;
+    static constexpr int kMaxAttributes = 256;
 
     LoaderXml(std::istream& input, const char* name);
     ~LoaderXml() override;
@@ -58,9 +60,10 @@ private:
     bool PushSection(const TiXmlElement* element, const std::string& name);
 
     std::unique_ptr<TiXmlDocument> mDocument;
-    // Where the nesting went too deep (0: it did not).
-    int mDepthErrorRow = 0;
-    int mDepthErrorColumn = 0;
+    // Where the document's shape was refused (0: it was not), and why.
+    int mShapeErrorRow = 0;
+    int mShapeErrorColumn = 0;
+    const char* mShapeError = "";
     vorn::vector<Frame> mFrames;
     std::string mSectionName;
 };
