@@ -18,17 +18,57 @@ size_t bytesOf(SQInteger len)
 
 } // namespace
 
-// Long strings hash a sample of about 32 characters: building text piece by piece makes many long strings,
-// and hashing each in full would cost as much as copying it again.
+namespace {
+
+// A string's text as a number in base kTextBase modulo the prime 2^61 - 1. Unlike a hash of a sample
+// of the characters, two texts of one length that differ anywhere differ here, so a script cannot
+// make many strings of one hash by varying characters a sample skips; and the number of a + b is
+// that of a times kTextBase^len(b) plus that of b, so building text piece by piece reads each piece once.
+constexpr uint64_t kTextPrime = (uint64_t { 1 } << 61) - 1;
+constexpr uint64_t kTextBase = 0x1c3a5f0e9b72d41u % kTextPrime;
+
+uint64_t mulMod(uint64_t a, uint64_t b)
+{
+    const unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
+    const uint64_t r = (static_cast<uint64_t>(m) & kTextPrime) + static_cast<uint64_t>(m >> 61);
+    return r >= kTextPrime ? r - kTextPrime : r;
+}
+
+uint64_t textNumber(const SQChar* s, SQInteger len)
+{
+    uint64_t t = 0;
+    for (SQInteger i = 0; i < len; ++i) {
+        t = mulMod(t, kTextBase) + static_cast<unsigned char>(s[i]);
+        if (t >= kTextPrime)
+            t -= kTextPrime;
+    }
+    return t;
+}
+
+uint64_t basePower(SQInteger n)
+{
+    uint64_t result = 1;
+    for (uint64_t b = kTextBase; n > 0; n >>= 1, b = mulMod(b, b)) {
+        if (n & 1)
+            result = mulMod(result, b);
+    }
+    return result;
+}
+
+SQHash hashOf(uint64_t text, SQInteger len)
+{
+    uint64_t x = text ^ (static_cast<uint64_t>(len) * 0x9e3779b97f4a7c15u);
+    x ^= x >> 31;
+    x *= 0xbf58476d1ce4e5b9u;
+    x ^= x >> 29;
+    return static_cast<SQHash>(x ^ (x >> 32));
+}
+
+} // namespace
+
 SQHash sqHashString(const SQChar* s, SQInteger len)
 {
-    SQHash h = 2166136261u ^ SQHash(len);
-    SQInteger step = (len >> 5) + 1;
-    for (SQInteger i = len; i >= step; i -= step) {
-        h ^= static_cast<unsigned char>(s[i - 1]);
-        h *= 16777619u;
-    }
-    return h;
+    return hashOf(textNumber(s, len), len);
 }
 
 SQString* SQString::create(SQSharedState* ss, const SQChar* s, SQInteger len)
@@ -130,11 +170,13 @@ SQString* SQStringTable::add(SQSharedState* ss, const SQChar* s, SQInteger len)
 {
     if (len < 0)
         throw SQMemoryRefused();
-    SQHash h = sqHashString(s, len);
+    const uint64_t text = textNumber(s, len);
+    const SQHash h = hashOf(text, len);
     if (SQString* existing = find(s, len, h))
         return existing;
     SQString* str = allocate(ss, len);
     memcpy(str->_val, s, size_t(len));
+    str->_text = text;
     return insert(str, h);
 }
 
@@ -146,7 +188,9 @@ SQString* SQStringTable::concat(SQSharedState* ss, const SQString* a, const SQSt
     SQString* str = allocate(ss, len);
     memcpy(str->_val, a->_val, size_t(a->_len));
     memcpy(str->_val + a->_len, b->_val, size_t(b->_len));
-    SQHash h = sqHashString(str->_val, len);
+    const uint64_t text = mulMod(a->_text, basePower(b->_len)) + b->_text;
+    str->_text = text >= kTextPrime ? text - kTextPrime : text;
+    const SQHash h = hashOf(str->_text, len);
     if (SQString* existing = find(str->_val, len, h)) {
         ss->credit(bytesOf(len));
         str->~SQString();

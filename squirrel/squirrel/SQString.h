@@ -8,6 +8,9 @@ struct SQString : SQRefCounted {
     SQString* _nextInBucket;
     SQInteger _len;
     SQHash _hash;
+    // Every character feeds the hash: `_text` is the text read as a number in base kTextBase
+    // modulo 2^61 - 1, which a concatenation extends from its parts without reading them again.
+    uint64_t _text;
     SQChar _val[1];
 
     static SQString* create(SQSharedState* ss, const SQChar* s, SQInteger len = -1);
