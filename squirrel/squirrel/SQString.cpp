@@ -16,10 +16,6 @@ size_t bytesOf(SQInteger len)
     return sizeof(SQString) + size_t(len);
 }
 
-} // namespace
-
-namespace {
-
 // A string's text as a number in base kTextBase modulo the prime 2^61 - 1. Unlike a hash of a sample
 // of the characters, two texts of one length that differ anywhere differ here, so a script cannot
 // make many strings of one hash by varying characters a sample skips; and the number of a + b is
@@ -27,21 +23,23 @@ namespace {
 constexpr uint64_t kTextPrime = (uint64_t { 1 } << 61) - 1;
 constexpr uint64_t kTextBase = 0x1c3a5f0e9b72d41u % kTextPrime;
 
+uint64_t addMod(uint64_t a, uint64_t b)
+{
+    const uint64_t r = a + b;
+    return r >= kTextPrime ? r - kTextPrime : r;
+}
+
 uint64_t mulMod(uint64_t a, uint64_t b)
 {
     const unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
-    const uint64_t r = (static_cast<uint64_t>(m) & kTextPrime) + static_cast<uint64_t>(m >> 61);
-    return r >= kTextPrime ? r - kTextPrime : r;
+    return addMod(static_cast<uint64_t>(m) & kTextPrime, static_cast<uint64_t>(m >> 61));
 }
 
 uint64_t textNumber(const SQChar* s, SQInteger len)
 {
     uint64_t t = 0;
-    for (SQInteger i = 0; i < len; ++i) {
-        t = mulMod(t, kTextBase) + static_cast<unsigned char>(s[i]);
-        if (t >= kTextPrime)
-            t -= kTextPrime;
-    }
+    for (SQInteger i = 0; i < len; ++i)
+        t = addMod(mulMod(t, kTextBase), static_cast<unsigned char>(s[i]));
     return t;
 }
 
@@ -188,8 +186,7 @@ SQString* SQStringTable::concat(SQSharedState* ss, const SQString* a, const SQSt
     SQString* str = allocate(ss, len);
     memcpy(str->_val, a->_val, size_t(a->_len));
     memcpy(str->_val + a->_len, b->_val, size_t(b->_len));
-    const uint64_t text = mulMod(a->_text, basePower(b->_len)) + b->_text;
-    str->_text = text >= kTextPrime ? text - kTextPrime : text;
+    str->_text = addMod(mulMod(a->_text, basePower(b->_len)), b->_text);
     const SQHash h = hashOf(str->_text, len);
     if (SQString* existing = find(str->_val, len, h)) {
         ss->credit(bytesOf(len));

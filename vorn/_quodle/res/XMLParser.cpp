@@ -31,6 +31,8 @@ constexpr std::size_t kEntityReach = 5;
 // The longest path of open elements: each element read carries a copy of the path, so a file that
 // nests elements deeply, or names one at great length, would cost the square of its length.
 constexpr std::size_t kMaxSection = 1024;
+// Up to this many attributes, a tag's names are compared one by one.
+constexpr std::size_t kIndexedAttributes = 16;
 
 bool IsSpace(int c)
 {
@@ -367,9 +369,9 @@ bool XMLParser::ReadAttributeValue(std::string& value, bool& quoted)
 bool XMLParser::ReadStartTag(XMLElement& element, std::string name)
 {
     bool selfClosing = false;
-    // Where each attribute name stands among the element's attributes: a tag of many attributes
-    // finds a repeated name without comparing it with every one before.
-    std::unordered_map<std::string, std::size_t> seen;
+    // A repeated attribute name replaces the earlier value. Past kIndexedAttributes the names are
+    // found through an index, so a tag of very many attributes costs no more than one pass.
+    std::unordered_map<std::string, std::size_t> index;
     if (!name.empty() && name.back() == '/') {
         name.pop_back();
         selfClosing = true;
@@ -407,9 +409,18 @@ bool XMLParser::ReadStartTag(XMLElement& element, std::string name)
         selfClosing = !quoted && !last.empty() && last.back() == '/';
         if (selfClosing)
             last.pop_back();
-        const auto [at, added] = seen.try_emplace(attribute, element.attributes.size());
+        nstd::string name(attribute.c_str(), attribute.size());
+        if (element.attributes.size() < kIndexedAttributes) {
+            element.SetAttribute(name, DecodeEntities(value));
+            continue;
+        }
+        if (index.empty()) {
+            for (std::size_t k = 0; k < element.attributes.size(); ++k)
+                index.emplace(element.attributes[k].name.c_str(), k);
+        }
+        const auto [at, added] = index.try_emplace(attribute, element.attributes.size());
         if (added)
-            element.attributes.push_back({ nstd::string(attribute.c_str(), attribute.size()), DecodeEntities(value) });
+            element.attributes.push_back({ name, DecodeEntities(value) });
         else
             element.attributes[at->second].value = DecodeEntities(value);
     }
