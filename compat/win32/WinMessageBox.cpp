@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace compat {
 
@@ -128,7 +129,13 @@ int MessageBoxA(HWND window, const char* text, const char* caption, UINT type)
     if (disableOwner)
         EnableWindow(window, FALSE);
     int chosen = 0;
-    const bool shown = SDL_ShowMessageBox(&data, &chosen) == 0;
+    // Without a display there is nowhere to show a box. SDL would still try its X11 box, in a
+    // child process forked to fail there: not from a process whose other threads hold locks.
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    const bool shown = (set("DISPLAY") || set("WAYLAND_DISPLAY")) && SDL_ShowMessageBox(&data, &chosen) == 0;
     if (disableOwner && IsWindow(window))
         EnableWindow(window, TRUE);
     if (!shown)
