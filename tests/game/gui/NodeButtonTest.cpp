@@ -173,3 +173,54 @@ TEST(SliderButton, ATrackBeyondTheIntegersIsHeldWithinThem)
         }
     }
 }
+
+// Presses count only when the button is full; an event of its name empties it and it fills again.
+TEST(FillingButton, FillsTakesPressesWhenFullAndEmptiesOnItsEvent)
+{
+    game_testing::ScopedProps props;
+    Reports owner;
+    auto hint = Load<FillingButton>(
+        R"(<Button id="hint" type="filling_button" rect="50 50 100 100" enable_time="1.5"/>)", &owner);
+    hint->SetFillTime(2.0f);
+    hint->mHovered = true;
+    hint->UpdateF(100.0f);
+    EXPECT_FLOAT_EQ(hint->GetFillPercent(), 50.0f);
+    hint->MouseDown(5, 5, 0, 1);
+    hint->MouseUp(5, 5, 0, 1);
+    EXPECT_TRUE(owner.log.empty());
+    hint->UpdateF(100.0f);
+    EXPECT_TRUE(hint->IsFull());
+    EXPECT_FALSE(hint->IsReady());
+    hint->UpdateF(50.0f);
+    EXPECT_TRUE(hint->IsReady());
+    hint->MouseUp(5, 5, 0, 1);
+    EXPECT_EQ(owner.log, std::vector<std::string> { "button hint" });
+
+    Zeth::RaiseEvent(GameEvent_Button { "hint", "used" });
+    EXPECT_FALSE(hint->IsFull());
+    EXPECT_FLOAT_EQ(hint->GetFillPercent(), 0.0f);
+    hint->UpdateF(200.0f);
+    EXPECT_TRUE(hint->IsFull());
+
+    props.Set("HintAlwaysSolid", true);
+    Zeth::RaiseEvent(GameEvent_Button { "hint", "used" });
+    EXPECT_TRUE(hint->IsFull());
+}
+
+// Times below 0 count as none, and reading how full the button is changes nothing of it.
+TEST(FillingButton, TimesBelowZeroCountAsNoneAndReadingTheFillChangesNothing)
+{
+    game_testing::ScopedProps props;
+    Reports owner;
+    auto hint = Load<FillingButton>(
+        R"(<Button id="hint" type="filling_button" rect="50 50 100 100" enable_time="-1" close_time="-2"/>)",
+        &owner);
+    hint->SetFillTime(-3.0f);
+    hint->UpdateF(1.0f);
+    EXPECT_TRUE(hint->IsFull()) << "no fill time: full at once";
+    EXPECT_TRUE(hint->IsReady()) << "no enable time";
+    hint->GetFillPercent();
+    Zeth::RaiseEvent(GameEvent_Button { "hint", "used" });
+    hint->UpdateF(1.0f);
+    EXPECT_TRUE(hint->IsFull()) << "still without a fill time after its fill was read";
+}
