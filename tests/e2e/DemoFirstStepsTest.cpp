@@ -336,14 +336,22 @@ bool Beckons(DemoGame& game, const Box& around, const Picture& atRest)
 }
 
 // The photo stands over the middle of the shore until a click puts it away (and answers none
-// while it comes up): waits for it to show (its files may be written first), then clicks on it
-// until the shore shows there again.
+// while it comes up): waits for it to show (its files may be written first, and the flash before
+// it fades into the shore as it was, so only a still picture other than the shore is the photo),
+// then clicks on it until the shore shows there again.
 ::testing::AssertionResult PutThePhotoAway(DemoGame& game, const Picture& shore)
 {
     const Checkpoint photo { "photo", 320, 180, 384, 300, 0 };
     const Picture clear = DemoGame::Part(shore, photo);
     const auto end = Clock::now() + kHang;
     if (!game.Changes(shore, photo, kShare, kHang))
+        return ::testing::AssertionFailure() << "no photo shown\n" << game.Report();
+    bool shown = false;
+    do {
+        game.Settle(photo, std::chrono::seconds(20));
+        shown = testing_support::DifferenceBetween(clear, game.Shot(photo), kChannelTolerance) > kShare;
+    } while (!shown && Clock::now() < end);
+    if (!shown)
         return ::testing::AssertionFailure() << "no photo shown\n" << game.Report();
     while (testing_support::DifferenceBetween(clear, game.Shot(photo), kChannelTolerance) > kShare) {
         if (Clock::now() > end)
