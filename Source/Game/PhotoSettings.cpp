@@ -6,18 +6,24 @@
 #include "vorn/_quodle/res/XMLParser.h"
 #include "vorn/core/NumberText.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Up to four numbers of a comma-separated attribute; the count read (more than four counts five).
+// A list holding something other than a finite number counts as none.
 template <class T> int Numbers(const Quodle::XMLElement& element, const char* name, T (&out)[5])
 {
     const nstd::string* text = element.FindAttribute(name);
     if (!text)
         return 0;
-    if constexpr (std::is_same_v<T, int>)
+    if constexpr (std::is_same_v<T, int>) {
         return vorn::ParseIntList(*text, out, 5);
-    else
-        return vorn::ParseFloatList(*text, out, 5);
+    } else {
+        const int count = vorn::ParseFloatList(*text, out, 5);
+        return std::all_of(out, out + std::min(count, 5), [](float v) { return std::isfinite(v); }) ? count : 0;
+    }
 }
 
 void ReadPair(const Quodle::XMLElement& element, const char* name, TVector2<float>& pair)
@@ -34,10 +40,20 @@ void ReadIntPair(const Quodle::XMLElement& element, const char* name, TVector2<f
         pair = { static_cast<float>(values[0]), static_cast<float>(values[1]) };
 }
 
+// A value that is not a finite number leaves the default.
 void ReadFloat(const Quodle::XMLElement& element, const char* name, float& value)
 {
-    if (const nstd::string* text = element.FindAttribute(name))
-        vorn::StringToFloat(*text, value);
+    float read = 0.0f;
+    if (const nstd::string* text = element.FindAttribute(name); text && vorn::StringToFloat(*text, read)
+        && std::isfinite(read))
+        value = read;
+}
+
+// An opacity, held within what a colour's alpha can be.
+void ReadAlpha(const Quodle::XMLElement& element, const char* name, float& value)
+{
+    ReadFloat(element, name, value);
+    value = std::clamp(value, 0.0f, 255.0f);
 }
 
 void ReadEffects(const Quodle::XMLElement& element, PhotoSettings& settings)
@@ -49,8 +65,8 @@ void ReadEffects(const Quodle::XMLElement& element, PhotoSettings& settings)
     ReadIntPair(element, "pos_diary_dst", settings.diaryDestination);
     ReadIntPair(element, "pos_photo_album_dst", settings.albumDestination);
     ReadPair(element, "scale_dst", settings.destinationScale);
-    ReadFloat(element, "alpha", settings.alpha);
-    ReadFloat(element, "alpha_dst", settings.destinationAlpha);
+    ReadAlpha(element, "alpha", settings.alpha);
+    ReadAlpha(element, "alpha_dst", settings.destinationAlpha);
     ReadFloat(element, "angle_dst", settings.destinationAngle);
     ReadIntPair(element, "pos", settings.position);
     ReadPair(element, "scale", settings.scale);

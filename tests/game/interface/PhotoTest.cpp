@@ -10,6 +10,7 @@
 
 #include "compat/win32/WinMessageBox.h"
 #include "vorn/_platform/win32dx8/D3DInterface.h"
+#include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
 #include "vorn/_zeth/sg/SGxSprite.h"
 #include "vorn/core/FileSystem.h"
@@ -263,3 +264,34 @@ TEST_F(PhotoTest, WithoutAPlayerFolderNothingIsWritten)
 }
 
 } // namespace
+
+// The file's numbers become draw positions, scales and an opacity: one that is not a finite number
+// leaves the default, an opacity is held to what a colour can be, and any sizes and places that
+// remain draw through every phase of the photo and in the diary.
+TEST_F(PhotoTest, NumbersThatAreNoneOrBeyondReachLeaveThePhotoDrawable)
+{
+    Start(R"(<Photo max_photos="2147483647"><Effects pos="2147483647,-2147483648" scale="1,nan" image_size="3e38,1e38"
+        angle="2147483647" angle_dst="inf" alpha="nan" alpha_dst="1e30" scale_dst="-1e38,3e38"
+        pos_photo_album_dst="-2147483648,2147483647"><Image path="photos/Vase" pos="2147483647,2147483647"/></Effects></Photo>)");
+    const auto settings = Settings();
+    EXPECT_EQ(settings->alpha, 255.0f);
+    EXPECT_EQ(settings->destinationAlpha, 255.0f);
+    EXPECT_EQ(settings->destinationAngle, 480.0f);
+    EXPECT_EQ(settings->scale, (TVector2<float> { 0.65f, 0.65f }));
+    EXPECT_EQ(settings->imageSize, (TVector2<float> { 3e38f, 1e38f }));
+    Photo photo(settings);
+    photo.TakeObjectPhoto("Vase", "photos/Vase");
+    for (float dt : { 0.0f, 0.05f, 0.1f, 0.2f, 0.3f, 0.1f }) {
+        photo.Update(dt);
+        ASSERT_TRUE(mRender->BeginScene(nullptr, 0));
+        {
+            Quodle::Graphics g(mRender.get());
+            photo.Draw(g);
+            Photo::DrawPhoto(*settings, g, photo.PhotoImage(), 0, 0.5f, { 1e30f, -1e30f });
+        }
+        mRender->EndScene(nullptr);
+        if (photo.GetPhase() == Photo::kShown)
+            photo.FinishShowing();
+    }
+    EXPECT_EQ(photo.GetPhase(), Photo::kFlying);
+}
