@@ -5,6 +5,7 @@
 #include "compat/bass/StreamFeeder.h"
 
 #include <algorithm>
+#include <limits>
 
 using compat::bass::BassState;
 using compat::bass::ByteSource;
@@ -378,7 +379,7 @@ BOOL BASS_ChannelSetAttribute(DWORD handle, DWORD attribute, float value)
         channel->frequency = value;
         break;
     case BASS_ATTRIB_VOL:
-        if (!(value >= 0))
+        if (!(value >= 0 && value < std::numeric_limits<float>::infinity()))
             return Fail(BASS_ERROR_ILLPARAM);
         channel->volume = value;
         break;

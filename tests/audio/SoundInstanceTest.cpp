@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using audio_test::RecordingInstance;
 using namespace vorn::sound;
 
@@ -159,7 +161,10 @@ TEST_F(SoundInstanceTest, PitchGivesTruncatedAndBoundedRates)
         float semitones;
         std::uint32_t hz;
     };
-    const Case cases[] = { { 0, 44100 }, { 12, 88200 }, { -12, 22049 }, { -120, 100 }, { 24, 100000 } };
+    // A pitch that is no number (a random pick between the ends of float's range) shifts nothing.
+    const Case cases[] = { { 0, 44100 }, { 12, 88200 }, { -12, 22049 }, { -120, 100 }, { 24, 100000 },
+        { std::numeric_limits<float>::infinity(), 100000 }, { -std::numeric_limits<float>::infinity(), 100 },
+        { std::numeric_limits<float>::quiet_NaN(), 44100 } };
     for (const Case& c : cases) {
         instance->SetPitch(c.semitones);
         EXPECT_EQ(instance->mFrequency.load(), c.hz) << c.semitones << " semitones";

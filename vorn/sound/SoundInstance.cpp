@@ -123,7 +123,9 @@ void SoundInstance::SetPitch(float semitones)
     auto factor = static_cast<float>(std::pow(1.0594631, static_cast<double>(semitones)));
     float hz = static_cast<float>(kBaseFrequency) * factor;
     std::uint32_t frequency;
-    if (hz <= static_cast<float>(kMinFrequency))
+    if (std::isnan(hz))
+        frequency = kBaseFrequency;
+    else if (hz <= static_cast<float>(kMinFrequency))
         frequency = kMinFrequency;
     else if (hz >= static_cast<float>(kMaxFrequency))
         frequency = kMaxFrequency;

@@ -2,6 +2,7 @@
 #include "support/SoundFixtures.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace bass_test;
 
@@ -62,6 +63,8 @@ TEST_F(BassLibraryTest, BadArgumentsAreRefused)
     EXPECT_FALSE(BASS_ChannelSetAttribute(channel, BASS_ATTRIB_PAN, 1.5f));
     EXPECT_FALSE(BASS_ChannelSetAttribute(channel, BASS_ATTRIB_VOL, -0.1f));
     EXPECT_FALSE(BASS_ChannelSetAttribute(channel, BASS_ATTRIB_VOL, std::nanf("")));
+    // An endless gain would turn the silence between sounds into NaN in the mix.
+    EXPECT_FALSE(BASS_ChannelSetAttribute(channel, BASS_ATTRIB_VOL, std::numeric_limits<float>::infinity()));
     EXPECT_FALSE(BASS_ChannelSetAttribute(channel, 99, 1));
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLTYPE);
     EXPECT_FALSE(BASS_ChannelPlay(0xdeadbeef, TRUE));
