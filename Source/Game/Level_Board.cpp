@@ -34,6 +34,7 @@
 #include "vorn/_zeth/sg/SGxVecGroup.h"
 #include "vorn/core/Debug.h"
 #include "vorn/core/StringOps.h"
+#include "vorn/misc/MathUtil.h"
 #include "vorn/render/RenderInterface.h"
 #include "vorn/sound/AmbientTrack.h"
 #include "vorn/sound/AmbientTracks.h"
@@ -378,7 +379,7 @@ void Level_Board::Draw(Quodle::Graphics& g)
         popupFrame->DrawCentered(context, events.x + events.width / 2, events.y + events.height / 2);
     for (const ScriptImage& image : scriptImages)
         context.DrawImage(
-            image.image.get(), static_cast<int>(image.position.x), static_cast<int>(image.position.y), false);
+            image.image.get(), vorn::ScreenInt(image.position.x), vorn::ScreenInt(image.position.y), false);
     if (paused)
         pending = savedTime;
 }

@@ -4,11 +4,11 @@
 #include "sqwrap/Object.h"
 #include "sqwrap/StackConv.h"
 #include "sqwrap/VM.h"
+#include "vorn/misc/MathUtil.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 
 namespace {
 
@@ -123,18 +123,6 @@ float Sqrt(float x)
     return std::sqrt(x);
 }
 
-// Toward zero; values beyond the integers stop at their ends, and NaN gives 0.
-int CastF2I(float x)
-{
-    if (std::isnan(x))
-        return 0;
-    if (x >= 2147483648.0f)
-        return std::numeric_limits<int>::max();
-    if (x <= -2147483648.0f)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(x);
-}
-
 } // namespace
 
 void RegisterScriptMath(Sqwrap::VM& host)
@@ -155,5 +143,5 @@ void RegisterScriptMath(Sqwrap::VM& host)
     root.RegisterFunction("log10", Sqwrap::MakeFunction(&Log10));
     root.RegisterFunction("pow", Sqwrap::MakeFunction(&Pow));
     root.RegisterFunction("sqrt", Sqwrap::MakeFunction(&Sqrt));
-    root.RegisterFunction("castf2i", Sqwrap::MakeFunction(&CastF2I));
+    root.RegisterFunction("castf2i", Sqwrap::MakeFunction(&vorn::SaturatingInt));
 }

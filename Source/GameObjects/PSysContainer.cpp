@@ -1,4 +1,5 @@
 #include "GameObjects/PSysContainer.h"
+#include "vorn/misc/MathUtil.h"
 
 PSysContainer::PSysContainer(const boost::intrusive_ptr<Zeth::SGxPSys>& node, std::uint8_t ownColoring)
     : Object_Container(ownColoring)
@@ -40,6 +41,6 @@ Quodle::TRect<int> PSysContainer::GetRect() const
 {
     TVector2<float> extent = mNode->definition.emitter.shape ? mNode->definition.emitter.shape->Extent()
                                                              : TVector2<float> {};
-    return { static_cast<int>(mNode->position.x), static_cast<int>(mNode->position.y), static_cast<int>(extent.x),
-        static_cast<int>(extent.y) };
+    return { vorn::ScreenInt(mNode->position.x), vorn::ScreenInt(mNode->position.y), vorn::ScreenInt(extent.x),
+        vorn::ScreenInt(extent.y) };
 }

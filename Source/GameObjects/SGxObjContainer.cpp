@@ -4,6 +4,7 @@
 
 #include "vorn/_zeth/sg/SGxFindVisitor.h"
 #include "vorn/_zeth/sg/SGxPointTestVisitor.h"
+#include "vorn/misc/MathUtil.h"
 
 #include <cmath>
 
@@ -58,7 +59,7 @@ Quodle::TRect<int> SGxObjContainer::GetRect() const
     constexpr int kSize = 10;
     if (!mPosition)
         return { -300, -300, kSize, kSize };
-    return { static_cast<int>(mPosition->value.x), static_cast<int>(mPosition->value.y), kSize, kSize };
+    return { vorn::ScreenInt(mPosition->value.x), vorn::ScreenInt(mPosition->value.y), kSize, kSize };
 }
 
 void SGxObjContainer::BindAnimations(GameObject& owner)

@@ -11,6 +11,7 @@
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/sg/DrawNodeTree.h"
 #include "vorn/core/Debug.h"
+#include "vorn/misc/MathUtil.h"
 #include "vorn/vfs/Vfs.h"
 
 #include <algorithm>
@@ -138,7 +139,7 @@ void GuiWidget::ReadMessage(VFS::IOArchive& archive)
     InfoTextWindowPtr message(new InfoTextWindow);
     message->Init(text, "GUI", font,
         Zeth::Color { channels.mX, channels.mY, channels.mWidth, channels.mHeight }, 0.0f, kAlignCentre);
-    message->SetCenter(Quodle::TPoint<int> { static_cast<int>(position.x), static_cast<int>(position.y) });
+    message->SetCenter(Quodle::TPoint<int> { vorn::ScreenInt(position.x), vorn::ScreenInt(position.y) });
     mMessages.push_back(message);
 }
 

@@ -9,6 +9,7 @@
 #include "vorn/_zeth/sg/SGxSpriteTiler.h"
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/core/Debug.h"
+#include "vorn/misc/MathUtil.h"
 #include "vorn/misc/Random.h"
 
 #include <cmath>
@@ -305,11 +306,11 @@ void BoardAnima::SetFrame(std::int32_t cel)
 Quodle::TRect<int> BoardAnima::GetRect() const
 {
     if (!mSprite->image)
-        return { static_cast<int>(mInfo->position.x), static_cast<int>(mInfo->position.y), 0, 0 };
+        return { vorn::ScreenInt(mInfo->position.x), vorn::ScreenInt(mInfo->position.y), 0, 0 };
     const TVector2<float> at = GetSpritePosition();
     const int width = mSprite->image->mWidth / mSprite->image->mCols;
     const int height = mSprite->image->mHeight / mSprite->image->mRows;
-    return { static_cast<int>(at.x) - width / 2, static_cast<int>(at.y) - height / 2, width, height };
+    return { vorn::ScreenInt(at.x) - width / 2, vorn::ScreenInt(at.y) - height / 2, width, height };
 }
 
 void BoardAnima::InsertBelowPosition(Zeth::SGxLink& link)

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -170,4 +171,31 @@ TEST(MathUtil, ClampsAndHelpers)
     EXPECT_FLOAT_EQ(vorn::WrapAngle(7.0f), 7.0f - twoPi);
     EXPECT_EQ(vorn::WrapAngle(1.0f), 1.0f);
     EXPECT_FLOAT_EQ(vorn::WrapAngle(-7.0f), 2 * twoPi - 7.0f);
+}
+
+// Floats into ints toward zero: the saturating form stops at the ends of int, the screen's form at
+// the screen's reach; NaN gives 0 in both.
+TEST(MathUtil, FloatsBecomeIntsWithinTheirRange)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const int reach = vorn::kScreenReach;
+    const struct {
+        float value;
+        int saturating;
+        int screen;
+    } cases[] = {
+        { 2.9f, 2, 2 },
+        { -2.9f, -2, -2 },
+        { std::nanf(""), 0, 0 },
+        { inf, INT_MAX, reach },
+        { -inf, INT_MIN, -reach },
+        { 3e38f, INT_MAX, reach },
+        { -2147483648.0f, INT_MIN, -reach },
+        { 2147483520.0f, 2147483520, reach },
+        { 5e6f, 5000000, reach },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vorn::SaturatingInt(c.value), c.saturating) << c.value;
+        EXPECT_EQ(vorn::ScreenInt(c.value), c.screen) << c.value;
+    }
 }

@@ -4,12 +4,17 @@
 
 #include "Game/GameObj_SelectionManager.h"
 #include "Game/HintPoint.h"
+#include "GameObjects/SGxObjContainer.h"
 
 #include "support/MessageBoxRecorder.h"
+#include "vorn/_zeth/sg/SGxPosition.h"
+#include "vorn/_zeth/sg/SGxVecGroup.h"
+#include "vorn/misc/MathUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using game_testing::GameEventRecorder;
 using game_testing::TestLevel;
@@ -292,6 +297,13 @@ TEST_F(GameObjectTest, ReadsItsParametersWithTheirDefaults)
     EXPECT_EQ(dialog->GetStateCount(), 1);
     EXPECT_EQ(dialog->GetDepth(), -1.0f);
     EXPECT_EQ(dialog->GetRect(), (Quodle::TRect<int> { 300, 300, 10, 10 }));
+    // Placed where no int reaches (by a level script), its picture's rectangle stops at the screen's
+    // reach.
+    dialog->SetSceneObject(new SGxObjContainer(new Zeth::SGxPosition({ 1, 2, 0 }, new Zeth::SGxVecGroup)));
+    dialog->SetPos({ 3e38f, -3e38f, 0.0f });
+    EXPECT_EQ(dialog->GetRect(), (Quodle::TRect<int> { vorn::kScreenReach, -vorn::kScreenReach, 10, 10 }));
+    dialog->SetPos({ std::nanf(""), 5.0f, 0.0f });
+    EXPECT_EQ(dialog->GetRect(), (Quodle::TRect<int> { 0, 5, 10, 10 }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vorn {
 
@@ -29,6 +30,23 @@ float Clamp(float low, float value, float high)
 int Min(int a, int b)
 {
     return std::min(a, b);
+}
+
+int SaturatingInt(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+int ScreenInt(float value)
+{
+    constexpr auto reach = static_cast<float>(kScreenReach);
+    return std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, -reach, reach));
 }
 
 std::uint32_t NextPowerOfTwo(std::uint32_t n)

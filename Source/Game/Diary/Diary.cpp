@@ -23,6 +23,7 @@
 #include "vorn/core/Format.h"
 #include "vorn/core/Generator.h"
 #include "vorn/core/NumberText.h"
+#include "vorn/misc/MathUtil.h"
 #include "vorn/vfs/Vfs.h"
 
 #include <algorithm>
@@ -688,8 +689,8 @@ void Diary::ShowBigImage(const Page::BigImage& image, int side)
     }
     if (image.object) {
         if (Zeth::SGxNodePtr object = LoadTextedObject(image.path + ".xml", mStrings.get()))
-            mBigObject = new Zeth::SGxPosition(Vector3 { kCentreX + static_cast<float>(static_cast<int>(mBigImagePosition.x)),
-                                                   kCentreY + static_cast<float>(static_cast<int>(mBigImagePosition.y)), 0.0f },
+            mBigObject = new Zeth::SGxPosition(Vector3 { kCentreX + static_cast<float>(vorn::ScreenInt(mBigImagePosition.x)),
+                                                   kCentreY + static_cast<float>(vorn::ScreenInt(mBigImagePosition.y)), 0.0f },
                 object);
     } else {
         mBigImage = image.disk ? Quodle::Image::GetCached(image.path, nullptr, 0, nstd::string(), true)

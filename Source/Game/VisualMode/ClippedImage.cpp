@@ -3,6 +3,7 @@
 #include "vorn/_quodle/image/ImageLib.h"
 #include "vorn/core/Generator.h"
 #include "vorn/core/Path.h"
+#include "vorn/misc/MathUtil.h"
 #include "vorn/render/RenderInterface.h"
 
 #include <algorithm>
@@ -111,14 +112,14 @@ void ClippedImage::SetActive(bool on)
 
 Quodle::TRect<int> ClippedImage::MaskRect() const
 {
-    return { static_cast<int>(clip.x) - maskWidth / 2, static_cast<int>(clip.y) - maskHeight / 2, maskWidth,
+    return { vorn::ScreenInt(clip.x) - maskWidth / 2, vorn::ScreenInt(clip.y) - maskHeight / 2, maskWidth,
         maskHeight };
 }
 
 Quodle::TRect<int> ClippedImage::FrontRect() const
 {
-    return { static_cast<int>(imagePosition.x) - frontWidth / 2,
-        static_cast<int>(imagePosition.y) - frontHeight / 2, frontWidth, frontHeight };
+    return { vorn::ScreenInt(imagePosition.x) - frontWidth / 2, vorn::ScreenInt(imagePosition.y) - frontHeight / 2,
+        frontWidth, frontHeight };
 }
 
 void ClippedImage::Compose()

@@ -10,6 +10,7 @@
 #include "vorn/_zeth/sg/SGxSimpleSpriteRotater.h"
 #include "vorn/_zeth/sg/SGxSpriteSimpleFramer.h"
 #include "vorn/_zeth/sg/SGxSpriteTiler.h"
+#include "vorn/misc/MathUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,13 @@ TEST_F(BoardAnimaTest, FramesAndRectangleComeFromTheCelGrid)
     for (int bad : { 8, -1, -200 }) {
         anima.SetFrame(bad);
         EXPECT_EQ(anima.GetFrame(), 7) << bad;
+    }
+    // A place no int reaches (a file's or a script's) gives a rectangle at the screen's reach.
+    for (const float far : { 3e38f, -3e38f, std::nanf("") }) {
+        anima.MoveTo({ far, far });
+        const Quodle::TRect<int> rect = anima.GetRect();
+        EXPECT_LE(std::abs(rect.mX + 10), vorn::kScreenReach) << far;
+        EXPECT_LE(std::abs(rect.mY + 10), vorn::kScreenReach) << far;
     }
 
     boost::intrusive_ptr<AnimaInfo> missing = Layer(30, 40);

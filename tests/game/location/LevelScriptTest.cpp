@@ -7,6 +7,8 @@
 #include "Game/RegisterScriptMath.h"
 #include "GameObjects/GameObject.h"
 #include "render/ImageFixtures.h"
+#include "vorn/_platform/win32dx8/D3DInterface.h"
+#include "vorn/_quodle/app/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,48 @@ TEST_F(LevelDrawImageTest, EverySpellingOfOnePictureIsOneImage)
     ASSERT_EQ(Hall().scriptImages.size(), 1u);
     EXPECT_EQ(Hall().scriptImages[0].position.y, 147.0f) << "the last spelling drawn moved it";
     EXPECT_EQ(Quodle::Image::MemoryBytes(), bytes);
+}
+
+// A script that sets its objects and draws its image where no number reaches: NaN, the
+// infinities and the ends of float, one after another.
+const char* const kUnreachableScript = R"(
+function hall(level) {
+    return {
+        level = level,
+        n = 0,
+        onUpdate = function(dt) {
+            local inf = 1e30 * 1e30 * 1e30;
+            local values = [inf - inf, inf, -inf, 3e38, -3e38];
+            local v = values[this.n++ % values.len()];
+            foreach (name in ["Lamp", "Chest", "Cup"]) {
+                this.level.setPos(name, Vec3(v, v, v));
+                this.level.setAngle(name, v);
+            }
+            this.level.drawImage("locations/Manor/Hall/dot", Vec3(v, v, v));
+        }
+    };
+}
+)";
+
+// Each such frame is drawn through the device and answers the pointer; the image is drawn nowhere
+// rather than at a place converted out of the integers.
+TEST_F(LevelDrawImageTest, ImagesAndObjectsWhereNoNumberReachesAreDrawnAndHitSafely)
+{
+    Start(kUnreachableScript);
+    Quodle::D3DInterface render(nullptr);
+    ASSERT_EQ(render.Init(nullptr, 1024, 768, true, nullptr), vorn::Render::RESULT_OK);
+    for (int i = 0; i < 10; ++i) {
+        Update(0.02f);
+        ASSERT_TRUE(render.BeginScene(nullptr, 0));
+        {
+            Quodle::Graphics g(&render);
+            Manager().DrawScreen(g);
+        }
+        render.EndScene(nullptr);
+        Hall().MouseMove(100, 100);
+        Click(100, 100);
+    }
+    ASSERT_EQ(Hall().scriptImages.size(), 1u);
 }
 
 } // namespace
