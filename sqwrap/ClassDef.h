@@ -132,7 +132,8 @@ template <typename T, typename M> SQInteger GetField(HSQUIRRELVM vm, void* insta
     return StackPush(vm, static_cast<T*>(instance)->*field) ? 1 : -1;
 }
 
-template <typename T, typename M>
+// Hold, when given, is a function from M to M that keeps the value in its range.
+template <typename T, typename M, auto Hold = nullptr>
 SQInteger SetField(HSQUIRRELVM vm, void* instance, const void* data, SQInteger idx)
 {
     M T::*field;
@@ -140,6 +141,8 @@ SQInteger SetField(HSQUIRRELVM vm, void* instance, const void* data, SQInteger i
     M value {};
     if (!StackGet<M>(vm, idx, &value))
         return sq_throwerror(vm, "wrong type for the member variable");
+    if constexpr (!std::is_null_pointer_v<decltype(Hold)>)
+        value = Hold(value);
     static_cast<T*>(instance)->*field = value;
     return 0;
 }
@@ -190,6 +193,12 @@ public:
     template <typename T, typename M> ClassDef& Var(const char* name, M T::*field)
     {
         return AddVar(name, field, detail::SetField<T, M>);
+    }
+
+    // A member variable whose value from a script passes through hold (which keeps it in a range).
+    template <auto Hold, typename T, typename M> ClassDef& HeldVar(const char* name, M T::*field)
+    {
+        return AddVar(name, field, detail::SetField<T, M, Hold>);
     }
 
     template <typename T, typename M> ClassDef& ReadOnlyVar(const char* name, M T::*field)

@@ -1,11 +1,16 @@
 #include "RecordingWidget.h"
 
 #include "support/MessageBoxRecorder.h"
+#include "vorn/_quodle/app/Graphics.h"
+#include "vorn/_quodle/widgets/ScrollbarWidget.h"
 #include "vorn/core/AppCommand.h"
 #include "vorn/core/Generator.h"
 #include "vorn/core/Subscriber.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
 
 using namespace gui_testing;
 using Quodle::Widget;
@@ -387,4 +392,31 @@ TEST(WidgetManagerInstance, CreateAndDestroyTheOneManager)
     WidgetManager::DestroyInstance();
     EXPECT_EQ(WidgetManager::Instance(), nullptr);
     EXPECT_TRUE(destroyed) << "the manager lets go of its widgets";
+}
+
+// A description or a script may put a widget anywhere an int reaches: places and sizes are held
+// within the widgets' reach, so that hit tests and drawing down the chain of parents, and a
+// scroll bar's arrows worked out from its size, stay within the integers.
+TEST_F(ManagerFixture, PlacesAndSizesBeyondTheReachAreHeldToIt)
+{
+    constexpr int kMost = std::numeric_limits<int>::max();
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    constexpr int kReach = Widget::kReach;
+    a->Resize(kMost - 1, kMost - 1, kMost, kMost);
+    EXPECT_EQ((std::vector<int> { a->mX, a->mY, a->mWidth, a->mHeight }),
+        (std::vector<int> { kReach, kReach, kReach, kReach }));
+    panel->Resize(kLeast, kLeast, kMost, kMost);
+    nested->Resize(kMost, kLeast, kMost, kLeast);
+    EXPECT_EQ((std::vector<int> { nested->mX, nested->mY, nested->mWidth, nested->mHeight }),
+        (std::vector<int> { kReach, -kReach, kReach, -kReach }));
+    boost::intrusive_ptr<Quodle::ScrollbarWidget> bar { new Quodle::ScrollbarWidget(9, nullptr) };
+    b->AddWidget(bar.get());
+    bar->Resize(0, 0, kLeast, kMost);
+    for (int x : { 0, 500, 1023 }) {
+        manager.MouseDrag(x, x / 2);
+        manager.MouseDown(x, x / 2, 1);
+        manager.MouseUp(x, x / 2, 1);
+    }
+    Quodle::Graphics g;
+    manager.DrawScreen(g);
 }

@@ -139,6 +139,12 @@ TEST_F(EngineScriptInterfaceTest, WidgetsAndContainersFromScripts)
         { "first.resize(1, 2, 3, 4); print(first.mX + \",\" + first.mWidth)", "1,3" },
         { "first.resize(Rect(4, 3, 2, 1)); print(first.mX + \",\" + first.mHeight)", "4,1" },
         { "first.mWidth = 50; print(first.mWidth)", "50" },
+        // Places and sizes stop at the widgets' reach, however they are written.
+        { "first.mX = 2147483647; first.mHeight = -2147483647 - 1; print(first.mX + \",\" + first.mHeight)",
+            "4194304,-4194304" },
+        { "first.resize(-2147483647, 0, 2147483647, 1); print(first.mX + \",\" + first.mWidth)",
+            "-4194304,4194304" },
+        { "first.mParent.mWidth = 2147483647; print(panel.mWidth)", "4194304" },
         { "first.setColor(2, Color(1, 2, 3)); print(\"set\")", "set" },
         { "print(panel.onCommand(\"yes please\", first) + \" \" + panel.onCommand(\"no\", null))",
             "true false" },

@@ -150,12 +150,13 @@ void ScrollbarWidget::ClampScroll()
 void ScrollbarWidget::Resize(int x, int y, int width, int height)
 {
     Widget::Resize(x, y, width, height);
+    // The sizes as held.
     if (mSideways) {
-        mBackArrow->Resize(0, 0, height, height);
-        mForwardArrow->Resize(width - height, 0, height, height);
+        mBackArrow->Resize(0, 0, mHeight, mHeight);
+        mForwardArrow->Resize(mWidth - mHeight, 0, mHeight, mHeight);
     } else {
-        mBackArrow->Resize(0, 0, width, width);
-        mForwardArrow->Resize(0, height - width, width, width);
+        mBackArrow->Resize(0, 0, mWidth, mWidth);
+        mForwardArrow->Resize(0, mHeight - mWidth, mWidth, mWidth);
     }
 }
 

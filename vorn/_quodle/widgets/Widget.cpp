@@ -116,6 +116,10 @@ void Widget::ResizeRect(const TRect<int>& rect)
 
 void Widget::Resize(int x, int y, int width, int height)
 {
+    x = HeldToReach(x);
+    y = HeldToReach(y);
+    width = HeldToReach(width);
+    height = HeldToReach(height);
     if (mX == x && mY == y && mWidth == width && mHeight == height)
         return;
     MarkDirtyFull();

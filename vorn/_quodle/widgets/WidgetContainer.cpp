@@ -19,6 +19,11 @@ bool RectContains(const TRect<int>& r, int x, int y)
 
 WidgetContainer::WidgetContainer() = default;
 
+std::int32_t WidgetContainer::HeldToReach(std::int32_t value)
+{
+    return std::clamp(value, -kReach, kReach);
+}
+
 WidgetContainer::~WidgetContainer()
 {
     while (Widget* child = FirstChild())

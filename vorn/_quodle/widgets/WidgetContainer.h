@@ -13,6 +13,7 @@
 #include "vorn/core/GCRefable.h"
 #include "vorn/core/TPoint.h"
 #include "vorn/core/TRect.h"
+#include "vorn/misc/MathUtil.h"
 
 #include <cstdint>
 
@@ -85,6 +86,11 @@ public:
     SafeCursor* mUpdateCursor = nullptr;
     std::uint32_t mSeenUpdate = 0;
     std::uint32_t mUpdateCount = 0;
+    // Places and sizes lie within the screen's reach, wherever they come from (a description, a
+    // script): hit tests and clipping down a chain of nested widgets stay within int.
+    static constexpr std::int32_t kReach = vorn::kScreenReach;
+    static std::int32_t HeldToReach(std::int32_t value);
+
     std::int32_t mX = 0;
     std::int32_t mY = 0;
     std::int32_t mWidth = 0;

@@ -132,13 +132,15 @@ void BindValueClasses(const Sqwrap::Object& root)
 void BindGuiClasses(Sqwrap::VM& host)
 {
     const Sqwrap::Object gui = host.GetNamespace("Gui");
+    // Places and sizes written by scripts are held to the widgets' reach.
+    constexpr auto held = &WidgetContainer::HeldToReach;
     {
         Sqwrap::ClassDef def(gui, "WidgetContainer");
         def.Declare<WidgetContainer>()
-            .Var("mX", &WidgetContainer::mX)
-            .Var("mY", &WidgetContainer::mY)
-            .Var("mWidth", &WidgetContainer::mWidth)
-            .Var("mHeight", &WidgetContainer::mHeight)
+            .HeldVar<held>("mX", &WidgetContainer::mX)
+            .HeldVar<held>("mY", &WidgetContainer::mY)
+            .HeldVar<held>("mWidth", &WidgetContainer::mWidth)
+            .HeldVar<held>("mHeight", &WidgetContainer::mHeight)
             .Method("child", Sqwrap::MakeMethod(&WidgetContainer::FindWidget))
             .Method("moveFront", Sqwrap::MakeMethod(&WidgetContainer::BringToFront))
             .Method("moveBack", Sqwrap::MakeMethod(&WidgetContainer::SendToBack))
@@ -150,10 +152,10 @@ void BindGuiClasses(Sqwrap::VM& host)
             .Var<Widget, bool>("mDisabled", &Widget::mDisabled)
             .Var<Widget, std::int32_t>("mId", &Widget::mWidgetId)
             .Var<Widget, bool>("mVisible", &Widget::mVisible)
-            .Var<Widget, std::int32_t>("mX", &Widget::mX)
-            .Var<Widget, std::int32_t>("mY", &Widget::mY)
-            .Var<Widget, std::int32_t>("mWidth", &Widget::mWidth)
-            .Var<Widget, std::int32_t>("mHeight", &Widget::mHeight)
+            .HeldVar<held, Widget, std::int32_t>("mX", &Widget::mX)
+            .HeldVar<held, Widget, std::int32_t>("mY", &Widget::mY)
+            .HeldVar<held, Widget, std::int32_t>("mWidth", &Widget::mWidth)
+            .HeldVar<held, Widget, std::int32_t>("mHeight", &Widget::mHeight)
             // Moving a widget between containers takes more than its parent pointer, so scripts
             // only read it.
             .ReadOnlyVar<Widget, WidgetContainer*>("mParent", &Widget::mParent)
