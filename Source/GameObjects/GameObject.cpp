@@ -6,6 +6,7 @@
 
 #include "Settings/GameTunables.h"
 #include "vorn/_zeth/serial/AppProps.h"
+#include "vorn/misc/MathUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,14 @@ template <class T> vorn::vector<T> TakeDue(vorn::vector<T>& queue, float dt)
     }
     queue.erase(kept, queue.end());
     return due;
+}
+
+// A coordinate from a level script or a file: one that is no number keeps the one before, any
+// other is held within the screen's reach.
+float HeldCoordinate(float value, float before)
+{
+    constexpr auto reach = static_cast<float>(vorn::kScreenReach);
+    return std::isnan(value) ? before : std::clamp(value, -reach, reach);
 }
 
 } // namespace
@@ -443,20 +452,25 @@ void GameObject::SetName(const nstd::string& name)
 
 void GameObject::SetAngleDegrees(float degrees)
 {
+    if (!std::isfinite(degrees))
+        return;
     mAngle = degrees;
     if (mSceneObject)
         mSceneObject->SetAngle(WrappedDegreesToRadians(degrees));
 }
 
-void GameObject::SetScale(const TVector2<float>& scale)
+void GameObject::SetScale(const TVector2<float>& wanted)
 {
+    const TVector2<float> scale { HeldCoordinate(wanted.x, mScale.x), HeldCoordinate(wanted.y, mScale.y) };
     mScale = scale;
     if (mSceneObject)
         mSceneObject->SetScale(scale);
 }
 
-void GameObject::SetPos(const Vector3& position)
+void GameObject::SetPos(const Vector3& wanted)
 {
+    const Vector3 position { HeldCoordinate(wanted.x, mPosition.x), HeldCoordinate(wanted.y, mPosition.y),
+        HeldCoordinate(wanted.z, mPosition.z) };
     if (mSceneObject)
         mSceneObject->SetPosition(position);
     mPosition = position;

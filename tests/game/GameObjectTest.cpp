@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using game_testing::GameEventRecorder;
 using game_testing::TestLevel;
@@ -297,13 +298,20 @@ TEST_F(GameObjectTest, ReadsItsParametersWithTheirDefaults)
     EXPECT_EQ(dialog->GetStateCount(), 1);
     EXPECT_EQ(dialog->GetDepth(), -1.0f);
     EXPECT_EQ(dialog->GetRect(), (Quodle::TRect<int> { 300, 300, 10, 10 }));
-    // Placed where no int reaches (by a level script), its picture's rectangle stops at the screen's
-    // reach.
+    // Placed (by a level script) where no int reaches, it stops at the screen's reach, and so does
+    // its picture's rectangle; a coordinate that is no number, or a turn, changes nothing.
     dialog->SetSceneObject(new SGxObjContainer(new Zeth::SGxPosition({ 1, 2, 0 }, new Zeth::SGxVecGroup)));
     dialog->SetPos({ 3e38f, -3e38f, 0.0f });
     EXPECT_EQ(dialog->GetRect(), (Quodle::TRect<int> { vorn::kScreenReach, -vorn::kScreenReach, 10, 10 }));
-    dialog->SetPos({ std::nanf(""), 5.0f, 0.0f });
-    EXPECT_EQ(dialog->GetRect(), (Quodle::TRect<int> { 0, 5, 10, 10 }));
+    dialog->SetPos({ std::nanf(""), 5.0f, std::nanf("") });
+    EXPECT_EQ(dialog->GetRect(), (Quodle::TRect<int> { vorn::kScreenReach, 5, 10, 10 }));
+    EXPECT_EQ(dialog->GetPos().z, 0.0f);
+    dialog->SetAngleDegrees(30.0f);
+    for (const float turn : { std::nanf(""), std::numeric_limits<float>::infinity() })
+        dialog->SetAngleDegrees(turn);
+    EXPECT_EQ(dialog->GetAngleDegrees(), 30.0f);
+    dialog->SetScale({ std::nanf(""), -3e38f });
+    EXPECT_EQ(dialog->GetScale(), (TVector2<float> { 1.0f, -static_cast<float>(vorn::kScreenReach) }));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "render/ImageFixtures.h"
 #include "vorn/_platform/win32dx8/D3DInterface.h"
 #include "vorn/_quodle/app/Graphics.h"
+#include "vorn/misc/MathUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,10 @@ TEST_F(LevelDrawImageTest, ImagesAndObjectsWhereNoNumberReachesAreDrawnAndHitSaf
         Click(100, 100);
     }
     ASSERT_EQ(Hall().scriptImages.size(), 1u);
+    // The objects stopped at the screen's reach and kept their place through the NaN.
+    const Vector3 cup = Hall().FindObject("Cup")->GetPos();
+    EXPECT_EQ(cup.x, -static_cast<float>(vorn::kScreenReach));
+    EXPECT_EQ(cup.y, cup.x);
 }
 
 } // namespace
