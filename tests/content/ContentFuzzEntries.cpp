@@ -13,6 +13,8 @@
 #include "Settings/GameTunables.h"
 #include "Settings/Settings.h"
 
+#include "vorn/_quodle/app/Graphics.h"
+#include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/serial/ArchiveSection.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/sg/SGxNodeIO.h"
@@ -83,6 +85,22 @@ void RequireTimes(const DifficultyTriple& triple)
 {
     for (float value : triple.values)
         Require(std::isfinite(value) && value >= 0.0f);
+}
+
+// The widget on a screen: the pointer moved and pressed over it, and the screen drawn.
+void OnScreen(Quodle::Widget& widget)
+{
+    Quodle::WidgetManager screen;
+    screen.Resize({ 0, 0, 1024, 768 }, { 0, 0, 1024, 768 });
+    screen.AddWidget(&widget);
+    for (const int at : { 0, 300, 512, 1023 }) {
+        screen.MouseDrag(at, at * 3 / 4);
+        screen.MouseDown(at, at * 3 / 4, 1);
+        screen.MouseUp(at, at * 3 / 4, 1);
+    }
+    Quodle::Graphics g;
+    screen.DrawScreen(g);
+    screen.RemoveWidget(&widget);
 }
 
 struct NoMenuAnswers : Gui_MenuParent {
@@ -161,6 +179,7 @@ void FuzzDiary(const std::uint8_t* data, std::size_t size)
 {
     Serve("locations/!Diary/Diary.xml", data, size);
     boost::intrusive_ptr<Diary> diary(new Diary(nullptr, nullptr));
+    OnScreen(*diary);
 }
 
 void FuzzBeltPack(const std::uint8_t* data, std::size_t size)
@@ -169,6 +188,7 @@ void FuzzBeltPack(const std::uint8_t* data, std::size_t size)
     boost::intrusive_ptr<NewBeltPackWidget> bar(new NewBeltPackWidget("Fuzz"));
     for (int i = 0; i < 10; ++i)
         bar->UpdateF(10.0f);
+    OnScreen(*bar);
 }
 
 void FuzzWindow(const std::uint8_t* data, std::size_t size)
@@ -179,6 +199,7 @@ void FuzzWindow(const std::uint8_t* data, std::size_t size)
     window->LoadFromXml("guis/fuzz/window.xml");
     for (int i = 0; i < 10; ++i)
         window->UpdateF(10.0f);
+    OnScreen(*window);
 }
 
 } // namespace content_testing
