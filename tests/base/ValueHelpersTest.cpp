@@ -58,6 +58,13 @@ TEST(Color, ModulationAndInterpolation)
     EXPECT_EQ(Color::Lerp(Color(0, 0, 0, 0), Color(255, 1, 3, 5), 0.5f), Color(128, 0, 2, 2));
     EXPECT_EQ(Color::Lerp(Color(10, 10, 10, 10), Color(20, 20, 20, 20), 2.0f), Color(30, 30, 30, 30));
     EXPECT_EQ(Color::Lerp(Color(10, 0, 0, 0), Color(20, 0, 0, 0), -1.0f).red, 0);
+
+    // A channel may hold any int (a script sets them): products and blends stay within range.
+    const Color extreme(INT_MAX, INT_MIN, INT_MAX, -1);
+    EXPECT_EQ(extreme * Color(255, 255, 2, 255), Color(255, 0, 255, 0));
+    EXPECT_EQ(Color::Lerp(Color(INT_MIN, 0, 0, 0), extreme, 0.75f).red, 1073741824);
+    EXPECT_EQ(Color::Lerp(Color(0, 0, 0, 0), extreme, 2.0f), Color(INT_MAX, INT_MIN, INT_MAX, -2));
+    EXPECT_EQ(Color::Lerp(Color(0, 0, 0, 0), extreme, std::nanf("")), Color(0, 0, 0, 0));
 }
 
 TEST(Random, SequenceFromTheFixedStart)

@@ -1,5 +1,7 @@
 #include "vorn/misc/Color.h"
 
+#include "vorn/misc/MathUtil.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,9 +9,10 @@ namespace Zeth {
 
 namespace {
 
+// In 64 bits: a channel may hold any int (a script's colour), and the product of two would overflow.
 std::int32_t Modulate(std::int32_t x, std::int32_t y)
 {
-    return std::clamp((x * y + 255) >> 8, 0, 255);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>((std::int64_t { x } * y + 255) >> 8, 0, 255));
 }
 
 } // namespace
@@ -27,10 +30,11 @@ std::int32_t Color::operator[](int i) const noexcept
 
 Color Color::Lerp(const Color& from, const Color& to, float t)
 {
-    // The default floating-point rounding is to nearest with halves to even, as wanted.
+    // The default floating-point rounding is to nearest with halves to even, as wanted. Channels
+    // of any int (a script's colour) subtract as floats and stop at the ends of int.
     auto mix = [t](std::int32_t a, std::int32_t b) {
-        return static_cast<std::int32_t>(
-            std::nearbyint(static_cast<float>(a) + static_cast<float>(b - a) * t));
+        const auto from = static_cast<float>(a);
+        return vorn::SaturatingInt(std::nearbyint(from + (static_cast<float>(b) - from) * t));
     };
     return Color(
         mix(from.red, to.red), mix(from.green, to.green), mix(from.blue, to.blue), mix(from.alpha, to.alpha));
