@@ -22,16 +22,6 @@ namespace {
 constexpr int kMaxCentre = 1 << 15;
 constexpr int kMaxSize = 1 << 15;
 
-bool CentreInRange(const Quodle::TPoint<int>& centre)
-{
-    return std::abs(centre.mX) <= kMaxCentre && std::abs(centre.mY) <= kMaxCentre;
-}
-
-template <class T> bool SizeInRange(T width, T height)
-{
-    const auto fits = [](T value) { return value >= T(0) && value <= T(kMaxSize); };
-    return fits(width) && fits(height);
-}
 
 void DrawTurned(Quodle::Graphics& g, const TVector2<float>& at, float cos, float sin, const Zeth::SGxNodePtr& shape)
 {
@@ -60,6 +50,13 @@ bool CollisionRect::Contains(const TVector2<int>& point) const
     return u > 0.0f && u < static_cast<float>(width) && v > 0.0f && v < static_cast<float>(height);
 }
 
+bool CollisionShapes::InRange(const TVector2<float>& centre, const TVector2<float>& size)
+{
+    const auto near = [](float value) { return std::fabs(value) <= static_cast<float>(kMaxCentre); };
+    const auto fits = [](float value) { return value >= 0.0f && value <= static_cast<float>(kMaxSize); };
+    return near(centre.x) && near(centre.y) && fits(size.x) && fits(size.y);
+}
+
 bool CollisionShapes::Load(VFS::IOArchive& archive, const nstd::string& ownerName)
 {
     VFS::ArchiveSection child(archive);
@@ -74,17 +71,15 @@ bool CollisionShapes::Load(VFS::IOArchive& archive, const nstd::string& ownerNam
         float angle = DegreesToRadians(degrees);
         const char* kind = isRect ? "CollisionRect" : "CollisionEllipse";
         Quodle::TPoint<int> rectSize;
-        TVector2<float> ellipseSize;
-        bool inRange = CentreInRange(centre);
+        TVector2<float> size;
         if (isRect) {
             complete = VFS::SerializeAttrib(archive, "wh", rectSize) && complete;
-            inRange = inRange && SizeInRange(rectSize.mX, rectSize.mY);
+            size = { static_cast<float>(rectSize.mX), static_cast<float>(rectSize.mY) };
         } else {
             complete
-                = archive.Attrib("wh") && VFS::ReadPair(archive.GetValueStream(), ellipseSize) && complete;
-            inRange = inRange && SizeInRange(ellipseSize.x, ellipseSize.y);
+                = archive.Attrib("wh") && VFS::ReadPair(archive.GetValueStream(), size) && complete;
         }
-        if (!inRange) {
+        if (!InRange({ static_cast<float>(centre.mX), static_cast<float>(centre.mY) }, size)) {
             // Refused: a shape that size is a slip of the pen, and its sums would overflow.
             GAME_DEVELOPER_MESSAGE(ownerName + ": Collision (" + kind + ") center or wh out of range");
             continue;
@@ -92,7 +87,7 @@ bool CollisionShapes::Load(VFS::IOArchive& archive, const nstd::string& ownerNam
         if (isRect)
             AddRect({ centre.mX, centre.mY }, { rectSize.mX, rectSize.mY }, angle);
         else
-            AddEllipse({ centre.mX, centre.mY }, angle, ellipseSize);
+            AddEllipse({ centre.mX, centre.mY }, angle, size);
         if (!complete) {
             ShowContentError(ownerName + ": wrong Collision (" + kind + ")");
             RequestGameQuit();

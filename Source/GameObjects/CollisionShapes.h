@@ -41,6 +41,10 @@ public:
     // "center" or "wh" is reported under the owner's name and ends the game; it is still added
     // with what could be read.
     bool Load(VFS::IOArchive& archive, const nstd::string& ownerName);
+    // Whether a shape with that centre and size lies where its sums stay in range: the centre within
+    // a few screens of the origin, the size from nothing to a few screens (NaN is neither). Readers
+    // refuse the others.
+    static bool InRange(const TVector2<float>& centre, const TVector2<float>& size);
     // Angles in radians.
     void AddRect(const TVector2<int>& centre, const TVector2<int>& size, float angle);
     void AddEllipse(const TVector2<int>& centre, float angle, const TVector2<float>& size);

@@ -89,6 +89,11 @@ bool GuiNodeButton::LoadFromXml(VFS::IOArchive& archive)
             if (archive.Attrib("wh"))
                 VFS::ReadPair(archive.GetValueStream(), size);
             VFS::LoadAttributeDefault(archive, "angle", angle, 0.0f);
+            if (!CollisionShapes::InRange(centre, size)) {
+                if (vorn::gDeveloperMode)
+                    ShowContentError("GuiNodeButton -> Collisions: center or wh out of range");
+                continue;
+            }
             // Centres are given from the button's centre.
             TVector2<int> at { static_cast<int>(centre.x) + rect.mWidth / 2,
                 static_cast<int>(centre.y) + rect.mHeight / 2 };
