@@ -22,7 +22,6 @@ namespace {
 constexpr int kMaxCentre = 1 << 15;
 constexpr int kMaxSize = 1 << 15;
 
-
 void DrawTurned(Quodle::Graphics& g, const TVector2<float>& at, float cos, float sin, const Zeth::SGxNodePtr& shape)
 {
     boost::intrusive_ptr<Zeth::SGx2dScreenOri> turn(new Zeth::SGx2dScreenOri(shape, 0.0f));
