@@ -22,7 +22,7 @@ template <class T> int Numbers(const Quodle::XMLElement& element, const char* na
         return vorn::ParseIntList(*text, out, 5);
     } else {
         const int count = vorn::ParseFloatList(*text, out, 5);
-        return std::all_of(out, out + std::min(count, 5), [](float v) { return std::isfinite(v); }) ? count : 0;
+        return std::all_of(out, out + count, [](float v) { return std::isfinite(v); }) ? count : 0;
     }
 }
 

@@ -35,14 +35,6 @@ template <class T> vorn::vector<T> TakeDue(vorn::vector<T>& queue, float dt)
     return due;
 }
 
-// A coordinate from a level script or a file: one that is no number keeps the one before, any
-// other is held within the screen's reach.
-float HeldCoordinate(float value, float before)
-{
-    constexpr auto reach = static_cast<float>(vorn::kScreenReach);
-    return std::isnan(value) ? before : std::clamp(value, -reach, reach);
-}
-
 } // namespace
 
 GameObject::GameObject()
@@ -459,9 +451,11 @@ void GameObject::SetAngleDegrees(float degrees)
         mSceneObject->SetAngle(WrappedDegreesToRadians(degrees));
 }
 
+// A coordinate from a level script or a file is held within the screen's reach; one that is no
+// number keeps the one before.
 void GameObject::SetScale(const TVector2<float>& wanted)
 {
-    const TVector2<float> scale { HeldCoordinate(wanted.x, mScale.x), HeldCoordinate(wanted.y, mScale.y) };
+    const TVector2<float> scale { vorn::HeldToScreen(wanted.x, mScale.x), vorn::HeldToScreen(wanted.y, mScale.y) };
     mScale = scale;
     if (mSceneObject)
         mSceneObject->SetScale(scale);
@@ -469,8 +463,8 @@ void GameObject::SetScale(const TVector2<float>& wanted)
 
 void GameObject::SetPos(const Vector3& wanted)
 {
-    const Vector3 position { HeldCoordinate(wanted.x, mPosition.x), HeldCoordinate(wanted.y, mPosition.y),
-        HeldCoordinate(wanted.z, mPosition.z) };
+    const Vector3 position { vorn::HeldToScreen(wanted.x, mPosition.x), vorn::HeldToScreen(wanted.y, mPosition.y),
+        vorn::HeldToScreen(wanted.z, mPosition.z) };
     if (mSceneObject)
         mSceneObject->SetPosition(position);
     mPosition = position;

@@ -3,24 +3,20 @@
 #include "Gui/GuiWidgetVisitor.h"
 #include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
+#include "vorn/misc/MathUtil.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <limits>
 
 bool SliderButton::LoadFromXml(VFS::IOArchive& archive)
 {
     bool loaded = GuiNodeButton::LoadFromXml(archive);
-    // The file gives the track from the button's centre, in any numbers: its ends are held to
-    // places a widget can have, so the thumb's place is an integer however it is dragged.
-    static constexpr float kReach = 1.0e9f;
-    const auto place = [](float x) { return std::isnan(x) ? 0.0f : std::clamp(x, -kReach, kReach); };
+    // The file gives the track from the button's centre, in any numbers: it is held within the
+    // screen's reach, as the button's own place and size are, so the thumb's place is an integer
+    // however it is dragged or drawn.
     const float half = static_cast<float>(mWidth / 2);
-    mTrackStart = place(mX0 + half);
-    mTrackLength = place(mX1 + half) - mTrackStart;
-    mTrackY = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t { mTrackY } + mHeight / 2,
-        std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    mTrackStart = vorn::HeldToScreen(mX0 + half);
+    mTrackLength = vorn::HeldToScreen(mX1 + half) - mTrackStart;
+    mTrackY = HeldToReach(mTrackY) + mHeight / 2;
     return loaded;
 }
 

@@ -43,10 +43,15 @@ int SaturatingInt(float value)
     return static_cast<int>(value);
 }
 
-int ScreenInt(float value)
+float HeldToScreen(float value, float ifNaN)
 {
     constexpr auto reach = static_cast<float>(kScreenReach);
-    return std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, -reach, reach));
+    return std::isnan(value) ? ifNaN : std::clamp(value, -reach, reach);
+}
+
+int ScreenInt(float value)
+{
+    return static_cast<int>(HeldToScreen(value));
 }
 
 std::uint32_t NextPowerOfTwo(std::uint32_t n)
