@@ -1,4 +1,5 @@
 #include "content/ContentFuzzEntries.h"
+#include "content/LevelFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,9 @@ INSTANTIATE_TEST_SUITE_P(Targets, ContentFuzzCorpus,
         Corpus { "object_file", content_testing::FuzzObjectFile },
         Corpus { "task_list", content_testing::FuzzTaskList }, Corpus { "diary", content_testing::FuzzDiary },
         Corpus { "belt_pack", content_testing::FuzzBeltPack },
-        Corpus { "window", content_testing::FuzzWindow }),
+        Corpus { "window", content_testing::FuzzWindow },
+        Corpus { "level_scene", content_testing::FuzzLevelScene },
+        Corpus { "level_script", content_testing::FuzzLevelScript }),
     [](const testing::TestParamInfo<Corpus>& info) { return std::string(info.param.target); });
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "content/ContentFuzzEntries.h"
 
-#include "data/FuzzInput.h"
+#include "content/ServedFolder.h"
 #include "game/LevelPlayThrough.h"
 
 #include "Game/Diary/Diary.h"
@@ -23,56 +23,11 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <set>
 #include <string>
 
 namespace content_testing {
 
 namespace {
-
-// A data folder of the run's own, mounted as the game's loose files, that holds the input as one
-// file; a file that was not there at the last mount mounts the folder again.
-class ServedFolder {
-public:
-    ServedFolder()
-    {
-        char pattern[] = "/tmp/korvane-content-fuzz-XXXXXX";
-        mRoot = ::mkdtemp(pattern) ? pattern : "";
-        vorn::debug::SilenceLog();
-        testing_support::SilenceBoxes();
-    }
-    // The mount table stays to the end: the strings it holds outlive this folder's static life.
-    ~ServedFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
-    }
-
-    void Serve(const char* relative, const std::uint8_t* data, std::size_t size)
-    {
-        const std::filesystem::path file = mRoot / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (mServed.insert(relative).second) {
-            vorn::vfs::DestroyMountTable();
-            vorn::vfs::CreateMountTable();
-            vorn::vfs::MountDirFolder(mRoot.string().c_str());
-        }
-    }
-
-private:
-    std::filesystem::path mRoot;
-    std::set<std::string> mServed;
-};
-
-void Serve(const char* relative, const std::uint8_t* data, std::size_t size)
-{
-    static ServedFolder folder;
-    folder.Serve(relative, data, size);
-}
 
 // A fault the reader let through: the run stops here, with the input that caused it.
 void Require(bool holds)
