@@ -1,5 +1,5 @@
 #include "content/ContentFuzzEntries.h"
-#include "content/LevelFuzzEntries.h"
+#include "content/ScreenFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, ContentFuzzCorpus,
         Corpus { "belt_pack", content_testing::FuzzBeltPack },
         Corpus { "window", content_testing::FuzzWindow },
         Corpus { "level_scene", content_testing::FuzzLevelScene },
-        Corpus { "level_script", content_testing::FuzzLevelScript }),
+        Corpus { "level_script", content_testing::FuzzLevelScript },
+        Corpus { "panel_script", content_testing::FuzzPanelScript }),
     [](const testing::TestParamInfo<Corpus>& info) { return std::string(info.param.target); });
 
 } // namespace

@@ -288,6 +288,12 @@ TEST(Widget, ColourTableGrowsWithOpaqueBlack)
     EXPECT_EQ(w->GetColor(3), red);
     EXPECT_EQ(w->GetColor(9), (Zeth::Color { 0, 0, 0, 255 }));
     EXPECT_EQ(w->GetColor(9, red), red);
+    // An index no widget reads (a script's 2^31 - 1) grows nothing.
+    for (const int beyond : { Quodle::Widget::kColorCount, 2147483647, -1 })
+        w->SetColor(beyond, red);
+    EXPECT_EQ(w->mColorTable.size(), 4u);
+    w->SetColor(Quodle::Widget::kColorCount - 1, red);
+    EXPECT_EQ(w->mColorTable.size(), static_cast<std::size_t>(Quodle::Widget::kColorCount));
     const std::uint8_t rgb[][3] = { { 1, 2, 3 } };
     w->SetColors(rgb, 1);
     ASSERT_EQ(w->mColorTable.size(), 1u);

@@ -63,7 +63,7 @@ void Widget::SetColors(const std::uint8_t (*rgb)[3], int n)
 
 void Widget::SetColor(int index, const Zeth::Color& color)
 {
-    if (index < 0)
+    if (index < 0 || index >= kColorCount)
         return;
     auto needed = static_cast<std::size_t>(index) + 1;
     while (mColorTable.size() < needed)

@@ -39,7 +39,10 @@ public:
     // Replaces the colour table with n rows of red, green, blue and alpha (or opaque rgb) bytes.
     virtual void SetColors(const std::uint8_t (*rgba)[4], int n);
     virtual void SetColors(const std::uint8_t (*rgb)[3], int n);
-    // Grows the table with opaque black as needed.
+    // Grows the table with opaque black as needed. A widget reads a handful of colours: an index
+    // from kColorCount on names none and is ignored, so that a script cannot grow the table
+    // without end.
+    static constexpr int kColorCount = 256;
     virtual void SetColor(int index, const Zeth::Color& color);
     virtual Zeth::Color GetColor(int index, const Zeth::Color& fallback) const;
     // A shared opaque black for an index out of range.
