@@ -12,8 +12,9 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -212,7 +213,8 @@ TEST(DebugLogRun, WithoutApplicationRecordTheLogStaysOutOfTheWorkingFolder)
             OpenLog(name.c_str());
             VORN_LOG("beside");
             FlushLog();
-            const auto beside = std::filesystem::read_symlink("/proc/self/exe").parent_path() / (name + ".log");
+            const auto beside
+                = std::filesystem::read_symlink("/proc/self/exe").parent_path() / (name + ".log");
             const bool ok = std::filesystem::is_empty(dir.path()) && TempDir::read(beside) == "beside";
             std::filesystem::remove(beside);
             std::exit(ok ? 0 : 1);
@@ -304,6 +306,14 @@ TEST_F(DebugTest, AssertionAnswersAndIgnoreFlag)
     EXPECT_TRUE(ignored);
     AssertFailed("x", nullptr); // Ignore without a flag just goes on
     ASSERT_EQ(boxes.boxes().size(), 3u);
+    // The player's OK goes on too (content must not end the game) and silences the site.
+    boxes.setResult(IDOK);
+    std::atomic<bool> played { false };
+    AssertFailed("x", &played);
+    EXPECT_TRUE(played);
+    AssertFailed("x", &played);
+    AssertFailed("x", nullptr);
+    ASSERT_EQ(boxes.boxes().size(), 5u);
     EXPECT_EQ(boxes.boxes()[0].caption, "Assertion Failed!");
 
     // A silenced site shows nothing and leaves the message pending for the next flush.
@@ -369,13 +379,13 @@ TEST_F(DebugTest, FailReturnsRetryAndIgnore)
     EXPECT_EQ(Fail("Broken", "text", true), IDRETRY);
 }
 
-TEST_F(DebugDeathTest, OkAndAbortEndTheProcessWithCodeThree)
+TEST_F(DebugDeathTest, AbortAndTheDevelopersOkEndTheProcessWithCodeThree)
 {
     struct Case {
         int answer;
         bool developer;
     };
-    for (Case c : { Case { IDOK, false }, Case { IDABORT, true } }) {
+    for (Case c : { Case { IDOK, true }, Case { IDABORT, true }, Case { IDABORT, false } }) {
         EXPECT_EXIT(
             {
                 MessageBoxRecorder boxes(c.answer);
@@ -402,6 +412,31 @@ TEST_F(DebugDeathTest, PendingMessageReachesTheLogAtExit)
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(TempDir::read(mDir / "test.log"), "bye");
+}
+
+// Content that makes the game log without end fills no disk: a run writes at most the limit, then
+// one line saying so, and nothing after it.
+TEST_F(DebugDeathTest, ARunWritesTheLogUpToItsLimitOnly)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child shares this test's folder
+    EXPECT_EXIT(
+        {
+            const std::string chunk(1 << 20, 'x');
+            for (std::int64_t i = 0; i <= kLogLimit >> 20; ++i)
+                WriteLog(chunk.data(), static_cast<int>(chunk.size()));
+            VORN_LOG("after");
+            FlushLog();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::filesystem::path log = mDir / "test.log";
+    const std::string notice = "\n(The log is full: nothing more is written to it in this run.)\n";
+    EXPECT_EQ(std::filesystem::file_size(log), static_cast<std::uintmax_t>(kLogLimit) + notice.size());
+    std::ifstream input(log, std::ios::binary);
+    input.seekg(-static_cast<std::streamoff>(notice.size()), std::ios::end);
+    std::string tail(notice.size(), '\0');
+    input.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    EXPECT_EQ(tail, notice);
 }
 
 TEST_F(DebugDeathTest, FatalErrorWithoutABoxAborts)

@@ -122,6 +122,8 @@ struct LogState {
     bool defaultUser = false; // the default holder has counted itself
     bool silenced = false;
     int lockFd = -1; // held while this process is the log's writer of record
+    std::int64_t written = 0; // bytes this run, across opens
+    bool full = false;
 };
 
 LogState& Log()
@@ -243,8 +245,18 @@ void WriteLog(const char* text, int length)
         ++log.users;
         OpenLog(log.name);
     }
-    if (log.open)
-        log.file.write(text, length);
+    if (!log.open || log.full)
+        return;
+    // Whatever content makes the game log, over and over, fills no disk.
+    if (log.written + length > kLogLimit) {
+        static constexpr char kFull[] = "\n(The log is full: nothing more is written to it in this run.)\n";
+        log.file.write(kFull, sizeof kFull - 1);
+        log.file.flush();
+        log.full = true;
+        return;
+    }
+    log.file.write(text, length);
+    log.written += length;
 }
 
 void OpenLog(const char* name)
@@ -410,10 +422,14 @@ void AssertFailed(const char* expression, std::atomic<bool>* ignoreFlag)
 {
     if (ignoreFlag && ignoreFlag->load())
         return;
-    int result = Report("Assertion Failed!", expression, gDeveloperMode.load());
-    if (result == IDOK || result == IDABORT)
+    const bool developer = gDeveloperMode.load();
+    int result = Report("Assertion Failed!", expression, developer);
+    // A player's box has one answer, OK. Malformed or hostile content reaches some of these
+    // sites, and it must not end the game: the player's OK goes on, as Ignore does, and the site
+    // stays silent from then on. The developer's Abort ends the process.
+    if (result == IDABORT || (result == IDOK && developer))
         EndProcess();
-    if (result == IDIGNORE && ignoreFlag)
+    if ((result == IDIGNORE || result == IDOK) && ignoreFlag)
         ignoreFlag->store(true);
 }
 

@@ -14,6 +14,7 @@
 #include "compat/win32/WinTypes.h"
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <ostream>
 #include <string>
@@ -34,6 +35,8 @@ constexpr int kExitCode = 3;
 // Capacity of one message and of one report; longer text is cut.
 constexpr int kMessageSize = 256;
 constexpr int kReportSize = 768;
+// The most a run writes into the log (64 MiB); one line saying so ends it.
+constexpr std::int64_t kLogLimit = std::int64_t { 64 } << 20;
 
 // Shows a box (UTF-8 text and caption, box flags) and returns the code of the button chosen, or 0
 // when no box could be shown.
@@ -87,8 +90,9 @@ std::string ShortenLeft(const char* text, int n);
 // Logs and shows a report of the pending location, the expression and the pending message;
 // returns the box's result code.
 int Report(const char* caption, const char* expression, bool offerChoices);
-// Nothing when *ignoreFlag is set. Otherwise reports "Assertion Failed!"; OK and Abort end the
-// process with kExitCode, Ignore sets *ignoreFlag.
+// Nothing when *ignoreFlag is set. Otherwise reports "Assertion Failed!"; Abort ends the process
+// with kExitCode, Ignore sets *ignoreFlag, and so does OK, the one answer outside developer mode
+// (malformed content must not end the game), which ends the process only in developer mode.
 void AssertFailed(const char* expression, std::atomic<bool>* ignoreFlag);
 // Reports; OK and Abort end the process with kExitCode, Retry and Ignore are returned, and a box
 // that could not be shown aborts the process.
