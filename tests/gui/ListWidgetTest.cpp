@@ -93,6 +93,13 @@ TEST_F(ListFixture, SetTextAppendsRenamesClearsAndRefusesOtherIndexes)
 
     EXPECT_FALSE(list->SetText("five", 5));
     EXPECT_FALSE(list->SetText("minus", -3));
+    // A full list takes no more (a script appending in every frame).
+    ListWidget full(4, nullptr, nullptr);
+    for (int i = 0; i < ListWidget::kItemLimit; ++i)
+        full.AppendItem("x", false);
+    EXPECT_EQ(full.AppendItem("x", false), -1);
+    EXPECT_FALSE(full.SetText("more", ListWidget::kAppend));
+    EXPECT_EQ(full.ItemCount(), ListWidget::kItemLimit);
     EXPECT_TRUE(list->SetText("TWO", 1));
     EXPECT_EQ(Texts(*list), (std::vector<std::string> { "one", "TWO", "three" }));
 

@@ -125,6 +125,38 @@ TEST_F(EngineScriptInterfaceTest, MsgBoxTakesExactlyACaptionAndAText)
     EXPECT_EQ(output("MsgBox(1, 2)"), "ERROR unknown");
 }
 
+using EngineScriptInterfaceDeathTest = EngineScriptInterfaceTest;
+
+// A script in a loop keeps the player answering no boxes and fills no desktop: a run shows 16 of
+// its boxes and puts 16 files there (a file already put there may be replaced). The counts are the
+// run's, so the test runs in a fresh process of its own.
+TEST_F(EngineScriptInterfaceDeathTest, ARunShowsAndCopiesForScriptsWithinItsLimits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testing_support::TempDir dir;
+    EXPECT_EXIT(
+        {
+            dir.write("data/copy.txt", "copied");
+            vorn::vfs::CreateMountTable();
+            vorn::vfs::MountDirFolder(dir.path().c_str());
+            std::filesystem::create_directories(dir / "Desktop");
+            setenv("XDG_DESKTOP_DIR", (dir / "Desktop").c_str(), 1);
+            const std::string copies = output(
+                "local n = 0;"
+                "for (local i = 0; i < 40; ++i) {"
+                "    MsgBox(\"Caption\", \"Body\");"
+                "    n += VFS.DoSysFileCopy(VFS.GetSysDesktopPath() + \"/f\" + i, \"data/copy.txt\") ? 1 : 0;"
+                "}"
+                "n += VFS.DoSysFileCopy(VFS.GetSysDesktopPath() + \"/f3\", \"data/copy.txt\") ? 1 : 0;"
+                "print(n)");
+            std::size_t files = 0;
+            for ([[maybe_unused]] const auto& file : std::filesystem::directory_iterator(dir / "Desktop"))
+                ++files;
+            std::exit(copies == "17" && files == 16 && boxes.boxes().size() == 16 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(EngineScriptInterfaceTest, WidgetsAndContainersFromScripts)
 {
     Check({

@@ -43,7 +43,7 @@ bool ListWidget::SetText(const nstd::string& text, int index)
         if (mScroller)
             mScroller->SetScrollMax(0);
     } else if (index == kAppend) {
-        AppendItem(text, false);
+        return AppendItem(text, false) >= 0;
     } else if (index >= 0 && index < ItemCount()) {
         mItems[index].mText = text;
         MarkDirty();
@@ -55,6 +55,8 @@ bool ListWidget::SetText(const nstd::string& text, int index)
 
 int ListWidget::AppendItem(const nstd::string& text, bool sort)
 {
+    if (ItemCount() >= kItemLimit)
+        return -1;
     mItems.push_back(Item { text });
     int index = ItemCount() - 1;
     if (sort) {

@@ -51,10 +51,13 @@ public:
     // Orders by text.
     static int Compare(const Item& a, const Item& b);
 
-    // index: kClearAll, kAppend or an item to rename; false for any other index.
+    // index: kClearAll, kAppend or an item to rename; false for any other index and for an append
+    // to a full list.
     bool SetText(const nstd::string& text, int index) override;
+    // The most items a list holds: a script appending in every frame grows no list without end.
+    static constexpr int kItemLimit = 1 << 16;
     // With sort, the new item moves forward past every item that mOrder puts after it. Returns
-    // where it ended.
+    // where it ended; -1, adding nothing, once the list holds kItemLimit items.
     int AppendItem(const nstd::string& text, bool sort);
     int ItemCount() const { return static_cast<int>(mItems.size()); }
     // Replaces the scroll bar (null: none) and lays the list out again.

@@ -15,12 +15,15 @@
 #include "vorn/misc/Color.h"
 #include "vorn/vfs/Vfs.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <new>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -36,10 +39,24 @@ namespace {
 using Quodle::Widget;
 using Quodle::WidgetContainer;
 
+// The most boxes scripts show in a run: later calls show nothing, so that no script keeps the
+// player answering boxes for ever.
+constexpr int kScriptBoxes = 16;
+std::atomic<int> gScriptBoxes { 0 };
+
 void MsgBox(const char* caption, const char* text)
 {
+    // Counted only below the limit, so that no number of calls wraps the count around.
+    if (gScriptBoxes.load() >= kScriptBoxes)
+        return;
+    const int shown = gScriptBoxes.fetch_add(1) + 1;
+    if (shown > kScriptBoxes)
+        return;
     vorn::debug::MessageStream() << text;
     vorn::debug::Report(caption, nullptr, false);
+    if (shown == kScriptBoxes)
+        VORN_LOG(
+            "MsgBox: scripts have shown " << kScriptBoxes << " boxes, and no more are shown in this run\n");
 }
 
 float Vec2Length(TVector2<float>* v)
@@ -306,6 +323,36 @@ const char* OpenDesktopFolder(
     return nullptr;
 }
 
+// What scripts may put on the desktop in a run: 16 files and 1 GiB in all; a script copying in a
+// loop fills no disk and keeps the game no longer than that.
+constexpr std::size_t kDesktopFiles = 16;
+constexpr std::int64_t kDesktopBytes = std::int64_t { 1 } << 30;
+
+class DesktopCopies {
+public:
+    // Why a copy of bytes to the file is refused; null when it may go ahead, and is then counted.
+    const char* Take(const std::filesystem::path& file, std::int64_t bytes)
+    {
+        const std::lock_guard held(mLock);
+        const bool known = mFiles.count(file.string()) != 0;
+        if (!known && mFiles.size() >= kDesktopFiles)
+            return "scripts have put 16 files on the desktop in this run";
+        if (bytes > kDesktopBytes - mBytes)
+            return "scripts have copied 1 GiB to the desktop in this run";
+        if (!known)
+            mFiles.insert(file.string());
+        mBytes += bytes;
+        return nullptr;
+    }
+
+private:
+    std::mutex mLock;
+    std::set<std::string> mFiles;
+    std::int64_t mBytes = 0;
+};
+
+DesktopCopies gDesktopCopies;
+
 // Puts a copy of a data file on the user's desktop, replacing a file of that name there. Scripts come
 // with the data, which loose files may override: a copy never lands anywhere else, the player's
 // saves least of all.
@@ -324,8 +371,11 @@ bool DoSysFileCopy(const char* destination, const char* source)
     if (!vorn::vfs::Locate(source, kDiskFileRead, &found))
         return refuse("the data file is not found");
     const FileDescriptor in(::open(DiskPath(found.c_str()).c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.Get() < 0)
+    struct stat data { };
+    if (in.Get() < 0 || ::fstat(in.Get(), &data) != 0)
         return refuse("the data file cannot be read");
+    if (const char* why = gDesktopCopies.Take(DiskPath(destination), static_cast<std::int64_t>(data.st_size)))
+        return refuse(why);
     // Not through a link, and never waiting on a pipe; only a plain file is replaced.
     const FileDescriptor out(
         ::openat(folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
