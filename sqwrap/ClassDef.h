@@ -12,6 +12,7 @@
 #include "vorn/core/GCRefable.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -59,9 +60,12 @@ template <typename T> void DefaultConstruct(void* storage)
 template <typename T> SQInteger ConstructNative(HSQUIRRELVM vm)
 {
     if constexpr (std::is_default_constructible_v<T>) {
-        void* storage = ::operator new(sizeof(T));
-        SQInteger result = ConstructInstance(vm, KeyOf<T>(), storage, DefaultConstruct<T>, OwnedRelease<T>());
-        Adopt(static_cast<T*>(storage));
+        // A constructor that throws (a charge refused by the memory limit) leaves no storage behind.
+        std::unique_ptr<void, void (*)(void*)> storage(
+            ::operator new(sizeof(T)), [](void* p) { ::operator delete(p); });
+        SQInteger result
+            = ConstructInstance(vm, KeyOf<T>(), storage.get(), DefaultConstruct<T>, OwnedRelease<T>());
+        Adopt(static_cast<T*>(storage.release()));
         return result;
     } else {
         // made only by native code: a script-side instance carries no object

@@ -174,6 +174,7 @@ SQInteger ConstructInstance(
     HSQUIRRELVM vm, TypeKey* key, void* storage, void (*defaultConstruct)(void*), SQRELEASEHOOK release)
 {
     ClassRecord* record = FindClassRecord(VM::Of(vm), key);
+    const CallingScope calling(vm);
     int result = -1;
     if (record && !record->constructors.Empty()) {
         SQInteger top = sq_gettop(vm);

@@ -13,10 +13,29 @@ SQInteger Fail(HSQUIRRELVM vm)
     return -1;
 }
 
+thread_local HSQUIRRELVM tCalling = nullptr;
+
 } // namespace
+
+HSQUIRRELVM CallingVM()
+{
+    return tCalling;
+}
+
+CallingScope::CallingScope(HSQUIRRELVM vm)
+    : mPrevious(tCalling)
+{
+    tCalling = vm;
+}
+
+CallingScope::~CallingScope()
+{
+    tCalling = mPrevious;
+}
 
 SQInteger Dispatch(HSQUIRRELVM vm)
 {
+    const CallingScope calling(vm);
     SQUserPointer p = nullptr;
     if (SQ_FAILED(sq_getuserpointer(vm, -1, &p)) || !p)
         return Fail(vm);

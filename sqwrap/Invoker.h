@@ -29,6 +29,23 @@ public:
 // The native closure of every bound invoker; the invoker is its one free variable.
 SQInteger Dispatch(HSQUIRRELVM vm);
 
+// The machine whose script called the bound native (function, method or constructor) now running
+// on this thread; null outside such a call. A native charges it the work and memory that grow with
+// its data.
+HSQUIRRELVM CallingVM();
+
+// Makes vm the calling machine while it exists.
+class CallingScope {
+public:
+    explicit CallingScope(HSQUIRRELVM vm);
+    ~CallingScope();
+    CallingScope(const CallingScope&) = delete;
+    CallingScope& operator=(const CallingScope&) = delete;
+
+private:
+    HSQUIRRELVM mPrevious;
+};
+
 // ---- reference policies
 
 class RefCountPolicy {

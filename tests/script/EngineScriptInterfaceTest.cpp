@@ -275,6 +275,33 @@ TEST_F(EngineScriptInterfaceTest, CopiesLandOnlyOnTheDesktop)
     vorn::vfs::DestroyMountTable();
 }
 
+// Readers of a large file charge the script for the reading and for the parsed file: a loop that
+// keeps them meets the memory limit, one that drops them the step budget, each soon, and a reader
+// that goes gives its memory back.
+TEST_F(EngineScriptInterfaceTest, ReadersOfALargeFilePayForItsBytes)
+{
+    testing_support::TempDir dir;
+    std::string big = "<Big>";
+    while (big.size() < (std::size_t { 256 } << 10))
+        big += "<Item name=\"a fairly long name\" value=\"1234567890\"/>";
+    dir.write("data/big.xml", big + "</Big>");
+    vorn::vfs::CreateMountTable();
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
+    const std::size_t before = sq_getmemoryused(vm.Handle());
+    sq_setmemorylimit(vm.Handle(), before + (std::size_t { 4 } << 20));
+    EXPECT_EQ(
+        output(
+            "local keep = []; for (local i = 0; i < 100000; ++i) keep.append(VFS.Reader(\"data/big.xml\"));"),
+        "ERROR the memory limit is reached");
+    sq_setmemorylimit(vm.Handle(), std::size_t { 256 } << 20);
+    EXPECT_EQ(output("for (local i = 0; i < 100000; ++i) VFS.Reader(\"data/big.xml\");"),
+        "ERROR the step budget is spent");
+    EXPECT_EQ(output("local r = VFS.Reader(\"data/big.xml\"); print(r.enterSection(\"Big\"))"), "true");
+    sq_collectgarbage(vm.Handle());
+    EXPECT_LT(sq_getmemoryused(vm.Handle()), before + (std::size_t { 256 } << 10));
+    vorn::vfs::DestroyMountTable();
+}
+
 TEST_F(EngineScriptInterfaceTest, ReaderAndFileFunctions)
 {
     testing_support::TempDir dir;

@@ -374,6 +374,9 @@ bool DoSysFileCopy(const char* destination, const char* source)
     struct stat data { };
     if (in.Get() < 0 || ::fstat(in.Get(), &data) != 0)
         return refuse("the data file cannot be read");
+    // The script pays for the copy from its step budget.
+    if (HSQUIRRELVM vm = Sqwrap::CallingVM(); vm && SQ_FAILED(sq_chargebytes(vm, data.st_size)))
+        return refuse("the script's step budget is spent");
     if (const char* why = gDesktopCopies.Take(DiskPath(destination), static_cast<std::int64_t>(data.st_size)))
         return refuse(why);
     // Not through a link, and never waiting on a pipe; only a plain file is replaced.

@@ -6,7 +6,10 @@
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/core/String.h"
 
+#include <cstddef>
 #include <memory>
+
+struct SQSharedState;
 
 namespace VFS {
 
@@ -15,7 +18,14 @@ public:
     // Reads nothing.
     Reader() = default;
     // Parses the file when it opens; a file that is missing leaves a reader that reads nothing.
+    // Made for a script, it charges the script's machine: the file's bytes to its step budget (a
+    // spent budget leaves a reader that reads nothing) and the parsed file's memory against its
+    // memory limit (a refusal throws std::bad_alloc, the script's memory error), credited when the
+    // reader goes. A loop of readers of a large file neither stalls the game nor fills its memory.
     explicit Reader(const char* path);
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     bool EnterSection(const char* name);
     void LeaveSection();
@@ -29,6 +39,9 @@ public:
 private:
     std::unique_ptr<LoaderXml> mLoader;
     bool mResult = true;
+    // The machine's memory count charged for the parsed file, and how much.
+    SQSharedState* mMemory = nullptr;
+    std::size_t mCharged = 0;
 };
 
 } // namespace VFS
