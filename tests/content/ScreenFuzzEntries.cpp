@@ -176,9 +176,9 @@ public:
 
     Quodle::WidgetManager& Screen() const { return *Quodle::WidgetManager::Instance(); }
 
-    // Frames of the screen: each drawn through the device, then the pointer moved to the next
-    // point and pressed there (every third time with the right button), then a game update of a
-    // tenth of a second. between runs before each frame's input.
+    // Frames of the screen: each drawn through the device, then told `between` (the frame's
+    // number), then the pointer moved to the next point and pressed there (every third time with
+    // the right button), then a game update of a tenth of a second.
     template <class Between> void Play(int frames, const Between& between) const
     {
         Quodle::D3DInterface& render = Device();
