@@ -29,24 +29,36 @@ void SetObjectFrame(GameObject& object, int frame)
 
 namespace {
 
+// An instance a script made itself carries no object: it reads as an object without a colour node
+// or picture, and writes nothing.
 int ScriptGetAlpha(GameObject* object)
 {
-    return GetObjectAlpha(*object);
+    return object ? GetObjectAlpha(*object) : 255;
 }
 
 void ScriptSetAlpha(GameObject* object, int alpha)
 {
-    SetObjectAlpha(*object, alpha);
+    if (object)
+        SetObjectAlpha(*object, alpha);
 }
 
 int ScriptGetFrame(GameObject* object)
 {
-    return GetObjectFrame(*object);
+    return object ? GetObjectFrame(*object) : 0;
 }
 
 void ScriptSetFrame(GameObject* object, int frame)
 {
-    SetObjectFrame(*object, frame);
+    if (object)
+        SetObjectFrame(*object, frame);
+}
+
+// Scene objects come from the level: "Script.GameObject()" in a script makes an instance without
+// an object, as a class that only native code makes gives. Objects that scripts made in a loop
+// were memory the machine never counted.
+SQInteger MadeByTheLevelOnly(HSQUIRRELVM)
+{
+    return 0;
 }
 
 } // namespace
@@ -56,6 +68,7 @@ void RegisterGameObjectScriptClass(Sqwrap::VM& host)
     Sqwrap::Object table = host.GetNamespace("Script");
     {
         Sqwrap::ClassDef def(table, "GameObject");
+        def.Declare(Sqwrap::KeyOf<GameObject>(), nullptr, MadeByTheLevelOnly);
         def.Declare<GameObject>()
             .Method("setPos", Sqwrap::MakeMethod(&GameObject::SetPos))
             .Method("getPos", Sqwrap::MakeMethod(&GameObject::GetPos))
@@ -74,6 +87,7 @@ void RegisterGameObjectScriptClass(Sqwrap::VM& host)
             .Method("setFrame", Sqwrap::MakeInstanceFunction(&ScriptSetFrame));
     }
     Sqwrap::ClassDef def(table, "ScriptObj");
+    def.Declare(Sqwrap::KeyOf<ScriptObj>(), Sqwrap::KeyOf<GameObject>(), MadeByTheLevelOnly);
     def.Declare<ScriptObj, GameObject>();
     if (Sqwrap::ClassRecord* record = def.Record()) {
         Sqwrap::Overloads(record->classObject, "setState")

@@ -93,7 +93,8 @@ TEST_F(GameScriptBindingsTest, RandomRangesHoldTheirEndsAndEmptyRangesAreScriptE
         local full = rand(-2147483647 - 1, 2147483647);
         print(typeof full);)"),
         "integer");
-    for (const char* call : { "rand(5, 4)", "randf(3, 3)", "randf(4, 3)", "rand(1)", "sqrt(4, 2)", "sin(\"x\")" })
+    for (const char* call :
+        { "rand(5, 4)", "randf(3, 3)", "randf(4, 3)", "rand(1)", "sqrt(4, 2)", "sin(\"x\")" })
         EXPECT_NE(output(std::string("print(") + call + ");").find("ERROR"), std::string::npos) << call;
 }
 
@@ -118,4 +119,17 @@ TEST_F(GameScriptBindingsTest, ObjectsAnswerThroughTheirClassesAndScriptObjTakes
     // Both overloads are reached; an object without states stays without one.
     EXPECT_EQ(output("lamp.setState(0); lamp.setState(\"open\"); print(lamp.getStateName() + \"|\");"), "|");
     EXPECT_NE(output("lamp.setAngle(\"left\");").find("ERROR"), std::string::npos);
+}
+
+// Scene objects come from the level: an instance a script makes itself carries no object (a
+// loop of them held native objects the machine never counted), reads as one without colour node
+// or picture and writes nothing; its other methods fail as a method without its object does.
+TEST_F(GameScriptBindingsTest, ObjectsAScriptMakesItselfHoldNoSceneObject)
+{
+    EXPECT_EQ(
+        output("local o = Script.ScriptObj(); o.setAlpha(7); o.setFrame(2);"
+               "print(o.getAlpha() + \",\" + o.getFrame() + \",\" + (o instanceof Script.GameObject));"),
+        "255,0,true");
+    EXPECT_EQ(output("Script.GameObject().getPos()"), "ERROR unknown");
+    EXPECT_EQ(output("Script.ScriptObj().setState(1)"), "ERROR unknown");
 }
