@@ -55,7 +55,7 @@ constexpr std::string_view kBox = R"(<Scene>
 </Scene>)";
 
 // What a script has to act on: objects with a picture, states and collision shapes, a close-up
-// container that holds one of them, an animation layer and the way into the popup.
+// container that holds one of them and a door into the popup.
 constexpr std::string_view kHall = R"(<Scene>
   <ScriptObj path="locations/Fuzz/Hall/hall"/>
   <GameObjects>
@@ -271,9 +271,8 @@ void FuzzLevelScript(const std::uint8_t* data, std::size_t size)
 
 void FuzzPanelScript(const std::uint8_t* data, std::size_t size)
 {
-    static const bool linked = (Quodle::LinkShellResourceKinds(), Zeth::Gui::LinkGuiResourceKinds(),
-        Zeth::Gui::LinkWidgetFactories(), true);
-    (void)linked;
+    [[maybe_unused]] static const bool linked = (Quodle::LinkShellResourceKinds(),
+        Zeth::Gui::LinkGuiResourceKinds(), Zeth::Gui::LinkWidgetFactories(), true);
     Serve("guis/art/dot.png", kPicture);
     content_testing::Serve("guis/scripts/panel.nut", data, size);
     GameSide game;
