@@ -413,6 +413,16 @@ void PixelPipeline::PrefetchLines(const std::uint32_t* target, const std::uint32
     }
 }
 
+void PixelPipeline::CopyAhead(std::uint32_t* target, const std::uint32_t* texels, std::uint32_t* targetAhead,
+    const std::uint32_t* texelsAhead, int n)
+{
+    for (int i = 0; i < n; i += kCopyPiece) {
+        const int piece = std::min(kCopyPiece, n - i);
+        PrefetchLines(targetAhead + i, texelsAhead + i, piece);
+        mWriter->Blend(target + i, texels + i, piece);
+    }
+}
+
 void PixelPipeline::Rows(int y0, std::span<const RowSpan> rows)
 {
     int y = y0;
@@ -463,8 +473,10 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
         const int width = mUnits[0].sampler.Width();
         for (; y < y1; ++y, texels += width) {
             if (n > kPrefetchedSpan && y + kCopyAheadRows < y1)
-                PrefetchLines(mTarget.Row(y + kCopyAheadRows) + x, texels + kCopyAheadRows * width, n);
-            mWriter->Blend(mTarget.Row(y) + x, texels, n);
+                CopyAhead(mTarget.Row(y) + x, texels, mTarget.Row(y + kCopyAheadRows) + x,
+                    texels + kCopyAheadRows * width, n);
+            else
+                mWriter->Blend(mTarget.Row(y) + x, texels, n);
         }
         return;
     }

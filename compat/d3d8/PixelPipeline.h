@@ -42,8 +42,10 @@ public:
     static constexpr int kPrefetchRows = 4;
     // The longest span whose target row is asked for ahead of its drawing.
     static constexpr int kPrefetchedSpan = 128;
-    // How many rows ahead a long span of texel rows asks for its lines (PrefetchLines).
-    static constexpr int kCopyAheadRows = 2;
+    // How many rows ahead a long span of texel rows asks for its lines (PrefetchLines), and in
+    // pieces of how many pixels it asks for them between the pieces of the row it writes.
+    static constexpr int kCopyAheadRows = 1;
+    static constexpr int kCopyPiece = 128;
     // The longest span of one texel per pixel along a row that the fused walk takes.
     static constexpr int kShortSpan = 32;
     static constexpr int kLargeTexture = 256 * 256; // texels
@@ -107,8 +109,14 @@ private:
     // Asks the cache for every line of n target pixels and of the n texels written there. A long
     // span of texel rows (a picture's tile, narrower than the target) starts a new run of memory on
     // every row, where the processor's own prefetch starts over and waits for the first misses:
-    // asked for a few rows ahead, the lines come while the rows before are written.
+    // asked for ahead, the lines come while the rows before are written.
     static void PrefetchLines(const std::uint32_t* target, const std::uint32_t* texels, int n);
+    // Writes n texels over n target pixels of a row and asks for the lines of the next rows'
+    // (ahead: their target pixels and texels) a piece at a time between the pieces written. A
+    // whole row's requests at once fill the core's queue of misses, where those that find it full
+    // wait or are dropped; spread out, they overlap the writing.
+    void CopyAhead(std::uint32_t* target, const std::uint32_t* texels, std::uint32_t* targetAhead,
+        const std::uint32_t* texelsAhead, int n);
     // A span into a row already readied for writing.
     void ReadySpan(int x, int y, int n);
     // The same where the fused walk does not take it.

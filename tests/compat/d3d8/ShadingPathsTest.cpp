@@ -289,6 +289,35 @@ TEST_F(ShadingPathsTest, OpaquePicturesInLargerTexturesGiveThePixelsOfTheBlended
     }
 }
 
+// Picture rows longer than a piece of the row copy are written a piece at a time, the lines of the
+// row below asked for between the pieces: opaque and translucent pictures, whole or cut by the
+// target's left edge, rows ending on a piece's end or inside one, give the general way's pixels.
+TEST_F(ShadingPathsTest, LongPictureRowsGiveThePixelsOfTheBlendedPath)
+{
+    constexpr int kPiece = compat::d3d8::PixelPipeline::kCopyPiece;
+    CreateDevice(4 * kPiece + 16, 10);
+    for (const bool opaque : { true, false })
+        for (const int width : { 2 * kPiece + 1, 3 * kPiece, 4 * kPiece - 5 }) {
+            IDirect3DTexture8* texture = MakeTexture(4 * kPiece, 8, [&](int x, int y) -> std::uint32_t {
+                const auto alpha = opaque ? 0xffu : static_cast<std::uint32_t>(x * 3 + y * 40) & 0xffu;
+                const auto red = static_cast<std::uint32_t>(x) & 0xffu;
+                return x >= width ? 0 : alpha << 24 | red << 16 | static_cast<std::uint32_t>(y * 30) << 8 | 0x40u;
+            });
+            const float right = static_cast<float>(width) / static_cast<float>(4 * kPiece);
+            const auto draw = [&](bool asStages) {
+                DrawBackground();
+                UseSpriteStates();
+                UseStages(asStages);
+                mDevice->SetTexture(0, texture);
+                DrawQuad(3, 1, 3 + static_cast<float>(width), 7, Flat(0xffffffff), 0, 0, right, 0.75f);
+                DrawQuad(-37, 7, -37 + static_cast<float>(width), 10, Flat(0xffffffff), 0, 0.25f, right, 0.625f);
+                return PresentFrame();
+            };
+            SCOPED_TRACE(std::to_string(width) + (opaque ? " opaque" : " translucent"));
+            ExpectSamePixels(draw(false), draw(true));
+        }
+}
+
 // Which draws of such a picture are copied: those whose every sample, with the weights of its
 // filter, reads the picture's texels, and at any picture size.
 TEST_F(ShadingPathsTest, APictureIsCopiedWhereItsDrawReadsOnlyItsOpaqueTexels)
