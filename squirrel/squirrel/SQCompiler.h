@@ -127,6 +127,7 @@ private:
     static constexpr int kMaxNesting = 1000;
     static constexpr int kStatementWeight = 1;
     static constexpr int kExpressionWeight = 5;
+    static constexpr int kPrefixWeight = 1;
 
     struct CodeBlock {
         std::vector<SQInstruction> code;

@@ -377,8 +377,10 @@ void Compiler::multiplicative(Exp& e)
     binaryLevel(e, &Compiler::unary, { { '*', OP_MUL }, { '/', OP_DIV }, { '%', OP_MOD } });
 }
 
+// Prefix operators nest without brackets ("- - - x"), a call of unary each: each level counts.
 void Compiler::unaryOp(Exp& e, SQOpcode op)
 {
+    NestingGuard guard(*this, kPrefixWeight);
     _lex.next();
     unary(e);
     if (op == OP_NEG && e.kind == E_INT) {
@@ -419,6 +421,7 @@ void Compiler::unary(Exp& e)
         unaryOp(e, OP_RESUME);
         return;
     case TK_DELETE: {
+        NestingGuard guard(*this, kPrefixWeight);
         _lex.next();
         unary(e);
         if (e.kind != E_FIELD)
@@ -432,6 +435,7 @@ void Compiler::unary(Exp& e)
     }
     case TK_PLUSPLUS:
     case TK_MINUSMINUS: {
+        NestingGuard guard(*this, kPrefixWeight);
         int amount = _lex.token == TK_PLUSPLUS ? 1 : -1;
         _lex.next();
         unary(e);

@@ -26,15 +26,6 @@ SQInstance::~SQInstance()
     free(_udmem);
 }
 
-bool SQInstance::instanceOf(const SQClass* c) const
-{
-    for (const SQClass* k = cls(); k; k = k->base()) {
-        if (k == c)
-            return true;
-    }
-    return false;
-}
-
 SQInstance* SQInstance::clone() const
 {
     auto* inst = cls()->createInstance();

@@ -30,7 +30,6 @@ struct SQInstance : SQCollectable {
         _values[size_t(n->val._unVal.nInteger & SQClass::kIndexMask)] = val;
         return true;
     }
-    bool instanceOf(const SQClass* c) const;
     SQInstance* clone() const;
 
     Value _class;

@@ -70,7 +70,7 @@ SQMetaMethod arithMeta(SQOpcode op)
 
 } // namespace
 
-bool SQVM::metaMethod(const SQObject& o, SQMetaMethod mm, Value& closure) const
+bool SQVM::metaMethod(const SQObject& o, SQMetaMethod mm, Value& closure)
 {
     if (o._type == OT_INSTANCE) {
         closure = o._unVal.pInstance->cls()->metaMethod(mm);
@@ -80,11 +80,18 @@ bool SQVM::metaMethod(const SQObject& o, SQMetaMethod mm, Value& closure) const
         closure = o._unVal.pClass->metaMethod(mm);
         return !closure.isNull();
     }
-    SQTable* d = delegateOf(o);
-    for (; d; d = d->_delegate) {
+    // A delegate chain is as long as a script makes it, and every lookup that falls through to it
+    // walks it: each delegate passed costs a step, so that a chain of a million tables cannot turn
+    // a few lookups into seconds of native work. A refused charge has spent the budget, which
+    // fails the next instruction whatever the caller makes of the answer.
+    SQInteger passed = 0;
+    for (SQTable* d = delegateOf(o); d; d = d->_delegate) {
+        ++passed;
         if (d->get(_ss->_metaNames[mm], closure))
-            return true;
+            return chargeSteps(passed);
     }
+    if (passed > 0)
+        chargeSteps(passed);
     return false;
 }
 
@@ -115,10 +122,14 @@ SQVM::GetResult SQVM::get(const SQObject& self, const SQObject& key, Value& dest
         if (raw)
             return Missing;
         if (t->_delegate) {
+            SQInteger passed = 0;
             for (SQTable* d = t->_delegate; d; d = d->_delegate) {
+                ++passed;
                 if (d->get(key, dest))
-                    return Found;
+                    return chargeSteps(passed) ? Found : Failed;
             }
+            if (!chargeSteps(passed))
+                return Failed;
             GetResult r = metaGet(this, self, key, dest);
             if (r != Missing)
                 return r;
@@ -170,10 +181,14 @@ SQVM::GetResult SQVM::get(const SQObject& self, const SQObject& key, Value& dest
     case OT_USERDATA: {
         if (raw)
             return Missing;
+        SQInteger passed = 0;
         for (SQTable* d = self._unVal.pUserData->_delegate; d; d = d->_delegate) {
+            ++passed;
             if (d->get(key, dest))
-                return Found;
+                return chargeSteps(passed) ? Found : Failed;
         }
+        if (!chargeSteps(passed))
+            return Failed;
         return metaGet(this, self, key, dest);
     }
     default:
@@ -606,8 +621,16 @@ bool SQVM::instanceOf(const SQObject& inst, const SQObject& cls, bool& result)
             "cannot apply instanceof between a %s and a %s", sqTypeName(inst._type), sqTypeName(cls._type));
         return false;
     }
-    result = inst._type == OT_INSTANCE && inst._unVal.pInstance->instanceOf(cls._unVal.pClass);
-    return true;
+    result = false;
+    if (inst._type != OT_INSTANCE)
+        return true;
+    // A class's bases are as many as a script makes: each one passed costs a step.
+    SQInteger passed = 0;
+    for (const SQClass* k = inst._unVal.pInstance->cls(); k && !result; k = k->base()) {
+        ++passed;
+        result = k == cls._unVal.pClass;
+    }
+    return chargeSteps(passed);
 }
 
 bool SQVM::createClass(const SQObject& base, const SQObject& attrs, Value& dest)

@@ -108,7 +108,7 @@ struct SQVM : SQCollectable {
     bool instanceOf(const SQObject& inst, const SQObject& cls, bool& result);
     bool createClass(const SQObject& base, const SQObject& attrs, Value& dest);
     // Looks a metamethod up in the delegate or class of `o`.
-    bool metaMethod(const SQObject& o, SQMetaMethod mm, Value& closure) const;
+    bool metaMethod(const SQObject& o, SQMetaMethod mm, Value& closure);
     bool callMetaMethod(
         const Value& closure, const SQObject& self, const SQObject* args, SQInteger nargs, Value& result);
     SQString* printable(const SQObject& o); // plain conversion without metamethods

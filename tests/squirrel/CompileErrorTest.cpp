@@ -49,6 +49,14 @@ TEST(CompileErrorNesting, DeepTextFailsCleanly)
     std::string blocks = std::string(5000, '{') + std::string(5000, '}');
     EXPECT_FALSE(vm.run(blocks));
     EXPECT_EQ(vm.compileError.substr(0, 16), "nesting too deep");
+    // prefix operators nest without brackets
+    for (const std::string op : { "-", "!", "~", "++", "--", " typeof", " clone", " resume", " delete" }) {
+        std::string prefixed = "local x = ";
+        for (int i = 0; i < 100000; ++i)
+            prefixed += op + " ";
+        EXPECT_FALSE(vm.run(prefixed + "a;")) << op;
+        EXPECT_EQ(vm.compileError.substr(0, 16), "nesting too deep") << op;
+    }
     std::string fine = "local x = " + std::string(50, '(') + "1" + std::string(50, ')') + "; print(x);";
     EXPECT_TRUE(vm.run(fine));
     EXPECT_EQ(vm.output, "1");
@@ -57,6 +65,11 @@ TEST(CompileErrorNesting, DeepTextFailsCleanly)
         ladder += "else if (v == " + std::to_string(i) + ") print(" + std::to_string(i) + ");\n";
     EXPECT_TRUE(vm.run(ladder));
     EXPECT_EQ(vm.output, "1299");
+    std::string negated = "print(";
+    for (int i = 0; i < 300; ++i)
+        negated += "- ";
+    EXPECT_TRUE(vm.run(negated + "7);"));
+    EXPECT_EQ(vm.output, "12997");
 }
 
 TEST(CompileErrorHandler, IsSkippedWithoutRaiseAndTheErrorStaysAvailable)

@@ -101,6 +101,26 @@ INSTANTIATE_TEST_SUITE_P(Others, NativeWork,
         ("class Wide {} for (local i = 0; i < 5000; ++i) Wide[\"f\" + i] <- i; "
          "for (local i = 0; i < 1000; ++i) Wide();")));
 
+// Delegate chains and class bases are as long as a script makes them, over as many calls as it
+// likes: every lookup that walks one pays for the tables or classes it passes.
+TEST_F(NativeWork, WalksOfLongChainsPayForEachLink)
+{
+    ASSERT_TRUE(vm.run("head <- {}; local t = head;"
+                       "for (local i = 0; i < 20000; ++i) { local n = {}; t.setdelegate(n); t = n; }"
+                       "local c = class {}; for (local i = 0; i < 20000; ++i) c = class extends c {};"
+                       "deep <- c(); class Other {}"));
+    for (const char* walk : {
+             "for (local i = 0; i < 1000; ++i) \"x\" in head;", // a lookup
+             "for (local i = 0; i < 1000; ++i) try head + 1; catch (e) {}", // a metamethod's
+             "for (local i = 0; i < 1000; ++i) try head.x = 1; catch (e) {}", // _set's
+             "for (local i = 0; i < 1000; ++i) head[\"k\" + i] <- i;", // _newslot's
+             "for (local i = 0; i < 1000; ++i) deep instanceof Other;", // the bases
+         })
+        EXPECT_EQ(runBudgeted(walk), "the step budget is spent") << walk;
+    EXPECT_EQ(runBudgeted("print((\"x\" in head) + \" \" + (deep instanceof Other));"), "");
+    EXPECT_NE(vm.output.find("false false"), std::string::npos);
+}
+
 TEST_F(NativeWork, FindSearchesInPlace)
 {
     setGlobalString("huge", std::string(size_t(64) << 20, 'a'));
