@@ -1,6 +1,7 @@
 #include "Game/HintPoint.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -22,6 +23,13 @@ void RemoveAt(HintPointList& points, std::size_t index)
 template <class List> auto FindNamed(List& points, const nstd::string& name)
 {
     return std::find_if(points.begin(), points.end(), [&name](const HintPointPtr& p) { return p->name == name; });
+}
+
+// The source after a point in a chain of two-point hints; none after a plain point.
+const HintPoint* SourceOf(const HintPoint* point)
+{
+    const auto* two = dynamic_cast<const TwoHintPoints*>(point);
+    return two ? two->source.get() : nullptr;
 }
 
 } // namespace
@@ -57,16 +65,49 @@ void HintPoint::CollectNames(vorn::vector<nstd::string>& names) const
     AppendMissing(relatedNames, names);
 }
 
+// Sources chain as far as the level's objects name each other's items: walked, not recursed.
+TwoHintPoints::~TwoHintPoints()
+{
+    // The sources this point holds the last reference to go one after another, not each inside
+    // the destructor of the one before.
+    HintPointPtr next = std::move(source);
+    while (next && next->RefCount() == 1) {
+        auto* two = dynamic_cast<TwoHintPoints*>(next.get());
+        if (!two)
+            break;
+        next = std::move(two->source);
+    }
+}
+
 std::int32_t TwoHintPoints::GetPriority() const
 {
-    return source ? std::max(priority, source->GetPriority()) : priority;
+    std::int32_t top = priority;
+    for (const HintPoint* point = source.get(); point; point = SourceOf(point))
+        top = std::max(top, point->priority);
+    return top;
 }
 
 void TwoHintPoints::ResolveSource(const HintPointList& points)
 {
-    auto found = FindNamed(points, sourceName);
-    if (found != points.end())
-        source = *found;
+    // A point is never its own source, directly or through others (two objects that each name
+    // the other as their item): a point whose sources lead back here is passed over. The points
+    // found to lead here are kept, so that each is walked through once, however many of the
+    // candidates its chain joins.
+    std::unordered_set<const HintPoint*> leadHere;
+    const auto known = [&](const HintPoint* point) { return point == this || leadHere.count(point) > 0; };
+    for (const HintPointPtr& candidate : points) {
+        if (candidate->name != sourceName)
+            continue;
+        const HintPoint* point = candidate.get();
+        while (point && !known(point))
+            point = SourceOf(point);
+        if (!point) {
+            source = candidate;
+            return;
+        }
+        for (point = candidate.get(); !known(point); point = SourceOf(point))
+            leadHere.insert(point);
+    }
 }
 
 HintPoint::SourceAnswer TwoHintPoints::GetSource(HintPointPtr& out) const
@@ -77,9 +118,8 @@ HintPoint::SourceAnswer TwoHintPoints::GetSource(HintPointPtr& out) const
 
 void TwoHintPoints::CollectNames(vorn::vector<nstd::string>& names) const
 {
-    HintPoint::CollectNames(names);
-    if (source)
-        source->CollectNames(names);
+    for (const HintPoint* point = this; point; point = SourceOf(point))
+        AppendMissing(point->relatedNames, names);
 }
 
 void KeepTopPriorityHints(HintPointList& points)

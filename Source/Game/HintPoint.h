@@ -54,6 +54,7 @@ public:
 class TwoHintPoints : public HintPoint {
 public:
     using HintPoint::HintPoint;
+    ~TwoHintPoints() override;
 
     // The higher of its own priority and its source's.
     std::int32_t GetPriority() const override;

@@ -86,6 +86,60 @@ TEST(HintPointTest, APlainPointHasNoSourceAndATwoPointHintFindsItsOwn)
     EXPECT_EQ(Joined(names), "first Hall.lock Hall.door key");
 }
 
+// Objects that name each other's items, or an item of their own name, make points that would be
+// each other's sources: no point becomes its own source, however many join the loop, and a chain
+// of sources longer than the stack could recurse through is walked and released.
+TEST(HintPointTest, SourcesNeverLeadBackAndLongChainsAreWalked)
+{
+    const auto two = [](const char* name, const char* sourceName, std::int32_t priority) {
+        boost::intrusive_ptr<TwoHintPoints> point(new TwoHintPoints(name, { 0, 0, 1, 1 }, 0, 0));
+        point->kind = HintPoint::kTwoPoints;
+        point->priority = priority;
+        point->sourceName = sourceName;
+        point->relatedNames = Texts({ name });
+        return point;
+    };
+    auto self = two("Hall.lamp", "Hall.lamp", 1);
+    HintPointPtr lamp = Point("Hall.lamp", HintPoint::kKey, 4);
+    self->ResolveSource(List<HintPointPtr>({ self, lamp }));
+    EXPECT_EQ(self->source, lamp);
+
+    auto a = two("A", "B", 1);
+    auto b = two("B", "A", 2);
+    const HintPointList pair = List<HintPointPtr>({ a, b });
+    for (const HintPointPtr& point : pair)
+        point->ResolveSource(pair);
+    EXPECT_EQ(a->source, b);
+    EXPECT_FALSE(b->source);
+    EXPECT_EQ(a->GetPriority(), 2);
+    vorn::vector<nstd::string> names;
+    a->CollectNames(names);
+    EXPECT_EQ(Joined(names), "A B");
+
+    // One object with many items of its own name: each point takes the next one.
+    HintPointList same;
+    for (int i = 0; i < 2000; ++i)
+        same.push_back(two("X", "X", i == 1999 ? 9 : 0));
+    for (const HintPointPtr& point : same)
+        point->ResolveSource(same);
+    EXPECT_EQ(same[0]->GetPriority(), 9);
+    EXPECT_FALSE(static_cast<TwoHintPoints*>(same[1999].get())->source);
+
+    HintPointPtr head = two("c", "", 0);
+    auto* last = static_cast<TwoHintPoints*>(head.get());
+    for (int i = 1; i < 200000; ++i) {
+        auto next = two("c", "", 0);
+        last->source = next;
+        last = next.get();
+    }
+    last->priority = 5;
+    EXPECT_EQ(head->GetPriority(), 5);
+    names.clear();
+    head->CollectNames(names);
+    EXPECT_EQ(Joined(names), "c");
+    head.reset();
+}
+
 TEST(HintPointTest, OnlyTheTopPriorityIsKeptInOrder)
 {
     HintPointList points = List({ Point("a", 3, 2), Point("b", 3, 5), Point("c", 3, 5), Point("d", 3, 1) });
