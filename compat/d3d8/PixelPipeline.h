@@ -111,10 +111,10 @@ private:
     // every row, where the processor's own prefetch starts over and waits for the first misses:
     // asked for ahead, the lines come while the rows before are written.
     static void PrefetchLines(const std::uint32_t* target, const std::uint32_t* texels, int n);
-    // Writes n texels over n target pixels of a row and asks for the lines of the next rows'
-    // (ahead: their target pixels and texels) a piece at a time between the pieces written. A
-    // whole row's requests at once fill the core's queue of misses, where those that find it full
-    // wait or are dropped; spread out, they overlap the writing.
+    // Writes n texels over n target pixels of a row and, a piece at a time between the pieces it
+    // writes, asks for the lines of the row ahead (its target pixels and texels). A whole row's
+    // requests at once fill the core's queue of misses, where those that find it full wait or are
+    // dropped; spread out, they overlap the writing.
     void CopyAhead(std::uint32_t* target, const std::uint32_t* texels, std::uint32_t* targetAhead,
         const std::uint32_t* texelsAhead, int n);
     // A span into a row already readied for writing.
