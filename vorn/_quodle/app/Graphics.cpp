@@ -79,11 +79,15 @@ TPoint<int> Graphics::ExchangeTranslation(const TPoint<int>& translation)
 void Graphics::ClipRect(const TRect<int>& rect)
 {
     Unapply();
+    // A rectangle from content may reach past the integers' range: its far edges are summed
+    // wide, and what is left of it lies within the base clip.
+    using Wide = std::int64_t;
     const int left = std::max(mBaseClip.mX, rect.mX);
     const int top = std::max(mBaseClip.mY, rect.mY);
-    const int right = std::min(mBaseClip.mX + mBaseClip.mWidth, rect.mX + rect.mWidth);
-    const int bottom = std::min(mBaseClip.mY + mBaseClip.mHeight, rect.mY + rect.mHeight);
-    mClip = { left, top, std::max(0, right - left), std::max(0, bottom - top) };
+    const Wide right = std::min(Wide { mBaseClip.mX } + mBaseClip.mWidth, Wide { rect.mX } + rect.mWidth);
+    const Wide bottom = std::min(Wide { mBaseClip.mY } + mBaseClip.mHeight, Wide { rect.mY } + rect.mHeight);
+    mClip = { left, top, static_cast<int>(std::max<Wide>(0, right - left)),
+        static_cast<int>(std::max<Wide>(0, bottom - top)) };
 }
 
 void Graphics::Apply() const
