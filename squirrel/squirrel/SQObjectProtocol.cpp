@@ -80,19 +80,24 @@ bool SQVM::metaMethod(const SQObject& o, SQMetaMethod mm, Value& closure)
         closure = o._unVal.pClass->metaMethod(mm);
         return !closure.isNull();
     }
-    // A delegate chain is as long as a script makes it, and every lookup that falls through to it
-    // walks it: each delegate passed costs a step, so that a chain of a million tables cannot turn
-    // a few lookups into seconds of native work. A refused charge has spent the budget, which
-    // fails the next instruction whatever the caller makes of the answer.
+    // A walk the budget refused answers false; the spent budget fails the next instruction,
+    // whatever the caller makes of that.
+    return delegateGet(delegateOf(o), _ss->_metaNames[mm], closure) == Found;
+}
+
+// A delegate chain is as long as a script makes it, and every lookup that falls through to it
+// walks it: each delegate passed costs a step, so that a chain of a million tables cannot turn a
+// few lookups into seconds of native work. Failed once the budget does not cover the walk.
+SQVM::GetResult SQVM::delegateGet(SQTable* first, const SQObject& key, Value& dest)
+{
     SQInteger passed = 0;
-    for (SQTable* d = delegateOf(o); d; d = d->_delegate) {
+    GetResult r = Missing;
+    for (SQTable* d = first; d && r == Missing; d = d->_delegate) {
         ++passed;
-        if (d->get(_ss->_metaNames[mm], closure))
-            return chargeSteps(passed);
+        if (d->get(key, dest))
+            r = Found;
     }
-    if (passed > 0)
-        chargeSteps(passed);
-    return false;
+    return passed == 0 || chargeSteps(passed) ? r : Failed;
 }
 
 // A `_get` or `_set` that throws null means "no such member" rather than a failure.
@@ -122,15 +127,10 @@ SQVM::GetResult SQVM::get(const SQObject& self, const SQObject& key, Value& dest
         if (raw)
             return Missing;
         if (t->_delegate) {
-            SQInteger passed = 0;
-            for (SQTable* d = t->_delegate; d; d = d->_delegate) {
-                ++passed;
-                if (d->get(key, dest))
-                    return chargeSteps(passed) ? Found : Failed;
-            }
-            if (!chargeSteps(passed))
-                return Failed;
-            GetResult r = metaGet(this, self, key, dest);
+            GetResult r = delegateGet(t->_delegate, key, dest);
+            if (r != Missing)
+                return r;
+            r = metaGet(this, self, key, dest);
             if (r != Missing)
                 return r;
         }
@@ -181,15 +181,8 @@ SQVM::GetResult SQVM::get(const SQObject& self, const SQObject& key, Value& dest
     case OT_USERDATA: {
         if (raw)
             return Missing;
-        SQInteger passed = 0;
-        for (SQTable* d = self._unVal.pUserData->_delegate; d; d = d->_delegate) {
-            ++passed;
-            if (d->get(key, dest))
-                return chargeSteps(passed) ? Found : Failed;
-        }
-        if (!chargeSteps(passed))
-            return Failed;
-        return metaGet(this, self, key, dest);
+        const GetResult r = delegateGet(self._unVal.pUserData->_delegate, key, dest);
+        return r != Missing ? r : metaGet(this, self, key, dest);
     }
     default:
         if (raw)

@@ -109,6 +109,8 @@ struct SQVM : SQCollectable {
     bool createClass(const SQObject& base, const SQObject& attrs, Value& dest);
     // Looks a metamethod up in the delegate or class of `o`.
     bool metaMethod(const SQObject& o, SQMetaMethod mm, Value& closure);
+    // Looks the key up along a delegate chain, paying a step for each delegate passed.
+    GetResult delegateGet(SQTable* first, const SQObject& key, Value& dest);
     bool callMetaMethod(
         const Value& closure, const SQObject& self, const SQObject* args, SQInteger nargs, Value& result);
     SQString* printable(const SQObject& o); // plain conversion without metamethods
