@@ -1,5 +1,6 @@
 #include "VM.h"
 
+#include "CallWatch.h"
 #include "ClassRecord.h"
 #include "Invoker.h"
 #include "ScriptTracked.h"
@@ -10,6 +11,7 @@
 #include "squirrel/include/sqstdstring.h"
 #include "squirrel/include/sqstdsystem.h"
 #include "vorn/core/Debug.h"
+#include "vorn/thread/VornThread.h"
 #include "vorn/vfs/Vfs.h"
 
 #include <cstdarg>
@@ -86,6 +88,8 @@ void WriteDebugMessage(const char* prefix, const char* text)
 
 } // namespace
 
+VM::VM() = default;
+
 VM::~VM()
 {
     Close();
@@ -116,6 +120,7 @@ bool VM::Open(int initialStackSize)
     sq_seterrorhandler(mVM);
     sq_setcompilererrorhandler(mVM, OnCompileError);
     sq_setmemorylimit(mVM, mMemoryLimit);
+    mWatch = std::make_unique<CallWatch>(mVM);
     return true;
 }
 
@@ -143,6 +148,7 @@ bool VM::Close()
     for (ScriptTracked* object : mTracked)
         object->ForgetMachine(mVM);
     mTracked.clear();
+    mWatch.reset();
     sq_close(mVM);
     mVM = nullptr;
     return true;
@@ -263,12 +269,22 @@ void VM::SetEngineBinder(EngineBinder binder)
 SQRESULT VM::Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult)
 {
     const std::lock_guard held(mHeld);
-    if (mCallDepth++ == 0)
+    if (mCallDepth++ == 0) {
         sq_setstepbudget(vm, mCallStepBudget);
+        mWatch->Begin(vorn::thread::IsMainThread() ? mMainThreadCallTime : mOtherThreadCallTime);
+    }
     const SQRESULT result = sq_call(vm, parameterCount, keepResult ? SQTrue : SQFalse, SQTrue);
-    if (--mCallDepth == 0)
+    if (--mCallDepth == 0) {
+        mWatch->End();
         sq_setstepbudget(vm, 0);
+    }
     return result;
+}
+
+void VM::StopScripts()
+{
+    if (HSQUIRRELVM vm = mVM)
+        sq_interrupt(vm, SQ_INTERRUPT_STOP);
 }
 
 void VM::Print(HSQUIRRELVM vm, const SQChar* format, ...)

@@ -6,9 +6,11 @@
 #include "Function.h"
 #include "Object.h"
 
+#include <chrono>
 #include <cstddef>
 #include <istream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 
 namespace Sqwrap {
 
+class CallWatch;
 class ClassRecord;
 class Invoker;
 class ScriptTracked;
@@ -25,7 +28,7 @@ public:
     using CompileErrorHook = void (*)(const char* description, const char* source, int line, int column);
     using TextHook = void (*)(const char* text);
 
-    VM() = default;
+    VM();
     ~VM();
     VM(const VM&) = delete;
     VM& operator=(const VM&) = delete;
@@ -85,8 +88,21 @@ public:
     // Instructions that one call from native code into the scripts may run, with everything it calls
     // in turn: the call then fails with an error, so that a script that never ends cannot freeze the
     // program.
-    static constexpr SQInteger kCallStepBudget = 5'000'000;
-    void SetCallStepBudget(SQInteger steps) { mCallStepBudget = steps; }
+    static constexpr SQWork kCallStepBudget = 5'000'000;
+    void SetCallStepBudget(SQWork steps) { mCallStepBudget = steps; }
+    // The processor time of its thread that one such call may take, whatever it does (a price too low
+    // for some work does not let it run on): the call then fails with an error. The program's main
+    // thread draws the frames and gets a short allowance; other threads (building a location) a longer one.
+    static constexpr std::chrono::milliseconds kMainThreadCallTime { 100 };
+    static constexpr std::chrono::milliseconds kOtherThreadCallTime { 2000 };
+    void SetCallTime(std::chrono::nanoseconds mainThread, std::chrono::nanoseconds otherThreads)
+    {
+        mMainThreadCallTime = mainThread;
+        mOtherThreadCallTime = otherThreads;
+    }
+    // Stops every running call, on any thread, and every later one: the program is ending. Any thread
+    // may call it.
+    void StopScripts();
     // Bytes that the machine's values may hold while its scripts run: an allocation past it fails
     // with an error, so that a script that grows its data for ever cannot exhaust the program's memory.
     static constexpr size_t kMemoryLimit = size_t(256) << 20;
@@ -116,7 +132,10 @@ private:
     // The path that first defined each imported name, to notice another file of the same name.
     std::map<std::string, std::string> mImportedFrom;
     std::set<ScriptTracked*> mTracked;
-    SQInteger mCallStepBudget = kCallStepBudget;
+    SQWork mCallStepBudget = kCallStepBudget;
+    std::chrono::nanoseconds mMainThreadCallTime = kMainThreadCallTime;
+    std::chrono::nanoseconds mOtherThreadCallTime = kOtherThreadCallTime;
+    std::unique_ptr<CallWatch> mWatch;
     size_t mMemoryLimit = kMemoryLimit;
     int mCallDepth = 0;
     std::size_t mPrinted = 0;

@@ -23,6 +23,8 @@ typedef SQUnsignedInteger SQBool;
 typedef SQInteger SQRESULT;
 typedef char SQChar;
 typedef unsigned long long SQRawObjectVal;
+/* this implementation's own: counts of work (steps, bytes), which never narrow to a script integer */
+typedef long long SQWork;
 
 #define SQTrue (1)
 #define SQFalse (0)
@@ -298,16 +300,30 @@ SQUIRREL_API SQInteger sq_collectgarbage(HSQUIRRELVM v);
 /* debug */
 SQUIRREL_API SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si);
 SQUIRREL_API void sq_setdebughook(HSQUIRRELVM v);
-/* this implementation's own: the scripts of all threads of the machine fail after that many
-   instructions between them, and every instruction after that fails too; 0 lifts the limit */
-SQUIRREL_API void sq_setstepbudget(HSQUIRRELVM v, SQInteger steps);
+/* this implementation's own: the scripts of all threads of the machine fail after that many steps
+   between them, and every step after that fails too; 0 lifts the limit. A step is an instruction: the
+   interpreter counts a function's instructions when it is called and a loop's each time it goes round,
+   so a call pays for its straight-line code at once. */
+SQUIRREL_API void sq_setstepbudget(HSQUIRRELVM v, SQWork steps);
 /* this implementation's own: the steps still left of the budget, 0 without a limit, -1 once spent */
-SQUIRREL_API SQInteger sq_getstepbudget(HSQUIRRELVM v);
+SQUIRREL_API SQWork sq_getstepbudget(HSQUIRRELVM v);
 /* this implementation's own: a native pays from the budget for work that grows with its data, counted in
    instructions (sq_chargesteps) or in bytes scanned or copied (sq_chargebytes); SQ_ERROR, with the
-   spent-budget error raised, once the budget does not cover it: the native then returns SQ_ERROR */
-SQUIRREL_API SQRESULT sq_chargesteps(HSQUIRRELVM v, SQInteger steps);
-SQUIRREL_API SQRESULT sq_chargebytes(HSQUIRRELVM v, SQInteger bytes);
+   spent-budget error raised, once the budget does not cover it (a negative charge spends it), and with
+   the interrupt's error while the machine is interrupted: the native then returns SQ_ERROR. A native
+   that works long pays as it goes, a piece at a time, so that it notices an interrupt. */
+SQUIRREL_API SQRESULT sq_chargesteps(HSQUIRRELVM v, SQWork steps);
+SQUIRREL_API SQRESULT sq_chargebytes(HSQUIRRELVM v, SQWork bytes);
+/* this implementation's own: interrupts. Raising one (from any thread, or from a signal handler) makes
+   every script of the machine fail at its next loop, call or return, and every native at its next
+   charge, with the error of the reason: SQ_INTERRUPT_TIME "the call's time is up", SQ_INTERRUPT_STOP
+   "the scripts are stopped". A raised reason stays until it is cleared, so that no error handler can
+   keep a script going. */
+#define SQ_INTERRUPT_TIME 1
+#define SQ_INTERRUPT_STOP 2
+SQUIRREL_API void sq_interrupt(HSQUIRRELVM v, SQInteger reasons);
+SQUIRREL_API void sq_clearinterrupt(HSQUIRRELVM v, SQInteger reasons);
+SQUIRREL_API SQInteger sq_getinterrupt(HSQUIRRELVM v);
 /* this implementation's own: the values of all threads of the machine (strings, arrays, tables,
    closures, instances, userdata, stacks and what natives charge) may hold at most that many bytes
    while a call runs in it; an allocation past it, like one the system refuses, fails with a script

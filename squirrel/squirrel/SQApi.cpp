@@ -1116,24 +1116,45 @@ void sq_setdebughook(HSQUIRRELVM v)
     v->pop();
 }
 
-void sq_setstepbudget(HSQUIRRELVM v, SQInteger steps)
+void sq_setstepbudget(HSQUIRRELVM v, SQWork steps)
 {
-    ss(v)->_stepBudget = steps > 0 ? steps : 0;
+    SQSharedState* s = ss(v);
+    s->_budgetSet = steps > 0;
+    s->_stepsLeft
+        = steps > 0 && steps < SQSharedState::kUnlimitedSteps ? steps : SQSharedState::kUnlimitedSteps;
 }
 
-SQInteger sq_getstepbudget(HSQUIRRELVM v)
+SQWork sq_getstepbudget(HSQUIRRELVM v)
 {
-    return ss(v)->_stepBudget;
+    const SQSharedState* s = ss(v);
+    if (!s->_budgetSet)
+        return 0;
+    return s->_stepsLeft > 0 ? s->_stepsLeft : -1;
 }
 
-SQRESULT sq_chargesteps(HSQUIRRELVM v, SQInteger steps)
+SQRESULT sq_chargesteps(HSQUIRRELVM v, SQWork steps)
 {
     return v->chargeSteps(steps) ? SQ_OK : SQ_ERROR;
 }
 
-SQRESULT sq_chargebytes(HSQUIRRELVM v, SQInteger bytes)
+SQRESULT sq_chargebytes(HSQUIRRELVM v, SQWork bytes)
 {
     return v->chargeBytes(bytes) ? SQ_OK : SQ_ERROR;
+}
+
+void sq_interrupt(HSQUIRRELVM v, SQInteger reasons)
+{
+    ss(v)->_interrupt.fetch_or(uint32_t(reasons), std::memory_order_relaxed);
+}
+
+void sq_clearinterrupt(HSQUIRRELVM v, SQInteger reasons)
+{
+    ss(v)->_interrupt.fetch_and(~uint32_t(reasons), std::memory_order_relaxed);
+}
+
+SQInteger sq_getinterrupt(HSQUIRRELVM v)
+{
+    return SQInteger(ss(v)->_interrupt.load(std::memory_order_relaxed));
 }
 
 void sq_setmemorylimit(HSQUIRRELVM v, size_t bytes)

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <limits>
 
+// <unistd.h>, which <atomic> brings along, names an old whence constant of lseek like the label of SET.
+#undef L_SET
+
 namespace {
 
 inline SQInteger wrapAdd(SQInteger x, SQInteger y)
@@ -212,7 +215,7 @@ bool SQVM::interpret(SQInteger entryFrame, Value& result, bool raiseError, bool 
         SQ_OPCODES(SQ_OPCODE_LABEL)
 #undef SQ_OPCODE_LABEL
     };
-    // While a debug hook is set, or a step budget, every instruction passes through the line check first.
+    // While a debug hook is set every instruction passes through the line check first.
     static void* const debugDispatch[] = {
 #define SQ_DEBUG_LABEL(name) &&debug_line,
         SQ_OPCODES(SQ_DEBUG_LABEL)
@@ -228,9 +231,7 @@ bool SQVM::interpret(SQInteger entryFrame, Value& result, bool raiseError, bool 
     // would each hold a register through the whole interpreter and push R, K and the frame to the stack.
 #define I (ip[-1])
     void* const* table;
-    // A budget counts inside the debug hook too, so that a hook cannot run for ever.
-#define CHOOSE_TABLE()                                                                                       \
-    (_ss->_stepBudget == 0 && (_debughook.isNull() || _inDebugHook) ? dispatch : debugDispatch)
+#define CHOOSE_TABLE() (_debughook.isNull() || _inDebugHook ? dispatch : debugDispatch)
 
 #define LOAD_FRAME()                                                                                         \
     do {                                                                                                     \
@@ -282,6 +283,24 @@ bool SQVM::interpret(SQInteger entryFrame, Value& result, bool raiseError, bool 
             RELOAD();                                                                                        \
         }                                                                                                    \
     } while (0)
+// The step count and the interrupt are looked at where the code can come back to run again: backward
+// jumps (paying for the instructions jumped back over), calls (paying for the callee's straight-line
+// code) and returns. Between them a function runs forward only, which its call has paid for.
+#define PAY(steps)                                                                                           \
+    do {                                                                                                     \
+        if (__builtin_expect(!_ss->payWork(steps), 0)) {                                                     \
+            ci->ip = ip;                                                                                     \
+            if (!workOverdue())                                                                              \
+                goto exception;                                                                              \
+        }                                                                                                    \
+    } while (0)
+// A jump by the running instruction's offset; going back pays for the way round.
+#define JUMP()                                                                                               \
+    do {                                                                                                     \
+        if (I.c < 0)                                                                                         \
+            PAY(-SQWork(I.c));                                                                               \
+        ip += I.c;                                                                                           \
+    } while (0)
 #define THROW_ERROR(...)                                                                                     \
     do {                                                                                                     \
         ci->ip = ip;                                                                                         \
@@ -299,11 +318,6 @@ next_instruction:
     goto* table[I.op];
 
 debug_line:
-    // A spent budget fails every instruction, so that no error handler can keep the script going.
-    if (_ss->_stepBudget != 0 && (_ss->_stepBudget < 0 || --_ss->_stepBudget == 0)) {
-        _ss->_stepBudget = -1;
-        THROW_ERROR("%s", kStepBudgetSpent);
-    }
     if (_ss->_debuginfo && !_debughook.isNull() && !_inDebugHook) {
         SQInteger line = ci->closure->proto()->lineOf(ip);
         if (line != ci->line) {
@@ -438,7 +452,11 @@ L_GETVAR : {
     if (r == Failed)
         goto exception;
     if (r == Missing) {
-        if (_roottable._type != OT_TABLE || !_roottable._unVal.pTable->get(key, tmp)) {
+        // a root of its own (a location's, say) passes on what it lacks to its delegates
+        r = _roottable._type == OT_TABLE ? delegateGet(_roottable._unVal.pTable, key, tmp) : Missing;
+        if (r == Failed)
+            goto exception;
+        if (r == Missing) {
             raiseIndexError(key);
             goto exception;
         }
@@ -553,7 +571,7 @@ L_CMP3 : {
         const Value& b = RK(I.b);                                                                            \
         if (a._type == OT_INTEGER && b._type == OT_INTEGER) {                                                \
             if (!(a._unVal.nInteger rel b._unVal.nInteger))                                                  \
-                ip += I.c;                                                                                   \
+                JUMP();                                                                                      \
             NEXT();                                                                                          \
         }                                                                                                    \
         goto compare_jump;                                                                                   \
@@ -574,16 +592,16 @@ compare_jump : {
         PROTECT(compare(Value(a), Value(b), c));
     }
     if (!cmpHolds(SQOpcode(I.op), c))
-        ip += I.c;
+        JUMP();
     NEXT();
 }
 L_JNEQ:
     if (!isEqual(R[I.a], RK(I.b)))
-        ip += I.c;
+        JUMP();
     NEXT();
 L_JNNE:
     if (isEqual(R[I.a], RK(I.b)))
-        ip += I.c;
+        JUMP();
     NEXT();
 L_NEG : {
     Value tmp;
@@ -641,7 +659,7 @@ L_FORLOOP : {
     if (r._type == OT_INTEGER && limit._type == OT_INTEGER) {
         r._unVal.raw = sqRawOf(wrapAdd(r._unVal.nInteger, 1));
         if (r._unVal.nInteger < limit._unVal.nInteger)
-            ip += I.c;
+            JUMP();
         NEXT();
     }
     {
@@ -651,20 +669,20 @@ L_FORLOOP : {
         SQInteger c;
         PROTECT(compare(Value(R[I.a]), Value(RK(I.b)), c));
         if (c < 0)
-            ip += I.c;
+            JUMP();
     }
     DISPATCH();
 }
 L_JMP:
-    ip += I.c;
+    JUMP();
     NEXT();
 L_JZ:
     if (sqIsFalse(R[I.a]))
-        ip += I.c;
+        JUMP();
     NEXT();
 L_JNZ:
     if (!sqIsFalse(R[I.a]))
-        ip += I.c;
+        JUMP();
     NEXT();
 L_CALL : {
     if (I.b & kCallWithCallerThis)
@@ -681,6 +699,7 @@ L_CALL : {
             THROW_ERROR("a call of a function held in a captured variable");
         SQClosure* c = fn._unVal.pClosure;
         SQFunctionProto* p = c->proto();
+        PAY(callSteps(p));
         // The quick way in: no argument fix-ups, and room for the registers without moving the stack;
         // the depth limit is checked here too, else the quick way would recurse past it.
         if ((I.b & ~kCallWithCallerThis) == p->_quickArgs && c->_env.isNull()
@@ -692,6 +711,8 @@ L_CALL : {
             NEXT();
         }
     }
+    if (fn._type != OT_CLOSURE)
+        PAY(1);
     SQInteger nargs = I.b & ~kCallWithCallerThis;
     SQInteger base = ci->base + I.a + 1;
     SQInteger target = ci->base + I.c;
@@ -816,6 +837,7 @@ L_PREPCALL : {
         DISPATCH();
     }
 L_RETURN : {
+    PAY(0);
     DEBUG_EVENT('r');
     // A generator runs in a root frame of its own, so the quick way never leaves one.
     if (!ci->root && (_traps.empty() || _traps.back().frame < SQInteger(_frames.size()) - 1)
@@ -1028,6 +1050,9 @@ exception:
         closeOuters(t.reg);
         _stack[size_t(t.reg)] = _lasterror;
         LOAD_FRAME();
+        // landing back at a trap goes round like a loop: it pays for the way back
+        if (t.ip <= ip)
+            PAY(1 + SQWork(ip - t.ip));
         ip = t.ip;
         DISPATCH();
     }
@@ -1049,6 +1074,8 @@ exception:
 #undef LOOKUP_CACHE
 #undef DISPATCH
 #undef THROW_ERROR
+#undef PAY
+#undef JUMP
 #undef I
 #undef DEBUG_EVENT
 #undef CHOOSE_TABLE
@@ -1056,7 +1083,6 @@ exception:
 
 void SQVM::debugEvent(SQInteger type)
 {
-    // A budget alone sends the instructions through the debug path, with no hook to tell.
     if (_debughook.isNull() || _inDebugHook)
         return;
     const SQCallInfo& f = _frames.back();

@@ -90,7 +90,7 @@ bool SQVM::metaMethod(const SQObject& o, SQMetaMethod mm, Value& closure)
 // few lookups into seconds of native work. Failed once the budget does not cover the walk.
 SQVM::GetResult SQVM::delegateGet(SQTable* first, const SQObject& key, Value& dest)
 {
-    SQInteger passed = 0;
+    SQWork passed = 0;
     GetResult r = Missing;
     for (SQTable* d = first; d && r == Missing; d = d->_delegate) {
         ++passed;

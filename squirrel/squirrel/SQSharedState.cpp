@@ -20,10 +20,35 @@ void SQSharedState::init()
     _constructorName = stringValue("constructor");
     _memoryLimitError = stringValue(SQMemoryRefused().what());
     _outOfMemoryError = stringValue("out of memory");
+    _budgetSpentError = stringValue("the step budget is spent");
+    _timeUpError = stringValue("the call's time is up");
+    _stoppedError = stringValue("the scripts are stopped");
     _registry = Value(OT_TABLE, new SQTable(this));
     _consts = Value(OT_TABLE, new SQTable(this));
     _refs = Value(OT_TABLE, new SQTable(this));
     sqCreateDefaultDelegates(this);
+}
+
+const Value* SQSharedState::workOverdue()
+{
+    if (const uint32_t why = _interrupt.load(std::memory_order_relaxed))
+        return why & SQ_INTERRUPT_STOP ? &_stoppedError : &_timeUpError;
+    if (_stepsLeft >= 0)
+        return nullptr;
+    if (!_budgetSet) {
+        _stepsLeft = kUnlimitedSteps;
+        return nullptr;
+    }
+    // spent for good: every later charge fails here again, and the count cannot run down further
+    _stepsLeft = -1;
+    return &_budgetSpentError;
+}
+
+void SQSharedState::stopWork()
+{
+    // What the host does outside a call is never stopped.
+    if (workOverdue() && _runningCalls > 0)
+        throw SQWorkStopped();
 }
 
 SQTable* SQSharedState::defaultDelegate(SQObjectType t) const
@@ -144,4 +169,7 @@ void SQSharedState::releaseAll()
     _constructorName.setNull();
     _memoryLimitError.setNull();
     _outOfMemoryError.setNull();
+    _budgetSpentError.setNull();
+    _timeUpError.setNull();
+    _stoppedError.setNull();
 }

@@ -6,6 +6,8 @@
 #include "squirrel/squirrel/SQString.h"
 #include "squirrel/squirrel/SQTable.h"
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 struct SQSharedState {
@@ -47,8 +49,35 @@ struct SQSharedState {
     SQPRINTFUNCTION _errorfunc = nullptr;
     SQCOMPILERERROR _compilererrorhandler = nullptr;
     bool _debuginfo = false;
-    // Instructions that all threads of the machine may still run: 0 for no limit, -1 once spent.
-    SQInteger _stepBudget = 0;
+    // ---- work
+    // Steps left before the next look at the budget and the interrupt: the interpreter and natives count
+    // down, and below zero see whether a budget is set (without one the count starts over).
+    static constexpr int64_t kUnlimitedSteps = int64_t(1) << 62;
+    int64_t _stepsLeft = kUnlimitedSteps;
+    bool _budgetSet = false;
+    // Reasons to stop whatever runs (SQ_INTERRUPT_*), raised from any thread or a signal handler.
+    std::atomic<uint32_t> _interrupt { 0 };
+    static_assert(std::atomic<uint32_t>::is_always_lock_free, "raised in signal handlers");
+    // Pays for work: false when the count ran out or an interrupt is raised, which workOverdue tells apart.
+    bool payWork(int64_t steps)
+    {
+        // a negative charge, or one beyond any budget, spends the budget
+        if (steps < 0 || steps > kUnlimitedSteps)
+            steps = kUnlimitedSteps;
+        _stepsLeft -= steps;
+        return _stepsLeft >= 0 && _interrupt.load(std::memory_order_relaxed) == 0;
+    }
+    // After payWork said no: the error that stops the script (the interrupt's or the spent budget's), or
+    // null when only the count ran out without a budget, which then starts over.
+    const Value* workOverdue();
+    // For work that cannot fail by itself (hashing a long text, the collector's walks): pays, and while a
+    // call runs throws SQWorkStopped where the work must stop.
+    void payWorkOrThrow(int64_t steps)
+    {
+        if (!payWork(steps))
+            stopWork();
+    }
+    void stopWork();
     // Native recursion of all threads together: a thread's call, a generator's resume, a metamethod or a
     // native's callback nests on the one native stack whichever thread runs it.
     SQInteger _nestedCalls = 0; // interpreter loops entered
@@ -63,6 +92,10 @@ struct SQSharedState {
     // The errors of a refused or failed allocation, made beforehand: raising them must not allocate.
     Value _memoryLimitError;
     Value _outOfMemoryError;
+    // The errors of stopped work, made beforehand for the same reason.
+    Value _budgetSpentError;
+    Value _timeUpError;
+    Value _stoppedError;
     bool _notifyallexceptions = false;
     std::string _scratchpad;
 };

@@ -128,17 +128,12 @@ SQInteger SQVM::state() const
 
 // ----------------------------------------------------------------------------------------- native work
 
-bool SQVM::chargeSteps(SQInteger steps)
+bool SQVM::workOverdue()
 {
-    SQInteger& budget = _ss->_stepBudget;
-    if (budget == 0)
+    const Value* error = _ss->workOverdue();
+    if (!error)
         return true;
-    if (budget > 0 && steps < budget) {
-        budget -= steps;
-        return true;
-    }
-    budget = -1;
-    raiseError("%s", kStepBudgetSpent);
+    raiseValue(*error);
     return false;
 }
 
@@ -170,6 +165,12 @@ void SQVM::raiseIndexError(const SQObject& key)
 
 void SQVM::raiseMemoryError(const std::bad_alloc& e)
 {
+    if (dynamic_cast<const SQWorkStopped*>(&e)) {
+        // the state that stopped the work is still there to tell why
+        if (workOverdue())
+            raiseValue(_ss->_stoppedError);
+        return;
+    }
     raiseValue(dynamic_cast<const SQMemoryRefused*>(&e) ? _ss->_memoryLimitError : _ss->_outOfMemoryError);
 }
 
@@ -315,7 +316,7 @@ bool SQVM::enterCall(const SQObject& fn, SQInteger nargs, SQInteger base, Value&
         }
         SQClosure* c = fn._unVal.pClosure;
         Value keep(fn);
-        if (!prepareArgs(c, base, nargs)) {
+        if (!chargeSteps(callSteps(c->proto())) || !prepareArgs(c, base, nargs)) {
             if (raiseError)
                 callErrorHandler();
             return false;
@@ -489,6 +490,8 @@ bool SQVM::resumeGenerator(SQGenerator* gen, Value& result)
         raiseError("stack overflow");
         return false;
     }
+    if (!chargeSteps(callSteps(gen->closure()->proto())))
+        return false;
     Value keep(OT_GENERATOR, gen);
     SQClosure* c = gen->closure();
     SQInteger base = _top;
@@ -528,6 +531,8 @@ bool SQVM::wakeup(const SQObject& value, Value& result, bool raiseError)
         this->raiseError("cannot wakeup a thread that is not suspended");
         return false;
     }
+    if (!chargeSteps(1))
+        return false;
     _suspended = false;
     if (_suspendTarget >= 0)
         _stack[size_t(_suspendTarget)] = value;

@@ -17,7 +17,7 @@ constexpr SQInteger kStackMargin = 16;
 // The error of a spent step budget, raised by the interpreter and by natives alike.
 constexpr const SQChar* kStepBudgetSpent = "the step budget is spent";
 // Bytes that a native may scan or copy for the price of one instruction.
-constexpr SQInteger kBytesPerStep = 64;
+constexpr SQWork kBytesPerStep = 64;
 
 struct SQCallInfo {
     const SQInstruction* ip;
@@ -119,8 +119,12 @@ struct SQVM : SQCollectable {
     // Natives whose work grows with their data (bytes copied or scanned, elements visited, matcher
     // steps) pay for it from the step budget, so that one instruction cannot outlast the budget: false,
     // with the spent-budget error raised, once the budget does not cover it.
-    bool chargeSteps(SQInteger steps);
-    bool chargeBytes(SQInteger bytes) { return chargeSteps(bytes / kBytesPerStep); }
+    // An interrupt fails the charge too, so a native that pays as it goes notices one.
+    bool chargeSteps(SQWork steps) { return _ss->payWork(steps) || workOverdue(); }
+    bool chargeBytes(SQWork bytes) { return chargeSteps(bytes < 0 ? bytes : bytes / kBytesPerStep); }
+    // After a refused charge: raises the error that stops the work and returns false, or true when
+    // only the count ran out without a budget.
+    bool workOverdue();
 
     // ---- errors
     void raiseError(const SQChar* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -172,6 +176,9 @@ private:
     bool enterCall(const SQObject& fn, SQInteger nargs, SQInteger base, Value& result, bool raiseError);
     // Checks the arguments against the function's parameters, filling defaults and gathering varargs.
     bool prepareArgs(SQClosure* c, SQInteger base, SQInteger nargs);
+    // What a call of the function pays before it runs: its straight-line code, all of it at most once
+    // until the next loop, call or return looks at the count again.
+    static SQWork callSteps(const SQFunctionProto* p) { return 1 + SQWork(p->_code.size()); }
     void pushScriptFrame(SQClosure* c, SQInteger base, SQInteger target, bool root)
     {
         // built whole in place: a default-constructed record would be zeroed first and then written again

@@ -19,6 +19,13 @@ struct SQMemoryRefused : std::bad_alloc {
     const char* what() const noexcept override { return "the memory limit is reached"; }
 };
 
+// Thrown from work that cannot fail by itself (hashing a long text, say) when the machine must stop it
+// while a call runs: an interrupt, or the step budget spent. It unwinds like a refused allocation, and
+// the call of the native or the interpreter turns it into the error that stopped it.
+struct SQWorkStopped : std::bad_alloc {
+    const char* what() const noexcept override { return "the work is stopped"; }
+};
+
 // Counts bytes that a value of the machine takes (throws SQMemoryRefused) and gives them back.
 void sqCharge(SQSharedState* ss, size_t bytes);
 void sqCredit(SQSharedState* ss, size_t bytes);
@@ -75,7 +82,8 @@ inline void sqRelease(const SQObject& o)
 // failed store forwarding, which costs more than the instruction that made it.
 inline SQRawObjectVal sqRawOf(SQInteger i)
 {
-    static_assert(std::endian::native == std::endian::little, "the low half of raw holds nInteger and fFloat");
+    static_assert(
+        std::endian::native == std::endian::little, "the low half of raw holds nInteger and fFloat");
     return SQRawObjectVal(uint32_t(i));
 }
 inline SQRawObjectVal sqRawOf(SQFloat f)

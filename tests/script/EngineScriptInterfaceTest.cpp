@@ -287,6 +287,8 @@ TEST_F(EngineScriptInterfaceTest, ReadersOfALargeFilePayForItsBytes)
     dir.write("data/big.xml", big + "</Big>");
     vorn::vfs::CreateMountTable();
     ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
+    // what the readers pay, not how long the sanitizers' build takes to parse them
+    vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
     const std::size_t before = sq_getmemoryused(vm.Handle());
     sq_setmemorylimit(vm.Handle(), before + (std::size_t { 4 } << 20));
     EXPECT_EQ(

@@ -1,5 +1,6 @@
 #include "ScriptHostFixture.h"
 
+#include "sqwrap/CallWatch.h"
 #include "sqwrap/ScriptHooks.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -7,6 +8,7 @@
 #include "vorn/vfs/Vfs.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -46,6 +48,8 @@ TEST_F(ScriptHostTest, PrintLongerThanTheBufferArrivesWhole)
 // heard at the limit, which it is told once, and printing and erring go on without an error.
 TEST_F(ScriptHostTest, OutputPastTheLimitIsDroppedAfterOneNotice)
 {
+    // 16 MiB printed takes longer than a call's usual time in the sanitizers' build
+    vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
     ASSERT_TRUE(run(R"(local s = "x";
 for (local i = 0; i < 16; ++i) s += s;
 for (local i = 0; i <= 256; ++i) print(s);
@@ -155,6 +159,62 @@ TEST_F(ScriptHostTest, ImportFindsTheFunctionNamedLikeTheFile)
     EXPECT_TRUE(vm.ImportFunction("broken", broken).IsNull());
     EXPECT_EQ(sPrinted.size(), 1u);
     EXPECT_NE(sPrinted[0].find("broken.nut line = "), std::string::npos);
+}
+
+// A call is bounded by its thread's processor time as well as by its steps: one past its allowance ends
+// with an error however it spends the time, and the next call has its whole allowance again. A call
+// that waits (on a box the player answers, say) spends none.
+TEST_F(ScriptHostTest, ACallPastItsTimeEndsAndTheNextHasItsOwn)
+{
+    vm.SetCallStepBudget(0);
+    vm.SetCallTime(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+    sq_pushroottable(vm.Handle());
+    sq_pushstring(vm.Handle(), "wait", -1);
+    sq_newclosure(
+        vm.Handle(),
+        [](HSQUIRRELVM) -> SQInteger {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return 0;
+        },
+        0);
+    sq_newslot(vm.Handle(), -3, SQFalse);
+    sq_pop(vm.Handle(), 1);
+    for (const char* endless : { "while (true) {}", "while (true) try { for (;;); } catch (e) {}",
+             "local f = function() { return 1; }; while (true) f();" }) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(output(endless), "ERROR the call's time is up") << endless;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << endless;
+        EXPECT_EQ(output("local a = 0; for (local i = 0; i < 1000; ++i) a += i; print(a);"), "499500");
+    }
+    EXPECT_EQ(output("wait(); print(\"waited\");"), "waited");
+}
+
+// Stopping the scripts (the program quits) ends a call running on another thread and every later call;
+// so does the program's stop request, which the watching thread looks at while calls run.
+TEST_F(ScriptHostTest, StoppedScriptsEndWhereverTheyRun)
+{
+    vm.SetCallStepBudget(0);
+    vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
+    ASSERT_TRUE(run("function endless(n) { while (true) {} }"));
+    static std::atomic<bool> sRequested { false };
+    Sqwrap::CallWatch::SetStopRequest([] { return sRequested.load(); });
+    std::thread requester([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sRequested = true;
+    });
+    EXPECT_TRUE(callHeld("endless", 0).IsNull());
+    requester.join();
+    Sqwrap::CallWatch::SetStopRequest(nullptr);
+    ASSERT_EQ(sErrors, std::vector<std::string> { "the scripts are stopped" });
+
+    sq_clearinterrupt(vm.Handle(), SQ_INTERRUPT_STOP);
+    sErrors.clear();
+    std::thread loading([&] { callHeld("endless", 0); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    vm.StopScripts();
+    loading.join();
+    ASSERT_EQ(sErrors, std::vector<std::string> { "the scripts are stopped" });
+    EXPECT_EQ(output("print(\"later\");"), "ERROR the scripts are stopped");
 }
 
 // A location is built, with its level scripts, on the loading thread while the main thread calls its

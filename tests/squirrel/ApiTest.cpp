@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -198,7 +200,10 @@ SQInteger failingNative(HSQUIRRELVM v)
     return sq_throwerror(v, "native failure");
 }
 
-SQInteger silentlyFailingNative(HSQUIRRELVM) { return SQ_ERROR; }
+SQInteger silentlyFailingNative(HSQUIRRELVM)
+{
+    return SQ_ERROR;
+}
 
 // Calls its argument with errors raised, as `dofile` runs a script, and passes a failure on.
 SQInteger raisingCaller(HSQUIRRELVM v)
@@ -580,6 +585,60 @@ TEST_F(Api, AStepBudgetEndsScriptsThatWouldRunForEver)
     sq_setstepbudget(v(), 10000);
     EXPECT_FALSE(vm.run("seterrorhandler(function(e) { for (;;); }); throw 1;"))
         << "the script's own handler";
+}
+
+// An interrupt raised from another thread ends a script wherever it goes round, natives that call back
+// included, with the error of its reason; it stays raised, so no handler gets past it, until cleared.
+TEST_F(Api, AnInterruptEndsScriptsWhereverTheyRun)
+{
+    const char* endless[] = {
+        "for (;;);",
+        "while (true) { try { throw 1; } catch (e) { } }",
+        "local f = function() { try { for (;;); } catch (e) { for (;;); } }; while (true) try f(); catch (e) "
+        "{ }",
+        "local f = function(n) { return n + 1; }; local i = 0; while (true) i = f(i);",
+        "local t = newthread(function() { for (;;); }); t.call();",
+        "local g = function() { for (;;) yield 1; }(); foreach (v in g);",
+        "[3, 1, 2].sort(function(a, b) { for (;;); });",
+        "local a = array(1000, 1); while (true) a.apply(@(x) x);",
+    };
+    for (const auto& [reason, error] : { std::pair { SQ_INTERRUPT_TIME, "the call's time is up" },
+             std::pair { SQ_INTERRUPT_STOP, "the scripts are stopped" } }) {
+        for (const char* script : endless) {
+            std::thread raiser([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                sq_interrupt(v(), reason);
+            });
+            vm.runtimeError.clear();
+            EXPECT_FALSE(vm.run(script)) << script;
+            raiser.join();
+            EXPECT_EQ(vm.runtimeError, error) << script;
+            EXPECT_EQ(sq_getinterrupt(v()), reason);
+            EXPECT_FALSE(vm.run("for (local i = 0; i < 2; ++i);")) << "still raised";
+            sq_clearinterrupt(v(), reason);
+        }
+    }
+    EXPECT_TRUE(vm.run("local a = 0; for (local i = 0; i < 1000; ++i) a += i;"));
+}
+
+// Budgets and charges are counts of work that never narrow to a script integer: a budget past the
+// integers' end holds, and a charge that is negative or past any budget spends it rather than
+// refilling it.
+TEST_F(Api, BudgetsAndChargesAreWideAndChecked)
+{
+    sq_setstepbudget(v(), 5'000'000'000LL);
+    EXPECT_EQ(sq_getstepbudget(v()), 5'000'000'000LL);
+    EXPECT_EQ(sq_chargesteps(v(), 3'000'000'000LL), SQ_OK);
+    EXPECT_EQ(sq_getstepbudget(v()), 2'000'000'000LL);
+    EXPECT_EQ(sq_chargebytes(v(), -64), SQ_ERROR);
+    EXPECT_EQ(sq_getstepbudget(v()), -1);
+    EXPECT_FALSE(vm.run("local a = 1;")) << "spent for good";
+    sq_setstepbudget(v(), 1000);
+    EXPECT_EQ(sq_chargesteps(v(), (1LL << 62) + 1), SQ_ERROR);
+    EXPECT_EQ(sq_getstepbudget(v()), -1);
+    sq_setstepbudget(v(), 0);
+    EXPECT_EQ(sq_chargesteps(v(), 1LL << 62), SQ_OK) << "without a budget nothing is spent";
+    EXPECT_TRUE(vm.run("local a = 1;"));
 }
 
 TEST_F(Api, FloatsBeyondTheIntegersTurnIntoTheLowestInteger)
