@@ -1,8 +1,15 @@
 // Our Squirrel against Lua 5.4 on the same algorithms, each written the usual way in its language:
 // where the languages differ, both sides do the same work (both arrays grow one element at a time;
 // both loops over an array are while loops that read its length in every test of the condition,
-// as Lua's counted for reads it once). The target: the
-// geometric mean of the Squirrel/Lua time ratios at most 1.0, and no case above 1.3.
+// as Lua's counted for reads it once).
+//
+// Squirrel runs as the game runs its scripts: each case is one call through the game's script host,
+// within the step budget and the time allowance the game gives one call (so each case is sized to fit
+// them), counted and watched as the game's calls are. Lua runs plain, and again with a count hook
+// every as many instructions as our budget allows one call, the peer's way of bounding a script.
+// The target, against plain Lua: the geometric mean of the Squirrel/Lua time ratios at most 1.0, and
+// no case above 1.3.
+#include "GameScriptPeer.h"
 #include "ScriptPeers.h"
 
 #include <benchmark/benchmark.h>
@@ -166,84 +173,55 @@ function makeKeys(n)
 end
 )";
 
-constexpr int kFib = 27;
-constexpr int kLoop = 10000000;
-constexpr int kArray = 1000000;
-constexpr int kKeys = 100000;
-constexpr int kCalls = 1000000;
-constexpr int kStringParts = 20000;
+// Sized so that each Squirrel call fits the game's budget of steps for one call.
+constexpr int kFib = 24;
+constexpr int kLoop = 1000000;
+constexpr int kArray = 300000;
+constexpr int kLenLoop = 500000;
+constexpr int kKeys = 50000;
+constexpr int kCalls = 400000;
+constexpr int kStringParts = 4000;
 
-template <int N> void squirrelRun(benchmark::State& state, const char* name)
+// Lua bounded as our budget bounds a call: a hook every that many instructions.
+void luaCountHook(lua_State*, lua_Debug*) { }
+constexpr int kLuaHookCount = int(Sqwrap::VM::kCallStepBudget);
+
+enum class Lua { Plain, CountHook };
+
+void bound(LuaPeer& lua, Lua kind)
 {
-    SquirrelPeer sq(kSquirrelSource);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(sq.run(name, N));
+    if (kind == Lua::CountHook)
+        lua_sethook(lua.state(), luaCountHook, LUA_MASKCOUNT, kLuaHookCount);
 }
 
-template <int N> void luaRun(benchmark::State& state, const char* name)
+void squirrelRun(benchmark::State& state, const char* name, int n)
+{
+    GameScriptPeer sq(kSquirrelSource);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sq.run(name, n));
+}
+
+void luaRun(benchmark::State& state, Lua kind, const char* name, int n)
 {
     LuaPeer lua(kLuaSource);
+    bound(lua, kind);
     for (auto _ : state)
-        benchmark::DoNotOptimize(lua.run(name, N));
-}
-
-void BM_Squirrel_Fib27(benchmark::State& s)
-{
-    squirrelRun<kFib>(s, "fib");
-}
-void BM_Lua_Fib27(benchmark::State& s)
-{
-    luaRun<kFib>(s, "fib");
-}
-void BM_Squirrel_NumericLoop(benchmark::State& s)
-{
-    squirrelRun<kLoop>(s, "numericLoop");
-}
-void BM_Lua_NumericLoop(benchmark::State& s)
-{
-    luaRun<kLoop>(s, "numericLoop");
-}
-void BM_Squirrel_ArrayFillSum(benchmark::State& s)
-{
-    squirrelRun<kArray>(s, "arrayFillSum");
-}
-void BM_Lua_ArrayFillSum(benchmark::State& s)
-{
-    luaRun<kArray>(s, "arrayFillSum");
-}
-void BM_Squirrel_MethodCalls(benchmark::State& s)
-{
-    squirrelRun<kCalls>(s, "methodCalls");
-}
-void BM_Lua_MethodCalls(benchmark::State& s)
-{
-    luaRun<kCalls>(s, "methodCalls");
-}
-void BM_Squirrel_StringBuild(benchmark::State& s)
-{
-    squirrelRun<kStringParts>(s, "stringBuild");
-}
-void BM_Lua_StringBuild(benchmark::State& s)
-{
-    luaRun<kStringParts>(s, "stringBuild");
+        benchmark::DoNotOptimize(lua.run(name, n));
 }
 
 // The input is made once by `make`; the timed part runs `name` over it.
 void squirrelOver(benchmark::State& state, const char* make, int n, const char* name)
 {
-    SquirrelPeer sq(kSquirrelSource);
-    sq_pushinteger(sq.vm(), n);
-    sq.call(make);
-    for (auto _ : state) {
-        sq_push(sq.vm(), -1);
-        sq.call(name);
-        benchmark::DoNotOptimize(sq.integerResult());
-    }
+    GameScriptPeer sq(kSquirrelSource);
+    const Sqwrap::Object input = sq.call(make, SQInteger(n));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sq.call(name, input));
 }
 
-void luaOver(benchmark::State& state, const char* make, int n, const char* name)
+void luaOver(benchmark::State& state, Lua kind, const char* make, int n, const char* name)
 {
     LuaPeer lua(kLuaSource);
+    bound(lua, kind);
     lua_pushinteger(lua.state(), n);
     lua.call(make);
     for (auto _ : state) {
@@ -253,37 +231,55 @@ void luaOver(benchmark::State& state, const char* make, int n, const char* name)
     }
 }
 
+// Each case: Squirrel as the game runs it, Lua, Lua with the count hook.
+#define SCRIPT_CASE(Case, name, n)                                                                           \
+    void BM_Squirrel_##Case(benchmark::State& s)                                                             \
+    {                                                                                                        \
+        squirrelRun(s, name, n);                                                                             \
+    }                                                                                                        \
+    void BM_Lua_##Case(benchmark::State& s)                                                                  \
+    {                                                                                                        \
+        luaRun(s, Lua::Plain, name, n);                                                                      \
+    }                                                                                                        \
+    void BM_LuaCountHook_##Case(benchmark::State& s)                                                         \
+    {                                                                                                        \
+        luaRun(s, Lua::CountHook, name, n);                                                                  \
+    }
+// The same for a case over an input made beforehand.
+#define SCRIPT_CASE_OVER(Case, make, n, name)                                                                \
+    void BM_Squirrel_##Case(benchmark::State& s)                                                             \
+    {                                                                                                        \
+        squirrelOver(s, make, n, name);                                                                      \
+    }                                                                                                        \
+    void BM_Lua_##Case(benchmark::State& s)                                                                  \
+    {                                                                                                        \
+        luaOver(s, Lua::Plain, make, n, name);                                                               \
+    }                                                                                                        \
+    void BM_LuaCountHook_##Case(benchmark::State& s)                                                         \
+    {                                                                                                        \
+        luaOver(s, Lua::CountHook, make, n, name);                                                           \
+    }
+
+SCRIPT_CASE(Fib, "fib", kFib)
+SCRIPT_CASE(NumericLoop, "numericLoop", kLoop)
+SCRIPT_CASE(ArrayFillSum, "arrayFillSum", kArray)
+SCRIPT_CASE_OVER(ArrayLenLoop, "makeNumbers", kLenLoop, "arrayLenLoop")
 // Inserts the keys into a new table and looks each one up.
-void BM_Squirrel_TableStringKeys(benchmark::State& s)
-{
-    squirrelOver(s, "makeKeys", kKeys, "tableKeys");
-}
-void BM_Lua_TableStringKeys(benchmark::State& s)
-{
-    luaOver(s, "makeKeys", kKeys, "tableKeys");
-}
-void BM_Squirrel_ArrayLenLoop(benchmark::State& s)
-{
-    squirrelOver(s, "makeNumbers", kArray, "arrayLenLoop");
-}
-void BM_Lua_ArrayLenLoop(benchmark::State& s)
-{
-    luaOver(s, "makeNumbers", kArray, "arrayLenLoop");
-}
+SCRIPT_CASE_OVER(TableStringKeys, "makeKeys", kKeys, "tableKeys")
+SCRIPT_CASE(MethodCalls, "methodCalls", kCalls)
+SCRIPT_CASE(StringBuild, "stringBuild", kStringParts)
 
 } // namespace
 
-BENCHMARK(BM_Squirrel_Fib27)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua_Fib27)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Squirrel_NumericLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua_NumericLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Squirrel_ArrayFillSum)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua_ArrayFillSum)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Squirrel_ArrayLenLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua_ArrayLenLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Squirrel_TableStringKeys)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua_TableStringKeys)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Squirrel_MethodCalls)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua_MethodCalls)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Squirrel_StringBuild)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua_StringBuild)->Unit(benchmark::kMillisecond);
+#define REGISTER_SCRIPT_CASE(Case)                                                                           \
+    BENCHMARK(BM_Squirrel_##Case)->Unit(benchmark::kMicrosecond);                                            \
+    BENCHMARK(BM_Lua_##Case)->Unit(benchmark::kMicrosecond);                                                 \
+    BENCHMARK(BM_LuaCountHook_##Case)->Unit(benchmark::kMicrosecond);
+
+REGISTER_SCRIPT_CASE(Fib)
+REGISTER_SCRIPT_CASE(NumericLoop)
+REGISTER_SCRIPT_CASE(ArrayFillSum)
+REGISTER_SCRIPT_CASE(ArrayLenLoop)
+REGISTER_SCRIPT_CASE(TableStringKeys)
+REGISTER_SCRIPT_CASE(MethodCalls)
+REGISTER_SCRIPT_CASE(StringBuild)
