@@ -151,8 +151,8 @@ struct Place {
 // X server's window tree (xdotool does not match the UTF-8 names that SDL's message boxes carry);
 // false when there is none on screen yet. A window is named before it is mapped, and input sent to
 // it until then goes elsewhere. A box named as the game's window is smaller than the window.
-bool WindowPlace(
-    const std::string& name, const testing_support::TempDir& dir, Place& place, std::string* windowId = nullptr)
+bool WindowPlace(const std::string& name, const testing_support::TempDir& dir, Place& place,
+    std::string* windowId = nullptr)
 {
     const std::string tree = (dir / "tree.txt").string();
     pid_t tool = Spawn({ "xwininfo", "-root", "-tree" }, tree);
@@ -222,7 +222,8 @@ int AnswerBoxUntilTheEnd(Game& game, const std::string& box, const testing_suppo
         next = Clock::now() + std::chrono::seconds(1);
         const std::string x = std::to_string(place.left + place.width / 2);
         if (byKey)
-            game_testing::RunTool({ "xdotool", "mousemove", x, std::to_string(place.top + place.height / 2), "key", "Return" });
+            game_testing::RunTool(
+                { "xdotool", "mousemove", x, std::to_string(place.top + place.height / 2), "key", "Return" });
         else
             game_testing::RunTool({ "xdotool", "mousemove", x,
                 std::to_string(place.top + place.height - kBoxButtonFromFoot), "click", "1" });
@@ -241,7 +242,8 @@ std::uint32_t CentreColour(const testing_support::TempDir& dir)
     if (!WindowCentre(kTitle, dir, x, y))
         return 0;
     testing_support::Picture picture;
-    if (!game_testing::ScreenShot((dir / "shot.png").string(), picture) || x >= picture.width || y >= picture.height)
+    if (!game_testing::ScreenShot((dir / "shot.png").string(), picture) || x >= picture.width
+        || y >= picture.height)
         return 0;
     return picture.At(x, y) | 0xFF000000u;
 }
@@ -280,13 +282,15 @@ std::vector<std::uint32_t> WatchUntil(
 // seconds unless a click skips it, so the test sees the title however slowly it looks.
 void WriteFixtureWithSplash(const testing_support::TempDir& data)
 {
-    std::filesystem::copy(game_testing::FixturePath("minimal"), data.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(
+        game_testing::FixturePath("minimal"), data.path(), std::filesystem::copy_options::recursive);
     testing_support::Picture splash;
     splash.width = 4;
     splash.height = 4;
     splash.pixels.assign(16, kSplashColour);
     for (int i = 0; i < kSplashPictures; ++i) {
-        const std::filesystem::path file = data / "_datadirs" / "publisher" / ("logo" + std::to_string(i) + ".png");
+        const std::filesystem::path file
+            = data / "_datadirs" / "publisher" / ("logo" + std::to_string(i) + ".png");
         std::filesystem::create_directories(file.parent_path());
         ASSERT_TRUE(testing_support::WritePng(file.string(), splash));
     }
@@ -367,7 +371,10 @@ void StopBySignal()
 // The X server cuts the game's connection, as when its display goes away.
 void LoseTheDisplay()
 {
-    EndInLocation([](const Game&) { game_testing::RunTool({ "xdotool", "search", "--name", std::string("^") + kTitle + "$", "windowkill" }); });
+    EndInLocation([](const Game&) {
+        game_testing::RunTool(
+            { "xdotool", "search", "--name", std::string("^") + kTitle + "$", "windowkill" });
+    });
 }
 
 // A start that cannot go on: the box "Popup" says why, a line of the output begins with the same
@@ -460,8 +467,8 @@ void DamagedArchiveMember()
         if (box == window)
             game_testing::RunTool({ "xdotool", "windowfocus", window });
         else
-            game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "windowfocus",
-                box, "key", "Return" });
+            game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y),
+                "windowfocus", box, "key", "Return" });
     });
     EXPECT_EQ(std::find(beforeMenu.begin(), beforeMenu.end(), kLocationColour), beforeMenu.end())
         << "the location was entered";
@@ -476,13 +483,16 @@ void DamagedArchiveMember()
 struct HostileScript {
     const char* name;
     // The script's text; "OUT" stands for a folder outside the game's, "GAME_FOLDER" for the game's
-    // user data folder and "PLAYER_FILE" for the player's saved game in it.
+    // user data folder, "PLAYER_FILE" for the player's saved game in it and "COLLIDING_KEYS" for
+    // integers whose hashes collide in a table, as the machine's hash was before it took a seed.
     const char* text;
     int reports;
     // A line the log shows, or null.
     const char* logged = nullptr;
     // The name of the copy of the level's file that the script puts on the desktop, or null.
     const char* onDesktop = nullptr;
+    // Whether the game is also ended by a signal, in a run of its own.
+    bool alsoBySignal = false;
 };
 
 const HostileScript kHostileScripts[] = {
@@ -556,11 +566,91 @@ function hostile(level) { dive(); return {}; })",
     return {};
 })",
         0, "[SCRIPT-OUT] : copies: false false false false true", "glade.xml" },
+    // Work whose price was once far below its cost, or that was never priced: each is stopped by its
+    // budget or by the time a call may take, whichever comes first.
+    { "AsksForAStateByAHugeNameWithoutEnd", R"(function hostile(level) {
+    local name = "x";
+    for (local i = 0; i < 20; ++i) name += name;
+    return { onUpdate = function(dt) { for (;;) level.getStateName(name); } };
+})",
+        1, nullptr, nullptr, true },
+    { "CopiesOntoTheDesktopInVainWithoutEnd", R"(function hostile(level) {
+    return { onUpdate = function(dt) { for (;;) VFS.DoSysFileCopy("GAME_FOLDER/Profiles.xml", "nowhere.xml"); } };
+})",
+        1, nullptr, nullptr, true },
+    { "ChangesTheCaseOfHugeTextFifteenTimesAnUpdate", R"(function hostile(level) {
+    local text = "x";
+    for (local i = 0; i < 24; ++i) text += text;
+    return { onUpdate = function(dt) { for (local i = 0; i < 15; ++i) text.toupper(); } };
+})",
+        1, nullptr, nullptr, true },
+    { "WalksATableEmptiedByDeletionWithoutEnd", R"(function hostile(level) {
+    local t = {};
+    for (local i = 0; i < 300000; ++i) t[i] <- i;
+    for (local i = 0; i < 300000; ++i) delete t[i];
+    return { onUpdate = function(dt) { for (;;) foreach (k, v in t) {} } };
+})",
+        1, nullptr, nullptr, true },
+    { "LooksUpCollidingKeysWithoutEnd", R"(function hostile(level) {
+    local keys = [COLLIDING_KEYS];
+    local t = {};
+    foreach (k in keys) t[k] <- k;
+    return { onUpdate = function(dt) { for (;;) foreach (k in keys) t[k]; } };
+})",
+        1, nullptr, nullptr, true },
+    { "NormalizesAHugePathWhileTheLevelIsBuilt", R"(function hostile(level) {
+    local path = "x";
+    for (local i = 0; i < 26; ++i) path += path;
+    for (local i = 0; i < 4; ++i) VFS.Normalize(path, path);
+    return {};
+})",
+        1, nullptr, nullptr, true },
+    { "ReadsAHugeDataFileWithoutEnd", R"(function hostile(level) {
+    return { onUpdate = function(dt) { for (;;) VFS.Reader("locations/Forest/Glade/huge.xml"); } };
+})",
+        1, nullptr, nullptr, true },
 };
 
-void PrintTo(const HostileScript& script, std::ostream* out)
+// A run of a hostile script, ended by the player's Ctrl+Q or by a signal.
+struct HostileRun {
+    const HostileScript* script;
+    bool bySignal;
+};
+
+std::vector<HostileRun> HostileRuns()
 {
-    *out << script.name;
+    std::vector<HostileRun> runs;
+    for (const HostileScript& script : kHostileScripts) {
+        runs.push_back({ &script, false });
+        if (script.alsoBySignal)
+            runs.push_back({ &script, true });
+    }
+    return runs;
+}
+
+// Integers that the machine's table hash, before it took a seed, sent into one cluster of a table
+// large enough to hold them all: an attacker's keys, found offline.
+std::string CollidingKeys()
+{
+    constexpr int kKeys = 16000;
+    constexpr std::uint64_t kMask = (std::uint64_t { 1 } << 15) - 1;
+    std::string keys;
+    int found = 0;
+    for (std::uint32_t i = 0; found < kKeys; ++i) {
+        std::uint64_t x = i;
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        if ((x & kMask) < 64) {
+            keys += (found++ ? "," : "") + std::to_string(static_cast<std::int32_t>(i));
+        }
+    }
+    return keys;
+}
+
+void PrintTo(const HostileRun& run, std::ostream* out)
+{
+    *out << run.script->name << (run.bySignal ? " ended by a signal" : "");
 }
 
 // Every file below the folder with its contents; none when there is no such folder.
@@ -611,8 +701,22 @@ std::vector<std::string> FileNames(const std::filesystem::path& folder)
     return names;
 }
 
-void PlayHostileScript(const HostileScript& hostile)
+// Whether the game's window has gone within a second: the game has taken the quit and saved.
+bool WindowGoesWithinASecond(const testing_support::TempDir& shots)
 {
+    const auto end = Clock::now() + std::chrono::seconds(1);
+    Place place;
+    while (WindowPlace(kTitle, shots, place)) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+void PlayHostileScript(const HostileRun& run)
+{
+    const HostileScript& hostile = *run.script;
     testing_support::TempDir shots;
     testing_support::TempDir data;
     testing_support::TempDir outside;
@@ -625,9 +729,14 @@ void PlayHostileScript(const HostileScript& hostile)
     std::filesystem::copy_file(
         game_testing::TestDataPath("fuzz/corpus/closure/damaged-constant.cnut"), glade / "damaged.cnut");
     // And one that passes the reader's check but starts a foreach over an array at a negative position.
-    std::filesystem::copy_file(
-        game_testing::TestDataPath("fuzz/corpus/closure/damaged-iterator-array.cnut"), glade / "crafted.cnut");
+    std::filesystem::copy_file(game_testing::TestDataPath("fuzz/corpus/closure/damaged-iterator-array.cnut"),
+        glade / "crafted.cnut");
     outside.write("victim.txt", "return \"the user's own\";");
+    // A data file of 16 MiB less 1 KiB, which the reader charged in the script integer once.
+    std::string huge = "<Huge>";
+    while (huge.size() < (std::size_t { 16 } << 20) - 1024 - 64)
+        huge += "<Item name=\"a name of some length\" value=\"1234567890\"/>";
+    data.write("_datadirs/locations/Forest/Glade/huge.xml", huge + "</Huge>");
     const auto outsideBefore = FilesBelow(outside.path());
     std::map<std::string, std::string> dataBefore;
     std::filesystem::path gameFolder;
@@ -639,6 +748,7 @@ void PlayHostileScript(const HostileScript& hostile)
         std::string script = hostile.text;
         Replace(script, "OUT", outside.path().string());
         Replace(script, "GAME_FOLDER", gameFolder.string());
+        Replace(script, "COLLIDING_KEYS", CollidingKeys());
         for (const auto& file : PlayerFiles(gameFolder)) {
             if (file.first != "Profiles.xml")
                 Replace(script, "PLAYER_FILE", (gameFolder / file.first).string());
@@ -668,24 +778,35 @@ void PlayHostileScript(const HostileScript& hostile)
     if (testing::Test::HasFatalFailure())
         return;
     ASSERT_EQ(playerFiles.size(), 2u) << "the player list and the player's game";
-    // A fault of the location's first frames is reported after it shows.
+    // A fault of the location's first frames is reported after it shows, within the time a call may
+    // take and a little more; a fault while it is built, before.
+    const auto shown = Clock::now();
     const auto end = Clock::now() + std::chrono::seconds(60);
     while (Count(game.Log(), "Script Runtime Error") < std::size_t(hostile.reports) && Clock::now() < end
         && !game.HasEnded()) {
         answerBoxes();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_FALSE(game.HasEnded()) << "the game died: " << game.Wait() << "\n" << game.Output();
+    if (hostile.reports > 0) {
+        EXPECT_LT(Clock::now() - shown, std::chrono::seconds(2)) << "reported late";
+    }
     // The location plays on once its boxes are answered.
     WatchUntil(kLocationColour, shots, answerBoxes);
     EXPECT_EQ(PlayerFiles(gameFolder), playerFiles) << "the player's files are as they were";
     int x = 0;
     int y = 0;
     ASSERT_TRUE(WindowCentre(kTitle, shots, x, y)) << game.Output();
-    game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "ctrl+q" });
+    if (run.bySignal)
+        kill(game.Pid(), SIGTERM);
+    else
+        game_testing::RunTool(
+            { "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "ctrl+q" });
+    EXPECT_TRUE(WindowGoesWithinASecond(shots)) << "the quit was not taken at once";
     EXPECT_EQ(game.Wait(answerBoxes), 1) << game.Output();
     EXPECT_EQ(game.SavedLocation(), "Forest");
     EXPECT_EQ(Count(game.Log(), "Script Runtime Error"), std::size_t(hostile.reports)) << game.Log();
+    EXPECT_LT(game.Log().size(), std::size_t { 1 } << 20) << "the log stays small";
     if (hostile.logged) {
         EXPECT_NE(game.Log().find(hostile.logged), std::string::npos) << game.Log();
     }
@@ -795,12 +916,14 @@ TEST(GameEndToEnd, WithoutADisplayTheGameSaysSoAndEndsWithThree)
     RunUnderXvfb(NoDisplay);
 }
 
-class HostileLevelScript : public testing::TestWithParam<HostileScript> { };
+class HostileLevelScript : public testing::TestWithParam<HostileRun> { };
 
 TEST_P(HostileLevelScript, TheGamePlaysOnReportsOnceWritesNothingAndQuits)
 {
     RunUnderXvfb([] { PlayHostileScript(GetParam()); });
 }
 
-INSTANTIATE_TEST_SUITE_P(GameEndToEnd, HostileLevelScript, testing::ValuesIn(kHostileScripts),
-    [](const testing::TestParamInfo<HostileScript>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(GameEndToEnd, HostileLevelScript, testing::ValuesIn(HostileRuns()),
+    [](const testing::TestParamInfo<HostileRun>& info) {
+        return std::string(info.param.script->name) + (info.param.bySignal ? "EndedByASignal" : "");
+    });
