@@ -594,20 +594,24 @@ TEST_F(Api, AnInterruptEndsScriptsWhereverTheyRun)
     const char* endless[] = {
         "for (;;);",
         "while (true) { try { throw 1; } catch (e) { } }",
-        "local f = function() { try { for (;;); } catch (e) { for (;;); } }; while (true) try f(); catch (e) "
-        "{ }",
+        ("local f = function() { try { for (;;); } catch (e) { for (;;); } }; "
+         "while (true) try f(); catch (e) { }"),
         "local f = function(n) { return n + 1; }; local i = 0; while (true) i = f(i);",
         "local t = newthread(function() { for (;;); }); t.call();",
         "local g = function() { for (;;) yield 1; }(); foreach (v in g);",
         "[3, 1, 2].sort(function(a, b) { for (;;); });",
         "local a = array(1000, 1); while (true) a.apply(@(x) x);",
     };
-    for (const auto& [reason, error] : { std::pair { SQ_INTERRUPT_TIME, "the call's time is up" },
-             std::pair { SQ_INTERRUPT_STOP, "the scripts are stopped" } }) {
+    const struct {
+        SQInteger reason;
+        const char* error;
+    } reasons[] = { { SQ_INTERRUPT_TIME, "the call's time is up" },
+        { SQ_INTERRUPT_STOP, "the scripts are stopped" } };
+    for (const auto& [reason, error] : reasons) {
         for (const char* script : endless) {
-            std::thread raiser([&] {
+            std::thread raiser([this, raised = reason] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                sq_interrupt(v(), reason);
+                sq_interrupt(v(), raised);
             });
             vm.runtimeError.clear();
             EXPECT_FALSE(vm.run(script)) << script;
