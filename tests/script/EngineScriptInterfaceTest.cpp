@@ -282,7 +282,7 @@ TEST_F(EngineScriptInterfaceTest, ReadersOfALargeFilePayForItsBytes)
 {
     testing_support::TempDir dir;
     std::string big = "<Big>";
-    while (big.size() < (std::size_t { 256 } << 10))
+    while (big.size() < (std::size_t { 64 } << 10))
         big += "<Item name=\"a fairly long name\" value=\"1234567890\"/>";
     dir.write("data/big.xml", big + "</Big>");
     vorn::vfs::CreateMountTable();
@@ -290,7 +290,8 @@ TEST_F(EngineScriptInterfaceTest, ReadersOfALargeFilePayForItsBytes)
     // what the readers pay, not how long the sanitizers' build takes to parse them
     vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
     const std::size_t before = sq_getmemoryused(vm.Handle());
-    sq_setmemorylimit(vm.Handle(), before + (std::size_t { 4 } << 20));
+    // a kept reader of the file holds about four times its bytes
+    sq_setmemorylimit(vm.Handle(), before + (std::size_t { 384 } << 10));
     EXPECT_EQ(
         output(
             "local keep = []; for (local i = 0; i < 100000; ++i) keep.append(VFS.Reader(\"data/big.xml\"));"),
@@ -300,7 +301,7 @@ TEST_F(EngineScriptInterfaceTest, ReadersOfALargeFilePayForItsBytes)
         "ERROR the step budget is spent");
     EXPECT_EQ(output("local r = VFS.Reader(\"data/big.xml\"); print(r.enterSection(\"Big\"))"), "true");
     sq_collectgarbage(vm.Handle());
-    EXPECT_LT(sq_getmemoryused(vm.Handle()), before + (std::size_t { 256 } << 10));
+    EXPECT_LT(sq_getmemoryused(vm.Handle()), before + (std::size_t { 64 } << 10));
     vorn::vfs::DestroyMountTable();
 }
 
