@@ -103,7 +103,8 @@ bool StackIO<nstd::string>::Get(HSQUIRRELVM vm, SQInteger idx, nstd::string* des
     }
     nstd::string copy;
     copy.reserve(size);
-    for (std::size_t done = 0; done < size;) {
+    std::size_t done = 0;
+    do {
         const std::size_t piece = std::min(kWorkPiece, size - done);
         if (!PayForText(vm, SQWork(piece))) {
             sq_pop(vm, 1);
@@ -111,7 +112,7 @@ bool StackIO<nstd::string>::Get(HSQUIRRELVM vm, SQInteger idx, nstd::string* des
         }
         copy.append(text + done, piece);
         done += piece;
-    }
+    } while (done < size);
     sq_pop(vm, 1);
     *dest = std::move(copy);
     return true;
