@@ -60,13 +60,17 @@ template <typename T> void DefaultConstruct(void* storage)
 template <typename T> SQInteger ConstructNative(HSQUIRRELVM vm)
 {
     if constexpr (std::is_default_constructible_v<T>) {
+        if (!PayForCall(vm))
+            return SQ_ERROR;
         // A constructor that throws (a charge refused by the memory limit) leaves no storage behind.
         std::unique_ptr<void, void (*)(void*)> storage(
             ::operator new(sizeof(T)), [](void* p) { ::operator delete(p); });
         SQInteger result
             = ConstructInstance(vm, KeyOf<T>(), storage.get(), DefaultConstruct<T>, OwnedRelease<T>());
         Adopt(static_cast<T*>(storage.release()));
-        return result;
+        // Arguments whose reading was refused its charge give the error that stopped the script
+        // rather than an object with default values.
+        return WorkStopped(vm) ? SQ_ERROR : result;
     } else {
         // made only by native code: a script-side instance carries no object
         return 0;

@@ -33,16 +33,31 @@ CallingScope::~CallingScope()
     tCalling = mPrevious;
 }
 
+bool PayForCall(HSQUIRRELVM vm)
+{
+    return SQ_SUCCEEDED(sq_chargesteps(vm, kCallSteps));
+}
+
+bool WorkStopped(HSQUIRRELVM vm)
+{
+    // A charge of nothing sees the budget and the interrupt as every charge does.
+    return SQ_FAILED(sq_chargesteps(vm, 0));
+}
+
 SQInteger Dispatch(HSQUIRRELVM vm)
 {
     const CallingScope calling(vm);
+    if (!PayForCall(vm))
+        return SQ_ERROR;
     SQUserPointer p = nullptr;
     if (SQ_FAILED(sq_getuserpointer(vm, -1, &p)) || !p)
         return Fail(vm);
     auto* invoker = static_cast<Invoker*>(p);
     if (!invoker->Check(vm))
         return Fail(vm);
-    int result = invoker->Call(vm);
+    const int result = invoker->Call(vm);
+    if (WorkStopped(vm))
+        return SQ_ERROR;
     return result < 0 ? Fail(vm) : result;
 }
 

@@ -34,6 +34,20 @@ SQInteger Dispatch(HSQUIRRELVM vm);
 // its data.
 HSQUIRRELVM CallingVM();
 
+// What a call of a bound native costs beyond the instructions that make it, in steps (measured
+// against plain instructions, bench/BindingBudgetBench.cpp): the check and reading of its arguments,
+// the native's own work on short data, the pushing of its result. Paid before anything else, so that
+// calls the native refuses pay too.
+constexpr SQWork kCallSteps = 32;
+// Charges the machine for a call: false, with the error that stops the script raised, when its
+// budget does not cover it or it is interrupted.
+bool PayForCall(HSQUIRRELVM vm);
+
+// Whether the machine's work is stopped: its step budget is spent or it is interrupted; the error
+// that says why is then raised. A native whose charge was refused leaves the machine so, and fails
+// with that error whatever it returned.
+bool WorkStopped(HSQUIRRELVM vm);
+
 // Makes vm the calling machine while it exists.
 class CallingScope {
 public:
@@ -96,12 +110,14 @@ protected:
 
 namespace detail {
 
-// Reads the arguments from slot First on and calls; pushes a result.
-template <int First, typename R, typename... Args, typename Call, std::size_t... I>
-int ReadAndCall(HSQUIRRELVM vm, Call&& call, std::index_sequence<I...>)
+// Reads the arguments from slot First on and, when the gate lets them through, calls; pushes a result.
+template <int First, typename R, typename... Args, typename Call, typename Gate, std::size_t... I>
+int ReadAndCall(HSQUIRRELVM vm, Call&& call, Gate&& gate, std::index_sequence<I...>)
 {
     std::tuple<ArgStorage<Args>...> args;
     if (!(StackGet<Args>(vm, First + SQInteger(I), &std::get<I>(args)) && ...))
+        return -1;
+    if (!gate(std::get<I>(args)...))
         return -1;
     if constexpr (std::is_void_v<R>) {
         call(std::get<I>(args)...);
@@ -111,7 +127,14 @@ int ReadAndCall(HSQUIRRELVM vm, Call&& call, std::index_sequence<I...>)
     }
 }
 
+constexpr auto kOpenGate = [](const auto&...) { return true; };
+
 } // namespace detail
+
+// What a method costs beyond the call: a callable of the instance and the arguments read, giving the
+// steps its native work takes (a lookup that walks the object's lists, a path looked up in files).
+// NoPrice adds nothing.
+struct NoPrice { };
 
 // A free function; its arguments start at slot First (2 after "this", 1 when the first parameter is
 // the instance itself).
@@ -127,59 +150,73 @@ protected:
     int DoCall(HSQUIRRELVM vm)
     {
         return detail::ReadAndCall<First, R, Args...>(
-            vm, [this](auto&&... a) -> R { return mFn(a...); }, std::index_sequence_for<Args...> {});
+            vm, [this](auto&&... a) -> R { return mFn(a...); }, detail::kOpenGate,
+            std::index_sequence_for<Args...> {});
     }
 
 private:
     Fn mFn;
 };
 
-// A member function of C called on the instance at slot 1; the arguments start at slot 2.
-template <typename F> class MemFunPolicy;
+// A member function of C called on the instance at slot 1; the arguments start at slot 2. The price,
+// when there is one, is charged once the arguments are read, before the call.
+template <typename F, typename Price = NoPrice> class MemFunPolicy;
 
-template <typename R, typename C, typename... Args> class MemFunPolicy<R (C::*)(Args...)> {
+namespace detail {
+
+template <typename C, typename R, typename... Args, typename Fn, typename Price>
+int CallMethod(HSQUIRRELVM vm, Fn fn, const Price& price)
+{
+    C* self = nullptr;
+    // a method cannot run without its object
+    if (!StackGet<C*>(vm, 1, &self) || !self)
+        return -1;
+    const auto pay = [&](const auto&... a) {
+        if constexpr (std::is_same_v<Price, NoPrice>)
+            return true;
+        else
+            return SQ_SUCCEEDED(sq_chargesteps(vm, price(*self, a...)));
+    };
+    return ReadAndCall<2, R, Args...>(
+        vm, [&](auto&&... a) -> R { return (self->*fn)(a...); }, pay, std::index_sequence_for<Args...> {});
+}
+
+} // namespace detail
+
+template <typename R, typename C, typename... Args, typename Price>
+class MemFunPolicy<R (C::*)(Args...), Price> {
 public:
     using Fn = R (C::*)(Args...);
-    explicit MemFunPolicy(Fn fn)
+    explicit MemFunPolicy(Fn fn, Price price = {})
         : mFn(fn)
+        , mPrice(price)
     {
     }
 
 protected:
-    int DoCall(HSQUIRRELVM vm)
-    {
-        C* self = nullptr;
-        // a method cannot run without its object
-        if (!StackGet<C*>(vm, 1, &self) || !self)
-            return -1;
-        return detail::ReadAndCall<2, R, Args...>(
-            vm, [&](auto&&... a) -> R { return (self->*mFn)(a...); }, std::index_sequence_for<Args...> {});
-    }
+    int DoCall(HSQUIRRELVM vm) { return detail::CallMethod<C, R, Args...>(vm, mFn, mPrice); }
 
 private:
     Fn mFn;
+    Price mPrice;
 };
 
-template <typename R, typename C, typename... Args> class MemFunPolicy<R (C::*)(Args...) const> {
+template <typename R, typename C, typename... Args, typename Price>
+class MemFunPolicy<R (C::*)(Args...) const, Price> {
 public:
     using Fn = R (C::*)(Args...) const;
-    explicit MemFunPolicy(Fn fn)
+    explicit MemFunPolicy(Fn fn, Price price = {})
         : mFn(fn)
+        , mPrice(price)
     {
     }
 
 protected:
-    int DoCall(HSQUIRRELVM vm)
-    {
-        C* self = nullptr;
-        if (!StackGet<C*>(vm, 1, &self) || !self)
-            return -1;
-        return detail::ReadAndCall<2, R, Args...>(
-            vm, [&](auto&&... a) -> R { return (self->*mFn)(a...); }, std::index_sequence_for<Args...> {});
-    }
+    int DoCall(HSQUIRRELVM vm) { return detail::CallMethod<C, R, Args...>(vm, mFn, mPrice); }
 
 private:
     Fn mFn;
+    Price mPrice;
 };
 
 // Several invokers under one name: the first whose check passes, in the order of adding, is called.
@@ -246,9 +283,9 @@ template <typename R, typename C, typename... Args> struct MethodArgs<R (C::*)(A
     using Check = CheckPolicy<2, 1, Args...>;
 };
 
-template <typename F> Invoker* MakeMethod(F fn)
+template <typename F, typename Price = NoPrice> Invoker* MakeMethod(F fn, Price price = {})
 {
-    return new TInvoker<MemFunPolicy<F>, typename MethodArgs<F>::Check, RefCountPolicy>(fn);
+    return new TInvoker<MemFunPolicy<F, Price>, typename MethodArgs<F>::Check, RefCountPolicy>(fn, price);
 }
 
 namespace detail {

@@ -2,7 +2,26 @@
 
 #include "vorn/core/Debug.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
 namespace Sqwrap {
+
+SQWork PassSteps(SQWork bytes, SQWork passes)
+{
+    SQWork steps = 0;
+    if (bytes < 0 || passes < 0 || __builtin_mul_overflow(bytes, passes, &steps))
+        return std::numeric_limits<SQWork>::max();
+    return steps;
+}
+
+bool PayForText(HSQUIRRELVM vm, SQWork bytes, SQWork passes)
+{
+    const SQWork steps = PassSteps(bytes, passes);
+    return SQ_SUCCEEDED(sq_chargesteps(
+        vm, steps > std::numeric_limits<SQWork>::max() - kTextSteps ? steps : steps + kTextSteps));
+}
 
 namespace detail {
 
@@ -75,30 +94,70 @@ bool StackIO<nstd::string>::Get(HSQUIRRELVM vm, SQInteger idx, nstd::string* des
         return false;
     const SQChar* text = nullptr;
     sq_getstring(vm, -1, &text);
-    *dest = nstd::string(text, nstd::string::size_type(sq_getsize(vm, -1)));
+    const std::size_t size = std::size_t(sq_getsize(vm, -1));
+    // A text the budget cannot cover is refused before any of it is copied.
+    if (const SQWork left = sq_getstepbudget(vm); left != 0 && PassSteps(SQWork(size)) > left) {
+        PayForText(vm, SQWork(size));
+        sq_pop(vm, 1);
+        return false;
+    }
+    nstd::string copy;
+    copy.reserve(size);
+    std::size_t done = 0;
+    do {
+        const std::size_t piece = std::min(kWorkPiece, size - done);
+        if (!PayForText(vm, SQWork(piece))) {
+            sq_pop(vm, 1);
+            return false;
+        }
+        copy.append(text + done, piece);
+        done += piece;
+    } while (done < size);
     sq_pop(vm, 1);
+    *dest = std::move(copy);
     return true;
 }
 
+namespace {
+
+// Pushes the text when the machine pays for making it a script string (and no script string is
+// too short for it); else null, so that the values pushed after it still land in their slots.
+bool PushPaidText(HSQUIRRELVM vm, const char* text, std::size_t size)
+{
+    if (size > std::size_t(std::numeric_limits<SQInteger>::max()) || !PayForText(vm, SQWork(size))) {
+        sq_pushnull(vm);
+        return false;
+    }
+    sq_pushstring(vm, text, SQInteger(size));
+    return true;
+}
+
+} // namespace
+
 bool StackIO<nstd::string>::Push(HSQUIRRELVM vm, const nstd::string& value)
 {
-    sq_pushstring(vm, value.c_str(), SQInteger(value.size()));
-    return true;
+    return PushPaidText(vm, value.c_str(), value.size());
 }
 
 bool StackIO<const char*>::Get(HSQUIRRELVM vm, SQInteger idx, const char** dest)
 {
     if (sq_gettype(vm, idx) != OT_STRING)
         return false;
-    if (dest)
-        sq_getstring(vm, idx, dest);
+    if (!dest)
+        return true;
+    if (!PayForText(vm, sq_getsize(vm, idx)))
+        return false;
+    sq_getstring(vm, idx, dest);
     return true;
 }
 
 bool StackIO<const char*>::Push(HSQUIRRELVM vm, const char* value)
 {
-    sq_pushstring(vm, value, -1);
-    return true;
+    if (!value) {
+        sq_pushnull(vm);
+        return true;
+    }
+    return PushPaidText(vm, value, std::strlen(value));
 }
 
 bool StackIO<void*>::Get(HSQUIRRELVM vm, SQInteger idx, void** dest)

@@ -7,9 +7,27 @@
 
 #include "vorn/core/String.h"
 
+#include <cstddef>
 #include <type_traits>
 
 namespace Sqwrap {
+
+// Bindings pay from the script's step budget for the bytes they copy and scan, at prices measured
+// against plain instructions (bench/BindingBudgetBench.cpp): a pass over a byte of text costs a
+// step, and each text read or made costs kTextSteps more (its block and its hash). Every string
+// argument pays for one pass where it is read and every string result for one where it is pushed; a
+// native that goes over its text again pays for those passes itself.
+constexpr SQWork kTextSteps = 16;
+// The most a binding works through between two charges, so that it notices an interrupt while it
+// works on long data.
+constexpr std::size_t kWorkPiece = std::size_t { 64 } << 10;
+
+// The steps of that many passes over that many bytes; beyond any budget when the product does not
+// fit or either count is negative.
+SQWork PassSteps(SQWork bytes, SQWork passes = 1);
+// Charges the machine for a text and the passes over its bytes: false, with the error that stops the
+// script raised, when its budget does not cover them or it is interrupted.
+bool PayForText(HSQUIRRELVM vm, SQWork bytes, SQWork passes = 1);
 
 class ClassRecord;
 
@@ -83,13 +101,15 @@ template <> struct StackIO<float> {
     static bool Push(HSQUIRRELVM vm, float value);
 };
 
-// Any value, through the script's own text conversion.
+// Any value, through the script's own text conversion. Reading pays for the copy a piece at a time,
+// pushing for the script's string; a push that is not paid for pushes null and fails.
 template <> struct StackIO<nstd::string> {
     static bool Get(HSQUIRRELVM vm, SQInteger idx, nstd::string* dest);
     static bool Push(HSQUIRRELVM vm, const nstd::string& value);
 };
 
-// Strings only; the text stays valid while the string is on the stack.
+// Strings only; the text stays valid while the string is on the stack. Reading pays for one pass
+// over the text (the native reads it), pushing for the script's string as above.
 template <> struct StackIO<const char*> {
     static bool Get(HSQUIRRELVM vm, SQInteger idx, const char** dest);
     static bool Push(HSQUIRRELVM vm, const char* value);

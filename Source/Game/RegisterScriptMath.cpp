@@ -34,6 +34,8 @@ bool ReadRange(HSQUIRRELVM vm, int& a, int& b, bool inclusive, SQInteger& error)
 // integers works too.
 SQInteger Rand(HSQUIRRELVM vm)
 {
+    if (!Sqwrap::PayForCall(vm))
+        return SQ_ERROR;
     int a = 0;
     int b = 0;
     SQInteger error = 0;
@@ -46,6 +48,8 @@ SQInteger Rand(HSQUIRRELVM vm)
 // A number from a to b - 0.01 in steps of 0.01.
 SQInteger RandF(HSQUIRRELVM vm)
 {
+    if (!Sqwrap::PayForCall(vm))
+        return SQ_ERROR;
     int a = 0;
     int b = 0;
     SQInteger error = 0;
@@ -54,7 +58,8 @@ SQInteger RandF(HSQUIRRELVM vm)
     const std::int64_t span = std::int64_t { b } - a;
     const std::int64_t whole = a + std::rand() % span;
     const int hundredths = std::rand() % 100;
-    return Sqwrap::StackPush(vm, static_cast<float>(whole) + static_cast<float>(hundredths) / 100.0f) ? 1 : -1;
+    return Sqwrap::StackPush(vm, static_cast<float>(whole) + static_cast<float>(hundredths) / 100.0f) ? 1
+                                                                                                      : -1;
 }
 
 float Sin(float degrees)

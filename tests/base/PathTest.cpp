@@ -163,6 +163,9 @@ TEST(PathText, CombinePath)
         { "a\\..", "base", "base\\" },
         { ".hidden\\f", "b", "b\\.hidden\\f" },
         { "/home/u/f", "x", "\\home\\u\\f" },
+        // A final ".." reads as a folder, even where an empty part ends the components before it.
+        { "x..", "b", "b\\x..\\" },
+        { "a//..", "b", "\\..\\" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(vorn::CombinePath(c.path, c.base)), c.expected) << c.path << " in " << c.base;

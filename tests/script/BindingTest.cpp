@@ -6,8 +6,11 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <string>
 #include <thread>
 
 using namespace Sqwrap;
@@ -397,3 +400,47 @@ TEST_F(BindingTest, UntrackedNativesCannotBePushedByPointer)
 }
 
 } // namespace
+
+namespace {
+
+// The steps left of the running call's budget.
+SQInteger StepsLeft(HSQUIRRELVM vm)
+{
+    sq_pushinteger(vm, SQInteger(sq_getstepbudget(vm)));
+    return 1;
+}
+
+} // namespace
+
+// A bound call pays its price and a step for each byte of text it reads and of text it makes, the
+// same for a string read as a copy or in place; a text beyond the budget is refused before any of it
+// is copied, with the error that says why.
+TEST_F(BindingTest, CallsPayForTheTextTheyReadAndMake)
+{
+    vm.GetRootTable().RegisterNative("stepsLeft", StepsLeft);
+    const std::string text = "local long = \"" + std::string(1000, 'x') + "\";";
+    EXPECT_EQ(
+        output(text
+            + "local a = stepsLeft(); describe(\"\", true); local b = stepsLeft(); describe(long, true);"
+              "local c = stepsLeft(); print((b - c) - (a - b));"),
+        "2000");
+    EXPECT_EQ(output(text
+                  + "local a = stepsLeft(); kind(\"\"); local b = stepsLeft(); kind(long);"
+                    "local c = stepsLeft(); print((b - c) - (a - b));"),
+        "1000");
+    vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
+    EXPECT_EQ(output("local s = \"x\"; while (s.len() < 8000000) s += s; describe(s, true);"),
+        "ERROR the step budget is spent");
+    EXPECT_EQ(output("local s = \"x\"; while (s.len() < 8000000) s += s; kind(s);"),
+        "ERROR the step budget is spent");
+    EXPECT_EQ(output("print(add(1, 2))"), "3");
+}
+
+TEST(BindingPrices, PassesOverBytesSaturateBeyondAnyBudget)
+{
+    constexpr SQWork kBeyond = std::numeric_limits<SQWork>::max();
+    EXPECT_EQ(PassSteps(SQWork { 3 } << 30, 4), SQWork { 12 } << 30);
+    EXPECT_EQ(PassSteps(SQWork { 1 } << 40, SQWork { 1 } << 40), kBeyond);
+    EXPECT_EQ(PassSteps(-1), kBeyond);
+    EXPECT_EQ(PassSteps(1, -1), kBeyond);
+}

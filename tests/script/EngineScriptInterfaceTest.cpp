@@ -12,6 +12,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -282,7 +283,7 @@ TEST_F(EngineScriptInterfaceTest, ReadersOfALargeFilePayForItsBytes)
 {
     testing_support::TempDir dir;
     std::string big = "<Big>";
-    while (big.size() < (std::size_t { 256 } << 10))
+    while (big.size() < (std::size_t { 64 } << 10))
         big += "<Item name=\"a fairly long name\" value=\"1234567890\"/>";
     dir.write("data/big.xml", big + "</Big>");
     vorn::vfs::CreateMountTable();
@@ -290,7 +291,8 @@ TEST_F(EngineScriptInterfaceTest, ReadersOfALargeFilePayForItsBytes)
     // what the readers pay, not how long the sanitizers' build takes to parse them
     vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
     const std::size_t before = sq_getmemoryused(vm.Handle());
-    sq_setmemorylimit(vm.Handle(), before + (std::size_t { 4 } << 20));
+    // a kept reader of the file holds about four times its bytes
+    sq_setmemorylimit(vm.Handle(), before + (std::size_t { 384 } << 10));
     EXPECT_EQ(
         output(
             "local keep = []; for (local i = 0; i < 100000; ++i) keep.append(VFS.Reader(\"data/big.xml\"));"),
@@ -300,7 +302,7 @@ TEST_F(EngineScriptInterfaceTest, ReadersOfALargeFilePayForItsBytes)
         "ERROR the step budget is spent");
     EXPECT_EQ(output("local r = VFS.Reader(\"data/big.xml\"); print(r.enterSection(\"Big\"))"), "true");
     sq_collectgarbage(vm.Handle());
-    EXPECT_LT(sq_getmemoryused(vm.Handle()), before + (std::size_t { 256 } << 10));
+    EXPECT_LT(sq_getmemoryused(vm.Handle()), before + (std::size_t { 64 } << 10));
     vorn::vfs::DestroyMountTable();
 }
 
@@ -344,6 +346,14 @@ r.leaveSection();)x",
         { "print(VFS.DoSysFileCopy(\"" + target + "\", \"data/absent.txt\"))", "false" },
         { "print(VFS.DoSysFileCopy(\"" + target + "\", \"data\\\\copy.txt\"))", "true" },
         { "print(VFS.AddSlash())", "ERROR unknown" },
+        // Sections entered inside a missing one are missing too, and leaving them all comes back.
+        { R"x(local r = VFS.Reader("data/settings.xml");
+r.enterSection("Settings");
+for (local i = 0; i < 1000; ++i) r.enterSection("Missing");
+print(r.attrib("title") + " " + r.tag() + " " + r.resetSection() + " ");
+for (local i = 0; i < 1000; ++i) r.leaveSection();
+print(r.resetSection() + " " + r.enterSection("Window") + " " + r.attrib("title") + " " + r.read());)x",
+            "false false false true true true Main" },
     });
     EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/out.txt"), "copied");
     vorn::vfs::DestroyMountTable();
@@ -351,4 +361,79 @@ r.leaveSection();)x",
     setenv("XDG_DESKTOP_DIR", "/home/someone/Schreibtisch", 1);
     EXPECT_EQ(output("print(VFS.GetSysDesktopPath())"), "/home/someone/Schreibtisch");
     unsetenv("XDG_DESKTOP_DIR");
+}
+
+// A data file of 16 MiB less 1 KiB priced its parse past the script integers: the charge came out
+// negative. A loop of readers of it now ends by the spent budget, keeping nothing.
+TEST_F(EngineScriptInterfaceTest, ReadersOfAFileOfNearly16MiBInALoopSpendTheBudget)
+{
+    testing_support::TempDir dir;
+    std::string big = "<Big>";
+    const std::string item = "<Item name=\"a fairly long name\" value=\"1234567890\"/>";
+    while (big.size() + item.size() < (std::size_t { 16 } << 20) - 1024 - 6)
+        big += item;
+    dir.write("data/big.xml", big + "</Big>");
+    vorn::vfs::CreateMountTable();
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
+    vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
+    const std::size_t before = sq_getmemoryused(vm.Handle());
+    EXPECT_EQ(output("for (;;) VFS.Reader(\"data/big.xml\");"), "ERROR the step budget is spent");
+    sq_collectgarbage(vm.Handle());
+    EXPECT_LT(sq_getmemoryused(vm.Handle()), before + (std::size_t { 64 } << 10));
+    vorn::vfs::DestroyMountTable();
+}
+
+// A file of 2 GiB and more is priced in 64 bits: its copy is refused by the budget before a byte is
+// written, not paid for with a narrowed (negative or small) size.
+TEST_F(EngineScriptInterfaceTest, CopiesOfFilesBeyond2GiBArePricedWhole)
+{
+    testing_support::TempDir dir;
+    const std::filesystem::path huge = dir.write("data/huge.bin", "");
+    std::filesystem::resize_file(huge, (std::uintmax_t { 2 } << 30) + 1);
+    std::filesystem::create_directories(dir / "Desktop");
+    setenv("XDG_DESKTOP_DIR", (dir / "Desktop").c_str(), 1);
+    vorn::vfs::CreateMountTable();
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
+    EXPECT_EQ(output("VFS.DoSysFileCopy(VFS.GetSysDesktopPath() + \"/huge.bin\", \"data/huge.bin\")"),
+        "ERROR the step budget is spent");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Desktop/huge.bin"));
+    vorn::vfs::DestroyMountTable();
+    unsetenv("XDG_DESKTOP_DIR");
+}
+
+// A refused copy pays before it resolves anything and is logged once for each destination, at most
+// 64 of them in a run: a script repeating it, or trying ever new names, fills no log. The log's count
+// is the run's, so the test runs in a fresh process of its own.
+TEST_F(EngineScriptInterfaceDeathTest, RefusedCopiesInALoopPayAndAreLoggedOnceForEachDestination)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testing_support::TempDir dir;
+    EXPECT_EXIT(
+        {
+            testing_support::LogCapture log;
+            dir.write("data/copy.txt", "copied");
+            vorn::vfs::CreateMountTable();
+            vorn::vfs::MountDirFolder(dir.path().c_str());
+            std::filesystem::create_directories(dir / "Desktop");
+            setenv("XDG_DESKTOP_DIR", (dir / "Desktop").c_str(), 1);
+            // what the refusals pay, not how long the sanitizers' build takes to make them
+            vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
+            const std::string repeated
+                = output("for (;;) VFS.DoSysFileCopy(\"/elsewhere/new.txt\", \"data/copy.txt\");");
+            const std::string renamed = output(
+                "for (local i = 0; ; ++i) VFS.DoSysFileCopy(\"/elsewhere/\" + i, \"data/copy.txt\");");
+            const std::string text = log.Text();
+            std::size_t refusals = 0;
+            for (std::size_t at = 0; (at = text.find("DoSysFileCopy: no copy", at)) != std::string::npos;
+                 ++at)
+                ++refusals;
+            const bool once
+                = text.find("to /elsewhere/new.txt: it is not a file on the desktop") != std::string::npos;
+            const bool capped = text.find("later ones are not") != std::string::npos;
+            std::exit(repeated == "ERROR the step budget is spent" && renamed == repeated && refusals == 64
+                        && once && capped
+                    ? 0
+                    : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -31,15 +31,6 @@ std::size_t FindLastSeparator(std::string_view text)
     return npos;
 }
 
-std::size_t FindSeparator(std::string_view text, std::size_t from)
-{
-    for (std::size_t i = from; i < text.size(); ++i) {
-        if (IsPathSeparator(text[i]))
-            return i;
-    }
-    return npos;
-}
-
 // Index of the extension's dot, when the file name (after the last separator) has one.
 std::size_t FindExtensionDot(std::string_view text)
 {
@@ -51,76 +42,120 @@ std::size_t FindExtensionDot(std::string_view text)
 }
 
 // The last component of a folder that ends with a separator.
-std::string_view LastComponent(const std::string& folder)
+std::string_view LastComponent(std::string_view folder)
 {
-    std::string_view body(folder.data(), folder.size() - 1);
+    std::string_view body = folder.substr(0, folder.size() - 1);
     std::size_t separator = FindLastSeparator(body);
     return separator == npos ? body : body.substr(separator + 1);
 }
 
-void DropLastComponent(std::string& folder)
+// The length of the folder without its last component; the root has none to drop.
+std::size_t ShortenedFolder(std::string_view folder)
 {
     if (folder.size() == 1)
-        return; // the root has no component to drop
-    std::string_view component = LastComponent(folder);
-    folder.resize(folder.size() - 1 - component.size());
+        return 1;
+    return folder.size() - 1 - LastComponent(folder).size();
 }
+
+// A path built in place in the string it ends as, so that each byte is copied once.
+class PathBuilder {
+public:
+    explicit PathBuilder(std::size_t capacity) { mText.reserve(capacity); }
+
+    std::size_t Size() const { return mText.size(); }
+    std::string_view Tail(std::size_t from) const { return View(mText).substr(from); }
+    void Append(std::string_view part)
+    {
+        char* end = mText.resize(mText.size() + part.size());
+        std::memcpy(end - part.size(), part.data(), part.size());
+    }
+    void Truncate(std::size_t size) { mText.resize(size); }
+    // The path with every '/' made '\\' and trailing blanks, tabs and line ends removed.
+    nstd::string Finish()
+    {
+        const std::size_t end = View(mText).find_last_not_of(" \t\r\n");
+        mText.resize(end == npos ? 0 : end + 1);
+        char* last = mText.resize(mText.size());
+        for (char* c = last - mText.size(); c != last; ++c) {
+            if (*c == '/')
+                *c = '\\';
+        }
+        return std::move(mText);
+    }
+
+private:
+    nstd::string mText;
+};
 
 } // namespace
 
 nstd::string TrimSpaces(const nstd::string& text)
 {
-    std::string_view view = View(text);
-    std::size_t end = view.find_last_not_of(" \t\r\n");
-    std::string result(view.substr(0, end == npos ? 0 : end + 1));
-    for (char& c : result) {
-        if (c == '/')
-            c = '\\';
-    }
-    return Make(result);
+    PathBuilder trimmed(text.size());
+    trimmed.Append(View(text));
+    return trimmed.Finish();
 }
 
 nstd::string CombinePath(const nstd::string& pathText, const nstd::string& baseText)
 {
-    std::string path(View(pathText));
-    std::string base(View(baseText));
+    std::string_view path = View(pathText);
     if (path.size() >= 2 && path[1] == ':')
         return TrimSpaces(pathText);
+    std::string_view base = View(baseText);
 
-    std::string prefix;
+    // The prefix (a drive or ".\\"), then the folder from `root` on, which the path's components
+    // extend or shorten, then what they leave. Nothing grows it beyond the two texts and a few
+    // separators.
+    PathBuilder out(base.size() + path.size() + 4);
     if (base.empty() && path.size() >= 2 && path[0] == '.' && IsPathSeparator(path[1])) {
-        prefix = ".\\";
+        out.Append(".\\");
     } else if (base.size() >= 2 && base[1] == ':') {
-        prefix = base.substr(0, 2);
-        base.erase(0, 2);
+        out.Append(base.substr(0, 2));
+        base.remove_prefix(2);
     }
+    const std::size_t root = out.Size();
+    out.Append(base);
     if (!base.empty() && !IsPathSeparator(base.back()))
-        base += '\\';
-    // A final ".." is a component like any other.
-    if (path.size() >= 2 && path.compare(path.size() - 2, 2, "..") == 0)
-        path += '/';
+        out.Append("\\");
 
+    // A final ".." is a component like any other: the path reads as if a separator followed it.
+    const std::size_t end = path.size() + (path.size() >= 2 && path.substr(path.size() - 2) == ".." ? 1 : 0);
     std::size_t pos = 0;
-    for (std::size_t separator; (separator = FindSeparator(path, pos)) != npos;) {
-        std::string_view component(path.data() + pos, separator - pos);
+    for (std::size_t separator = pos; separator < end; ++separator) {
+        if (separator < path.size() && !IsPathSeparator(path[separator]))
+            continue;
+        const std::string_view component = path.substr(pos, separator - pos);
         pos = separator + 1;
         if (component.empty()) {
-            base.assign(1, '\\');
+            out.Truncate(root);
+            out.Append("\\");
             break;
         }
         if (component == "..") {
-            if (base.empty())
+            const std::string_view folder = out.Tail(root);
+            if (folder.empty())
                 break;
-            if (LastComponent(base) == "..")
-                base += "..\\";
+            if (LastComponent(folder) == "..")
+                out.Append("..\\");
             else
-                DropLastComponent(base);
+                out.Truncate(root + ShortenedFolder(folder));
         } else if (component != ".") {
-            base.append(component);
-            base += '\\';
+            // with its own separator, which Finish writes as '\\'
+            if (separator < path.size()) {
+                out.Append(path.substr(pos - component.size() - 1, component.size() + 1));
+            } else {
+                out.Append(component);
+                out.Append("\\");
+            }
         }
     }
-    return TrimSpaces(Make(prefix + base + path.substr(pos)));
+    // What the components left, with the separator a final ".." reads as having.
+    if (pos < end) {
+        out.Append(path.substr(pos));
+        if (end > path.size())
+            out.Append("\\");
+    }
+    return out.Finish();
 }
 
 nstd::string WithTrailingSlash(const nstd::string& text)

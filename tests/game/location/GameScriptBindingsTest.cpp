@@ -1,13 +1,26 @@
 #include "script/ScriptHostFixture.h"
 
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include "Game/LevelDesc.h"
+#include "Game/Level_Board.h"
 #include "Game/RegisterGameObjectScriptClass.h"
+#include "Game/RegisterLevelBoardScriptClass.h"
 #include "Game/RegisterScriptMath.h"
 
 #include "sqwrap/StackConv.h"
+#include "vorn/_quodle/widgets/ListWidget.h"
+#include "vorn/_zeth/gui/GuiProto.h"
 #include "vorn/_zeth/gui/GuiResourceKinds.h"
+#include "vorn/_zeth/gui/MyButton.h"
+#include "vorn/vfs/Vfs.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -132,4 +145,175 @@ TEST_F(GameScriptBindingsTest, ObjectsAScriptMakesItselfHoldNoSceneObject)
         "255,0,true");
     EXPECT_EQ(output("Script.GameObject().getPos()"), "ERROR unknown");
     EXPECT_EQ(output("Script.ScriptObj().setState(1)"), "ERROR unknown");
+}
+
+namespace {
+
+// Every bound engine and game function, as a script calls it with a text where it can put one.
+const char* const kEveryBinding[] = {
+    // the root's function and value classes
+    "MsgBox(s, s)",
+    "Rect(s, 1, 2, 3)",
+    "Vec2(s, 1)",
+    "Vec3(s, 1, 2)",
+    "Color(s, 1, 2)",
+    "Color(s, 1, 2, 3)",
+    "position.length(s)",
+    "Vec2(1, 2).length(s)",
+    // widgets, containers and property sets, their members read and written by a text
+    "panel.child(s)",
+    "panel.moveFront(s)",
+    "panel.moveBack(s)",
+    "panel.onCommand(s, null)",
+    "panel.move(s, 1)",
+    "panel.setColor(s, colour)",
+    "panel.resize(s, 1, 2, 3)",
+    "panel.resize(s)",
+    "panel.setText(s)",
+    "panel.setText(s, 3)",
+    "list.setText(s, 0)",
+    "list.setText(s, -1)",
+    "button.setText(s, -3)",
+    "panel[s]",
+    "panel.mX = s",
+    "props.find(s)",
+    // the file functions and the reader
+    "VFS.Reader(s)",
+    "reader.enterSection(s)",
+    "reader.leaveSection(s)",
+    "reader.resetSection(s)",
+    "reader.attrib(s)",
+    "reader.tag(s)",
+    "reader.read(s)",
+    "VFS.GetSysDesktopPath(s)",
+    "VFS.DoSysFileCopy(s, s)",
+    "VFS.DoSysFileCopy(desktop + \"/new.txt\", s)",
+    "VFS.DoSysFileCopy(s, \"data/copy.txt\")",
+    "VFS.AddSlash(s)",
+    "VFS.Normalize(s, s)",
+    "VFS.GetResourcesRoot(s)",
+    // the level's methods
+    "level.drawImage(s, position)",
+    "level.clearImages(s)",
+    "level.getStateName(s)",
+    "level.getStateNum(s)",
+    "level.getPos(s)",
+    "level.setPos(s, position)",
+    "level.getClickedObject(s)",
+    "level.getAngle(s)",
+    "level.setAngle(s, 1)",
+    "level.setColor(s, colour)",
+    "level.getColor(s)",
+    "level.setAlpha(s, 1)",
+    "level.getAlpha(s)",
+    "level.setFrame(s, 1)",
+    "level.getFrame(s)",
+    "level.IsMouseOver(s)",
+    "level.getMousePos(s)",
+    "level.setState(s, 1)",
+    "level.setState(s, s)",
+    // the objects' methods
+    "lamp.setPos(s)",
+    "lamp.getPos(s)",
+    "lamp.getStateName(s)",
+    "lamp.getStateNum(s)",
+    "lamp.setAngle(s)",
+    "lamp.getAngle(s)",
+    "lamp.setScale(s)",
+    "lamp.getScale(s)",
+    "lamp.setColor(s)",
+    "lamp.getColor(s)",
+    "lamp.setAlpha(s)",
+    "lamp.getAlpha(s)",
+    "lamp.IsMouseOver(s)",
+    "lamp.getFrame(s)",
+    "lamp.setFrame(s)",
+    "lamp.setState(s)",
+    "Script.GameObject(s)",
+    "Script.ScriptObj(s)",
+    // the script math
+    "rand(s, s)",
+    "randf(s, s)",
+    "sin(s)",
+    "cos(s)",
+    "tan(s)",
+    "asin(s)",
+    "acos(s)",
+    "atan(s)",
+    "abs(s)",
+    "fabs(s)",
+    "exp(s)",
+    "log(s)",
+    "log10(s)",
+    "pow(s, s)",
+    "sqrt(s)",
+    "castf2i(s)",
+};
+
+} // namespace
+
+// A script calling any binding in a loop with a 16 MiB text, errors caught, pays for what the
+// binding copies and scans: the call ends by its spent budget or its time, soon, having logged
+// little, and the machine takes the next call.
+TEST_F(GameScriptBindingsTest, EveryBindingInALoopOnALongTextEndsByItsBudgetOrItsTime)
+{
+    testing_support::LogCapture log;
+    testing_support::TempDir data;
+    data.write("data/settings.xml", "<Settings version=\"3\"><Window title=\"Main\"/></Settings>");
+    data.write("data/copy.txt", "copied");
+    std::filesystem::create_directories(data / "Desktop");
+    setenv("XDG_DESKTOP_DIR", (data / "Desktop").c_str(), 1);
+    vorn::vfs::CreateMountTable();
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(data.path().c_str()));
+    RegisterLevelBoardScriptClass(vm);
+
+    LevelDesc entry;
+    entry.path = "Hall";
+    boost::intrusive_ptr<Level_Board> level = Level_Board::Create(nullptr, entry, nullptr);
+    for (const char* name : { "Hall.Lamp", "Hall.Chest", "Hall.Cup" }) {
+        boost::intrusive_ptr<ScriptObj> object(new ScriptObj);
+        object->SetName(name);
+        level->GetObjectList().push_back(object);
+    }
+    boost::intrusive_ptr<Quodle::Widget> panel(new Quodle::Widget(1));
+    boost::intrusive_ptr<Quodle::ListWidget> list(new Quodle::ListWidget(2, nullptr, nullptr));
+    list->SetText("first", Quodle::ListWidget::kAppend);
+    boost::intrusive_ptr<Zeth::Gui::MyButton> button(new Zeth::Gui::MyButton(new Zeth::Gui::Proto));
+    boost::intrusive_ptr<Zeth::Gui::Props> props(new Zeth::Gui::Props);
+    Bind<Level_Board>("level", level.get());
+    Bind<ScriptObj>("lamp", static_cast<ScriptObj*>(level->GetObjectList()[0].get()));
+    Bind<Quodle::Widget>("panel", panel.get());
+    Bind<Quodle::Widget>("list", list.get());
+    Bind<Quodle::Widget>("button", button.get());
+    Bind<Zeth::Gui::Props>("props", props.get());
+    const std::string text(std::size_t { 16 } << 20, 'x');
+    vm.GetRootTable().Push(vm.Handle());
+    sq_pushstring(vm.Handle(), "s", -1);
+    sq_pushstring(vm.Handle(), text.c_str(), SQInteger(text.size()));
+    sq_newslot(vm.Handle(), -3, SQFalse);
+    sq_pop(vm.Handle(), 1);
+    ASSERT_EQ(
+        output("reader <- VFS.Reader(\"data/settings.xml\"); reader.enterSection(\"Settings\");"
+               "desktop <- VFS.GetSysDesktopPath(); position <- Vec3(1, 2, 3); colour <- Color(1, 2, 3);"),
+        "");
+
+    for (const char* call : kEveryBinding) {
+        const std::size_t logged = log.Text().size();
+        ASSERT_EQ(
+            output(std::string("function spend() { for (;;) { try { ") + call + "; } catch (e) {} } }"), "");
+        const auto start = std::chrono::steady_clock::now();
+        sErrors.clear();
+        Sqwrap::Function spend(vm.Resolve("spend"));
+        Sqwrap::Object result;
+        ASSERT_TRUE(spend.BeginCall());
+        EXPECT_FALSE(spend.EndCall(result, 0)) << call;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << call;
+        ASSERT_EQ(sErrors.size(), 1u) << call;
+        EXPECT_TRUE(sErrors[0] == "the step budget is spent" || sErrors[0] == "the call's time is up")
+            << call << ": " << sErrors[0];
+        EXPECT_LT(log.Text().size() - logged, std::size_t { 64 } << 10) << call;
+        EXPECT_EQ(output("print(1 + 1)"), "2") << call;
+    }
+    vorn::vfs::DestroyMountTable();
+    unsetenv("XDG_DESKTOP_DIR");
 }

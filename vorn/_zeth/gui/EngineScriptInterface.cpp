@@ -7,6 +7,7 @@
 #include "vorn/_zeth/gui/GuiProps.h"
 #include "vorn/_zeth/gui/Reader.h"
 #include "vorn/core/Debug.h"
+#include "vorn/core/FileSystem.h"
 #include "vorn/core/PathText.h"
 #include "vorn/core/TRect.h"
 #include "vorn/core/TVector2.h"
@@ -20,13 +21,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <mutex>
 #include <new>
 #include <set>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +47,8 @@ using Quodle::WidgetContainer;
 // player answering boxes for ever.
 constexpr int kScriptBoxes = 16;
 std::atomic<int> gScriptBoxes { 0 };
+// The most of a script's caption a box shows.
+constexpr std::size_t kCaptionLength = 256;
 
 void MsgBox(const char* caption, const char* text)
 {
@@ -52,8 +58,10 @@ void MsgBox(const char* caption, const char* text)
     const int shown = gScriptBoxes.fetch_add(1) + 1;
     if (shown > kScriptBoxes)
         return;
+    // The caption goes into the log whole: a title's length of it is shown.
+    const std::string title(caption, ::strnlen(caption, kCaptionLength));
     vorn::debug::MessageStream() << text;
-    vorn::debug::Report(caption, nullptr, false);
+    vorn::debug::Report(title.c_str(), nullptr, false);
     if (shown == kScriptBoxes)
         VORN_LOG(
             "MsgBox: scripts have shown " << kScriptBoxes << " boxes, and no more are shown in this run\n");
@@ -73,6 +81,13 @@ bool SetCaption(Widget* widget, nstd::string text)
 {
     return widget && widget->SetText(text, -1);
 }
+
+// The index at which widgets take a text as their picture's path.
+constexpr int kImageTextIndex = -3;
+
+const auto kSetTextPrice = [](const Widget&, const nstd::string& text, int index) {
+    return index == kImageTextIndex ? ImageLookupSteps(text.size()) : 0;
+};
 
 // The string under the key in the set or its parents; null for anything else.
 const char* FindText(Props* props, const char* key)
@@ -94,6 +109,8 @@ void ConstructOpaque(int r, int g, int b, void* storage)
 
 SQInteger ConstructColor(HSQUIRRELVM vm)
 {
+    if (!Sqwrap::PayForCall(vm))
+        return SQ_ERROR;
     void* storage = ::operator new(sizeof(Zeth::Color));
     return Sqwrap::ConstructInstance(vm, Sqwrap::KeyOf<Zeth::Color>(), storage, ConstructOpaqueBlack,
         Sqwrap::detail::ReleaseOwned<Zeth::Color>);
@@ -184,7 +201,7 @@ void BindGuiClasses(Sqwrap::VM& host)
                 .Add(Sqwrap::MakeMethod(&Widget::ResizeRect));
             Sqwrap::Overloads(record->classObject, "setText")
                 .Add(Sqwrap::MakeInstanceFunction(SetCaption))
-                .Add(Sqwrap::MakeMethod(&Widget::SetText));
+                .Add(Sqwrap::MakeMethod(&Widget::SetText, kSetTextPrice));
         }
     }
     {
@@ -193,15 +210,11 @@ void BindGuiClasses(Sqwrap::VM& host)
     }
 }
 
-// Program paths separate with backslashes; the file system wants '/'.
+// The system's form of a program path; empty when it is longer than the system takes.
 std::filesystem::path DiskPath(const char* path)
 {
-    std::string text(path);
-    for (char& c : text) {
-        if (c == '\\')
-            c = '/';
-    }
-    return text;
+    std::string text;
+    return vorn::fs::ToSystemPath(path, text) ? std::filesystem::path(text) : std::filesystem::path();
 }
 
 // The desktop of the user's session: the folder the desktop names in its user directories, else
@@ -239,12 +252,15 @@ private:
     int mFd;
 };
 
-// Whether every byte of the descriptor's file went to the other one.
-bool CopyBytes(int from, int to)
+// Whether every byte of the descriptor's file went to the other one. A piece at a time, each after a
+// look at whether the script's work is stopped (the script paid for the whole copy beforehand).
+bool CopyBytes(int from, int to, HSQUIRRELVM vm)
 {
-    char buffer[16384];
+    std::vector<char> buffer(Sqwrap::kWorkPiece);
     for (;;) {
-        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (vm && Sqwrap::WorkStopped(vm))
+            return false;
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
         if (got == 0)
             return true;
         if (got < 0) {
@@ -253,7 +269,7 @@ bool CopyBytes(int from, int to)
             return false;
         }
         for (ssize_t put = 0; put < got;) {
-            const ssize_t wrote = ::write(to, buffer + put, static_cast<std::size_t>(got - put));
+            const ssize_t wrote = ::write(to, buffer.data() + put, static_cast<std::size_t>(got - put));
             if (wrote < 0 && errno == EINTR)
                 continue;
             if (wrote <= 0)
@@ -353,18 +369,86 @@ private:
 
 DesktopCopies gDesktopCopies;
 
+// Charges the calling script, if a script called, for the passes over the texts.
+bool PayForPaths(std::initializer_list<const char*> paths, SQWork passes)
+{
+    HSQUIRRELVM vm = Sqwrap::CallingVM();
+    if (!vm)
+        return true;
+    SQWork bytes = 0;
+    for (const char* path : paths)
+        bytes += SQWork(std::strlen(path));
+    return Sqwrap::PayForText(vm, bytes, passes);
+}
+
+// What a desktop copy costs a script beyond its paths' bytes, measured against plain instructions
+// (bench/BindingBudgetBench.cpp): resolving the desktop, the data file and the folders on the way,
+// copy or refusal alike; and the bytes of the file that a step pays for copying.
+constexpr SQWork kCopySteps = 8192;
+constexpr SQWork kCopyBytesPerStep = 4;
+// A path is measured for the system before anything else: one pass, and no more for a path too long.
+constexpr SQWork kCopyPathPasses = 1;
+
+// The longest path a refusal's log line shows.
+constexpr std::size_t kShownPath = 256;
+
+std::string Shown(const char* path)
+{
+    const std::size_t length = ::strnlen(path, kShownPath + 1);
+    return length > kShownPath ? std::string(path, kShownPath) + "..." : std::string(path, length);
+}
+
+// The refused copies written to the log: once for each destination, and no more than kLogged
+// destinations a run, so that a script repeating a refused copy, or trying ever new names, fills no
+// log.
+class RefusalLog {
+public:
+    static constexpr std::size_t kLogged = 64;
+
+    void Write(const char* destination, const char* source, const char* why)
+    {
+        const std::lock_guard held(mLock);
+        if (mLogged.size() > kLogged)
+            return;
+        std::string shown = Shown(destination);
+        if (mLogged.count(shown) != 0)
+            return;
+        if (mLogged.size() == kLogged) {
+            VORN_LOG("DoSysFileCopy: " << kLogged << " refused destinations logged, later ones are not");
+            mLogged.insert(std::move(shown));
+            return;
+        }
+        VORN_LOG("DoSysFileCopy: no copy of " << Shown(source) << " to " << shown << ": " << why);
+        mLogged.insert(std::move(shown));
+    }
+
+private:
+    std::mutex mLock;
+    std::set<std::string> mLogged;
+};
+
+RefusalLog gRefusals;
+
 // Puts a copy of a data file on the user's desktop, replacing a file of that name there. Scripts come
 // with the data, which loose files may override: a copy never lands anywhere else, the player's
 // saves least of all.
 bool DoSysFileCopy(const char* destination, const char* source)
 {
     const auto refuse = [&](const char* why) {
-        VORN_LOG("DoSysFileCopy: no copy of " << source << " to " << destination << ": " << why);
+        gRefusals.Write(destination, source, why);
         return false;
     };
+    // Paid before anything is resolved, so that a refusal in a loop costs the script what copies do.
+    HSQUIRRELVM vm = Sqwrap::CallingVM();
+    if ((vm && SQ_FAILED(sq_chargesteps(vm, kCopySteps)))
+        || !PayForPaths({ destination, source }, kCopyPathPasses))
+        return false;
+    const std::filesystem::path target = DiskPath(destination);
+    if (target.empty() || DiskPath(source).empty())
+        return refuse("a path is empty or longer than the system takes");
     FileDescriptor folder(-1);
     std::string name;
-    if (const char* why = OpenDesktopFolder(DiskPath(destination), folder, name))
+    if (const char* why = OpenDesktopFolder(target, folder, name))
         return refuse(why);
     constexpr unsigned kDiskFileRead = vorn::vfs::Read | vorn::vfs::NeedDiskFile;
     nstd::string found;
@@ -374,10 +458,10 @@ bool DoSysFileCopy(const char* destination, const char* source)
     struct stat data { };
     if (in.Get() < 0 || ::fstat(in.Get(), &data) != 0)
         return refuse("the data file cannot be read");
-    // The script pays for the copy from its step budget.
-    if (HSQUIRRELVM vm = Sqwrap::CallingVM(); vm && SQ_FAILED(sq_chargebytes(vm, data.st_size)))
-        return refuse("the script's step budget is spent");
-    if (const char* why = gDesktopCopies.Take(DiskPath(destination), static_cast<std::int64_t>(data.st_size)))
+    // The whole copy is paid before it starts, so that no budget runs out halfway through a file.
+    if (vm && SQ_FAILED(sq_chargesteps(vm, SQWork(data.st_size) / kCopyBytesPerStep)))
+        return false;
+    if (const char* why = gDesktopCopies.Take(target, std::int64_t(data.st_size)))
         return refuse(why);
     // Not through a link, and never waiting on a pipe; only a plain file is replaced.
     const FileDescriptor out(
@@ -385,19 +469,25 @@ bool DoSysFileCopy(const char* destination, const char* source)
     struct stat kind { };
     if (out.Get() < 0 || ::fstat(out.Get(), &kind) != 0 || !S_ISREG(kind.st_mode))
         return refuse("the destination is not a plain file that can be written");
-    if (::ftruncate(out.Get(), 0) != 0 || !CopyBytes(in.Get(), out.Get()))
+    if (::ftruncate(out.Get(), 0) != 0 || !CopyBytes(in.Get(), out.Get(), vm))
         return refuse("the copy failed");
     return true;
 }
 
+// The passes over their texts that the path functions make beyond reading them and pushing their
+// result, measured against plain instructions (bench/BindingBudgetBench.cpp): taking the texts as
+// strings, and combining.
+constexpr SQWork kAddSlashPasses = 2;
+constexpr SQWork kNormalizePasses = 3;
+
 nstd::string AddSlash(const char* path)
 {
-    return vorn::WithTrailingSlash(path);
+    return PayForPaths({ path }, kAddSlashPasses) ? vorn::WithTrailingSlash(path) : nstd::string();
 }
 
 nstd::string Normalize(const char* base, const char* path)
 {
-    return vorn::CombinePath(path, base);
+    return PayForPaths({ base, path }, kNormalizePasses) ? vorn::CombinePath(path, base) : nstd::string();
 }
 
 nstd::string GetResourcesRoot()
@@ -433,6 +523,15 @@ void BindVfsInterface(Sqwrap::VM& host)
 }
 
 } // namespace
+
+SQWork ImageLookupSteps(std::size_t pathBytes)
+{
+    // Measured against plain instructions (bench/BindingBudgetBench.cpp): a picture is looked for
+    // under each of its file kinds, the path normalised, joined and hashed for each.
+    constexpr SQWork kLookupSteps = 512;
+    constexpr SQWork kPathPasses = 48;
+    return kLookupSteps + Sqwrap::PassSteps(SQWork(pathBytes), kPathPasses);
+}
 
 void BindEngineScriptInterface(Sqwrap::VM& host)
 {

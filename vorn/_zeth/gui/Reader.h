@@ -7,6 +7,7 @@
 #include "vorn/core/String.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 struct SQSharedState;
@@ -39,6 +40,10 @@ public:
 private:
     std::unique_ptr<LoaderXml> mLoader;
     bool mResult = true;
+    // Sections entered that were not found, counting the first, which the loader holds open: inside
+    // one nothing is found, and the rest are only counted, so that a script entering missing
+    // sections in a loop makes the loader keep nothing for each.
+    std::int64_t mMissing = 0;
     // The machine's memory count charged for the parsed file, and how much.
     SQSharedState* mMemory = nullptr;
     std::size_t mCharged = 0;
