@@ -18,10 +18,12 @@ namespace {
 
 // What a reader costs a script, measured against plain instructions (bench/BindingBudgetBench.cpp):
 // opening its file (found or not) and making the reader; then reading and parsing the file, which
-// allocates the document's nodes and strings as it goes, as much as 32 passes over each byte. The
-// parsed document holds a few times its file's bytes.
+// allocates the document's nodes and strings as it goes, about as much as 8 passes over each byte
+// (a whole budget of readers of a 64 KiB file takes one to two times a whole budget of plain
+// instructions; a call can read a file of some 600 KiB). The parsed document holds a few times its
+// file's bytes.
 constexpr SQWork kOpenSteps = 8192;
-constexpr SQWork kParsePasses = 32;
+constexpr SQWork kParsePasses = 8;
 constexpr std::size_t kKeptPerByte = 4;
 // The loader copies a section's or an attribute's name into the frames it keeps, a few passes over it.
 constexpr SQWork kNamePasses = 3;
