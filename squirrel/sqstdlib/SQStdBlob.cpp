@@ -5,10 +5,13 @@
 
 #include "SQStdRegistration.h"
 
+#include "squirrel/squirrel/SQWork.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 SQStdBlob::SQStdBlob(HSQMEMORY memory, SQInteger size)
     : mData(size_t(size), 0, SQStdCountedAllocator<unsigned char>(memory))
@@ -52,6 +55,21 @@ void SQStdBlob::Resize(SQInteger size)
     mPos = std::min(mPos, size);
 }
 
+bool SQStdBlob::Grow(SQInteger size, HSQUIRRELVM v)
+{
+    const SQInteger original = Len();
+    mData.reserve(size_t(size));
+    for (SQWork at = original; at < size; at += kWorkPieceBytes) {
+        const SQWork n = std::min(size - at, kWorkPieceBytes);
+        if (SQ_FAILED(sq_chargebytes(v, n))) {
+            Resize(original);
+            return false;
+        }
+        mData.resize(size_t(at + n), 0);
+    }
+    return true;
+}
+
 namespace {
 
 const SQUserPointer kBlobTag = const_cast<char*>("std_blob");
@@ -76,11 +94,10 @@ SQInteger blob_constructor(HSQUIRRELVM v)
         sq_getinteger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "cannot create blob with negative size");
-    if (SQ_FAILED(sq_chargebytes(v, size)))
-        return SQ_ERROR;
-    sq_setinstanceup(v, 1, static_cast<SQStdStream*>(new SQStdBlob(sq_getmemory(v), size)));
+    auto* blob = new SQStdBlob(sq_getmemory(v), 0);
+    sq_setinstanceup(v, 1, static_cast<SQStdStream*>(blob));
     sq_setreleasehook(v, 1, sqstdReleaseStream);
-    return 0;
+    return blob->Grow(size, v) ? 0 : SQ_ERROR;
 }
 
 SQInteger blob_resize(HSQUIRRELVM v)
@@ -90,25 +107,41 @@ SQInteger blob_resize(HSQUIRRELVM v)
     sq_getinteger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "negative size");
-    if (size > b->Len() && SQ_FAILED(sq_chargebytes(v, size - b->Len())))
-        return SQ_ERROR;
-    b->Resize(size);
-    return 0;
+    if (size <= b->Len()) {
+        b->Resize(size);
+        return 0;
+    }
+    return b->Grow(size, v) ? 0 : SQ_ERROR;
 }
 
-void swapBytes(unsigned char* p, SQInteger width, SQInteger count)
+// Reverses the bytes of each of `count` words of Width bytes, a word at a time.
+template <SQInteger Width> void swapBytes(unsigned char* p, SQWork count)
 {
-    for (SQInteger i = 0; i < count; ++i)
-        std::reverse(p + i * width, p + (i + 1) * width);
+    using Word = std::conditional_t<Width == 2, std::uint16_t, std::uint32_t>;
+    for (SQWork i = 0; i < count; ++i, p += Width) {
+        Word w;
+        memcpy(&w, p, Width);
+        w = Width == 2 ? Word(__builtin_bswap16(std::uint16_t(w)))
+                       : Word(__builtin_bswap32(std::uint32_t(w)));
+        memcpy(p, &w, Width);
+    }
 }
 
-// Swaps the byte order of every whole 16- or 32-bit word; trailing bytes stay.
+// Swaps the byte order of every whole 16- or 32-bit word; trailing bytes stay. A piece at a time, each
+// paid for before it is swapped: stopped, the pieces already swapped are swapped back.
 template <SQInteger Width> SQInteger blob_swap(HSQUIRRELVM v)
 {
     SQSTD_BLOB_OR_THROW(v, b);
-    if (SQ_FAILED(sq_chargebytes(v, b->Len())))
-        return SQ_ERROR;
-    swapBytes(b->Data(), Width, b->Len() / Width);
+    constexpr SQWork kPieceWords = kWorkPieceBytes / Width;
+    const SQWork words = b->Len() / Width;
+    for (SQWork at = 0; at < words; at += kPieceWords) {
+        const SQWork n = std::min(words - at, kPieceWords);
+        if (SQ_FAILED(sq_chargebytes(v, n * Width))) {
+            swapBytes<Width>(b->Data(), at);
+            return SQ_ERROR;
+        }
+        swapBytes<Width>(b->Data() + at * Width, n);
+    }
     return 0;
 }
 
@@ -166,13 +199,17 @@ SQInteger blob_cloned(HSQUIRRELVM v)
     SQStdBlob* original = blobAt(v, 2);
     if (!original)
         return sq_throwerror(v, "invalid blob");
-    if (SQ_FAILED(sq_chargebytes(v, original->Len())))
-        return SQ_ERROR;
-    auto* copy = new SQStdBlob(sq_getmemory(v), original->Len());
-    memcpy(copy->Data(), original->Data(), size_t(original->Len()));
-    copy->Seek(original->Tell(), SQ_SEEK_SET);
+    // copied a piece at a time, each paid for before it is copied
+    auto* copy = new SQStdBlob(sq_getmemory(v), 0);
     sq_setinstanceup(v, 1, static_cast<SQStdStream*>(copy));
     sq_setreleasehook(v, 1, sqstdReleaseStream);
+    for (SQWork at = 0; at < original->Len(); at += kWorkPieceBytes) {
+        const SQWork n = std::min(original->Len() - at, kWorkPieceBytes);
+        if (SQ_FAILED(sq_chargebytes(v, n)))
+            return SQ_ERROR;
+        copy->Write(original->Data() + at, SQInteger(n));
+    }
+    copy->Seek(original->Tell(), SQ_SEEK_SET);
     return 0;
 }
 
@@ -211,7 +248,7 @@ SQInteger bloblib_swap4(HSQUIRRELVM v)
 {
     SQInteger i = 0;
     sq_getinteger(v, 2, &i);
-    swapBytes(reinterpret_cast<unsigned char*>(&i), 4, 1);
+    swapBytes<4>(reinterpret_cast<unsigned char*>(&i), 1);
     sq_pushinteger(v, i);
     return 1;
 }
@@ -220,7 +257,7 @@ SQInteger bloblib_swapfloat(HSQUIRRELVM v)
 {
     SQFloat f = 0;
     sq_getfloat(v, 2, &f);
-    swapBytes(reinterpret_cast<unsigned char*>(&f), 4, 1);
+    swapBytes<4>(reinterpret_cast<unsigned char*>(&f), 1);
     sq_pushfloat(v, f);
     return 1;
 }

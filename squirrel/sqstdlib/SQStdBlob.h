@@ -21,6 +21,9 @@ public:
 
     // Keeps the first bytes and zero-fills new ones; the position stays within the new size.
     void Resize(SQInteger size);
+    // Resize to a larger size a piece at a time, each piece paid for before it is filled; false, with the
+    // size as it was and the error raised, once a payment is refused.
+    bool Grow(SQInteger size, HSQUIRRELVM v);
     unsigned char* Data() { return mData.data(); }
 
 private:
@@ -28,6 +31,6 @@ private:
     SQInteger mPos = 0;
 };
 
-// Pushes a new blob instance of size bytes, zero-filled; null (nothing pushed) when the blob library is not
-// registered in this machine or the size is refused.
+// Pushes a new blob instance of size bytes, zero-filled and paid for; null (nothing pushed) when the blob
+// library is not registered in this machine or the size is refused.
 SQStdBlob* sqstdPushBlob(HSQUIRRELVM v, SQInteger size);

@@ -3,9 +3,12 @@
 #include "SQStdFile.h"
 #include "SQStdRegistration.h"
 
+#include "squirrel/squirrel/SQWork.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -33,26 +36,69 @@ SQFILEREADER confinedReader(HSQUIRRELVM v)
     return reinterpret_cast<SQFILEREADER>(p);
 }
 
-SQInteger appendText(SQUserPointer text, SQUserPointer data, SQInteger size)
+// A byte read costs as much as this many bytes copied: it comes from the host's reader into memory that
+// grows for it, a page at a time.
+constexpr SQWork kReadWeight = 32;
+
+// A file's text as it is read, paid for as it comes: once a payment is refused, or the text grows longer
+// than a script integer can count, the rest is not taken.
+struct FileText {
+    explicit FileText(HSQUIRRELVM machine)
+        : v(machine)
+        , meter(machine)
+    {
+    }
+    // The bytes taken: all of them, or none once the reading is stopped (the error raised).
+    SQInteger take(const void* data, SQInteger size)
+    {
+        if (stopped || size <= 0)
+            return 0;
+        if (size_t(size) > size_t(std::numeric_limits<SQInteger>::max()) - text.size()) {
+            sq_throwerror(v, "the file is too long");
+            stopped = true;
+            return 0;
+        }
+        if (!meter.bytes(sqWorkProduct(size, kReadWeight))) {
+            stopped = true;
+            return 0;
+        }
+        text.append(static_cast<const char*>(data), size_t(size));
+        return size;
+    }
+    HSQUIRRELVM v;
+    SQWorkMeter meter;
+    std::string text;
+    bool stopped = false;
+};
+
+SQInteger appendText(SQUserPointer file, SQUserPointer data, SQInteger size)
 {
-    static_cast<std::string*>(text)->append(static_cast<const char*>(data), size_t(size));
-    return size;
+    return static_cast<FileText*>(file)->take(data, size);
 }
 
-// The whole file, through the machine's reader when it is confined; false when it cannot be read.
-bool readWholeFile(HSQUIRRELVM v, const SQChar* path, std::string& text)
+enum class ReadOutcome { Read, Missing, Stopped };
+
+// The whole file, through the machine's reader when it is confined: Missing when it cannot be read,
+// Stopped (the error raised) when its reading was refused a payment or it is too long.
+ReadOutcome readWholeFile(HSQUIRRELVM v, const SQChar* path, std::string& text)
 {
-    if (SQFILEREADER reader = confinedReader(v))
-        return reader(path, appendText, &text) != SQFalse;
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return false;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        text.append(chunk, n);
-    fclose(f);
-    return true;
+    FileText file(v);
+    if (SQFILEREADER reader = confinedReader(v)) {
+        if (!reader(path, appendText, &file))
+            return ReadOutcome::Missing;
+    } else {
+        FILE* f = fopen(path, "rb");
+        if (!f)
+            return ReadOutcome::Missing;
+        char chunk[4096];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0 && file.take(chunk, SQInteger(n)) > 0) { }
+        fclose(f);
+    }
+    if (file.stopped || !file.meter.pay())
+        return ReadOutcome::Stopped;
+    text = std::move(file.text);
+    return ReadOutcome::Read;
 }
 
 SQStdFile* fileAt(HSQUIRRELVM v, SQInteger idx)
@@ -72,10 +118,14 @@ SQInteger openConfined(HSQUIRRELVM v)
     if (strpbrk(mode, "wa+"))
         return sq_throwerror(v, "files can only be read here");
     std::string contents;
-    if (!readWholeFile(v, path, contents))
+    switch (readWholeFile(v, path, contents)) {
+    case ReadOutcome::Missing:
         return sq_throwerror(v, "cannot open file");
-    if (SQ_FAILED(sq_chargebytes(v, SQInteger(contents.size()))))
+    case ReadOutcome::Stopped:
         return SQ_ERROR;
+    case ReadOutcome::Read:
+        break;
+    }
     sq_setinstanceup(v, 1, static_cast<SQStdStream*>(new SQStdFile(sq_getmemory(v), std::move(contents))));
     sq_setreleasehook(v, 1, sqstdReleaseStream);
     return 0;
@@ -281,10 +331,14 @@ SQRESULT sqstd_getfile(HSQUIRRELVM v, SQInteger idx, SQFILE* file)
 SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror)
 {
     std::string text;
-    if (!readWholeFile(v, filename, text))
+    switch (readWholeFile(v, filename, text)) {
+    case ReadOutcome::Missing:
         return sq_throwerror(v, "cannot open the file");
-    if (SQ_FAILED(sq_chargebytes(v, SQInteger(text.size()))))
+    case ReadOutcome::Stopped:
         return SQ_ERROR;
+    case ReadOutcome::Read:
+        break;
+    }
     if (text.size() >= 2 && (unsigned char)text[0] == (SQ_BYTECODE_STREAM_TAG & 0xFF)
         && (unsigned char)text[1] == (SQ_BYTECODE_STREAM_TAG >> 8)) {
         MemoryReader reader { text };

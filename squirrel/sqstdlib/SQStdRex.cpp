@@ -4,15 +4,19 @@
 // once fails again from any later start, since success never depends on where the search began, so the
 // marks are kept across the start positions of one search. The marks are laid out position by position
 // and made and cleared only as far as the search gets, so a search that ends early in a long text costs
-// little. A search counts its steps, may be given a limit on them, and refuses to hold more marks or
-// pending paths than a fixed amount of memory: a long pattern over a long text is refused, not run.
-#include "squirrel/include/sqstdstring.h"
+// little. A search counts its steps, pays for them as it goes when given a payer, may be given a limit
+// on them, and refuses to hold more marks or pending paths than a fixed amount of memory: a long pattern
+// over a long text is refused, not run.
+#include "SQStdRex.h"
+
+#include "squirrel/squirrel/SQWork.h"
 
 #include <algorithm>
 #include <bitset>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -433,9 +437,31 @@ struct SQRex {
     std::vector<std::uint64_t> tried;
     size_t clearedWords = 0;
 
-    SQInteger stepLimit = 0; // 0: none
-    SQInteger steps = 0; // of the last search
+    SQWork stepLimit = 0; // 0: none
+    SQWork steps = 0; // of the last search
+    SQWork paid = 0; // of those, handed to the payer
+    SQRexPayer payer = nullptr;
+    void* payerContext = nullptr;
+    bool stopped = false;
     const SQChar* error = nullptr; // why the last search was refused
+
+    // Counts steps, paying for them every piece; false once the search must stop.
+    bool count(SQWork n)
+    {
+        steps += n;
+        if (stepLimit > 0 && steps > stepLimit)
+            return refuse("the expression took too many steps");
+        return steps - paid < kWorkPieceElements || payRest();
+    }
+    bool payRest()
+    {
+        const SQWork owed = steps - paid;
+        paid = steps;
+        if (!payer || owed == 0 || payer(payerContext, owed))
+            return true;
+        stopped = true;
+        return refuse("the search was stopped");
+    }
 
     enum class Outcome { NoMatch, Match, Refused };
     enum class Mark { New, Seen, Refused };
@@ -452,10 +478,10 @@ struct SQRex {
     std::bitset<256> firstSet;
     void findFirstSet();
 
+    // A pending path, or a capture to put back, in eight bytes: a long search holds very many.
     struct Job {
-        const SQChar* p;
-        int pc;
-        int restoreSlot; // >= 0: this job puts the capture back instead of trying a path
+        uint32_t at; // a path's position in the text; a capture's old position + 1, 0 for none
+        int32_t pc; // >= 0: a path to try from there; < 0: capture slot -pc - 1 to put back
     };
     std::vector<Job> jobs; // kept between runs to save allocations
     bool push(const Job& job)
@@ -492,16 +518,16 @@ SQRex::Outcome SQRex::run(const SQChar* textBegin, const SQChar* from, const SQC
 {
     const size_t programSize = program.size();
     jobs.clear();
-    jobs.push_back({ from, 0, -1 });
+    jobs.push_back({ uint32_t(from - textBegin), 0 });
     while (!jobs.empty()) {
         Job job = jobs.back();
         jobs.pop_back();
-        if (job.restoreSlot >= 0) {
-            captures[size_t(job.restoreSlot)] = job.p;
+        if (job.pc < 0) {
+            captures[size_t(-job.pc - 1)] = job.at ? textBegin + job.at - 1 : nullptr;
             continue;
         }
         int pc = job.pc;
-        const SQChar* p = job.p;
+        const SQChar* p = textBegin + job.at;
         for (;;) {
             Mark m = mark(size_t(p - textBegin) * programSize + size_t(pc));
             if (m == Mark::Refused)
@@ -540,19 +566,21 @@ SQRex::Outcome SQRex::run(const SQChar* textBegin, const SQChar* from, const SQC
                 break;
             }
             case Op::Split:
-                if (!push({ p, pc + in.y, -1 }))
+                if (!push({ uint32_t(p - textBegin), pc + in.y }))
                     return Outcome::Refused;
                 pc += in.x;
                 break;
             case Op::Jump:
                 pc += in.x;
                 break;
-            case Op::Save:
-                if (!push({ captures[size_t(in.x)], 0, in.x }))
+            case Op::Save: {
+                const SQChar* old = captures[size_t(in.x)];
+                if (!push({ old ? uint32_t(old - textBegin + 1) : 0, -in.x - 1 }))
                     return Outcome::Refused;
                 captures[size_t(in.x)] = p;
                 ++pc;
                 break;
+            }
             case Op::Match:
                 if (!whole || p == textEnd)
                     return Outcome::Match;
@@ -568,12 +596,8 @@ SQRex::Outcome SQRex::run(const SQChar* textBegin, const SQChar* from, const SQC
 
 SQRex::Mark SQRex::mark(size_t bit)
 {
-    if (stepLimit > 0 && steps >= stepLimit) {
-        ++steps;
-        refuse("the expression took too many steps");
+    if (!count(1))
         return Mark::Refused;
-    }
-    ++steps;
     size_t word = bit >> 6;
     if (word >= clearedWords) {
         if (word >= kMaxMarkWords) {
@@ -597,18 +621,21 @@ SQRex::Mark SQRex::mark(size_t bit)
 
 namespace {
 
-bool execute(SQRex* exp, const SQChar* begin, const SQChar* end, bool whole, bool anywhere)
+bool search(SQRex* exp, const SQChar* begin, const SQChar* end, bool whole, bool anywhere)
 {
-    exp->clearedWords = 0;
-    exp->steps = 0;
-    exp->error = nullptr;
-    exp->captures.assign(size_t(exp->groups + 1) * 2, nullptr);
     for (const SQChar* from = begin;; ++from) {
         if (anywhere && exp->hasFirstSet) {
-            const SQChar* skipped = from;
-            while (from < end && !exp->firstSet[(unsigned char)*from])
-                ++from;
-            exp->steps += SQInteger((from - skipped) / kSkipsPerStep);
+            // a piece at a time, so that a long skip is paid for as it goes
+            for (;;) {
+                const SQChar* skipped = from;
+                const SQChar* stop = from + std::min<SQWork>(end - from, kWorkPieceBytes);
+                while (from < stop && !exp->firstSet[(unsigned char)*from])
+                    ++from;
+                if (!exp->count((from - skipped) / kSkipsPerStep))
+                    return false;
+                if (from < stop || from == end)
+                    break;
+            }
             if (from == end)
                 return false;
         }
@@ -618,6 +645,19 @@ bool execute(SQRex* exp, const SQChar* begin, const SQChar* end, bool whole, boo
         if (!anywhere || from == end)
             return false;
     }
+}
+
+bool execute(SQRex* exp, const SQChar* begin, const SQChar* end, bool whole, bool anywhere)
+{
+    exp->clearedWords = 0;
+    exp->steps = 0;
+    exp->paid = 0;
+    exp->stopped = false;
+    exp->error = nullptr;
+    exp->captures.assign(size_t(exp->groups + 1) * 2, nullptr);
+    const bool found = search(exp, begin, end, whole, anywhere);
+    // a search refused already paid what it could
+    return exp->error ? false : exp->payRest() && found;
 }
 
 } // namespace
@@ -670,7 +710,18 @@ void sqstd_rex_setsteplimit(SQRex* exp, SQInteger steps)
 
 SQInteger sqstd_rex_getsteps(SQRex* exp)
 {
-    return exp->steps;
+    return SQInteger(std::min<SQWork>(exp->steps, std::numeric_limits<SQInteger>::max()));
+}
+
+void sqstdRexSetPayer(SQRex* exp, SQRexPayer payer, void* context)
+{
+    exp->payer = payer;
+    exp->payerContext = context;
+}
+
+bool sqstdRexStopped(SQRex* exp)
+{
+    return exp->stopped;
 }
 
 const SQChar* sqstd_rex_geterror(SQRex* exp)

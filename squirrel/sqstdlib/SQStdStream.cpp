@@ -7,6 +7,8 @@
 
 #include "SQStdRegistration.h"
 
+#include "squirrel/squirrel/SQWork.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -31,10 +33,25 @@ SQInteger stream_readblob(HSQUIRRELVM v)
     SQInteger length = s->Len(), at = s->Tell();
     if (length >= 0 && at >= 0)
         size = std::min(size, std::max(length - at, SQInteger(0)));
-    SQStdBlob* blob = sqstdPushBlob(v, size);
+    SQStdBlob* blob = sqstdPushBlob(v, 0);
     if (!blob)
         return -1;
-    SQInteger read = size > 0 ? s->Read(blob->Data(), size) : 0;
+    // read a piece at a time, each paid for before it is read; stopped, the stream goes back to where it
+    // was, as far as it can
+    SQInteger read = 0;
+    for (SQWork n = 0; read < size; read += SQInteger(n)) {
+        n = std::min<SQWork>(size - read, kWorkPieceBytes);
+        if (SQ_FAILED(sq_chargebytes(v, n))) {
+            s->Seek(at, SQ_SEEK_SET);
+            return SQ_ERROR;
+        }
+        blob->Resize(read + SQInteger(n));
+        const SQInteger got = s->Read(blob->Data() + read, SQInteger(n));
+        if (got < n) {
+            read += std::max(got, SQInteger(0));
+            break;
+        }
+    }
     if (read <= 0) {
         sq_pop(v, 1);
         return sq_throwerror(v, "no data left to read");
@@ -168,11 +185,16 @@ SQInteger stream_writeblob(HSQUIRRELVM v)
     SQUserPointer data = nullptr;
     if (SQ_FAILED(sqstd_getblob(v, 2, &data)))
         return sq_throwerror(v, "invalid parameter");
-    SQInteger size = sqstd_getblobsize(v, 2);
-    if (SQ_FAILED(sq_chargebytes(v, size)))
-        return SQ_ERROR;
-    if (s->Write(data, size) != size)
-        return sq_throwerror(v, "io error");
+    // written a piece at a time, each paid for before it is written: stopped, the stream keeps what was
+    // written, as after a short write
+    const SQInteger size = sqstd_getblobsize(v, 2);
+    for (SQWork at = 0; at < size; at += kWorkPieceBytes) {
+        const SQWork n = std::min(size - at, kWorkPieceBytes);
+        if (SQ_FAILED(sq_chargebytes(v, n)))
+            return SQ_ERROR;
+        if (s->Write(static_cast<const unsigned char*>(data) + at, SQInteger(n)) != n)
+            return sq_throwerror(v, "io error");
+    }
     sq_pushinteger(v, size);
     return 1;
 }

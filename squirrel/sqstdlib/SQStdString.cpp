@@ -2,6 +2,9 @@
 
 #include "SQStdCounted.h"
 #include "SQStdRegistration.h"
+#include "SQStdRex.h"
+
+#include "squirrel/squirrel/SQWork.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,8 +19,31 @@ namespace {
 // A conversion is at most a flag set, two digits of width, a dot, two digits of precision and its letter.
 constexpr int kMaxSpecDigits = 2;
 constexpr size_t kMaxFlags = 5;
-// Separators that split looks through for the price of one byte scanned.
-constexpr SQInteger kSeparatorsPerByte = 16;
+// What a conversion of format costs beyond the bytes it writes (the C library's formatting), and what a
+// "%%" costs.
+constexpr SQWork kStepsPerConversion = 8;
+constexpr SQWork kStepsPerEscape = 1;
+// What a piece of split's result costs beyond the bytes it copies (a string and an array slot).
+constexpr SQWork kStepsPerPiece = 8;
+
+// Copies the bytes a piece at a time, each piece paid for before it is copied; false, with the error
+// raised, once a payment is refused.
+bool copyPaid(SQWorkMeter& meter, const char* s, SQWork size, auto copy)
+{
+    for (SQWork at = 0; at < size; at += kWorkPieceBytes) {
+        const SQWork n = std::min(size - at, kWorkPieceBytes);
+        if (!meter.bytes(n))
+            return false;
+        copy(s + at, at, n);
+    }
+    return true;
+}
+
+bool appendPaid(SQWorkMeter& meter, SQStdCountedString& out, const char* s, SQWork size)
+{
+    return copyPaid(
+        meter, s, size, [&out](const char* from, SQWork, SQWork n) { out.append(from, size_t(n)); });
+}
 
 bool appendFormatted(SQStdCountedString& out, const char* specifier, auto value)
 {
@@ -47,25 +73,40 @@ SQInteger string_format(HSQUIRRELVM v)
     return 1;
 }
 
+// The white space of the "C" locale, the scripts' own.
 bool isSpace(char c)
 {
-    return std::isspace((unsigned char)c) != 0;
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// Scanned from both ends a piece at a time, each piece paid for as it is passed; making the string pays
+// for the copy.
 SQInteger pushStripped(HSQUIRRELVM v, bool left, bool right)
 {
     const SQChar* s = nullptr;
     sq_getstring(v, 2, &s);
     const SQChar* begin = s;
     const SQChar* end = s + sq_getsize(v, 2);
-    if (left)
-        while (begin < end && isSpace(*begin))
+    SQWorkMeter meter(v);
+    for (bool scanning = left; scanning && begin < end;) {
+        const SQChar* from = begin;
+        const SQChar* stop = begin + std::min<SQWork>(end - begin, kWorkPieceBytes);
+        while (begin < stop && isSpace(*begin))
             ++begin;
-    if (right)
-        while (end > begin && isSpace(end[-1]))
+        scanning = begin == stop;
+        if (!meter.bytes((begin - from) * kTextWeight))
+            return SQ_ERROR;
+    }
+    for (bool scanning = right; scanning && end > begin;) {
+        const SQChar* from = end;
+        const SQChar* stop = end - std::min<SQWork>(end - begin, kWorkPieceBytes);
+        while (end > stop && isSpace(end[-1]))
             --end;
-    // scanned from both ends and the rest copied: the whole string either way
-    if (SQ_FAILED(sq_chargebytes(v, sq_getsize(v, 2))))
+        scanning = end == stop;
+        if (!meter.bytes((from - end) * kTextWeight))
+            return SQ_ERROR;
+    }
+    if (!meter.pay())
         return SQ_ERROR;
     sq_pushstring(v, begin, SQInteger(end - begin));
     return 1;
@@ -86,35 +127,40 @@ SQInteger string_rstrip(HSQUIRRELVM v)
     return pushStripped(v, false, true);
 }
 
-// Splits at every separator character; runs of separators give no empty strings.
+// Splits at every separator character; runs of separators give no empty strings. The scan is paid for
+// as it goes, and each string of the result pays for itself.
 SQInteger string_split(HSQUIRRELVM v)
 {
     const SQChar* s = nullptr;
     const SQChar* seps = nullptr;
     sq_getstring(v, 2, &s);
     sq_getstring(v, 3, &seps);
-    SQInteger size = sq_getsize(v, 2);
-    SQInteger nseps = sq_getsize(v, 3);
-    auto isSep = [&](char c) { return memchr(seps, c, size_t(nseps)) != nullptr; };
-    // each character is looked for among the separators
-    std::int64_t work = std::int64_t(size) * (1 + nseps / kSeparatorsPerByte);
-    if (SQ_FAILED(sq_chargebytes(
-            v, SQInteger(std::min<std::int64_t>(work, std::numeric_limits<SQInteger>::max())))))
+    const SQInteger size = sq_getsize(v, 2);
+    const SQInteger nseps = sq_getsize(v, 3);
+    SQWorkMeter meter(v);
+    if (!meter.bytes(nseps))
         return SQ_ERROR;
+    bool isSep[256] = {};
+    for (SQInteger i = 0; i < nseps; ++i)
+        isSep[(unsigned char)seps[i]] = true;
     sq_newarray(v, 0);
-    SQInteger i = 0;
-    while (i < size) {
-        while (i < size && isSep(s[i]))
-            ++i;
-        SQInteger start = i;
-        while (i < size && !isSep(s[i]))
-            ++i;
+    SQInteger start = 0;
+    for (SQInteger i = 0; i <= size; ++i) {
+        if (i < size) {
+            if (!meter.bytes(kTextWeight))
+                return SQ_ERROR;
+            if (!isSep[(unsigned char)s[i]])
+                continue;
+        }
         if (i > start) {
+            if (!meter.steps(kStepsPerPiece))
+                return SQ_ERROR;
             sq_pushstring(v, s + start, i - start);
             sq_arrayappend(v, -2);
         }
+        start = i + 1;
     }
-    return 1;
+    return meter.pay() ? 1 : SQ_ERROR;
 }
 
 // regexp class: the compiled expression is the instance's pointer, freed with the instance.
@@ -160,15 +206,19 @@ void pushRange(HSQUIRRELVM v, SQInteger begin, SQInteger end)
     sq_newslot(v, -3, SQFalse);
 }
 
-// Runs a match or search on what is left of the step budget and pays for its steps; false after throwing
-// the spent budget or why the match was refused.
+// Runs a match or search that pays for its steps as it goes, a step of the matcher for an instruction;
+// false after throwing why the match was refused, or with the error that stopped it.
 template <typename Search> bool runMatcher(HSQUIRRELVM v, SQRex* rex, Search search, bool& found)
 {
-    if (SQ_FAILED(sq_chargesteps(v, 0)))
-        return false;
-    sqstd_rex_setsteplimit(rex, sq_getstepbudget(v));
+    sqstdRexSetPayer(
+        rex,
+        [](void* machine, SQWork steps) {
+            return SQ_SUCCEEDED(sq_chargesteps(static_cast<HSQUIRRELVM>(machine), steps));
+        },
+        v);
     found = search() != SQFalse;
-    if (SQ_FAILED(sq_chargesteps(v, sqstd_rex_getsteps(rex))))
+    sqstdRexSetPayer(rex, nullptr, nullptr);
+    if (sqstdRexStopped(rex))
         return false;
     if (const SQChar* error = sqstd_rex_geterror(rex)) {
         sq_throwerror(v, error);
@@ -300,6 +350,8 @@ const SQRegFunction stringFunctions[] = {
 
 } // namespace
 
+// The text between conversions is copied a run at a time, and everything written (runs, conversions,
+// the copy into the scratch pad) is paid for as it goes, conversions beyond the bytes they write.
 SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outlen, SQChar** output)
 {
     const SQChar* format = nullptr;
@@ -308,12 +360,19 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
     SQInteger formatSize = sq_getsize(v, nformatstringidx);
     SQInteger arg = nformatstringidx + 1;
     SQStdCountedString out { SQStdCountedAllocator<char>(sq_getmemory(v)) };
+    SQWorkMeter meter(v);
     for (SQInteger i = 0; i < formatSize; ++i) {
-        if (format[i] != '%') {
-            out += format[i];
-            continue;
-        }
+        const void* percent = memchr(format + i, '%', size_t(formatSize - i));
+        const SQInteger run
+            = percent ? SQInteger(static_cast<const SQChar*>(percent) - format) - i : formatSize - i;
+        if (!appendPaid(meter, out, format + i, run))
+            return SQ_ERROR;
+        i += run;
+        if (i == formatSize)
+            break;
         if (format[i + 1] == '%') {
+            if (!meter.steps(kStepsPerEscape))
+                return SQ_ERROR;
             out += '%';
             ++i;
             continue;
@@ -341,6 +400,9 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
         if (arg > sq_gettop(v))
             return sq_throwerror(v, "not enough paramters for the given format string");
         specifier += conversion;
+        if (!meter.steps(kStepsPerConversion))
+            return SQ_ERROR;
+        const size_t before = out.size();
         bool ok = true;
         switch (conversion) {
         case 'd':
@@ -371,10 +433,15 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
             const SQChar* s;
             if (SQ_FAILED(sq_getstring(v, arg, &s)))
                 return sq_throwerror(v, "string expected for the format");
-            if (specifier.size() == 2)
-                out.append(s, size_t(sq_getsize(v, arg)));
-            else
+            if (specifier.size() == 2) {
+                if (!appendPaid(meter, out, s, sq_getsize(v, arg)))
+                    return SQ_ERROR;
+            } else {
+                // a width or precision: the C library reads the whole string
+                if (!meter.bytes(sq_getsize(v, arg)))
+                    return SQ_ERROR;
                 ok = appendFormatted(out, specifier.c_str(), s);
+            }
             break;
         }
         default:
@@ -382,15 +449,17 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
         }
         if (!ok)
             return sq_throwerror(v, "invalid format");
+        if (conversion != 's' && !meter.bytes(sqWorkOf(out.size() - before)))
+            return SQ_ERROR;
         ++arg;
     }
     if (out.size() > size_t(std::numeric_limits<SQInteger>::max()))
         return sq_throwerror(v, "the formatted text is too long");
-    // charged apart: their sum may not fit an integer
-    if (SQ_FAILED(sq_chargebytes(v, formatSize)) || SQ_FAILED(sq_chargebytes(v, SQInteger(out.size()))))
-        return SQ_ERROR;
     SQChar* pad = sq_getscratchpad(v, SQInteger(out.size()));
-    memcpy(pad, out.data(), out.size());
+    if (!copyPaid(meter, out.data(), sqWorkOf(out.size()),
+            [pad](const char* from, SQWork at, SQWork n) { memcpy(pad + at, from, size_t(n)); })
+        || !meter.pay())
+        return SQ_ERROR;
     pad[out.size()] = 0;
     *outlen = SQInteger(out.size());
     *output = pad;

@@ -13,6 +13,9 @@
 
 namespace {
 
+// What compiling a character of source costs.
+constexpr SQWork kCompiledStepsPerByte = 4;
+
 SQSharedState* ss(HSQUIRRELVM v)
 {
     return v->ss();
@@ -105,15 +108,28 @@ SQInteger sq_getvmstate(HSQUIRRELVM v)
 SQRESULT sq_compile(
     HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar* sourcename, SQBool raiseerror)
 {
+    // Compiling costs far more for each character than a copy does: paid as it goes, a piece at a time.
+    SQSharedState* const state = ss(v);
+    SQWork unpaid = 0;
+    auto readPaid = [state, read, p, &unpaid] {
+        if (++unpaid == kWorkPieceBytes) {
+            state->payWorkOrThrow(kWorkPieceBytes * kCompiledStepsPerByte);
+            unpaid = 0;
+        }
+        return read(p);
+    };
     Value proto;
     try {
-        proto = sqCompile(
-            v, [read, p] { return read(p); }, sourcename ? sourcename : "");
+        proto = sqCompile(v, readPaid, sourcename ? sourcename : "");
+        state->payWorkOrThrow(unpaid * kCompiledStepsPerByte);
     } catch (const SQCompileError& e) {
         if (raiseerror && ss(v)->_compilererrorhandler)
             ss(v)->_compilererrorhandler(
                 v, e.message.c_str(), sourcename ? sourcename : "", e.line, e.column);
         v->raiseValue(ss(v)->stringValue(e.message.c_str()));
+        return SQ_ERROR;
+    } catch (const SQWorkStopped& e) {
+        v->raiseMemoryError(e);
         return SQ_ERROR;
     }
     v->push(Value(OT_CLOSURE, new SQClosure(ss(v), proto._unVal.pFunctionProto)));
@@ -141,9 +157,6 @@ SQInteger readBuffer(SQUserPointer p)
 SQRESULT sq_compilebuffer(
     HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename, SQBool raiseerror)
 {
-    // compiling costs far more for each character than a copy does
-    if (!v->chargeSteps(size))
-        return SQ_ERROR;
     BufferReader r { s, size, 0 };
     return sq_compile(v, readBuffer, &r, sourcename, raiseerror);
 }

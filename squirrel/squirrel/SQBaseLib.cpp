@@ -165,14 +165,10 @@ SQInteger base_array(HSQUIRRELVM v)
     sq_getinteger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "negative size");
-    if (!v->chargeSteps(size))
-        return SQ_ERROR;
-    sq_newarray(v, size);
-    if (sq_gettop(v) > 3) {
-        SQArray* a = v->top()._unVal.pArray;
-        for (Value& e : a->_values)
-            e = v->stackAt(3);
-    }
+    // held from the start: filling it pays as it goes
+    Value a(OT_ARRAY, new SQArray(v->ss(), 0));
+    a._unVal.pArray->_values.resize(size_t(size), sq_gettop(v) > 2 ? v->stackAt(3) : Value());
+    v->push(std::move(a));
     return 1;
 }
 
@@ -192,14 +188,9 @@ SQInteger base_suspend(HSQUIRRELVM v)
     return sq_suspendvm(v);
 }
 
+// The collector pays for its walks as it goes.
 SQInteger base_collectgarbage(HSQUIRRELVM v)
 {
-    // the collector visits every object of the machine
-    SQInteger objects = 0;
-    for (SQCollectable* o = v->ss()->_gcchain; o; o = o->_gcnext)
-        ++objects;
-    if (!v->chargeSteps(objects))
-        return SQ_ERROR;
     sq_pushinteger(v, sq_collectgarbage(v));
     return 1;
 }

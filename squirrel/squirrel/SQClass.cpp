@@ -9,7 +9,9 @@ SQClass::SQClass(SQSharedState* ss, SQClass* base)
 {
     if (base) {
         _base = Value(OT_CLASS, base);
-        _members = base->_members->clone();
+        const Value members = base->_members->clone();
+        _members = members._unVal.pTable;
+        _members->_uiRef++;
         _defaultValues = base->_defaultValues;
         _methods = base->_methods;
         for (int i = 0; i < MT_COUNT; ++i)
@@ -20,8 +22,8 @@ SQClass::SQClass(SQSharedState* ss, SQClass* base)
         _constructor = base->_constructor;
     } else {
         _members = new SQTable(ss);
+        _members->_uiRef++;
     }
-    _members->_uiRef++;
 }
 
 SQClass::~SQClass()

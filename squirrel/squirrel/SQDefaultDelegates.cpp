@@ -14,6 +14,10 @@
 
 namespace {
 
+// Values a find compares for the price of one instruction; a sort's comparisons, which move values about
+// as well, cost an instruction each.
+constexpr SQWork kComparedPerStep = 4;
+
 Value& self(HSQUIRRELVM v)
 {
     return v->stackAt(1);
@@ -123,7 +127,7 @@ static bool stringToNumber(const char* s, Value& out)
 SQInteger string_tointeger(HSQUIRRELVM v)
 {
     Value n;
-    if (!v->chargeBytes(selfString(v)->_len))
+    if (!v->chargeBytes(selfString(v)->_len * kTextWeight))
         return SQ_ERROR;
     if (!stringToNumber(selfString(v)->_val, n))
         return sq_throwerror(v, "cannot convert the string");
@@ -134,7 +138,7 @@ SQInteger string_tointeger(HSQUIRRELVM v)
 SQInteger string_tofloat(HSQUIRRELVM v)
 {
     Value n;
-    if (!v->chargeBytes(selfString(v)->_len))
+    if (!v->chargeBytes(selfString(v)->_len * kTextWeight))
         return SQ_ERROR;
     if (!stringToNumber(selfString(v)->_val, n))
         return sq_throwerror(v, "cannot convert the string");
@@ -161,17 +165,19 @@ bool sliceBounds(HSQUIRRELVM v, SQInteger len, SQInteger& start, SQInteger& end)
     return true;
 }
 
+// Making the string pays for the copy.
 SQInteger string_slice(HSQUIRRELVM v)
 {
     SQString* s = selfString(v);
     SQInteger start, end;
-    if (!sliceBounds(v, s->_len, start, end) || !v->chargeBytes(end - start))
+    if (!sliceBounds(v, s->_len, start, end))
         return SQ_ERROR;
     sq_pushstring(v, s->_val + start, end - start);
     return 1;
 }
 
-// Searched in place, in time linear in the text, which it pays for as far as the search got.
+// Searched in place, in time linear in the text, a window at a time: each window is paid for before it
+// is searched, and overlaps the next by all but one character of what is looked for.
 SQInteger string_find(HSQUIRRELVM v)
 {
     SQString* s = selfString(v);
@@ -181,36 +187,43 @@ SQInteger string_find(HSQUIRRELVM v)
         sq_getinteger(v, 3, &start);
     if (start < 0 || start > s->_len)
         return 0;
-    const void* at = memmem(s->_val + start, size_t(s->_len - start), what->_val, size_t(what->_len));
-    SQInteger scanned = at ? static_cast<const SQChar*>(at) - s->_val + what->_len - start : s->_len - start;
-    if (!v->chargeBytes(scanned))
-        return SQ_ERROR;
-    if (!at)
-        return 0;
-    sq_pushinteger(v, SQInteger(static_cast<const SQChar*>(at) - s->_val));
-    return 1;
+    const SQWork needle = what->_len;
+    const SQWork piece = std::max(kWorkPieceBytes, needle);
+    for (SQWork at = start;; at += piece) {
+        const SQWork windowEnd = std::min<SQWork>(s->_len, at + piece + needle - 1);
+        if (windowEnd - at < needle)
+            return 0;
+        if (!v->chargeBytes(windowEnd - at))
+            return SQ_ERROR;
+        if (const void* found = memmem(s->_val + at, size_t(windowEnd - at), what->_val, size_t(needle))) {
+            sq_pushinteger(v, SQInteger(static_cast<const SQChar*>(found) - s->_val));
+            return 1;
+        }
+    }
 }
 
-SQInteger changeCase(HSQUIRRELVM v, int (*convert)(int))
+// Letters of the "C" locale, the scripts' own, changed without a call for each character.
+template <char From, char To> SQInteger changeCase(HSQUIRRELVM v)
 {
-    SQString* s = selfString(v);
-    if (!v->chargeBytes(s->_len))
-        return SQ_ERROR;
-    std::string out(s->_val, size_t(s->_len));
-    for (char& c : out)
-        c = char(convert(static_cast<unsigned char>(c)));
-    sq_pushstring(v, out.data(), SQInteger(out.size()));
-    return 1;
+    const SQString* s = selfString(v);
+    SQString* changed
+        = v->ss()->_strings.make(v->ss(), s->_len, [s](SQChar* dst, SQInteger from, SQInteger to) {
+              for (SQInteger i = from; i < to; ++i) {
+                  const auto c = static_cast<unsigned char>(s->_val[i]);
+                  dst[i - from] = SQChar(c - (unsigned(c - From) < 26u ? From - To : 0));
+              }
+          });
+    return returnValue(v, Value(OT_STRING, changed));
 }
 
 SQInteger string_tolower(HSQUIRRELVM v)
 {
-    return changeCase(v, tolower);
+    return changeCase<'A', 'a'>(v);
 }
 
 SQInteger string_toupper(HSQUIRRELVM v)
 {
-    return changeCase(v, toupper);
+    return changeCase<'a', 'A'>(v);
 }
 
 // -------------------------------------------------------------------------------------------- tables
@@ -265,12 +278,8 @@ SQInteger array_append(HSQUIRRELVM v)
 SQInteger array_extend(HSQUIRRELVM v)
 {
     // a copy first: the array may extend itself
-    if (!v->chargeSteps(v->stackAt(2)._unVal.pArray->size()))
-        return SQ_ERROR;
-    ValueVector other = v->stackAt(2)._unVal.pArray->_values;
-    items(v).reserve(items(v).size() + other.size());
-    for (const Value& e : other)
-        items(v).push_back(e);
+    const ValueVector other = v->stackAt(2)._unVal.pArray->_values;
+    items(v).append(other.begin(), other.end());
     return 0;
 }
 
@@ -321,8 +330,8 @@ SQInteger array_resize(HSQUIRRELVM v)
     sq_getinteger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "negative size");
-    if (!v->chargeSteps(size > SQInteger(items(v).size()) ? size - SQInteger(items(v).size())
-                                                          : SQInteger(items(v).size()) - size))
+    // the values that go are paid for here, the ones that come as they are made
+    if (size < SQInteger(items(v).size()) && !v->chargeSteps(SQInteger(items(v).size()) - size))
         return SQ_ERROR;
     Value fill = sq_gettop(v) > 2 ? v->stackAt(3) : Value();
     items(v).resize(size_t(size), fill);
@@ -338,7 +347,7 @@ SQInteger array_reverse(HSQUIRRELVM v)
 SQInteger array_slice(HSQUIRRELVM v)
 {
     SQInteger start, end;
-    if (!sliceBounds(v, SQInteger(items(v).size()), start, end) || !v->chargeSteps(end - start))
+    if (!sliceBounds(v, SQInteger(items(v).size()), start, end))
         return SQ_ERROR;
     // held from the start: the copy may be refused
     Value out(OT_ARRAY, new SQArray(v->ss(), 0));
@@ -365,8 +374,6 @@ bool callWithArgs(HSQUIRRELVM v, const Value& fn, std::initializer_list<Value> a
 SQInteger array_map(HSQUIRRELVM v)
 {
     Value fn = v->stackAt(2);
-    if (!v->chargeSteps(SQInteger(items(v).size())))
-        return SQ_ERROR;
     ValueVector src = items(v);
     auto* a = new SQArray(v->ss(), 0);
     Value out(OT_ARRAY, a);
@@ -396,8 +403,6 @@ SQInteger array_apply(HSQUIRRELVM v)
 SQInteger array_reduce(HSQUIRRELVM v)
 {
     Value fn = v->stackAt(2);
-    if (!v->chargeSteps(SQInteger(items(v).size())))
-        return SQ_ERROR;
     ValueVector src = items(v);
     if (src.empty())
         return 0;
@@ -414,8 +419,6 @@ SQInteger array_reduce(HSQUIRRELVM v)
 SQInteger array_filter(HSQUIRRELVM v)
 {
     Value fn = v->stackAt(2);
-    if (!v->chargeSteps(SQInteger(items(v).size())))
-        return SQ_ERROR;
     ValueVector src = items(v);
     auto* a = new SQArray(v->ss(), 0);
     Value out(OT_ARRAY, a);
@@ -429,61 +432,64 @@ SQInteger array_filter(HSQUIRRELVM v)
     return returnValue(v, std::move(out));
 }
 
+// Compared a piece at a time, each piece paid for before it is looked at.
 SQInteger array_find(HSQUIRRELVM v)
 {
-    const Value& what = v->stackAt(2);
-    const ValueVector& src = items(v);
-    for (size_t i = 0; i < src.size(); ++i) {
-        if (v->isEqual(src[i], what)) {
-            sq_pushinteger(v, SQInteger(i));
-            return v->chargeSteps(SQInteger(i)) ? 1 : SQ_ERROR;
-        }
-    }
-    return v->chargeSteps(SQInteger(src.size())) ? 0 : SQ_ERROR;
-}
-
-// Stable merge sort that stops at the first failing comparison.
-bool mergeSort(HSQUIRRELVM v, std::vector<Value>& a, const Value& cmp)
-{
-    if (a.size() < 2)
-        return true;
-    std::vector<Value> left(a.begin(), a.begin() + long(a.size() / 2));
-    std::vector<Value> right(a.begin() + long(a.size() / 2), a.end());
-    if (!mergeSort(v, left, cmp) || !mergeSort(v, right, cmp))
-        return false;
-    size_t i = 0, j = 0, k = 0;
-    // the copies and the merge cost a step for each element
-    if (!v->chargeSteps(SQInteger(a.size())))
-        return false;
-    while (i < left.size() && j < right.size()) {
-        SQInteger c;
-        if (cmp.isNull()) {
-            if (!v->compare(right[j], left[i], c))
-                return false;
-        } else {
-            Value r;
-            if (!callWithArgs(v, cmp, { right[j], left[i] }, r))
-                return false;
-            if (r._type != OT_INTEGER && r._type != OT_FLOAT) {
-                v->raiseError("numeric value expected as return value of the compare function");
-                return false;
+    const Value what = v->stackAt(2);
+    const Value arr = self(v);
+    const ValueVector& src = arr._unVal.pArray->_values;
+    for (size_t from = 0; from < src.size(); from += size_t(kWorkPieceElements)) {
+        const size_t to = std::min(src.size(), from + size_t(kWorkPieceElements));
+        if (!v->chargeSteps(SQWork(to - from) / kComparedPerStep))
+            return SQ_ERROR;
+        for (size_t i = from; i < to; ++i) {
+            if (v->isEqual(src[i], what)) {
+                sq_pushinteger(v, SQInteger(i));
+                return 1;
             }
-            c = sqToInteger(r);
         }
-        a[k++] = c < 0 ? std::move(right[j++]) : std::move(left[i++]);
     }
-    while (i < left.size())
-        a[k++] = std::move(left[i++]);
-    while (j < right.size())
-        a[k++] = std::move(right[j++]);
-    return true;
+    return 0;
 }
 
+// A stable sort of a copy, which goes back into the array once it is whole. The comparisons are paid
+// for a piece at a time; a failed comparison or payment stops the sort, and the array stays as it was.
 SQInteger array_sort(HSQUIRRELVM v)
 {
-    Value cmp = sq_gettop(v) > 1 ? v->stackAt(2) : Value();
-    std::vector<Value> sorted(items(v).begin(), items(v).end());
-    if (!mergeSort(v, sorted, cmp))
+    struct Stopped { };
+    const Value cmp = sq_gettop(v) > 1 ? v->stackAt(2) : Value();
+    ValueVector sorted(v->ss());
+    sorted.assign(items(v).begin(), items(v).end());
+    SQWork compared = 0;
+    auto less = [&](const Value& a, const Value& b) {
+        if (++compared == kWorkPieceElements) {
+            compared = 0;
+            if (!v->chargeSteps(kWorkPieceElements))
+                throw Stopped();
+        }
+        SQInteger c;
+        if (cmp.isNull()) {
+            if (a._type == OT_INTEGER && b._type == OT_INTEGER)
+                return a._unVal.nInteger < b._unVal.nInteger;
+            if (!v->compare(a, b, c))
+                throw Stopped();
+            return c < 0;
+        }
+        Value r;
+        if (!callWithArgs(v, cmp, { a, b }, r))
+            throw Stopped();
+        if (r._type != OT_INTEGER && r._type != OT_FLOAT) {
+            v->raiseError("numeric value expected as return value of the compare function");
+            throw Stopped();
+        }
+        return sqToInteger(r) < 0;
+    };
+    try {
+        std::stable_sort(sorted.begin(), sorted.end(), less);
+    } catch (const Stopped&) {
+        return SQ_ERROR;
+    }
+    if (!v->chargeSteps(compared))
         return SQ_ERROR;
     items(v).assign(sorted.begin(), sorted.end());
     return 0;

@@ -5,6 +5,7 @@
 #include "squirrel/squirrel/SQVM.h"
 #include "squirrel/squirrel/SQWeakRef.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -429,9 +430,9 @@ bool SQVM::arith(SQOpcode op, const SQObject& a, const SQObject& b, Value& dest)
         return true;
     }
     if (op == OP_ADD && (a._type == OT_STRING || b._type == OT_STRING)) {
+        // making the string pays for the copy
         Value sa, sb;
-        if (!toString(a, sa) || !toString(b, sb) || !chargeBytes(sa._unVal.pString->_len)
-            || !chargeBytes(sb._unVal.pString->_len))
+        if (!toString(a, sa) || !toString(b, sb))
             return false;
         dest = Value(OT_STRING, _ss->_strings.concat(_ss, sa._unVal.pString, sb._unVal.pString));
         return true;
@@ -475,10 +476,15 @@ bool SQVM::compare(const SQObject& a, const SQObject& b, SQInteger& result)
     if (a._type == OT_STRING && b._type == OT_STRING) {
         SQString* x = a._unVal.pString;
         SQString* y = b._unVal.pString;
-        SQInteger common = x->_len < y->_len ? x->_len : y->_len;
-        if (!chargeBytes(common))
-            return false;
-        int c = memcmp(x->_val, y->_val, size_t(common));
+        // compared a piece at a time, each paid for before it is read
+        const SQInteger common = x->_len < y->_len ? x->_len : y->_len;
+        int c = 0;
+        for (SQWork at = 0; at < common && c == 0; at += kWorkPieceBytes) {
+            const SQWork n = std::min(common - at, kWorkPieceBytes);
+            if (!chargeBytes(n))
+                return false;
+            c = memcmp(x->_val + at, y->_val + at, size_t(n));
+        }
         if (c == 0)
             c = x->_len < y->_len ? -1 : (x->_len > y->_len ? 1 : 0);
         result = c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -570,10 +576,10 @@ bool SQVM::clone(const SQObject& o, Value& dest)
     switch (o._type) {
     case OT_TABLE:
     case OT_INSTANCE: {
-        if (!chargeSteps(o._type == OT_TABLE ? o._unVal.pTable->count()
-                                             : SQInteger(o._unVal.pInstance->_values.size())))
+        // a table's copy pays as it goes
+        if (o._type == OT_INSTANCE && !chargeSteps(SQInteger(o._unVal.pInstance->_values.size())))
             return false;
-        Value copy = o._type == OT_TABLE ? Value(OT_TABLE, o._unVal.pTable->clone())
+        Value copy = o._type == OT_TABLE ? o._unVal.pTable->clone()
                                          : Value(OT_INSTANCE, o._unVal.pInstance->clone());
         Value mm;
         if (metaMethod(copy, MT_CLONED, mm)) {
@@ -585,9 +591,7 @@ bool SQVM::clone(const SQObject& o, Value& dest)
         return true;
     }
     case OT_ARRAY: {
-        if (!chargeSteps(o._unVal.pArray->size()))
-            return false;
-        // held from the start: the copy may be refused
+        // held from the start: the copy may be refused or stopped, and pays as it goes
         Value copy(OT_ARRAY, new SQArray(_ss, 0));
         copy._unVal.pArray->_values = o._unVal.pArray->_values;
         dest = std::move(copy);

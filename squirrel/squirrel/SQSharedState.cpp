@@ -2,9 +2,58 @@
 
 #include "squirrel/squirrel/SQDefaultDelegates.h"
 
+#include <random>
 #include <vector>
 
-SQSharedState::SQSharedState() = default;
+namespace {
+
+uint64_t randomSeed()
+{
+    std::random_device device;
+    return (uint64_t(device()) << 32) ^ device();
+}
+
+// What a walk of the collector costs: a step for this many objects, values or free slots passed (each
+// object is seldom near the one before).
+constexpr SQWork kPassedPerStep = 1;
+
+void unmarkChild(SQCollectable* child, void*)
+{
+    child->_gcrefs--;
+}
+
+struct Marking : SQWalk {
+    using SQWalk::SQWalk;
+    std::vector<SQCollectable*> reached;
+};
+
+void markChild(SQCollectable* child, void* ctx)
+{
+    if (child->_gcrefs != -1) {
+        child->_gcrefs = -1;
+        static_cast<Marking*>(ctx)->reached.push_back(child);
+    }
+}
+
+// Holds every object of the list, drops what they hold, then lets them go: references among them are
+// gone by then, so each one is freed by its own release unless something outside still holds it.
+void breakAndRelease(const std::vector<SQCollectable*>& objects)
+{
+    for (SQCollectable* o : objects)
+        o->_uiRef++;
+    for (SQCollectable* o : objects)
+        o->clearRefs();
+    for (SQCollectable* o : objects)
+        sqReleaseRef(o);
+}
+
+} // namespace
+
+SQSharedState::SQSharedState()
+    : _hashSeed(randomSeed())
+    , _strings(randomSeed())
+{
+}
 
 SQSharedState::~SQSharedState() = default;
 
@@ -94,60 +143,48 @@ SQTable* SQSharedState::defaultDelegate(SQObjectType t) const
     return d->_type == OT_TABLE ? d->_unVal.pTable : nullptr;
 }
 
-namespace {
-
-void unmarkChild(SQCollectable* child, void*)
+void SQWalk::payPassed()
 {
-    child->_gcrefs--;
+    const SQWork steps = _passed / kPassedPerStep;
+    _passed -= steps * kPassedPerStep;
+    if (steps > 0)
+        _ss->payWorkOrThrow(steps);
 }
-
-void markChild(SQCollectable* child, void* ctx)
-{
-    if (child->_gcrefs != -1) {
-        child->_gcrefs = -1;
-        static_cast<std::vector<SQCollectable*>*>(ctx)->push_back(child);
-    }
-}
-
-// Holds every object of the list, drops what they hold, then lets them go: references among them are
-// gone by then, so each one is freed by its own release unless something outside still holds it.
-void breakAndRelease(const std::vector<SQCollectable*>& objects)
-{
-    for (SQCollectable* o : objects)
-        o->_uiRef++;
-    for (SQCollectable* o : objects)
-        o->clearRefs();
-    for (SQCollectable* o : objects)
-        sqReleaseRef(o);
-}
-
-} // namespace
 
 SQInteger SQSharedState::collectGarbage()
 {
+    // Until the garbage is let go the walks change nothing but the counts they work with, so they can
+    // stop anywhere (a spent budget, an interrupt) and leave the machine as it was. Letting go cannot
+    // stop halfway, so it is paid for before it starts; the walks have paid for the values it drops.
+    Marking walk(this);
     // Whatever is referenced more often than the chain's own objects refer to it is held from outside
     // (a stack, a native, the registry): that and everything it reaches stays.
-    for (SQCollectable* o = _gcchain; o; o = o->_gcnext)
-        o->_gcrefs = SQInteger(o->_uiRef);
-    for (SQCollectable* o = _gcchain; o; o = o->_gcnext)
-        o->traverse(unmarkChild, nullptr);
-    std::vector<SQCollectable*> work;
     for (SQCollectable* o = _gcchain; o; o = o->_gcnext) {
+        walk.pass();
+        o->_gcrefs = SQInteger(o->_uiRef);
+    }
+    for (SQCollectable* o = _gcchain; o; o = o->_gcnext)
+        o->traverse(unmarkChild, &walk);
+    for (SQCollectable* o = _gcchain; o; o = o->_gcnext) {
+        walk.pass();
         if (o->_gcrefs > 0) {
             o->_gcrefs = -1;
-            work.push_back(o);
+            walk.reached.push_back(o);
         }
     }
-    while (!work.empty()) {
-        SQCollectable* o = work.back();
-        work.pop_back();
-        o->traverse(markChild, &work);
+    while (!walk.reached.empty()) {
+        SQCollectable* o = walk.reached.back();
+        walk.reached.pop_back();
+        o->traverse(markChild, &walk);
     }
     std::vector<SQCollectable*> garbage;
     for (SQCollectable* o = _gcchain; o; o = o->_gcnext) {
+        walk.pass();
         if (o->_gcrefs != -1)
             garbage.push_back(o);
     }
+    walk.pass(SQWork(garbage.size()));
+    walk.payPassed();
     breakAndRelease(garbage);
     return SQInteger(garbage.size());
 }

@@ -34,6 +34,9 @@ struct SQSharedState {
     SQInteger collectGarbage();
     void releaseAll();
 
+    // Chosen at random for each machine: tables hash their keys with it and strings their text, so that
+    // keys that crowd one stretch of a table cannot be worked out beforehand.
+    const uint64_t _hashSeed;
     SQStringTable _strings;
     SQCollectable* _gcchain = nullptr;
     Value _registry;

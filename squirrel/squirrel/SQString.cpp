@@ -1,6 +1,6 @@
 #include "squirrel/squirrel/SQString.h"
 
-#include "squirrel/squirrel/SQSharedState.h"
+#include "squirrel/squirrel/SQVM.h"
 
 #include <cstdlib>
 #include <limits>
@@ -16,58 +16,7 @@ size_t bytesOf(SQInteger len)
     return sizeof(SQString) + size_t(len);
 }
 
-// A string's text as a number in base kTextBase modulo the prime 2^61 - 1. Unlike a hash of a sample
-// of the characters, two texts of one length that differ anywhere differ here, so a script cannot
-// make many strings of one hash by varying characters a sample skips; and the number of a + b is
-// that of a times kTextBase^len(b) plus that of b, so building text piece by piece reads each piece once.
-constexpr uint64_t kTextPrime = (uint64_t { 1 } << 61) - 1;
-constexpr uint64_t kTextBase = 0x1c3a5f0e9b72d41u % kTextPrime;
-
-uint64_t addMod(uint64_t a, uint64_t b)
-{
-    const uint64_t r = a + b;
-    return r >= kTextPrime ? r - kTextPrime : r;
-}
-
-uint64_t mulMod(uint64_t a, uint64_t b)
-{
-    const unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
-    return addMod(static_cast<uint64_t>(m) & kTextPrime, static_cast<uint64_t>(m >> 61));
-}
-
-uint64_t textNumber(const SQChar* s, SQInteger len)
-{
-    uint64_t t = 0;
-    for (SQInteger i = 0; i < len; ++i)
-        t = addMod(mulMod(t, kTextBase), static_cast<unsigned char>(s[i]));
-    return t;
-}
-
-uint64_t basePower(SQInteger n)
-{
-    uint64_t result = 1;
-    for (uint64_t b = kTextBase; n > 0; n >>= 1, b = mulMod(b, b)) {
-        if (n & 1)
-            result = mulMod(result, b);
-    }
-    return result;
-}
-
-SQHash hashOf(uint64_t text, SQInteger len)
-{
-    uint64_t x = text ^ (static_cast<uint64_t>(len) * 0x9e3779b97f4a7c15u);
-    x ^= x >> 31;
-    x *= 0xbf58476d1ce4e5b9u;
-    x ^= x >> 29;
-    return static_cast<SQHash>(x ^ (x >> 32));
-}
-
 } // namespace
-
-SQHash sqHashString(const SQChar* s, SQInteger len)
-{
-    return hashOf(textNumber(s, len), len);
-}
 
 SQString* SQString::create(SQSharedState* ss, const SQChar* s, SQInteger len)
 {
@@ -85,8 +34,9 @@ void SQString::release()
     _ss->_strings.remove(this);
 }
 
-SQStringTable::SQStringTable()
-    : _buckets(nullptr)
+SQStringTable::SQStringTable(uint64_t seed)
+    : _textHash(seed)
+    , _buckets(nullptr)
     , _numBuckets(0)
     , _count(0)
 {
@@ -153,6 +103,20 @@ SQString* SQStringTable::allocate(SQSharedState* ss, SQInteger len)
     return str;
 }
 
+void SQStringTable::discard(SQSharedState* ss, SQString* str)
+{
+    ss->credit(bytesOf(str->_len));
+    str->~SQString();
+    free(str);
+}
+
+void SQStringTable::pay(SQSharedState* ss, SQInteger bytes, SQWork weight)
+{
+    // a string shorter than a step's bytes is paid for by the instruction that makes it
+    if (const SQWork steps = bytes * weight / kBytesPerStep)
+        ss->payWorkOrThrow(steps);
+}
+
 SQString* SQStringTable::insert(SQString* str, SQHash h)
 {
     str->_hash = h;
@@ -164,17 +128,33 @@ SQString* SQStringTable::insert(SQString* str, SQHash h)
     return str;
 }
 
+SQString* SQStringTable::intern(SQSharedState* ss, SQString* str, uint64_t number)
+{
+    const SQHash h = SQTextHash::hashOf(number, str->_len);
+    if (SQString* existing = find(str->_val, str->_len, h)) {
+        discard(ss, str);
+        return existing;
+    }
+    str->_text = number;
+    return insert(str, h);
+}
+
 SQString* SQStringTable::add(SQSharedState* ss, const SQChar* s, SQInteger len)
 {
     if (len < 0)
         throw SQMemoryRefused();
-    const uint64_t text = textNumber(s, len);
-    const SQHash h = hashOf(text, len);
+    if (len > kWorkPieceBytes)
+        return make(ss, len,
+            [s](SQChar* dst, SQInteger from, SQInteger to) { memcpy(dst, s + from, size_t(to - from)); });
+    // a short text is looked for before anything is made: most are there already
+    pay(ss, len, kTextWeight);
+    const uint64_t number = _textHash.extend(0, s, size_t(len));
+    const SQHash h = SQTextHash::hashOf(number, len);
     if (SQString* existing = find(s, len, h))
         return existing;
     SQString* str = allocate(ss, len);
     memcpy(str->_val, s, size_t(len));
-    str->_text = text;
+    str->_text = number;
     return insert(str, h);
 }
 
@@ -182,19 +162,28 @@ SQString* SQStringTable::concat(SQSharedState* ss, const SQString* a, const SQSt
 {
     if (b->_len > kMaxLength - a->_len)
         throw SQMemoryRefused();
-    SQInteger len = a->_len + b->_len;
+    const SQInteger len = a->_len + b->_len;
     SQString* str = allocate(ss, len);
-    memcpy(str->_val, a->_val, size_t(a->_len));
-    memcpy(str->_val + a->_len, b->_val, size_t(b->_len));
-    str->_text = addMod(mulMod(a->_text, basePower(b->_len)), b->_text);
-    const SQHash h = hashOf(str->_text, len);
-    if (SQString* existing = find(str->_val, len, h)) {
-        ss->credit(bytesOf(len));
-        str->~SQString();
-        free(str);
-        return existing;
+    try {
+        for (SQInteger at = 0; at < len;) {
+            const SQInteger to = at + SQInteger(std::min<SQWork>(len - at, kWorkPieceBytes));
+            // copied, not read again for the number
+            pay(ss, to - at, 1);
+            for (SQInteger i = at; i < to;) {
+                const bool first = i < a->_len;
+                const SQString* part = first ? a : b;
+                const SQInteger offset = first ? i : i - a->_len;
+                const SQInteger n = std::min(to - i, part->_len - offset);
+                memcpy(str->_val + i, part->_val + offset, size_t(n));
+                i += n;
+            }
+            at = to;
+        }
+    } catch (...) {
+        discard(ss, str);
+        throw;
     }
-    return insert(str, h);
+    return intern(ss, str, _textHash.join(a->_text, b->_text, b->_len));
 }
 
 void SQStringTable::remove(SQString* s)

@@ -2,11 +2,29 @@
 
 #include "squirrel/squirrel/SQSharedState.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr SQObjectType kTombstone = SQObjectType(0);
 // Far beyond any limit, and low enough that the load arithmetic on capacities cannot overflow.
 constexpr SQUnsignedInteger kMaxCapacity = SQUnsignedInteger(1) << 28;
+// What walking a table costs: a step for this many slots passed (a probe's, an iteration's, a copy's).
+constexpr SQWork kSlotsPerStep = 2;
+
+bool isLive(const SQTable::Node& n)
+{
+    return n.key._type != OT_NULL && n.key._type != kTombstone;
+}
+
+// Lets go of nodes whose values were copied bit for bit elsewhere: the references went along.
+void forgetValues(SQTable::Node* nodes, SQUnsignedInteger cap)
+{
+    for (SQUnsignedInteger i = 0; i < cap; ++i) {
+        nodes[i].key._type = OT_NULL;
+        nodes[i].val._type = OT_NULL;
+    }
+}
 
 } // namespace
 
@@ -14,6 +32,7 @@ SQTable::SQTable(SQSharedState* ss, SQInteger sizeHint)
     : SQCollectable(ss, sizeof(SQTable))
     , _count(0)
     , _used(0)
+    , _seed(ss->_hashSeed)
 {
     size_t cap = 4;
     while (cap * 3 < size_t(sizeHint < 0 ? 0 : sizeHint) * 4 + 4 && cap <= kMaxCapacity)
@@ -57,28 +76,69 @@ bool SQTable::setDelegate(SQTable* d)
     return true;
 }
 
+// Probes this long are not met by chance; the lookup's instruction has paid for the near ones, the
+// rest are taken off the count, which the next loop, call or return looks at.
+SQTable::Node* SQTable::findFar(const SQObject& key, SQUnsignedInteger from) const
+{
+    const SQUnsignedInteger mask = _cap - 1;
+    SQUnsignedInteger i = from;
+    Node* found = nullptr;
+    for (;; i = (i + 1) & mask) {
+        Node& n = _nodes[i];
+        if (sqRawEqual(n.key, key)) {
+            found = &n;
+            break;
+        }
+        if (n.key._type == OT_NULL)
+            break;
+    }
+    _ss->_stepsLeft -= SQWork((i - from) & mask) / kSlotsPerStep;
+    return found;
+}
+
+SQUnsignedInteger SQTable::freeSlot(const Node* nodes, SQUnsignedInteger mask, const SQObject& key) const
+{
+    const SQUnsignedInteger from = hashOf(key) & mask;
+    SQUnsignedInteger i = from;
+    while (nodes[i].key._type != OT_NULL && nodes[i].key._type != kTombstone)
+        i = (i + 1) & mask;
+    const SQUnsignedInteger probes = (i - from) & mask;
+    if (probes > SQUnsignedInteger(kNearProbes))
+        _ss->_stepsLeft -= SQWork(probes - kNearProbes) / kSlotsPerStep;
+    return i;
+}
+
 void SQTable::rehash(SQUnsignedInteger cap)
 {
-    Node* old = _nodes;
-    SQUnsignedInteger oldCap = _cap;
-    _nodes = allocateNodes(cap);
+    // The nodes are copied bit for bit, references and all, and in the end only one array keeps them:
+    // a rehash stopped midway (a spent budget, an interrupt) lets the new array go and leaves the
+    // table as it was.
+    Node* nodes = allocateNodes(cap);
+    try {
+        SQWork passed = 0;
+        for (SQUnsignedInteger j = 0; j < _cap; ++j) {
+            if (++passed == kWorkPieceElements) {
+                _ss->payWorkOrThrow(passed / kSlotsPerStep);
+                passed = 0;
+            }
+            const Node& n = _nodes[j];
+            if (!isLive(n))
+                continue;
+            Node& to = nodes[freeSlot(nodes, cap - 1, n.key)];
+            static_cast<SQObject&>(to.key) = n.key;
+            static_cast<SQObject&>(to.val) = n.val;
+        }
+        _ss->_stepsLeft -= passed / kSlotsPerStep;
+    } catch (...) {
+        forgetValues(nodes, cap);
+        freeNodes(nodes, cap);
+        throw;
+    }
+    forgetValues(_nodes, _cap);
+    freeNodes(_nodes, _cap);
+    _nodes = nodes;
     _cap = cap;
     _used = _count;
-    SQUnsignedInteger mask = cap - 1;
-    for (SQUnsignedInteger j = 0; j < oldCap; ++j) {
-        Node& n = old[j];
-        if (n.key._type == OT_NULL || n.key._type == kTombstone)
-            continue;
-        SQUnsignedInteger i = hashOf(n.key) & mask;
-        while (_nodes[i].key._type != OT_NULL)
-            i = (i + 1) & mask;
-        // relocated bit for bit: the references move along, no count changes
-        static_cast<SQObject&>(_nodes[i].key) = n.key;
-        static_cast<SQObject&>(_nodes[i].val) = n.val;
-        n.key._type = OT_NULL;
-        n.val._type = OT_NULL;
-    }
-    freeNodes(old, oldCap);
 }
 
 void SQTable::newSlot(const SQObject& key, const SQObject& val)
@@ -89,14 +149,11 @@ void SQTable::newSlot(const SQObject& key, const SQObject& val)
     }
     if ((_used + 1) * 4 > _cap * 3)
         rehash((_count + 1) * 2 * 4 > _cap * 3 ? _cap * 2 : _cap);
-    SQUnsignedInteger mask = _cap - 1;
-    SQUnsignedInteger i = hashOf(key) & mask;
-    while (_nodes[i].key._type != OT_NULL && _nodes[i].key._type != kTombstone)
-        i = (i + 1) & mask;
-    if (_nodes[i].key._type == OT_NULL)
+    Node& n = _nodes[freeSlot(_nodes, _cap - 1, key)];
+    if (n.key._type == OT_NULL)
         ++_used;
-    _nodes[i].key = key;
-    _nodes[i].val = val;
+    n.key = key;
+    n.val = val;
     ++_count;
 }
 
@@ -112,16 +169,25 @@ bool SQTable::remove(const SQObject& key)
     return true;
 }
 
+// The free slots between two keys grow with what the table once held, not with the keys it gives (a
+// table emptied by deletion has nothing but them): they are paid for, a piece at a time.
 SQInteger SQTable::next(SQInteger from, Value& key, Value& val) const
 {
+    SQWork passed = 0;
     for (SQUnsignedInteger i = SQUnsignedInteger(from); i < _cap; ++i) {
         const Node& n = _nodes[i];
-        if (n.key._type != OT_NULL && n.key._type != kTombstone) {
+        if (isLive(n)) {
+            _ss->_stepsLeft -= passed / kSlotsPerStep;
             key = n.key;
             val = n.val;
             return SQInteger(i + 1);
         }
+        if (++passed == kWorkPieceElements) {
+            _ss->payWorkOrThrow(passed / kSlotsPerStep);
+            passed = 0;
+        }
     }
+    _ss->_stepsLeft -= passed / kSlotsPerStep;
     return -1;
 }
 
@@ -136,16 +202,38 @@ void SQTable::clear()
     freeNodes(old, oldCap);
 }
 
-SQTable* SQTable::clone() const
+Value SQTable::clone() const
 {
-    auto* t = new SQTable(_ss, SQInteger(_count));
-    for (SQUnsignedInteger i = 0; i < _cap; ++i) {
-        const Node& n = _nodes[i];
-        if (n.key._type != OT_NULL && n.key._type != kTombstone)
-            t->newSlot(n.key, n.val);
+    // One machine, one seed: every key of the copy belongs in the slot it holds here, so the slots are
+    // copied where they lie, tombstones and all. Held from the start: the copy may stop halfway.
+    Value copy(OT_TABLE, new SQTable(_ss));
+    SQTable* t = copy._unVal.pTable;
+    Node* nodes = t->allocateNodes(_cap);
+    t->freeNodes(t->_nodes, t->_cap);
+    t->_nodes = nodes;
+    t->_cap = _cap;
+    for (SQUnsignedInteger from = 0; from < _cap; from += SQUnsignedInteger(kWorkPieceElements)) {
+        const SQUnsignedInteger to = std::min(_cap, from + SQUnsignedInteger(kWorkPieceElements));
+        SQWork values = 0, references = 0;
+        for (SQUnsignedInteger i = from; i < to; ++i) {
+            const Node& n = _nodes[i];
+            if (isLive(n)) {
+                nodes[i].key = n.key;
+                nodes[i].val = n.val;
+                values += 2;
+                references += (n.key._type & SQOBJECT_REF_COUNTED ? 1 : 0)
+                    + (n.val._type & SQOBJECT_REF_COUNTED ? 1 : 0);
+            } else {
+                nodes[i].key._type = n.key._type;
+            }
+        }
+        _ss->_stepsLeft -= SQWork(to - from) / kSlotsPerStep;
+        sqPayValues(_ss, values, references);
     }
+    t->_count = _count;
+    t->_used = _used;
     t->setDelegate(_delegate);
-    return t;
+    return copy;
 }
 
 void SQTable::traverse(SQVisitor visit, void* ctx)
@@ -154,10 +242,12 @@ void SQTable::traverse(SQVisitor visit, void* ctx)
         visit(_delegate, ctx);
     for (SQUnsignedInteger i = 0; i < _cap; ++i) {
         const Node& n = _nodes[i];
-        if (n.key._type == OT_NULL || n.key._type == kTombstone)
-            continue;
-        sqVisitValue(n.key, visit, ctx);
-        sqVisitValue(n.val, visit, ctx);
+        if (isLive(n)) {
+            sqVisitValue(n.key, visit, ctx);
+            sqVisitValue(n.val, visit, ctx);
+        } else {
+            static_cast<SQWalk*>(ctx)->pass();
+        }
     }
 }
 

@@ -12,14 +12,17 @@ struct SQTable : SQCollectable {
     explicit SQTable(SQSharedState* ss, SQInteger sizeHint = 0);
     ~SQTable() override;
 
+    // The first few slots of a probe cost nothing beyond the instruction that looks; a longer probe
+    // (keys whose hashes crowd one stretch of the table) goes on out of line and pays for the slots
+    // beyond them.
     Node* find(const SQObject& key) const
     {
         // null is never a key: it would match the first free node
         if (_count == 0 || key._type == OT_NULL)
             return nullptr;
-        SQUnsignedInteger mask = _cap - 1;
+        const SQUnsignedInteger mask = _cap - 1;
         SQUnsignedInteger i = hashOf(key) & mask;
-        for (;;) {
+        for (int near = kNearProbes; near != 0; --near) {
             Node& n = _nodes[i];
             if (sqRawEqual(n.key, key))
                 return &n;
@@ -27,6 +30,7 @@ struct SQTable : SQCollectable {
                 return nullptr;
             i = (i + 1) & mask;
         }
+        return findFar(key, i);
     }
     bool get(const SQObject& key, Value& out) const
     {
@@ -53,26 +57,39 @@ struct SQTable : SQCollectable {
     // Whether the node lies in the current slot array (a remembered node may be from before a rehash).
     bool holds(const Node* n) const { return n >= _nodes && n < _nodes + _cap; }
     void clear();
-    SQTable* clone() const;
+    // A new table with the same slots and delegate.
+    Value clone() const;
     bool setDelegate(SQTable* d);
 
     void traverse(SQVisitor visit, void* ctx) override;
     void clearRefs() override;
 
-    static SQHash hashOf(const SQObject& key)
+    // Strings carry their hash; every other key is hashed from its bits and the machine's seed, so that
+    // keys whose hashes crowd one stretch of a table cannot be worked out beforehand.
+    SQHash hashOf(const SQObject& key) const
     {
         if (key._type == OT_STRING)
             return key._unVal.pString->_hash;
-        uint64_t x = key._unVal.raw;
-        x ^= x >> 33;
-        x *= 0xff51afd7ed558ccdULL;
-        x ^= x >> 33;
+        return mixHash(key._unVal.raw, _seed);
+    }
+    static SQHash mixHash(uint64_t bits, uint64_t seed)
+    {
+        uint64_t x = bits + seed;
+        x ^= x >> 32;
+        x *= 0xd6e8feb86659fd93ULL;
+        x ^= x >> 32;
+        x *= 0xd6e8feb86659fd93ULL;
+        x ^= x >> 32;
         return SQHash(x);
     }
 
     SQTable* _delegate = nullptr;
 
 private:
+    static constexpr int kNearProbes = 8;
+    Node* findFar(const SQObject& key, SQUnsignedInteger from) const;
+    // The slot where a new key goes: the first free one or tombstone of its probe.
+    SQUnsignedInteger freeSlot(const Node* nodes, SQUnsignedInteger mask, const SQObject& key) const;
     void rehash(SQUnsignedInteger cap);
     // Node arrays, counted against the machine's memory.
     Node* allocateNodes(SQUnsignedInteger cap);
@@ -81,4 +98,5 @@ private:
     SQUnsignedInteger _cap;
     SQUnsignedInteger _count;
     SQUnsignedInteger _used; // live slots plus tombstones
+    uint64_t _seed;
 };

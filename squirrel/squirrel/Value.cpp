@@ -21,6 +21,13 @@ void sqCredit(SQSharedState* ss, size_t bytes)
     ss->credit(bytes);
 }
 
+void sqPayValues(SQSharedState* ss, SQWork values, SQWork references)
+{
+    // a few values are paid for by the instruction that copies them
+    if (const SQWork steps = (values + references * kReferenceCopyWeight) / kValuesPerStep)
+        ss->payWorkOrThrow(steps);
+}
+
 SQCollectable::SQCollectable(SQSharedState* ss, size_t bytes)
     : _ss(ss)
     , _charged(bytes)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "squirrel/include/squirrel.h"
+#include "squirrel/squirrel/SQWork.h"
 
 #include <bit>
 #include <cstddef>
@@ -29,6 +30,9 @@ struct SQWorkStopped : std::bad_alloc {
 // Counts bytes that a value of the machine takes (throws SQMemoryRefused) and gives them back.
 void sqCharge(SQSharedState* ss, size_t bytes);
 void sqCredit(SQSharedState* ss, size_t bytes);
+// Pays for copying that many values, `references` of them references to objects (each copy of one
+// touches the object, which is seldom near); throws SQWorkStopped where the machine must stop.
+void sqPayValues(SQSharedState* ss, SQWork values, SQWork references);
 
 // Every heap value: a reference count and the weak reference that watches it, if any.
 struct SQRefCounted {
@@ -41,6 +45,28 @@ struct SQRefCounted {
 
 struct SQCollectable;
 using SQVisitor = void (*)(SQCollectable* child, void* ctx);
+
+// A walk over the values that objects hold (the collector's): what it passes grows with the data, a
+// value or a free slot at a time, so it counts them and pays for them as it goes. Every traversal's
+// context is one.
+struct SQWalk {
+    explicit SQWalk(SQSharedState* ss)
+        : _ss(ss)
+    {
+    }
+    void pass(SQWork n = 1)
+    {
+        _passed += n;
+        if (_passed >= kWorkPieceElements)
+            payPassed();
+    }
+    // Pays for what is passed and not yet paid for; throws SQWorkStopped where the machine must stop.
+    void payPassed();
+
+private:
+    SQSharedState* _ss;
+    SQWork _passed = 0;
+};
 
 // Heap values that can hold other values; they sit on the shared state's chain so that cycles among
 // them can be found and broken.
@@ -225,6 +251,7 @@ inline bool sqIsCollectable(SQObjectType t)
 
 inline void sqVisitValue(const SQObject& o, SQVisitor visit, void* ctx)
 {
+    static_cast<SQWalk*>(ctx)->pass();
     if (sqIsCollectable(o._type))
         visit(static_cast<SQCollectable*>(o._unVal.pRefCounted), ctx);
 }

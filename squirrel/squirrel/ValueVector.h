@@ -15,19 +15,23 @@
 // realloc: a large array keeps its pages (extended in place or remapped) where a std::vector would copy
 // every element into fresh memory and fault its pages in again.
 // The capacity counts against the machine's memory; a store moves, swaps and copies with its account.
+// Copying or filling values is paid for from the step budget a piece at a time (sqPayValues), so that a
+// long copy notices an interrupt; the store keeps what was copied when a payment throws.
 class ValueVector {
 public:
     using value_type = Value;
     using iterator = Value*;
     using const_iterator = const Value*;
 
+    // Filling and copying may throw halfway (a payment refused): the store is whole by then, so its
+    // destructor lets go of what it holds.
     explicit ValueVector(SQSharedState* ss, size_t n = 0)
-        : _ss(ss)
+        : ValueVector(ss, Empty {})
     {
         resize(n);
     }
     ValueVector(const ValueVector& o)
-        : _ss(o._ss)
+        : ValueVector(o._ss, Empty {})
     {
         assign(o.begin(), o.end());
     }
@@ -99,16 +103,34 @@ public:
         }
         Value copy(fill);
         reserve(grown(n));
-        for (; _size < n; ++_size)
-            new (_data + _size) Value(copy);
+        while (_size < n) {
+            // one value over and over: its references are counted in one place
+            const size_t end = std::min(n, _size + size_t(kWorkPieceElements));
+            sqPayValues(_ss, SQWork(end - _size), 0);
+            for (; _size < end; ++_size)
+                new (_data + _size) Value(copy);
+        }
     }
     void clear() { destroy(0); }
     template <class It> void assign(It first, It last)
     {
         clear();
-        reserve(size_t(std::distance(first, last)));
-        for (; first != last; ++first, ++_size)
-            new (_data + _size) Value(*first);
+        append(first, last);
+    }
+    // Copies the values at the end; `first` and `last` must not point into this store.
+    template <class It> void append(It first, It last)
+    {
+        const size_t n = _size + size_t(std::distance(first, last));
+        reserve(grown(n));
+        while (_size < n) {
+            const size_t from = _size, end = std::min(n, _size + size_t(kWorkPieceElements));
+            SQWork references = 0;
+            for (; _size < end; ++first, ++_size) {
+                new (_data + _size) Value(*first);
+                references += (_data[_size]._type & SQOBJECT_REF_COUNTED) != 0;
+            }
+            sqPayValues(_ss, SQWork(end - from), references);
+        }
     }
     Value* insert(Value* pos, const Value& v)
     {
@@ -129,6 +151,11 @@ public:
     }
 
 private:
+    struct Empty { };
+    ValueVector(SQSharedState* ss, Empty)
+        : _ss(ss)
+    {
+    }
     // Front to back, as std::vector does: releasing a value can run a release hook that sees the order.
     void destroy(size_t from)
     {

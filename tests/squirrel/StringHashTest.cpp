@@ -1,9 +1,10 @@
-// Strings are interned through a hash of their text: two texts of one length that differ anywhere
-// hash apart (a script cannot fill one chain of the table by varying characters a hash skips), and a
-// string built piece by piece is the very string of its text.
+// Strings are interned through a number of their text: two texts of one length that differ anywhere
+// hash apart (a script cannot fill one chain of the table by varying characters a hash skips), the
+// number of a text is the same however it is read or joined from its parts, and a string built piece
+// by piece is the very string of its text.
 #include "SquirrelTestVM.h"
 
-#include "squirrel/squirrel/SQString.h"
+#include "squirrel/squirrel/SQTextHash.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,40 @@
 
 namespace {
 
+const SQTextHash kTextHash(0x5eed);
+
+uint64_t numberOf(const std::string& text)
+{
+    return kTextHash.extend(0, text.data(), text.size());
+}
+
 TEST(StringHash, TextsOfOneLengthThatDifferAnywhereHashApart)
 {
-    for (std::size_t length : { 1u, 31u, 64u, 1000u }) {
+    for (std::size_t length : { 1u, 31u, 64u, 129u, 1000u }) {
         std::string text(length, 'a');
-        const SQHash plain = sqHashString(text.data(), SQInteger(length));
+        const SQHash plain = SQTextHash::hashOf(numberOf(text), SQInteger(length));
         for (std::size_t i = 0; i < length; ++i) {
             text[i] = 'b';
-            EXPECT_NE(sqHashString(text.data(), SQInteger(length)), plain) << length << " " << i;
+            EXPECT_NE(SQTextHash::hashOf(numberOf(text), SQInteger(length)), plain) << length << " " << i;
             text[i] = 'a';
         }
     }
+}
+
+// Long texts are read a block at a time and the rest a character at a time: cut anywhere, read on from
+// the cut or joined from the two numbers, a text keeps its number.
+TEST(StringHash, ATextHasOneNumberHoweverItIsCut)
+{
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += char(i * 37 + 11);
+    const uint64_t whole = numberOf(text);
+    for (std::size_t cut : { 0u, 1u, 63u, 64u, 65u, 128u, 200u, 300u }) {
+        const std::string head = text.substr(0, cut), tail = text.substr(cut);
+        EXPECT_EQ(kTextHash.extend(numberOf(head), tail.data(), tail.size()), whole) << cut;
+        EXPECT_EQ(kTextHash.join(numberOf(head), numberOf(tail), SQInteger(tail.size())), whole) << cut;
+    }
+    EXPECT_NE(SQTextHash(0x5eed + 1).extend(0, text.data(), text.size()), whole) << "the base is the seed's";
 }
 
 TEST(StringHash, AStringBuiltPieceByPieceIsTheStringOfItsText)

@@ -3,12 +3,16 @@
 #include "StdLibScript.h"
 
 #include "squirrel/SquirrelTestVM.h"
+#include "squirrel/squirrel/SQVM.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -119,6 +123,76 @@ TEST_F(NativeWork, WalksOfLongChainsPayForEachLink)
         EXPECT_EQ(runBudgeted(walk), "the step budget is spent") << walk;
     EXPECT_EQ(runBudgeted("print((\"x\" in head) + \" \" + (deep instanceof Other));"), "");
     EXPECT_NE(vm.output.find("false false"), std::string::npos);
+}
+
+// A table's free slots and the probes among keys that crowd one stretch of it are paid for: a foreach
+// over a table emptied by deletion walks every slot the table once used, and a lookup among keys whose
+// slots follow one another without a gap probes all of them.
+TEST_F(NativeWork, TablesPayForTheSlotsTheyWalk)
+{
+    ASSERT_TRUE(vm.run("emptied <- {}; for (local i = 0; i < 300000; ++i) emptied[i] <- i;"
+                       "for (local i = 0; i < 300000; ++i) delete emptied[i];"));
+    // a key for each of the first 3,000 slots of any table of up to 65,536 slots, as a script can find
+    // them from the order of a foreach, and a missing key whose slot is the very first
+    const uint64_t seed = v()->ss()->_hashSeed;
+    auto slot = [seed](SQInteger key) { return SQTable::mixHash(uint32_t(key), seed) & 0xffff; };
+    std::string keys = "collidingKeys <- [";
+    std::vector<bool> taken(3000);
+    SQInteger key = 0;
+    for (int found = 0; found < 3000; ++key) {
+        if (slot(key) < 3000 && !taken[slot(key)]) {
+            taken[slot(key)] = true;
+            keys += std::to_string(key) + ",";
+            ++found;
+        }
+    }
+    while (slot(key) != 0)
+        ++key;
+    ASSERT_TRUE(vm.run(keys + "]; missing <- " + std::to_string(key)
+        + "; colliding <- {}; foreach (k in collidingKeys) colliding[k] <- k;"));
+    for (const char* walk : {
+             "for (local i = 0; i < 100; ++i) foreach (k, v in emptied) {}",
+             "for (local i = 0; i < 1000; ++i) local found = missing in colliding;",
+             "for (local i = 0; i < 1000; ++i) { colliding[missing] <- 1; delete colliding[missing]; }",
+         })
+        EXPECT_EQ(runBudgeted(walk), "the step budget is spent") << walk;
+    EXPECT_EQ(
+        runBudgeted("local n = 0; foreach (k in collidingKeys) n += colliding[k] == k ? 1 : 0;"
+                    "local t = clone colliding; foreach (k, v in t) delete t[k];"
+                    "print(n + \" \" + (missing in colliding) + \" \" + emptied.len() + \" \" + t.len());"),
+        "");
+    EXPECT_NE(vm.output.find("3000 false 0 0"), std::string::npos);
+}
+
+// A file's size is counted as wide as the system gives it, and its reading is paid for as it goes: a
+// file of gigabytes stops within the budget, a small part of it read.
+TEST(NativeWorkFiles, AFileOfGigabytesIsPaidForAsItIsRead)
+{
+    static std::atomic<uint64_t> served;
+    auto serveHuge = [](const SQChar* path, SQWRITEFUNC sink, SQUserPointer up) -> SQBool {
+        if (strcmp(path, "huge") != 0)
+            return SQFalse;
+        static char piece[65536];
+        memset(piece, 'x', sizeof piece);
+        for (uint64_t at = 0; at < (uint64_t(3) << 30); at += sizeof piece) {
+            served += sizeof piece;
+            if (sink(up, piece, SQInteger(sizeof piece)) == 0)
+                break;
+        }
+        return SQTrue;
+    };
+    SquirrelTestVM vm;
+    sq_pushroottable(vm.vm());
+    sqstd_register_confined_iolib(vm.vm(), serveHuge);
+    sq_pop(vm.vm(), 1);
+    for (const char* open : { "file(\"huge\", \"r\");", "loadfile(\"huge\");", "dofile(\"huge\");" }) {
+        served = 0;
+        sq_setstepbudget(vm.vm(), kBudget);
+        EXPECT_FALSE(vm.run(open)) << open;
+        sq_setstepbudget(vm.vm(), 0);
+        EXPECT_EQ(vm.runtimeError, "the step budget is spent") << open;
+        EXPECT_LT(served, uint64_t(16) << 20) << open;
+    }
 }
 
 TEST_F(NativeWork, FindSearchesInPlace)
