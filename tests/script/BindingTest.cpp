@@ -414,7 +414,8 @@ SQInteger StepsLeft(HSQUIRRELVM vm)
 
 // A bound call pays its price and a step for each byte of text it reads and of text it makes, the
 // same for a string read as a copy or in place; a text beyond the budget is refused before any of it
-// is copied, with the error that says why.
+// is copied, with the error that says why. A text made is also made into a script string, which the
+// machine prices itself: a step for each 16 bytes.
 TEST_F(BindingTest, CallsPayForTheTextTheyReadAndMake)
 {
     vm.GetRootTable().RegisterNative("stepsLeft", StepsLeft);
@@ -423,7 +424,7 @@ TEST_F(BindingTest, CallsPayForTheTextTheyReadAndMake)
         output(text
             + "local a = stepsLeft(); describe(\"\", true); local b = stepsLeft(); describe(long, true);"
               "local c = stepsLeft(); print((b - c) - (a - b));"),
-        "2000");
+        "2062");
     EXPECT_EQ(output(text
                   + "local a = stepsLeft(); kind(\"\"); local b = stepsLeft(); kind(long);"
                     "local c = stepsLeft(); print((b - c) - (a - b));"),
