@@ -16,6 +16,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace Sqwrap {
@@ -44,6 +45,39 @@ bool FindErrorPlace(HSQUIRRELVM vm, ErrorPlace& place)
     return false;
 }
 
+// The machine's root for the time of a call: the free variables of the scripts it runs are looked up
+// there. The root it replaces is held meanwhile, since the machine then holds it no more.
+class RootScope {
+public:
+    RootScope(HSQUIRRELVM vm, const Object& root)
+        : mVM(vm)
+    {
+        sq_pushroottable(vm);
+        HSQOBJECT current;
+        sq_getstackobj(vm, -1, &current);
+        const HSQOBJECT& wanted = root.Get();
+        if (current._type != wanted._type || current._unVal.pTable != wanted._unVal.pTable) {
+            mPrevious = Object(vm, current);
+            root.Push(vm);
+            sq_setroottable(vm);
+        }
+        sq_pop(vm, 1);
+    }
+    ~RootScope()
+    {
+        if (mPrevious.IsNull())
+            return;
+        mPrevious.Push(mVM);
+        sq_setroottable(mVM);
+    }
+    RootScope(const RootScope&) = delete;
+    RootScope& operator=(const RootScope&) = delete;
+
+private:
+    HSQUIRRELVM mVM;
+    Object mPrevious;
+};
+
 // Most output fits here; longer text is formatted again into a buffer of its size.
 constexpr int kPrintBufferSize = 8192;
 
@@ -54,6 +88,21 @@ SQInteger ReadStreamChar(SQUserPointer p)
     if (!in->get(c))
         return 0;
     return SQInteger(static_cast<unsigned char>(c));
+}
+
+// The function the root holds under the name, found in the root itself and not in what it passes on
+// to: a location's script of the same name as one of the machine's root is compiled into the
+// location's root.
+Function DefinedIn(HSQUIRRELVM vm, const Object& root, const char* name)
+{
+    const SQInteger top = sq_gettop(vm);
+    root.Push(vm);
+    sq_pushstring(vm, name, -1);
+    Object function;
+    if (SQ_SUCCEEDED(sq_rawget(vm, -2)))
+        function = Object::FromStack(vm, -1);
+    sq_settop(vm, top);
+    return function.IsNull() ? Function() : Function(function, root, root);
 }
 
 // The part of the path after its last '/' or '\'.
@@ -120,6 +169,9 @@ bool VM::Open(int initialStackSize)
     sq_seterrorhandler(mVM);
     sq_setcompilererrorhandler(mVM, OnCompileError);
     sq_setmemorylimit(mVM, mMemoryLimit);
+    sq_pushroottable(mVM);
+    mRoot = ScriptRoot(Object::FromStack(mVM, -1));
+    sq_pop(mVM, 1);
     mWatch = std::make_unique<CallWatch>(mVM);
     return true;
 }
@@ -144,7 +196,7 @@ bool VM::Close()
         mKeptInvokers.pop_back();
         invoker->Release();
     }
-    mImportedFrom.clear();
+    mRoot = ScriptRoot();
     for (ScriptTracked* object : mTracked)
         object->ForgetMachine(mVM);
     mTracked.clear();
@@ -165,12 +217,7 @@ void VM::KeepInvoker(Invoker* invoker)
 
 Object VM::GetRootTable()
 {
-    if (!mVM)
-        return Object();
-    sq_pushroottable(mVM);
-    Object root = Object::FromStack(mVM, -1);
-    sq_pop(mVM, 1);
-    return root;
+    return mRoot.Table();
 }
 
 // A name already bound to a table gives that table, so that several parts of the program can add to
@@ -199,20 +246,43 @@ MemberRef VM::Resolve(const char* path)
     return GetRootTable().Resolve(path);
 }
 
-Function VM::Compile(std::istream& in, const char* sourceName)
+ScriptRoot VM::MakeRoot()
 {
     if (!mVM)
+        return ScriptRoot();
+    const auto held = Hold();
+    sq_newtable(mVM);
+    mRoot.Table().Push(mVM);
+    sq_setdelegate(mVM, -2);
+    ScriptRoot root(Object::FromStack(mVM, -1));
+    sq_pop(mVM, 1);
+    return root;
+}
+
+Function VM::Compile(std::istream& in, const char* sourceName)
+{
+    return Compile(in, sourceName, mRoot);
+}
+
+Function VM::Compile(std::istream& in, const char* sourceName, const ScriptRoot& root)
+{
+    if (!mVM || root.IsNull())
         return Function();
     if (SQ_FAILED(sq_compile(mVM, ReadStreamChar, &in, sourceName, SQTrue)))
         return Function();
     Object closure = Object::FromStack(mVM, -1);
     sq_pop(mVM, 1);
-    return Function(closure, GetRootTable());
+    return Function(closure, root.Table(), root.Table());
 }
 
 bool VM::RunScript(std::istream& in, const char* sourceName)
 {
-    Function function = Compile(in, sourceName);
+    return RunScript(in, sourceName, mRoot);
+}
+
+bool VM::RunScript(std::istream& in, const char* sourceName, const ScriptRoot& root)
+{
+    Function function = Compile(in, sourceName, root);
     if (!function.BeginCall())
         return false;
     Object ignored;
@@ -222,11 +292,18 @@ bool VM::RunScript(std::istream& in, const char* sourceName)
 
 Function VM::ImportFunction(const char* path, std::istream& in)
 {
+    return ImportFunction(path, in, mRoot);
+}
+
+Function VM::ImportFunction(const char* path, std::istream& in, ScriptRoot& root)
+{
+    if (!mVM || root.IsNull())
+        return Function();
     const char* name = BaseName(path);
-    Function function(Resolve(name));
+    Function function = DefinedIn(mVM, root.Table(), name);
     if (!function.IsNull()) {
-        auto first = mImportedFrom.find(name);
-        if (first != mImportedFrom.end() && first->second != path) {
+        auto first = root.mImportedFrom.find(name);
+        if (first != root.mImportedFrom.end() && first->second != path) {
             vorn::debug::SetLocation(__FILE__, __LINE__);
             vorn::debug::MessageStream() << "script '" << path << "' is not compiled: '" << first->second
                                          << "' already defined " << name << "\n";
@@ -235,11 +312,11 @@ Function VM::ImportFunction(const char* path, std::istream& in)
         return function;
     }
     std::string sourceName = std::string(path) + ".nut";
-    if (!RunScript(in, sourceName.c_str()))
+    if (!RunScript(in, sourceName.c_str(), root))
         return Function();
-    function = Function(Resolve(name));
+    function = DefinedIn(mVM, root.Table(), name);
     if (!function.IsNull())
-        mImportedFrom.emplace(name, path);
+        root.mImportedFrom.emplace(name, path);
     return function;
 }
 
@@ -266,9 +343,10 @@ void VM::SetEngineBinder(EngineBinder binder)
     gEngineBinder = binder;
 }
 
-SQRESULT VM::Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult)
+SQRESULT VM::Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult, const Object& root)
 {
     const std::lock_guard held(mHeld);
+    const RootScope rootScope(vm, root.IsNull() ? mRoot.Table() : root);
     if (mCallDepth++ == 0) {
         sq_setstepbudget(vm, mCallStepBudget);
         mWatch->Begin(vorn::thread::IsMainThread() ? mMainThreadCallTime : mOtherThreadCallTime);

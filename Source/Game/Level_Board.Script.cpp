@@ -1,5 +1,6 @@
 // The level's script: its function runs as the location is built and makes the level's script object,
-// whose hooks the level calls; the methods the level offers to its script.
+// whose hooks the level calls; the methods the level offers to its script. A location's level scripts
+// share a root table of the location's own, which goes with the location.
 
 #include "Game/Level_Board.h"
 
@@ -26,13 +27,17 @@ void Level_Board::LoadScript(const nstd::string& path)
     std::shared_ptr<std::istream> input = vorn::vfs::OpenStream((path + ".nut").c_str());
     if (!input)
         return;
-    Sqwrap::Function make = host->ImportFunction(path.c_str(), *input);
+    Sqwrap::ScriptRoot* root = location ? &location->scriptRoot : nullptr;
+    if (root && root->IsNull())
+        *root = host->MakeRoot();
+    Sqwrap::Function make = root ? host->ImportFunction(path.c_str(), *input, *root)
+                                 : host->ImportFunction(path.c_str(), *input);
     if (make.IsNull() || !make.BeginCall())
         return;
     Sqwrap::StackIO<Level_Board*>::Push(host->Handle(), this);
     Sqwrap::Object result;
     make.EndCall(result, 1);
-    scriptObject = result;
+    scriptObject.Attach(result, make.GetRoot());
 }
 
 void Level_Board::CallScriptHook(const char* name, int x, int y, int button, int clicks)

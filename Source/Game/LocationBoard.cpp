@@ -98,6 +98,9 @@ LocationBoard::~LocationBoard()
         for (const auto& level : *list)
             level->scriptObject = Sqwrap::Object();
     }
+    // What the level scripts kept (their globals, the functions they defined and what those hold)
+    // goes with the location, so that the next location's scripts have the machine's memory.
+    scriptRoot.Release();
 }
 
 const LocationState* LocationBoard::FindSavedState() const

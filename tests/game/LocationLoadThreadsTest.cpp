@@ -25,11 +25,11 @@
 
 namespace {
 
-// The level's script makes and drops strings in the machine as the location is built.
+// The level's script makes and drops strings in the machine as the location is built, and counts its
+// builds in a table of the machine's own root, which outlives the locations.
 const char* const kHallScript = R"(
-builds <- 0;
 function hall(level) {
-    ::builds += 1;
+    counts.builds += 1;
     local words = [];
     for (local i = 0; i < 3000; ++i) {
         words.append("word" + i);
@@ -72,6 +72,8 @@ protected:
 
         mVM.RegisterEngineBindings();
         RegisterLevelBoardScriptClass(mVM);
+        std::istringstream counts("counts <- { builds = 0 };");
+        ASSERT_TRUE(mVM.RunScript(counts, "counts.nut"));
         Zeth::Gui::SetScriptHost(&mVM);
         ProfileManager* profiles = ProfileManager::Create("Profiles.xml");
         ASSERT_TRUE(profiles->CreateProfile("ANNA", true));
@@ -138,7 +140,7 @@ TEST_F(LocationLoadThreadsTest, AWidgetHookAnsweringNewStringsRunsWhileLocations
     }
     const auto held = mVM.Hold();
     EXPECT_EQ(sq_objtointeger(&mVM.GetRootTable().GetMember("ticks").Get()), frames);
-    EXPECT_EQ(sq_objtointeger(&mVM.GetRootTable().GetMember("builds").Get()), 4);
+    EXPECT_EQ(sq_objtointeger(&mVM.GetRootTable().GetMember("counts").GetMember("builds").Get()), 4);
     ticker = nullptr;
     EXPECT_TRUE(mEnv.Messages().empty()) << mEnv.Messages().front();
 }

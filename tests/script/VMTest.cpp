@@ -1,5 +1,6 @@
 #include "ScriptHostFixture.h"
 
+#include "squirrel/include/sqstdblob.h"
 #include "sqwrap/CallWatch.h"
 #include "sqwrap/ScriptHooks.h"
 #include "support/LogCapture.h"
@@ -269,6 +270,68 @@ TEST_F(ScriptHostTest, HookAnswersGoWhileAnotherThreadRunsScripts)
     EXPECT_EQ(built, kBuilds);
     EXPECT_EQ(sq_objtointeger(&vm.GetRootTable().GetMember("ticks").Get()), calls);
     EXPECT_TRUE(sErrors.empty()) << sErrors.front();
+}
+
+// A root of its own passes on to the machine's root what it lacks: its scripts reach the shared values
+// and functions, and what they define stays in it. A file is compiled once for each root, into that
+// root even where the machine's root has a function of its name; its functions called without the
+// root do not find its globals.
+TEST_F(ScriptHostTest, ARootOfItsOwnKeepsWhatItsScriptsDefine)
+{
+    ASSERT_TRUE(run("shared <- 40; function hall(step) { return \"the shared hall\"; }"));
+    Sqwrap::ScriptRoot root = vm.MakeRoot();
+    std::istringstream text("count <- 0; function hall(step) { count += step; return { total = function() { "
+                            "return ::count + shared; } }; }");
+    Function hall = vm.ImportFunction("levels/hall", text, root);
+    ASSERT_TRUE(hall.BeginCall());
+    sq_pushinteger(vm.Handle(), 2);
+    Object script;
+    ASSERT_TRUE(hall.EndCall(script, 1));
+    std::istringstream unread("this would not compile");
+    EXPECT_FALSE(vm.ImportFunction("levels/hall", unread, root).IsNull());
+    EXPECT_EQ(unread.tellg(), 0);
+
+    Sqwrap::ScriptHooks hooks;
+    hooks.Attach(script, root.Table());
+    EXPECT_EQ(sq_objtointeger(&hooks.Call("total").Get()), 42);
+    EXPECT_TRUE(vm.GetRootTable().GetMember("count").IsNull());
+    Object shared;
+    Function sharedHall(vm.Resolve("hall"));
+    ASSERT_TRUE(sharedHall.BeginCall());
+    sq_pushinteger(vm.Handle(), 2);
+    ASSERT_TRUE(sharedHall.EndCall(shared, 1));
+    EXPECT_STREQ(sq_objtostring(&shared.Get()), "the shared hall");
+    EXPECT_TRUE(sErrors.empty()) << sErrors.front();
+
+    Sqwrap::ScriptHooks rootless;
+    rootless = script;
+    EXPECT_TRUE(rootless.Call("total").IsNull());
+    EXPECT_EQ(sErrors, std::vector<std::string> { "the index 'count' does not exist" });
+}
+
+// Letting go of a root gives back what its scripts kept, values that hold each other among them, so
+// that the machine's other scripts have its memory again.
+TEST_F(ScriptHostTest, ARootLetGoGivesBackWhatItsScriptsKept)
+{
+    vm.SetMemoryLimit(size_t(16) << 20);
+    vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
+    sq_pushroottable(vm.Handle());
+    sqstd_register_bloblib(vm.Handle());
+    sq_pop(vm.Handle(), 1);
+    Sqwrap::ScriptRoot root = vm.MakeRoot();
+    std::istringstream text(R"(
+kept <- blob(6 << 20);
+local held = { data = blob(6 << 20) };
+held.self <- held;
+function hoard() { return held.data.len(); }
+)");
+    EXPECT_FALSE(vm.ImportFunction("hoard", text, root).IsNull());
+    EXPECT_GT(sq_getmemoryused(vm.Handle()), size_t(12) << 20);
+    const char* const kRoom = "local room = blob(8 << 20); print(room.len());";
+    EXPECT_EQ(output(kRoom), "ERROR the memory limit is reached");
+    root.Release();
+    EXPECT_LT(sq_getmemoryused(vm.Handle()), size_t(1) << 20);
+    EXPECT_EQ(output(kRoom), "8388608");
 }
 
 // The engine's hooks write into the log and show the error box.
