@@ -7,6 +7,7 @@
 #include "QuitRequests.h"
 #include "StartupFailure.h"
 
+#include "sqwrap/CallWatch.h"
 #include "sqwrap/VM.h"
 #include "vorn/_quodle/app/ShellResourceKinds.h"
 #include "vorn/_zeth/gui/GuiResourceKinds.h"
@@ -145,6 +146,9 @@ Zeth::GameCPU* CommandProcessor()
 int AppStartup(int wordCount, char** words)
 {
     InstallQuitSignals();
+    // A quit signal that comes while the main thread is itself inside a script stops that script, so
+    // that the next turn of the loop takes the quit.
+    Sqwrap::CallWatch::SetStopRequest(&QuitSignalled);
     gQuitSignalTaken = false;
     OnDisplayLost(&SaveOnDisplayLost);
     Quodle::LinkShellResourceKinds();
@@ -225,6 +229,7 @@ void AppShutdown()
     BlockPool::FreeBlocks();
     vorn::AppInfo::Destroy();
     OnDisplayLost(nullptr);
+    Sqwrap::CallWatch::SetStopRequest(nullptr);
     RemoveQuitSignals();
 }
 

@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Sqwrap {
@@ -25,12 +26,20 @@ namespace {
 
 VM::EngineBinder gEngineBinder = nullptr;
 
-// The script's place of the runtime error being reported, while the error hook runs.
+// The script's place of the runtime error being reported.
 struct ErrorPlace {
-    const SQChar* source;
-    int line;
+    const SQChar* source = nullptr;
+    int line = 0;
 };
-thread_local const ErrorPlace* tErrorPlace = nullptr;
+
+// What the error hook is told of the runtime error being reported, besides its text, while it runs.
+struct ErrorReport {
+    // Null when no script's place is known.
+    const ErrorPlace* place;
+    // The scripts are stopped: the call ended because the program is ending.
+    bool stopped;
+};
+thread_local const ErrorReport* tErrorReport = nullptr;
 
 // The innermost script frame of the machine's call stack; false when only natives run.
 bool FindErrorPlace(HSQUIRRELVM vm, ErrorPlace& place)
@@ -81,11 +90,18 @@ private:
 // Most output fits here; longer text is formatted again into a buffer of its size.
 constexpr int kPrintBufferSize = 8192;
 
+// A script's text as the compiler reads it. Compiling a long text is no call that stopping the scripts
+// could end: a stopped machine reads no more of it.
+struct ScriptText {
+    HSQUIRRELVM vm;
+    std::istream& in;
+};
+
 SQInteger ReadStreamChar(SQUserPointer p)
 {
-    auto* in = static_cast<std::istream*>(p);
+    auto* text = static_cast<ScriptText*>(p);
     char c;
-    if (!in->get(c))
+    if ((sq_getinterrupt(text->vm) & SQ_INTERRUPT_STOP) != 0 || !text->in.get(c))
         return 0;
     return SQInteger(static_cast<unsigned char>(c));
 }
@@ -268,7 +284,8 @@ Function VM::Compile(std::istream& in, const char* sourceName, const ScriptRoot&
 {
     if (!mVM || root.IsNull())
         return Function();
-    if (SQ_FAILED(sq_compile(mVM, ReadStreamChar, &in, sourceName, SQTrue)))
+    ScriptText text { mVM, in };
+    if (SQ_FAILED(sq_compile(mVM, ReadStreamChar, &text, sourceName, SQTrue)))
         return Function();
     Object closure = Object::FromStack(mVM, -1);
     sq_pop(mVM, 1);
@@ -402,11 +419,13 @@ SQInteger OnRuntimeError(HSQUIRRELVM vm)
     if (sq_gettop(vm) >= 2 && sq_gettype(vm, 2) == OT_STRING)
         sq_getstring(vm, 2, &text);
     if (host->mErrorHook) {
-        ErrorPlace place {};
-        const ErrorPlace* outer = tErrorPlace;
-        tErrorPlace = FindErrorPlace(vm, place) ? &place : nullptr;
+        ErrorPlace place;
+        const bool placed = FindErrorPlace(vm, place);
+        const ErrorReport report { placed ? &place : nullptr,
+            (sq_getinterrupt(vm) & SQ_INTERRUPT_STOP) != 0 };
+        const ErrorReport* outer = std::exchange(tErrorReport, &report);
         host->mErrorHook(text);
-        tErrorPlace = outer;
+        tErrorReport = outer;
     } else if (host->mPrintHook)
         VM::Print(vm, "\nAN ERROR HAS OCCURED [%s]\n", text);
     return 0;
@@ -435,8 +454,10 @@ void OnError(const char* text)
     if (!text)
         text = "An Unknown Error.";
     WriteDebugMessage("[SCRIPT-ERR] : ", text);
-    if (tErrorPlace)
-        vorn::debug::SetLocation(tErrorPlace->source, tErrorPlace->line);
+    if (tErrorReport && tErrorReport->stopped)
+        return;
+    if (tErrorReport && tErrorReport->place)
+        vorn::debug::SetLocation(tErrorReport->place->source, tErrorReport->place->line);
     else
         vorn::debug::SetLocation(__FILE__, __LINE__);
     vorn::debug::MessageStream() << text;

@@ -66,7 +66,8 @@ public:
     ScriptRoot MakeRoot();
 
     // Compiles the stream's text into a function of the root (the machine's own root when none is
-    // given); the null function on a compile error or while closed.
+    // given); the null function on a compile error or while closed. Stopping the scripts ends the
+    // reading of the text.
     Function Compile(std::istream& in, const char* sourceName);
     Function Compile(std::istream& in, const char* sourceName, const ScriptRoot& root);
     // Compiles and runs the stream's text with the root as "this".
@@ -159,7 +160,8 @@ void OnCompileError(
 // The engine's print hook: one "[SCRIPT-OUT] : " message of the debug stream.
 void OnPrint(const char* text);
 // The engine's error hook: one "[SCRIPT-ERR] : " message and the "Script Runtime Error" box, which
-// names the script's file and line where the error was raised.
+// names the script's file and line where the error was raised. A call ended because the scripts are
+// stopped (the program is ending) is no fault of its script: the message is all.
 void OnError(const char* text);
 
 } // namespace Sqwrap

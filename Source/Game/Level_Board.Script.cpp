@@ -22,11 +22,12 @@ void Level_Board::LoadScript(const nstd::string& path)
     Sqwrap::VM* host = Zeth::Gui::ScriptHost();
     if (!host)
         return;
-    // Levels are built on the loading thread.
-    const auto held = host->Hold();
+    // Read before the machine is held: the other thread's scripts do not wait for the file.
     std::shared_ptr<std::istream> input = vorn::vfs::OpenStream((path + ".nut").c_str());
     if (!input)
         return;
+    // Levels are built on the loading thread.
+    const auto held = host->Hold();
     Sqwrap::ScriptRoot* root = location ? &location->scriptRoot : nullptr;
     if (root && root->IsNull())
         *root = host->MakeRoot();

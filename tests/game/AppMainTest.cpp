@@ -9,7 +9,10 @@
 #include "QuitRequests.h"
 
 #include "gamelib/TitleScreen.h"
+#include "sqwrap/ScriptHooks.h"
+#include "sqwrap/VM.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/_zeth/gui/ScriptHost.h"
 #include "vorn/core/FileSystem.h"
 #include "vorn/misc/AppProps.h"
 #include "vorn/misc/KbdBinds.h"
@@ -18,9 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -161,4 +167,36 @@ TEST(AppMainDeathTest, ASecondQuitSignalEndsTheProcessAtOnce)
             std::exit(0);
         },
         testing::KilledBySignal(SIGTERM), "");
+}
+
+// A quit signal that comes while the main thread is inside a script, one that would never end and has
+// all the time it wants, stops the script: the quit is taken at the next turn, and the player is shown
+// no script error for the call it ended.
+TEST(AppMainTest, AQuitSignalStopsAScriptTheMainThreadRuns)
+{
+    UserFolders folders;
+    ASSERT_EQ(Start(game_testing::FixturePath("minimal"), { "-nosound" }), 0);
+    testing_support::MessageBoxRecorder boxes;
+    Sqwrap::VM& host = *Zeth::Gui::ScriptHost();
+    host.SetCallStepBudget(0);
+    host.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
+    std::istringstream script("endless <- { onUpdate = function() { while (true) {} } };");
+    ASSERT_TRUE(host.RunScript(script, "endless.nut"));
+    Sqwrap::ScriptHooks hooks;
+    hooks = host.GetRootTable().GetMember("endless");
+
+    std::thread signaller([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::raise(SIGTERM);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(hooks.Call("onUpdate").IsNull());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    signaller.join();
+    EXPECT_TRUE(QuitSignalled());
+    EXPECT_EQ(AppLoopStep(), 1);
+    hooks = Sqwrap::Object();
+    AppShutdown();
+    for (const auto& box : boxes.boxes())
+        EXPECT_NE(box.caption, "Script Runtime Error") << box.text;
 }

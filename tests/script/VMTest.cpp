@@ -334,6 +334,16 @@ function hoard() { return held.data.len(); }
     EXPECT_EQ(output(kRoom), "8388608");
 }
 
+// Stopping the scripts ends the reading of a script's text, which no call bounds.
+TEST_F(ScriptHostTest, StoppedScriptsReadNoMoreOfATextToCompile)
+{
+    vm.StopScripts();
+    std::istringstream text(std::string(1 << 20, ' ') + "x <- 1;");
+    vm.RunScript(text, "long.nut");
+    EXPECT_EQ(text.tellg(), 0);
+    EXPECT_TRUE(vm.GetRootTable().GetMember("x").IsNull());
+}
+
 // The engine's hooks write into the log and show the error box.
 class EngineHooksTest : public testing::Test {
 protected:
@@ -360,6 +370,35 @@ TEST_F(EngineHooksTest, ScriptOutputAndErrorsReachTheLogAndTheBox)
     Sqwrap::OnPrint(nullptr);
     Sqwrap::OnError(nullptr);
     EXPECT_NE(logText().find("[SCRIPT-ERR] : An Unknown Error.\n"), std::string::npos);
+}
+
+// A call ended because the scripts are stopped (the program is ending) is no fault of its script: its
+// error goes into the log, and no box shows it or any later call's.
+TEST_F(EngineHooksTest, ACallEndedByTheStopShowsNoBox)
+{
+    Sqwrap::VM vm;
+    vm.RegisterEngineBindings();
+    vm.SetCallStepBudget(0);
+    vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
+    std::istringstream endless("function endless() { while (true) {} }");
+    Function function = vm.ImportFunction("endless", endless);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        vm.StopScripts();
+    });
+    {
+        const auto held = vm.Hold();
+        ASSERT_TRUE(function.BeginCall());
+        Object result;
+        EXPECT_FALSE(function.EndCall(result, 0));
+    }
+    stopper.join();
+    std::istringstream later("print(\"later\");");
+    EXPECT_TRUE(vm.RunScript(later, "later.nut"));
+    function = Function();
+    vm.Close();
+    EXPECT_NE(logText().find("[SCRIPT-ERR] : the scripts are stopped\n"), std::string::npos) << logText();
+    EXPECT_TRUE(mBoxes.boxes().empty()) << mBoxes.boxes()[0].text;
 }
 
 // A script may put its own error handler in place of the game's; when that handler fails, its
