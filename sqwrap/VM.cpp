@@ -54,6 +54,41 @@ bool FindErrorPlace(HSQUIRRELVM vm, ErrorPlace& place)
     return false;
 }
 
+// The function of the innermost call of native code into the scripts on this thread, which stays on
+// the machine's stack while the call runs.
+struct CalledFunction {
+    HSQUIRRELVM vm;
+    HSQOBJECT function;
+};
+thread_local const CalledFunction* tCalled = nullptr;
+
+// The source file of the script whose call failed before any of its code ran (its arguments, its
+// frame or its first steps refused): the function's own information, asked of its default delegate.
+// False for a native, or when the machine cannot answer.
+bool FindCalledPlace(HSQUIRRELVM vm, ErrorPlace& place)
+{
+    if (!tCalled || tCalled->vm != vm)
+        return false;
+    const SQInteger top = sq_gettop(vm);
+    const SQChar* source = nullptr;
+    sq_pushobject(vm, tCalled->function);
+    sq_pushstring(vm, "getinfos", -1);
+    if (SQ_SUCCEEDED(sq_get(vm, -2))) {
+        sq_pushobject(vm, tCalled->function);
+        if (SQ_SUCCEEDED(sq_call(vm, 1, SQTrue, SQFalse))) {
+            sq_pushstring(vm, "src", -1);
+            // the function keeps its source's name for as long as its call runs
+            if (SQ_SUCCEEDED(sq_get(vm, -2)) && SQ_FAILED(sq_getstring(vm, -1, &source)))
+                source = nullptr;
+        }
+    }
+    sq_settop(vm, top);
+    if (!source)
+        return false;
+    place = ErrorPlace { source, 0 };
+    return true;
+}
+
 // The machine's root for the time of a call: the free variables of the scripts it runs are looked up
 // there. The root it replaces is held meanwhile, since the machine then holds it no more.
 class RootScope {
@@ -364,6 +399,9 @@ SQRESULT VM::Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult, con
 {
     const std::lock_guard held(mHeld);
     const RootScope rootScope(vm, root.IsNull() ? mRoot.Table() : root);
+    CalledFunction called { vm, {} };
+    sq_getstackobj(vm, -parameterCount - 1, &called.function);
+    const CalledFunction* outerCalled = std::exchange(tCalled, &called);
     if (mCallDepth++ == 0) {
         sq_setstepbudget(vm, mCallStepBudget);
         mWatch->Begin(vorn::thread::IsMainThread() ? mMainThreadCallTime : mOtherThreadCallTime);
@@ -373,6 +411,7 @@ SQRESULT VM::Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult, con
         mWatch->End();
         sq_setstepbudget(vm, 0);
     }
+    tCalled = outerCalled;
     return result;
 }
 
@@ -420,7 +459,7 @@ SQInteger OnRuntimeError(HSQUIRRELVM vm)
         sq_getstring(vm, 2, &text);
     if (host->mErrorHook) {
         ErrorPlace place;
-        const bool placed = FindErrorPlace(vm, place);
+        const bool placed = FindErrorPlace(vm, place) || FindCalledPlace(vm, place);
         const ErrorReport report { placed ? &place : nullptr,
             (sq_getinterrupt(vm) & SQ_INTERRUPT_STOP) != 0 };
         const ErrorReport* outer = std::exchange(tErrorReport, &report);

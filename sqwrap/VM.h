@@ -152,7 +152,8 @@ private:
     std::recursive_mutex mHeld;
 };
 
-// The machine's runtime error handler: reports the error value (or "unknown") through the host's hooks.
+// The machine's runtime error handler: reports the error value (or "unknown") through the host's hooks,
+// at the innermost script frame, else at the script whose call failed before any of its code ran.
 SQInteger OnRuntimeError(HSQUIRRELVM vm);
 // The machine's compile error handler.
 void OnCompileError(

@@ -401,6 +401,32 @@ TEST_F(EngineHooksTest, ACallEndedByTheStopShowsNoBox)
     EXPECT_TRUE(mBoxes.boxes().empty()) << mBoxes.boxes()[0].text;
 }
 
+// A call that the machine refuses before any of its code runs (its memory is all taken: the host made
+// values outside any call) is reported at the script called, not at the host.
+TEST_F(EngineHooksTest, ACallRefusedBeforeItsCodeRunsIsReportedAtItsScript)
+{
+    Sqwrap::VM vm;
+    vm.RegisterEngineBindings();
+    vm.SetMemoryLimit(size_t(4) << 20);
+    std::istringstream guide("function guide(...) { return vargv.len(); }");
+    Function function = vm.ImportFunction("guis/guide", guide);
+    // A little over the limit: the error's report still has its room.
+    const std::string large((size_t(4) << 20) - sq_getmemoryused(vm.Handle()) + 4096, 'x');
+    sq_pushstring(vm.Handle(), large.c_str(), SQInteger(large.size()));
+    Object kept = Object::FromStack(vm.Handle(), -1);
+    sq_pop(vm.Handle(), 1);
+    ASSERT_TRUE(function.BeginCall());
+    Object result;
+    EXPECT_FALSE(function.EndCall(result, 0));
+    function = Function();
+    kept = Object();
+    vm.Close();
+    ASSERT_EQ(mBoxes.boxes().size(), 1u);
+    EXPECT_NE(mBoxes.boxes()[0].text.find("File: guis/guide.nut"), std::string::npos)
+        << mBoxes.boxes()[0].text;
+    EXPECT_NE(mBoxes.boxes()[0].text.find("the memory limit is reached"), std::string::npos);
+}
+
 // A script may put its own error handler in place of the game's; when that handler fails, its
 // failure and the error it was handling still reach the log.
 TEST_F(EngineHooksTest, AScriptErrorHandlerThatFailsIsLogged)
