@@ -110,6 +110,8 @@ public:
         mMainThreadCallTime = mainThread;
         mOtherThreadCallTime = otherThreads;
     }
+    std::chrono::nanoseconds MainThreadCallTime() const { return mMainThreadCallTime; }
+    std::chrono::nanoseconds OtherThreadCallTime() const { return mOtherThreadCallTime; }
     // Stops every running call, on any thread, and every later one: the program is ending. Any thread
     // may call it.
     void StopScripts();

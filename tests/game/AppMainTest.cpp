@@ -169,6 +169,39 @@ TEST(AppMainDeathTest, ASecondQuitSignalEndsTheProcessAtOnce)
         testing::KilledBySignal(SIGTERM), "");
 }
 
+// The properties give the scripts' calls their time on the main thread and while a location is built;
+// a time below a millisecond would lift the bound, and the host keeps its own.
+TEST(AppMainTest, TheScriptsCallTimesComeFromTheProperties)
+{
+    using std::chrono::milliseconds;
+    const struct {
+        const char* props;
+        milliseconds main;
+        milliseconds loading;
+    } cases[] = {
+        { "", Sqwrap::VM::kMainThreadCallTime, Sqwrap::VM::kOtherThreadCallTime },
+        { R"(<ScriptCallTime int="250"/><ScriptLoadingCallTime int="5000"/>)", milliseconds(250),
+            milliseconds(5000) },
+        { R"(<ScriptCallTime int="0"/><ScriptLoadingCallTime int="-3"/>)", Sqwrap::VM::kMainThreadCallTime,
+            Sqwrap::VM::kOtherThreadCallTime },
+    };
+    for (const auto& c : cases) {
+        UserFolders folders;
+        testing_support::TempDir data;
+        std::filesystem::copy(
+            game_testing::FixturePath("minimal"), data.path(), std::filesystem::copy_options::recursive);
+        data.write("_datadirs/properties/!properties.xml",
+            std::string(R"(<App.Properties><Props path="properties.xml">)") + c.props
+                + "</Props></App.Properties>");
+        ASSERT_EQ(Start(data.path(), { "-nosound" }), 0) << c.props;
+        const Sqwrap::VM* host = Zeth::Gui::ScriptHost();
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->MainThreadCallTime(), c.main) << c.props;
+        EXPECT_EQ(host->OtherThreadCallTime(), c.loading) << c.props;
+        AppShutdown();
+    }
+}
+
 // A quit signal that comes while the main thread is inside a script, one that would never end and has
 // all the time it wants, stops the script: the quit is taken at the next turn, and the player is shown
 // no script error for the call it ended.
