@@ -7,6 +7,7 @@
 #include "QuitRequests.h"
 #include "StartupFailure.h"
 
+#include "sqwrap/CallWatch.h"
 #include "sqwrap/VM.h"
 #include "vorn/_quodle/app/ShellResourceKinds.h"
 #include "vorn/_zeth/gui/GuiResourceKinds.h"
@@ -27,6 +28,7 @@
 #include "vorn/sound/SoundResourceKinds.h"
 #include "vorn/vfs/Vfs.h"
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -106,9 +108,26 @@ void ReportDamagedData(const nstd::string& report)
         app->ShowError(report);
 }
 
+// A script call's allowance of processor time from the application properties, in milliseconds. A
+// value below one would lift the bound and is refused for the host's own.
+std::chrono::milliseconds CallTimeProperty(const char* name, std::chrono::milliseconds fallback)
+{
+    const vorn::AppProps* props = vorn::AppProps::Instance();
+    if (!props)
+        return fallback;
+    const int value = props->GetInt(name, static_cast<int>(fallback.count()));
+    if (value >= 1)
+        return std::chrono::milliseconds(value);
+    VORN_LOG("properties: " << name << " " << value << " is refused: a script call has at least 1 ms; "
+                            << fallback.count() << " ms it is\n");
+    return fallback;
+}
+
 void StartScripts(Sqwrap::VM& host)
 {
     host.RegisterEngineBindings();
+    host.SetCallTime(CallTimeProperty("ScriptCallTime", Sqwrap::VM::kMainThreadCallTime),
+        CallTimeProperty("ScriptLoadingCallTime", Sqwrap::VM::kOtherThreadCallTime));
     RegisterGameObjectScriptClass(host);
     RegisterLevelBoardScriptClass(host);
     RegisterScriptMath(host);
@@ -145,6 +164,9 @@ Zeth::GameCPU* CommandProcessor()
 int AppStartup(int wordCount, char** words)
 {
     InstallQuitSignals();
+    // A quit signal that comes while the main thread is itself inside a script stops that script, so
+    // that the next turn of the loop takes the quit.
+    Sqwrap::CallWatch::SetStopRequest(&QuitSignalled);
     gQuitSignalTaken = false;
     OnDisplayLost(&SaveOnDisplayLost);
     Quodle::LinkShellResourceKinds();
@@ -225,6 +247,7 @@ void AppShutdown()
     BlockPool::FreeBlocks();
     vorn::AppInfo::Destroy();
     OnDisplayLost(nullptr);
+    Sqwrap::CallWatch::SetStopRequest(nullptr);
     RemoveQuitSignals();
 }
 

@@ -19,11 +19,13 @@
 #include "gamelib/CursorPan.h"
 #include "gamelib/GameUpdate.h"
 #include "gamelib/TitleScreen.h"
+#include "sqwrap/VM.h"
 #include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/anim/AnimaClock.h"
+#include "vorn/_zeth/gui/ScriptHost.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
 #include "vorn/core/Debug.h"
 #include "vorn/core/Generator.h"
@@ -282,6 +284,10 @@ void GameApp::SaveBeforeQuit()
 
 void GameApp::RequestQuit()
 {
+    // The end comes whatever a script does: every running call, on either thread, and every later one
+    // is stopped, so that neither the loading thread's build nor the main thread waits for a script.
+    if (Sqwrap::VM* host = Zeth::Gui::ScriptHost())
+        host->StopScripts();
     if (!mLoadingThread) {
         QuodleAppBase::Shutdown();
         return;

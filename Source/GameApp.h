@@ -94,8 +94,9 @@ public:
     // Appends the text to the error list and shows it while the player wants to see errors. Any
     // thread: errors of other threads are shown by the main thread at its next frame.
     void ShowError(const nstd::string& text) override;
-    // Ends the program. While a location loads, the loading is cancelled and the end waits for the
-    // loading thread to finish; off the main thread nothing waits.
+    // Ends the program: the scripts are stopped on both threads. While a location loads, the loading
+    // is cancelled and the end waits for the loading thread to finish; off the main thread nothing
+    // waits.
     void RequestQuit() override;
     void LoadingThreadProc() override;
     // Draws the cross-fade group under the boards, then restarts its time after the frame.

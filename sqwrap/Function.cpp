@@ -4,9 +4,10 @@
 
 namespace Sqwrap {
 
-Function::Function(const Object& function, const Object& environment)
+Function::Function(const Object& function, const Object& environment, const Object& root)
     : mFunction(function)
     , mEnvironment(environment)
+    , mRoot(root)
 {
 }
 
@@ -29,8 +30,8 @@ bool Function::EndCall(Object& result, int argumentCount)
 {
     HSQUIRRELVM vm = mFunction.GetVM();
     VM* host = VM::Of(vm);
-    const SQRESULT called
-        = host ? host->Call(vm, argumentCount + 1, true) : sq_call(vm, argumentCount + 1, SQTrue, SQTrue);
+    const SQRESULT called = host ? host->Call(vm, argumentCount + 1, true, mRoot)
+                                 : sq_call(vm, argumentCount + 1, SQTrue, SQTrue);
     if (SQ_SUCCEEDED(called)) {
         result = Object::FromStack(vm, -1);
         // the result and the function

@@ -4,16 +4,22 @@ namespace Sqwrap {
 
 ScriptHooks& ScriptHooks::operator=(const Object& script)
 {
-    mScript = script;
-    mFailed.clear();
+    Attach(script, Object());
     return *this;
+}
+
+void ScriptHooks::Attach(const Object& script, const Object& root)
+{
+    mScript = script;
+    mRoot = root;
+    mFailed.clear();
 }
 
 bool ScriptHooks::Begin(const char* member, Function& function)
 {
     if (mScript.IsNull() || mFailed.count(member))
         return false;
-    function = Function(mScript.GetMember(member), mScript);
+    function = Function(mScript.GetMember(member), mScript, mRoot);
     return function.BeginCall();
 }
 

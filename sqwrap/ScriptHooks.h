@@ -19,7 +19,10 @@ public:
     ScriptHooks() = default;
     ScriptHooks(const ScriptHooks&) = delete;
     ScriptHooks& operator=(const ScriptHooks&) = delete;
+    // The script object, whose members belong to the machine's own root.
     ScriptHooks& operator=(const Object& script);
+    // The script object, whose members are called with root as the machine's root (null: its own).
+    void Attach(const Object& script, const Object& root);
 
     bool IsNull() const { return mScript.IsNull(); }
     const Object& GetObject() const { return mScript; }
@@ -41,6 +44,7 @@ private:
     Object End(const char* member, Function& function, int argumentCount);
 
     Object mScript;
+    Object mRoot;
     std::set<std::string> mFailed;
 };
 

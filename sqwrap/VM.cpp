@@ -16,6 +16,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Sqwrap {
@@ -24,12 +26,20 @@ namespace {
 
 VM::EngineBinder gEngineBinder = nullptr;
 
-// The script's place of the runtime error being reported, while the error hook runs.
+// The script's place of the runtime error being reported.
 struct ErrorPlace {
-    const SQChar* source;
-    int line;
+    const SQChar* source = nullptr;
+    int line = 0;
 };
-thread_local const ErrorPlace* tErrorPlace = nullptr;
+
+// What the error hook is told of the runtime error being reported, besides its text, while it runs.
+struct ErrorReport {
+    // Null when no script's place is known.
+    const ErrorPlace* place;
+    // The scripts are stopped: the call ended because the program is ending.
+    bool stopped;
+};
+thread_local const ErrorReport* tErrorReport = nullptr;
 
 // The innermost script frame of the machine's call stack; false when only natives run.
 bool FindErrorPlace(HSQUIRRELVM vm, ErrorPlace& place)
@@ -44,16 +54,106 @@ bool FindErrorPlace(HSQUIRRELVM vm, ErrorPlace& place)
     return false;
 }
 
+// The function of the innermost call of native code into the scripts on this thread, which stays on
+// the machine's stack while the call runs.
+struct CalledFunction {
+    HSQUIRRELVM vm;
+    HSQOBJECT function;
+};
+thread_local const CalledFunction* tCalled = nullptr;
+
+// The source file of the script whose call failed before any of its code ran (its arguments, its
+// frame or its first steps refused): the function's own information, asked of its default delegate.
+// False for a native, or when the machine cannot answer.
+bool FindCalledPlace(HSQUIRRELVM vm, ErrorPlace& place)
+{
+    if (!tCalled || tCalled->vm != vm)
+        return false;
+    const SQInteger top = sq_gettop(vm);
+    const SQChar* source = nullptr;
+    sq_pushobject(vm, tCalled->function);
+    sq_pushstring(vm, "getinfos", -1);
+    if (SQ_SUCCEEDED(sq_get(vm, -2))) {
+        sq_pushobject(vm, tCalled->function);
+        if (SQ_SUCCEEDED(sq_call(vm, 1, SQTrue, SQFalse))) {
+            sq_pushstring(vm, "src", -1);
+            // the function keeps its source's name for as long as its call runs
+            if (SQ_SUCCEEDED(sq_get(vm, -2)) && SQ_FAILED(sq_getstring(vm, -1, &source)))
+                source = nullptr;
+        }
+    }
+    sq_settop(vm, top);
+    if (!source)
+        return false;
+    place = ErrorPlace { source, 0 };
+    return true;
+}
+
+// The machine's root for the time of a call: the free variables of the scripts it runs are looked up
+// there. The root it replaces is held meanwhile, since the machine then holds it no more.
+class RootScope {
+public:
+    RootScope(HSQUIRRELVM vm, const Object& root)
+        : mVM(vm)
+    {
+        sq_pushroottable(vm);
+        HSQOBJECT current;
+        sq_getstackobj(vm, -1, &current);
+        const HSQOBJECT& wanted = root.Get();
+        if (current._type != wanted._type || current._unVal.pTable != wanted._unVal.pTable) {
+            mPrevious = Object(vm, current);
+            root.Push(vm);
+            sq_setroottable(vm);
+        }
+        sq_pop(vm, 1);
+    }
+    ~RootScope()
+    {
+        if (mPrevious.IsNull())
+            return;
+        mPrevious.Push(mVM);
+        sq_setroottable(mVM);
+    }
+    RootScope(const RootScope&) = delete;
+    RootScope& operator=(const RootScope&) = delete;
+
+private:
+    HSQUIRRELVM mVM;
+    Object mPrevious;
+};
+
 // Most output fits here; longer text is formatted again into a buffer of its size.
 constexpr int kPrintBufferSize = 8192;
 
+// A script's text as the compiler reads it. Compiling a long text is no call that stopping the scripts
+// could end: a stopped machine reads no more of it.
+struct ScriptText {
+    HSQUIRRELVM vm;
+    std::istream& in;
+};
+
 SQInteger ReadStreamChar(SQUserPointer p)
 {
-    auto* in = static_cast<std::istream*>(p);
+    auto* text = static_cast<ScriptText*>(p);
     char c;
-    if (!in->get(c))
+    if ((sq_getinterrupt(text->vm) & SQ_INTERRUPT_STOP) != 0 || !text->in.get(c))
         return 0;
     return SQInteger(static_cast<unsigned char>(c));
+}
+
+// The function the root holds under the name, found in the root itself and not in what it passes on
+// to: a location's script of the same name as one of the machine's root is compiled into the
+// location's root.
+Function DefinedIn(HSQUIRRELVM vm, const Object& root, const char* name)
+{
+    const SQInteger top = sq_gettop(vm);
+    root.Push(vm);
+    sq_pushstring(vm, name, -1);
+    Object function;
+    if (SQ_SUCCEEDED(sq_rawget(vm, -2)))
+        function = Object::FromStack(vm, -1);
+    sq_settop(vm, top);
+    return function.IsNull() ? Function() : Function(function, root, root);
 }
 
 // The part of the path after its last '/' or '\'.
@@ -120,6 +220,9 @@ bool VM::Open(int initialStackSize)
     sq_seterrorhandler(mVM);
     sq_setcompilererrorhandler(mVM, OnCompileError);
     sq_setmemorylimit(mVM, mMemoryLimit);
+    sq_pushroottable(mVM);
+    mRoot = ScriptRoot(Object::FromStack(mVM, -1));
+    sq_pop(mVM, 1);
     mWatch = std::make_unique<CallWatch>(mVM);
     return true;
 }
@@ -144,7 +247,7 @@ bool VM::Close()
         mKeptInvokers.pop_back();
         invoker->Release();
     }
-    mImportedFrom.clear();
+    mRoot = ScriptRoot();
     for (ScriptTracked* object : mTracked)
         object->ForgetMachine(mVM);
     mTracked.clear();
@@ -165,12 +268,7 @@ void VM::KeepInvoker(Invoker* invoker)
 
 Object VM::GetRootTable()
 {
-    if (!mVM)
-        return Object();
-    sq_pushroottable(mVM);
-    Object root = Object::FromStack(mVM, -1);
-    sq_pop(mVM, 1);
-    return root;
+    return mRoot.Table();
 }
 
 // A name already bound to a table gives that table, so that several parts of the program can add to
@@ -199,20 +297,44 @@ MemberRef VM::Resolve(const char* path)
     return GetRootTable().Resolve(path);
 }
 
-Function VM::Compile(std::istream& in, const char* sourceName)
+ScriptRoot VM::MakeRoot()
 {
     if (!mVM)
+        return ScriptRoot();
+    const auto held = Hold();
+    sq_newtable(mVM);
+    mRoot.Table().Push(mVM);
+    sq_setdelegate(mVM, -2);
+    ScriptRoot root(Object::FromStack(mVM, -1));
+    sq_pop(mVM, 1);
+    return root;
+}
+
+Function VM::Compile(std::istream& in, const char* sourceName)
+{
+    return Compile(in, sourceName, mRoot);
+}
+
+Function VM::Compile(std::istream& in, const char* sourceName, const ScriptRoot& root)
+{
+    if (!mVM || root.IsNull())
         return Function();
-    if (SQ_FAILED(sq_compile(mVM, ReadStreamChar, &in, sourceName, SQTrue)))
+    ScriptText text { mVM, in };
+    if (SQ_FAILED(sq_compile(mVM, ReadStreamChar, &text, sourceName, SQTrue)))
         return Function();
     Object closure = Object::FromStack(mVM, -1);
     sq_pop(mVM, 1);
-    return Function(closure, GetRootTable());
+    return Function(closure, root.Table(), root.Table());
 }
 
 bool VM::RunScript(std::istream& in, const char* sourceName)
 {
-    Function function = Compile(in, sourceName);
+    return RunScript(in, sourceName, mRoot);
+}
+
+bool VM::RunScript(std::istream& in, const char* sourceName, const ScriptRoot& root)
+{
+    Function function = Compile(in, sourceName, root);
     if (!function.BeginCall())
         return false;
     Object ignored;
@@ -222,11 +344,18 @@ bool VM::RunScript(std::istream& in, const char* sourceName)
 
 Function VM::ImportFunction(const char* path, std::istream& in)
 {
+    return ImportFunction(path, in, mRoot);
+}
+
+Function VM::ImportFunction(const char* path, std::istream& in, ScriptRoot& root)
+{
+    if (!mVM || root.IsNull())
+        return Function();
     const char* name = BaseName(path);
-    Function function(Resolve(name));
+    Function function = DefinedIn(mVM, root.Table(), name);
     if (!function.IsNull()) {
-        auto first = mImportedFrom.find(name);
-        if (first != mImportedFrom.end() && first->second != path) {
+        auto first = root.mImportedFrom.find(name);
+        if (first != root.mImportedFrom.end() && first->second != path) {
             vorn::debug::SetLocation(__FILE__, __LINE__);
             vorn::debug::MessageStream() << "script '" << path << "' is not compiled: '" << first->second
                                          << "' already defined " << name << "\n";
@@ -235,11 +364,11 @@ Function VM::ImportFunction(const char* path, std::istream& in)
         return function;
     }
     std::string sourceName = std::string(path) + ".nut";
-    if (!RunScript(in, sourceName.c_str()))
+    if (!RunScript(in, sourceName.c_str(), root))
         return Function();
-    function = Function(Resolve(name));
+    function = DefinedIn(mVM, root.Table(), name);
     if (!function.IsNull())
-        mImportedFrom.emplace(name, path);
+        root.mImportedFrom.emplace(name, path);
     return function;
 }
 
@@ -266,9 +395,13 @@ void VM::SetEngineBinder(EngineBinder binder)
     gEngineBinder = binder;
 }
 
-SQRESULT VM::Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult)
+SQRESULT VM::Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult, const Object& root)
 {
     const std::lock_guard held(mHeld);
+    const RootScope rootScope(vm, root.IsNull() ? mRoot.Table() : root);
+    CalledFunction called { vm, {} };
+    sq_getstackobj(vm, -parameterCount - 1, &called.function);
+    const CalledFunction* outerCalled = std::exchange(tCalled, &called);
     if (mCallDepth++ == 0) {
         sq_setstepbudget(vm, mCallStepBudget);
         mWatch->Begin(vorn::thread::IsMainThread() ? mMainThreadCallTime : mOtherThreadCallTime);
@@ -278,6 +411,7 @@ SQRESULT VM::Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult)
         mWatch->End();
         sq_setstepbudget(vm, 0);
     }
+    tCalled = outerCalled;
     return result;
 }
 
@@ -324,11 +458,13 @@ SQInteger OnRuntimeError(HSQUIRRELVM vm)
     if (sq_gettop(vm) >= 2 && sq_gettype(vm, 2) == OT_STRING)
         sq_getstring(vm, 2, &text);
     if (host->mErrorHook) {
-        ErrorPlace place {};
-        const ErrorPlace* outer = tErrorPlace;
-        tErrorPlace = FindErrorPlace(vm, place) ? &place : nullptr;
+        ErrorPlace place;
+        const bool placed = FindErrorPlace(vm, place) || FindCalledPlace(vm, place);
+        const ErrorReport report { placed ? &place : nullptr,
+            (sq_getinterrupt(vm) & SQ_INTERRUPT_STOP) != 0 };
+        const ErrorReport* outer = std::exchange(tErrorReport, &report);
         host->mErrorHook(text);
-        tErrorPlace = outer;
+        tErrorReport = outer;
     } else if (host->mPrintHook)
         VM::Print(vm, "\nAN ERROR HAS OCCURED [%s]\n", text);
     return 0;
@@ -357,8 +493,10 @@ void OnError(const char* text)
     if (!text)
         text = "An Unknown Error.";
     WriteDebugMessage("[SCRIPT-ERR] : ", text);
-    if (tErrorPlace)
-        vorn::debug::SetLocation(tErrorPlace->source, tErrorPlace->line);
+    if (tErrorReport && tErrorReport->stopped)
+        return;
+    if (tErrorReport && tErrorReport->place)
+        vorn::debug::SetLocation(tErrorReport->place->source, tErrorReport->place->line);
     else
         vorn::debug::SetLocation(__FILE__, __LINE__);
     vorn::debug::MessageStream() << text;

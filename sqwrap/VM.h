@@ -5,15 +5,14 @@
 
 #include "Function.h"
 #include "Object.h"
+#include "ScriptRoot.h"
 
 #include <chrono>
 #include <cstddef>
 #include <istream>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <string>
 #include <vector>
 
 namespace Sqwrap {
@@ -55,19 +54,30 @@ public:
     void SetPrintHook(TextHook hook) { mPrintHook = hook; }
     void SetErrorHook(TextHook hook) { mErrorHook = hook; }
 
+    // The machine's own root table, which the engine binds into.
     Object GetRootTable();
     // The table bound under name in the root table, made (and bound) when missing; with no name a new
     // table bound nowhere.
     Object GetNamespace(const char* name);
     MemberRef Resolve(const char* path);
+    // A root of its own whose delegate is the machine's root: scripts compiled and called with it
+    // find the engine's bindings and the shared scripts, and leave their globals in it. The null root
+    // while closed.
+    ScriptRoot MakeRoot();
 
-    // Compiles the stream's text; the null function on a compile error or while closed.
+    // Compiles the stream's text into a function of the root (the machine's own root when none is
+    // given); the null function on a compile error or while closed. Stopping the scripts ends the
+    // reading of the text.
     Function Compile(std::istream& in, const char* sourceName);
-    // Compiles and runs the stream's text with the root table as "this".
+    Function Compile(std::istream& in, const char* sourceName, const ScriptRoot& root);
+    // Compiles and runs the stream's text with the root as "this".
     bool RunScript(std::istream& in, const char* sourceName);
-    // The global function named like the path's file; when it does not exist yet the stream (opened by
-    // the caller on path + ".nut") is run first to define it.
+    bool RunScript(std::istream& in, const char* sourceName, const ScriptRoot& root);
+    // The function the root holds under the name of the path's file; when it does not hold one yet the
+    // stream (opened by the caller on path + ".nut") is run in the root first to define it. So a file is
+    // compiled at most once for each root.
     Function ImportFunction(const char* path, std::istream& in);
+    Function ImportFunction(const char* path, std::istream& in, ScriptRoot& root);
 
     // Opens the machine with the engine's output hooks, the standard libraries and then what the
     // engine binder adds.
@@ -100,6 +110,8 @@ public:
         mMainThreadCallTime = mainThread;
         mOtherThreadCallTime = otherThreads;
     }
+    std::chrono::nanoseconds MainThreadCallTime() const { return mMainThreadCallTime; }
+    std::chrono::nanoseconds OtherThreadCallTime() const { return mOtherThreadCallTime; }
     // Stops every running call, on any thread, and every later one: the program is ending. Any thread
     // may call it.
     void StopScripts();
@@ -107,9 +119,10 @@ public:
     // with an error, so that a script that grows its data for ever cannot exhaust the program's memory.
     static constexpr size_t kMemoryLimit = size_t(256) << 20;
     void SetMemoryLimit(size_t bytes);
-    // sq_call of the closure and parameters pushed, raising errors; the outermost call of native code
-    // into the scripts gets the step budget, and the calls it makes share it.
-    SQRESULT Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult);
+    // sq_call of the closure and parameters pushed, raising errors, with the root (null: the machine's
+    // own) as the machine's root for its time; the outermost call of native code into the scripts gets
+    // the step budget, and the calls it makes share it.
+    SQRESULT Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult, const Object& root = Object());
 
     // The bytes of output that a machine hands to its print hook: the game's hook writes into the log
     // on disk, which a script printing without end would otherwise grow until the disk is full.
@@ -129,8 +142,7 @@ private:
     CompileErrorHook mCompileErrorHook = nullptr;
     TextHook mPrintHook = nullptr;
     TextHook mErrorHook = nullptr;
-    // The path that first defined each imported name, to notice another file of the same name.
-    std::map<std::string, std::string> mImportedFrom;
+    ScriptRoot mRoot;
     std::set<ScriptTracked*> mTracked;
     SQWork mCallStepBudget = kCallStepBudget;
     std::chrono::nanoseconds mMainThreadCallTime = kMainThreadCallTime;
@@ -142,7 +154,8 @@ private:
     std::recursive_mutex mHeld;
 };
 
-// The machine's runtime error handler: reports the error value (or "unknown") through the host's hooks.
+// The machine's runtime error handler: reports the error value (or "unknown") through the host's hooks,
+// at the innermost script frame, else at the script whose call failed before any of its code ran.
 SQInteger OnRuntimeError(HSQUIRRELVM vm);
 // The machine's compile error handler.
 void OnCompileError(
@@ -150,7 +163,8 @@ void OnCompileError(
 // The engine's print hook: one "[SCRIPT-OUT] : " message of the debug stream.
 void OnPrint(const char* text);
 // The engine's error hook: one "[SCRIPT-ERR] : " message and the "Script Runtime Error" box, which
-// names the script's file and line where the error was raised.
+// names the script's file and line where the error was raised. A call ended because the scripts are
+// stopped (the program is ending) is no fault of its script: the message is all.
 void OnError(const char* text);
 
 } // namespace Sqwrap

@@ -1,6 +1,6 @@
 // The mouse side of the level board: presses, releases and drags reach the location board's veto,
 // the level's selection and the level script in a fixed order; the level opens and closes its
-// close-up containers, chooses its cursor and offers its methods to its script.
+// close-up containers and chooses its cursor.
 
 #include "Game/Level_Board.h"
 
@@ -8,15 +8,10 @@
 #include "Game/Game_Board.h"
 #include "Game/Level_Cursor.h"
 #include "Game/LocationBoard.h"
-#include "Game/RegisterGameObjectScriptClass.h"
 #include "GameObjects/GameObject.h"
 
-#include "squirrel/include/squirrel.h"
-#include "sqwrap/Function.h"
 #include "vorn/_quodle/app/QuodleAppBase.h"
-#include "vorn/_quodle/image/Image.h"
 #include "vorn/core/Generator.h"
-#include "vorn/core/Path.h"
 
 #include <algorithm>
 
@@ -85,11 +80,6 @@ void Level_Board::MouseLeave()
         events.Run(LevelEvents::kMouseLeave);
 }
 
-void Level_Board::CallScriptHook(const char* name, int x, int y, int button, int clicks)
-{
-    scriptObject.Call(name, x, y, button, clicks);
-}
-
 void Level_Board::SetContainerOpen(const nstd::string& name, bool open, float closePermissionDelay)
 {
     Container* container = FindContainer(name);
@@ -154,140 +144,4 @@ int Level_Board::GetCursor() const
         break;
     }
     return PointerCursor();
-}
-
-// The script's methods. Objects are named by their short name; the first match is used.
-
-void Level_Board::ScriptDrawImage(const nstd::string& name, const Vector3& position)
-{
-    // A script that draws from its update moves its image: nothing piles up frame by frame, and
-    // every spelling of one picture ("./a", "A", "x/../a") is that one image.
-    const vorn::Path path(name);
-    for (ScriptImage& image : scriptImages) {
-        if (vorn::PathCompare(image.name.c_str(), path.c_str()) == 0) {
-            image.position = position;
-            return;
-        }
-    }
-    boost::intrusive_ptr<Quodle::Image> loaded = Quodle::Image::Get(path.Text());
-    if (!loaded)
-        return;
-    scriptImages.push_back(ScriptImage { path.Text(), position, loaded });
-}
-
-void Level_Board::ScriptClearImages()
-{
-    scriptImages.clear();
-}
-
-nstd::string Level_Board::ScriptGetStateName(const nstd::string& object) const
-{
-    const GameObject* found = FindObject(object);
-    return found ? found->GetStateName() : nstd::string();
-}
-
-int Level_Board::ScriptGetStateNum(const nstd::string& object) const
-{
-    const GameObject* found = FindObject(object);
-    return found ? found->GetStateIndex() : -1;
-}
-
-Vector3 Level_Board::ScriptGetPos(const nstd::string& object) const
-{
-    const GameObject* found = FindObject(object);
-    return found ? found->GetPos() : Vector3 { -1.0f, -1.0f, -1.0f };
-}
-
-void Level_Board::ScriptSetPos(const nstd::string& object, const Vector3& position)
-{
-    if (GameObject* found = FindObject(object))
-        found->SetPos(position);
-}
-
-nstd::string Level_Board::ScriptGetClickedObject() const
-{
-    if (const auto* pressed = dynamic_cast<const GameObject*>(selection.GetPressed()))
-        return pressed->GetShortName();
-    if (!selection.GetPressed()) {
-        for (const auto& container : containers) {
-            nstd::string name = container->GetPressedObjectName();
-            if (!name.empty())
-                return name;
-        }
-    }
-    return {};
-}
-
-float Level_Board::ScriptGetAngle(const nstd::string& object) const
-{
-    const GameObject* found = FindObject(object);
-    return found ? found->GetAngleDegrees() : 0.0f;
-}
-
-void Level_Board::ScriptSetAngle(const nstd::string& object, float degrees)
-{
-    if (GameObject* found = FindObject(object))
-        found->SetAngleDegrees(degrees);
-}
-
-void Level_Board::ScriptSetColor(const nstd::string& object, const Zeth::Color& color)
-{
-    if (GameObject* found = FindObject(object))
-        found->SetColor(color);
-}
-
-Zeth::Color Level_Board::ScriptGetColor(const nstd::string& object) const
-{
-    const GameObject* found = FindObject(object);
-    return found ? found->GetColor() : Zeth::Color(255, 255, 255, 255);
-}
-
-void Level_Board::ScriptSetAlpha(const nstd::string& object, int alpha)
-{
-    if (GameObject* found = FindObject(object))
-        SetObjectAlpha(*found, alpha);
-}
-
-int Level_Board::ScriptGetAlpha(const nstd::string& object) const
-{
-    const GameObject* found = FindObject(object);
-    return found ? GetObjectAlpha(*found) : 255;
-}
-
-void Level_Board::ScriptSetFrame(const nstd::string& object, int frame)
-{
-    if (GameObject* found = FindObject(object))
-        SetObjectFrame(*found, frame);
-}
-
-int Level_Board::ScriptGetFrame(const nstd::string& object) const
-{
-    const GameObject* found = FindObject(object);
-    return found ? GetObjectFrame(*found) : 0;
-}
-
-bool Level_Board::ScriptIsMouseOver(const nstd::string& object) const
-{
-    const GameObject* found = FindObject(object);
-    return found && found->IsHovered();
-}
-
-Vector3 Level_Board::ScriptGetMousePos() const
-{
-    const Level_Board* level = location ? location->GetActiveLevel() : nullptr;
-    if (!level)
-        return { 0.0f, 0.0f, -100.0f };
-    return { level->mousePosition.x, level->mousePosition.y, -100.0f };
-}
-
-void Level_Board::ScriptSetStateByIndex(const nstd::string& object, int index)
-{
-    if (GameObject* found = FindObject(object))
-        found->SetStateByIndex(index);
-}
-
-void Level_Board::ScriptSetStateByName(const nstd::string& object, const nstd::string& state)
-{
-    if (GameObject* found = FindObject(object))
-        found->SetStateByName(state);
 }

@@ -20,12 +20,8 @@
 #include "Settings/GameTunables.h"
 
 #include "gamelib/CursorMode.h"
-#include "sqwrap/Function.h"
 #include "vorn/_quodle/app/QuodleAppBase.h"
-#include "sqwrap/StackConv.h"
-#include "sqwrap/VM.h"
 #include "vorn/_quodle/app/Graphics.h"
-#include "vorn/_zeth/gui/ScriptHost.h"
 #include "vorn/vfs/Vfs.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/serial/AppProps.h"
@@ -148,25 +144,6 @@ void Level_Board::ReadCursorMode(VFS::IOArchive& archive)
 {
     cursorMode = new gamelib::CursorMode(GetName());
     cursorMode->Load(archive);
-}
-
-void Level_Board::LoadScript(const nstd::string& path)
-{
-    Sqwrap::VM* host = Zeth::Gui::ScriptHost();
-    if (!host)
-        return;
-    // Levels are built on the loading thread.
-    const auto held = host->Hold();
-    std::shared_ptr<std::istream> input = vorn::vfs::OpenStream((path + ".nut").c_str());
-    if (!input)
-        return;
-    Sqwrap::Function make = host->ImportFunction(path.c_str(), *input);
-    if (make.IsNull() || !make.BeginCall())
-        return;
-    Sqwrap::StackIO<Level_Board*>::Push(host->Handle(), this);
-    Sqwrap::Object result;
-    make.EndCall(result, 1);
-    scriptObject = result;
 }
 
 void Level_Board::SetPopupFade(std::unique_ptr<ZoomFade> fade)

@@ -196,8 +196,8 @@ public:
     bool IsRemovedObject(const nstd::string& name) const override;
     void ReadOrbMode(VFS::IOArchive& archive) override;
     void ReadCursorMode(VFS::IOArchive& archive) override;
-    // Imports the script's function named after the file and calls it with the level: its result
-    // is the level's script object.
+    // Imports the script's function named after the file into the location's script root and calls
+    // it with the level: its result is the level's script object, whose hooks run with that root.
     void LoadScript(const nstd::string& path) override;
     void SetPopupFade(std::unique_ptr<ZoomFade> fade) override;
 

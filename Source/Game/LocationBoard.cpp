@@ -4,7 +4,6 @@
 #include "Game/Game_Board.h"
 #include "Game/Gui_Board.h"
 #include "Game/HOG_Bar.h"
-#include "Game/JumpLurcher.h"
 #include "Game/Level_Board.h"
 #include "Game/Level_Cursor.h"
 #include "Game/LocationDesc.h"
@@ -14,7 +13,6 @@
 #include "Gui/GuiWidget.h"
 #include "LocationLoadProgress.h"
 #include "Profile/ProfileManager.h"
-#include "Settings/GameTunables.h"
 #include "Settings/Settings.h"
 #include "gamelib/AppProperty.h"
 
@@ -100,6 +98,9 @@ LocationBoard::~LocationBoard()
         for (const auto& level : *list)
             level->scriptObject = Sqwrap::Object();
     }
+    // What the level scripts kept (their globals, the functions they defined and what those hold)
+    // goes with the location, so that the next location's scripts have the machine's memory.
+    scriptRoot.Release();
 }
 
 const LocationState* LocationBoard::FindSavedState() const
@@ -203,13 +204,6 @@ int LocationBoard::Difficulty()
     const ProfileManager* profiles = ProfileManager::Instance();
     const int difficulty = profiles ? profiles->GetCurrentProfile().mGameState.Difficulty : 0;
     return std::clamp(difficulty, 0, 2);
-}
-
-void LocationBoard::SetTipTimes(int d)
-{
-    const auto index = static_cast<float>(description ? description->index : 0);
-    trackHint.firstHintTime = index * gGameTunables.TipTimeStep[d] + gGameTunables.FirstTipTime[d];
-    trackHint.hintTime = index * gGameTunables.TipTimeStep[d] + gGameTunables.TipTime[d];
 }
 
 Level_Board* LocationBoard::GetCurrentLevel() const
@@ -533,148 +527,6 @@ Zeth::SGxNode* LocationBoard::GetVisualModeScene() const
     if (!flashLight || !flashLight->IsOn() || orbWarmUp.phase == 0)
         return nullptr;
     return orbLight->GetGroup().get();
-}
-
-void LocationBoard::DevNextLevel(bool forward)
-{
-    if (!IsFirstLevel() || transition.IsRunning() || levels.empty())
-        return;
-    if (const Level_Board* popup = GetPopupLevel())
-        SetPopupLevel(popup->GetName(), false);
-    const auto count = static_cast<std::int32_t>(levels.size());
-    const std::int32_t next = forward ? (currentLevel < count - 1 ? currentLevel + 1 : 0)
-                                      : (currentLevel < 1 ? count - 1 : currentLevel - 1);
-    if (Level_Board* current = GetCurrentLevel())
-        DeactivateLevel(*current);
-    currentLevel = next;
-    Level_Board& level = *levels[static_cast<std::size_t>(next)];
-    ActivateLevel(level, true);
-    if (gameBoard)
-        gameBoard->FlushDialogs(true);
-    UpdateInterface(level.GetName());
-    CloseTutorialWindow();
-}
-
-void LocationBoard::DevResetActiveLevel()
-{
-    const boost::intrusive_ptr<Level_Board> old(GetActiveLevel());
-    if (!old || !IsFirstLevel() || transition.IsRunning())
-        return;
-    auto& list = old->IsPopup() ? popupLevels : levels;
-    const auto slot = std::find(list.begin(), list.end(), old);
-    // A loop still being handed to the old level goes to it before it is let go of.
-    soundHandOver.Finish();
-    old->ForgetSavedState();
-    boost::intrusive_ptr<Level_Board> fresh = Level_Board::Create(this, old->entry, nullptr);
-    fresh->FinishLoading();
-    fresh->RestoreState(LevelState());
-    if (fresh->spyList)
-        fresh->spyList->FillSlots();
-    DeactivateLevel(*old);
-    // The level script's object holds its level.
-    old->scriptObject = Sqwrap::Object();
-    *slot = fresh;
-    if (fresh->IsPopup()) {
-        AddLevelWidget(*fresh);
-        fresh->SetActive(true, true);
-    } else {
-        ActivateLevel(*fresh, true);
-    }
-    UpdateInterface(nstd::string());
-    if (levelsList)
-        BuildLevelsListText(true);
-}
-
-void LocationBoard::UseHint()
-{
-    Level_Board* active = GetActiveLevel();
-    if (!active)
-        return;
-    HintLevelMap all;
-    HintLevelMap unsolved;
-    for (const auto* list : { &levels, &popupLevels }) {
-        for (const boost::intrusive_ptr<Level_Board>& level : *list) {
-            all[level->GetName()] = level.get();
-            if (!level->puzzleMode)
-                unsolved[level->GetName()] = level.get();
-        }
-    }
-    HintPointList targets;
-    std::int32_t depth = 0;
-    JumpLurcherSimpleHint simple;
-    JumpLurcherPuzzleHint puzzle;
-    JumpLurcherHumanHint human;
-    bool found = SearchHint(active, unsolved, &simple, depth, targets) && !targets.empty();
-    if (!found) {
-        targets.clear();
-        found = SearchHint(active, all, &puzzle, depth, targets) && !targets.empty();
-    }
-    const LocationHint::State* state = locationHint.GetCurrentState();
-    if (!found && state) {
-        targets.clear();
-        found = SearchHint(active, unsolved, &human, depth, targets);
-        if (found && targets.empty()) {
-            for (const nstd::string& dialog : state->dialogs) {
-                GameEvent_Dialog request;
-                request.path = dialog;
-                Zeth::RaiseEvent(request);
-            }
-            if (state->spendHint)
-                Zeth::RaiseEvent(GameEvent_Button { "hint", "spent" });
-        }
-    }
-    if (!found) {
-        for (const char* path : { "Dialogs/dialog_begin.xml", "./locations/!CommonDialogs/hint_normal_levels.xml" }) {
-            GameEvent_Dialog request;
-            request.path = path;
-            request.common_dialog = 1;
-            Zeth::RaiseEvent(request);
-        }
-        return;
-    }
-    ShowHintTarget(targets);
-}
-
-void LocationBoard::ShowHintTarget(const HintPointList& targets)
-{
-    // A puzzle to solve in this very level has nothing to point at.
-    if (targets.empty())
-        return;
-    const int pick = vorn::RandomInt(0, static_cast<int>(targets.size()) - 1);
-    const HintPointPtr& target = targets[static_cast<std::size_t>(pick)];
-    const nstd::string item = BeltPackItemId(target->name);
-    NewBeltPackWidget* beltPack = gameBoard ? gameBoard->mBeltPack.get() : nullptr;
-    if (!item.empty() && beltPack && beltPack->FindItem(item) && !beltPack->IsItemInView(item))
-        ShowBeltPackItem(item);
-    const Level_Board* active = GetActiveLevel();
-    hint.Start(target, active && active->entry.i_spy);
-    // A hint shown costs the charge of the hint button, which then fills again.
-    Zeth::RaiseEvent(GameEvent_Button { "hint", "spent" });
-}
-
-void LocationBoard::BuildLevelsListText(bool show)
-{
-    Quodle::WidgetManager* manager = Quodle::WidgetManager::Instance();
-    if (levelsList && manager && manager->HasWidget(levelsList.get()))
-        manager->RemoveWidget(levelsList.get());
-    levelsList.reset();
-    if (!show || !manager || !vorn::gDeveloperMode)
-        return;
-    vorn::vector<nstd::string> lines;
-    int number = 1;
-    for (const auto& level : levels)
-        lines.push_back(vorn::Format("%d. ", number++) + level->GetName());
-    for (const auto& popup : popupLevels)
-        lines.push_back(vorn::Format("%d. [P]", number++) + popup->GetName());
-    levelsList = MakeDeveloperList("GUI_LEVELS_LIST", lines);
-    if (levelsList)
-        manager->AddWidget(levelsList.get());
-}
-
-void LocationBoard::ToggleAutoHint()
-{
-    autoHint = !autoHint;
-    autoHintTime = 0.0f;
 }
 
 void LocationBoard::UpdateF(float step)

@@ -4,8 +4,8 @@
 // full-screen levels and the popup levels that open over them), chooses which level is current
 // and which popup is open, switches levels with the level transition, decides whether a click may
 // reach a level at all, offers the tutorial, answers wrong applications with a random comment,
-// runs the location's hints, music, camera, penalty and flash light, and keeps all of it in the
-// player's profile.
+// runs the location's hints, music, camera, penalty and flash light, keeps all of it in the
+// player's profile, and holds its level scripts' root table, whose values go with the location.
 //
 // The constructor and BuildLevels run on the location loading thread and only read the profile;
 // the saved state is taken when the board first reaches the widget manager, on the main thread.
@@ -25,6 +25,7 @@
 #include "Gui/GuiParents.h"
 #include "Pauseable.h"
 
+#include "sqwrap/ScriptRoot.h"
 #include "vorn/_quodle/res/StringTable.h"
 #include "vorn/_quodle/widgets/Widget.h"
 #include "vorn/_zeth/sg/SGxWidget.h"
@@ -180,6 +181,9 @@ public:
     boost::intrusive_ptr<Quodle::Widget> levelsList;
     // The game board adds it over its own parts when the location has one.
     boost::intrusive_ptr<Quodle::Widget> overlay;
+    // The root table of the level scripts, made by the first of them: their globals go with the
+    // location.
+    Sqwrap::ScriptRoot scriptRoot;
 
 private:
     // The saved state of this location in the current profile, read only; null when none.

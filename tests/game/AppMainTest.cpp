@@ -9,7 +9,10 @@
 #include "QuitRequests.h"
 
 #include "gamelib/TitleScreen.h"
+#include "sqwrap/ScriptHooks.h"
+#include "sqwrap/VM.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/_zeth/gui/ScriptHost.h"
 #include "vorn/core/FileSystem.h"
 #include "vorn/misc/AppProps.h"
 #include "vorn/misc/KbdBinds.h"
@@ -18,9 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -161,4 +167,69 @@ TEST(AppMainDeathTest, ASecondQuitSignalEndsTheProcessAtOnce)
             std::exit(0);
         },
         testing::KilledBySignal(SIGTERM), "");
+}
+
+// The properties give the scripts' calls their time on the main thread and while a location is built;
+// a time below a millisecond would lift the bound, and the host keeps its own.
+TEST(AppMainTest, TheScriptsCallTimesComeFromTheProperties)
+{
+    using std::chrono::milliseconds;
+    const struct {
+        const char* props;
+        milliseconds main;
+        milliseconds loading;
+    } cases[] = {
+        { "", Sqwrap::VM::kMainThreadCallTime, Sqwrap::VM::kOtherThreadCallTime },
+        { R"(<ScriptCallTime int="250"/><ScriptLoadingCallTime int="5000"/>)", milliseconds(250),
+            milliseconds(5000) },
+        { R"(<ScriptCallTime int="0"/><ScriptLoadingCallTime int="-3"/>)", Sqwrap::VM::kMainThreadCallTime,
+            Sqwrap::VM::kOtherThreadCallTime },
+    };
+    for (const auto& c : cases) {
+        UserFolders folders;
+        testing_support::TempDir data;
+        std::filesystem::copy(
+            game_testing::FixturePath("minimal"), data.path(), std::filesystem::copy_options::recursive);
+        data.write("_datadirs/properties/!properties.xml",
+            std::string(R"(<App.Properties><Props path="properties.xml">)") + c.props
+                + "</Props></App.Properties>");
+        ASSERT_EQ(Start(data.path(), { "-nosound" }), 0) << c.props;
+        const Sqwrap::VM* host = Zeth::Gui::ScriptHost();
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->MainThreadCallTime(), c.main) << c.props;
+        EXPECT_EQ(host->OtherThreadCallTime(), c.loading) << c.props;
+        AppShutdown();
+    }
+}
+
+// A quit signal that comes while the main thread is inside a script, one that would never end and has
+// all the time it wants, stops the script: the quit is taken at the next turn, and the player is shown
+// no script error for the call it ended.
+TEST(AppMainTest, AQuitSignalStopsAScriptTheMainThreadRuns)
+{
+    UserFolders folders;
+    ASSERT_EQ(Start(game_testing::FixturePath("minimal"), { "-nosound" }), 0);
+    testing_support::MessageBoxRecorder boxes;
+    Sqwrap::VM& host = *Zeth::Gui::ScriptHost();
+    host.SetCallStepBudget(0);
+    host.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
+    std::istringstream script("endless <- { onUpdate = function() { while (true) {} } };");
+    ASSERT_TRUE(host.RunScript(script, "endless.nut"));
+    Sqwrap::ScriptHooks hooks;
+    hooks = host.GetRootTable().GetMember("endless");
+
+    std::thread signaller([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::raise(SIGTERM);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(hooks.Call("onUpdate").IsNull());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    signaller.join();
+    EXPECT_TRUE(QuitSignalled());
+    EXPECT_EQ(AppLoopStep(), 1);
+    hooks = Sqwrap::Object();
+    AppShutdown();
+    for (const auto& box : boxes.boxes())
+        EXPECT_NE(box.caption, "Script Runtime Error") << box.text;
 }

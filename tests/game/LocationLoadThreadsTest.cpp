@@ -2,6 +2,7 @@
 #include "game/ResourceManifest.h"
 #include "game/levels/LevelFixture.h"
 #include "game/profile/ProfileTestEnv.h"
+#include "support/MessageBoxRecorder.h"
 
 #include "Game/RegisterLevelBoardScriptClass.h"
 #include "GameApp.h"
@@ -19,17 +20,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <sstream>
 #include <thread>
 
 namespace {
 
-// The level's script makes and drops strings in the machine as the location is built.
+// The level's script makes and drops strings in the machine as the location is built, and counts its
+// builds in a table of the machine's own root, which outlives the locations.
 const char* const kHallScript = R"(
-builds <- 0;
 function hall(level) {
-    ::builds += 1;
+    counts.builds += 1;
     local words = [];
     for (local i = 0; i < 3000; ++i) {
         words.append("word" + i);
@@ -72,6 +74,8 @@ protected:
 
         mVM.RegisterEngineBindings();
         RegisterLevelBoardScriptClass(mVM);
+        std::istringstream counts("counts <- { builds = 0 };");
+        ASSERT_TRUE(mVM.RunScript(counts, "counts.nut"));
         Zeth::Gui::SetScriptHost(&mVM);
         ProfileManager* profiles = ProfileManager::Create("Profiles.xml");
         ASSERT_TRUE(profiles->CreateProfile("ANNA", true));
@@ -138,7 +142,7 @@ TEST_F(LocationLoadThreadsTest, AWidgetHookAnsweringNewStringsRunsWhileLocations
     }
     const auto held = mVM.Hold();
     EXPECT_EQ(sq_objtointeger(&mVM.GetRootTable().GetMember("ticks").Get()), frames);
-    EXPECT_EQ(sq_objtointeger(&mVM.GetRootTable().GetMember("builds").Get()), 4);
+    EXPECT_EQ(sq_objtointeger(&mVM.GetRootTable().GetMember("counts").GetMember("builds").Get()), 4);
     ticker = nullptr;
     EXPECT_TRUE(mEnv.Messages().empty()) << mEnv.Messages().front();
 }
@@ -165,6 +169,37 @@ TEST_F(LocationLoadThreadsTest, SavePointsWhileTheLocationLoadsWriteWholeFiles)
     ASSERT_EQ(location.Levels.size(), 2u);
     EXPECT_EQ(location.Levels[0].Id, "Hall");
     EXPECT_TRUE(mEnv.Messages().empty()) << mEnv.Messages().front();
+}
+
+// A quit while the level's function runs on the loading thread, one that would never end and has all
+// the time it wants, stops the function: the loading and the game end within a second, and the player
+// is shown no script error for the call the quit ended.
+TEST_F(LocationLoadThreadsTest, AQuitStopsALevelFunctionRunningOnTheLoadingThread)
+{
+    mData.Write(
+        "locations/Manor/Hall/hall.nut", "function hall(level) { print(\"running\"); while (true) {} }");
+    mData.Mount();
+    mVM.SetCallStepBudget(0);
+    mVM.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
+    static std::atomic<bool> sRunning;
+    sRunning = false;
+    mVM.SetPrintHook([](const char*) { sRunning = true; });
+    testing_support::MessageBoxRecorder boxes;
+
+    mApp.StartLocation("Manor");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!sRunning && std::chrono::steady_clock::now() < end)
+        mApp.UpdateFrames(2.0f);
+    ASSERT_TRUE(sRunning);
+
+    const auto quit = std::chrono::steady_clock::now();
+    mApp.Shutdown();
+    while (!Quodle::QuodleAppBase::IsQuitting() && std::chrono::steady_clock::now() < end)
+        mApp.UpdateFrames(2.0f);
+    EXPECT_TRUE(Quodle::QuodleAppBase::IsQuitting());
+    EXPECT_LT(std::chrono::steady_clock::now() - quit, std::chrono::seconds(1));
+    for (const auto& box : boxes.boxes())
+        EXPECT_NE(box.caption, "Script Runtime Error") << box.text;
 }
 
 } // namespace

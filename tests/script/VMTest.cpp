@@ -1,5 +1,6 @@
 #include "ScriptHostFixture.h"
 
+#include "squirrel/include/sqstdblob.h"
 #include "sqwrap/CallWatch.h"
 #include "sqwrap/ScriptHooks.h"
 #include "support/LogCapture.h"
@@ -271,6 +272,78 @@ TEST_F(ScriptHostTest, HookAnswersGoWhileAnotherThreadRunsScripts)
     EXPECT_TRUE(sErrors.empty()) << sErrors.front();
 }
 
+// A root of its own passes on to the machine's root what it lacks: its scripts reach the shared values
+// and functions, and what they define stays in it. A file is compiled once for each root, into that
+// root even where the machine's root has a function of its name; its functions called without the
+// root do not find its globals.
+TEST_F(ScriptHostTest, ARootOfItsOwnKeepsWhatItsScriptsDefine)
+{
+    ASSERT_TRUE(run("shared <- 40; function hall(step) { return \"the shared hall\"; }"));
+    Sqwrap::ScriptRoot root = vm.MakeRoot();
+    std::istringstream text("count <- 0; function hall(step) { count += step; return { total = function() { "
+                            "return ::count + shared; } }; }");
+    Function hall = vm.ImportFunction("levels/hall", text, root);
+    ASSERT_TRUE(hall.BeginCall());
+    sq_pushinteger(vm.Handle(), 2);
+    Object script;
+    ASSERT_TRUE(hall.EndCall(script, 1));
+    std::istringstream unread("this would not compile");
+    EXPECT_FALSE(vm.ImportFunction("levels/hall", unread, root).IsNull());
+    EXPECT_EQ(unread.tellg(), 0);
+
+    Sqwrap::ScriptHooks hooks;
+    hooks.Attach(script, root.Table());
+    EXPECT_EQ(sq_objtointeger(&hooks.Call("total").Get()), 42);
+    EXPECT_TRUE(vm.GetRootTable().GetMember("count").IsNull());
+    Object shared;
+    Function sharedHall(vm.Resolve("hall"));
+    ASSERT_TRUE(sharedHall.BeginCall());
+    sq_pushinteger(vm.Handle(), 2);
+    ASSERT_TRUE(sharedHall.EndCall(shared, 1));
+    EXPECT_STREQ(sq_objtostring(&shared.Get()), "the shared hall");
+    EXPECT_TRUE(sErrors.empty()) << sErrors.front();
+
+    Sqwrap::ScriptHooks rootless;
+    rootless = script;
+    EXPECT_TRUE(rootless.Call("total").IsNull());
+    EXPECT_EQ(sErrors, std::vector<std::string> { "the index 'count' does not exist" });
+}
+
+// Letting go of a root gives back what its scripts kept, values that hold each other among them, so
+// that the machine's other scripts have its memory again.
+TEST_F(ScriptHostTest, ARootLetGoGivesBackWhatItsScriptsKept)
+{
+    vm.SetMemoryLimit(size_t(16) << 20);
+    vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
+    sq_pushroottable(vm.Handle());
+    sqstd_register_bloblib(vm.Handle());
+    sq_pop(vm.Handle(), 1);
+    Sqwrap::ScriptRoot root = vm.MakeRoot();
+    std::istringstream text(R"(
+kept <- blob(6 << 20);
+local held = { data = blob(6 << 20) };
+held.self <- held;
+function hoard() { return held.data.len(); }
+)");
+    EXPECT_FALSE(vm.ImportFunction("hoard", text, root).IsNull());
+    EXPECT_GT(sq_getmemoryused(vm.Handle()), size_t(12) << 20);
+    const char* const kRoom = "local room = blob(8 << 20); print(room.len());";
+    EXPECT_EQ(output(kRoom), "ERROR the memory limit is reached");
+    root.Release();
+    EXPECT_LT(sq_getmemoryused(vm.Handle()), size_t(1) << 20);
+    EXPECT_EQ(output(kRoom), "8388608");
+}
+
+// Stopping the scripts ends the reading of a script's text, which no call bounds.
+TEST_F(ScriptHostTest, StoppedScriptsReadNoMoreOfATextToCompile)
+{
+    vm.StopScripts();
+    std::istringstream text(std::string(1 << 20, ' ') + "x <- 1;");
+    vm.RunScript(text, "long.nut");
+    EXPECT_EQ(text.tellg(), 0);
+    EXPECT_TRUE(vm.GetRootTable().GetMember("x").IsNull());
+}
+
 // The engine's hooks write into the log and show the error box.
 class EngineHooksTest : public testing::Test {
 protected:
@@ -297,6 +370,61 @@ TEST_F(EngineHooksTest, ScriptOutputAndErrorsReachTheLogAndTheBox)
     Sqwrap::OnPrint(nullptr);
     Sqwrap::OnError(nullptr);
     EXPECT_NE(logText().find("[SCRIPT-ERR] : An Unknown Error.\n"), std::string::npos);
+}
+
+// A call ended because the scripts are stopped (the program is ending) is no fault of its script: its
+// error goes into the log, and no box shows it or any later call's.
+TEST_F(EngineHooksTest, ACallEndedByTheStopShowsNoBox)
+{
+    Sqwrap::VM vm;
+    vm.RegisterEngineBindings();
+    vm.SetCallStepBudget(0);
+    vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
+    std::istringstream endless("function endless() { while (true) {} }");
+    Function function = vm.ImportFunction("endless", endless);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        vm.StopScripts();
+    });
+    {
+        const auto held = vm.Hold();
+        ASSERT_TRUE(function.BeginCall());
+        Object result;
+        EXPECT_FALSE(function.EndCall(result, 0));
+    }
+    stopper.join();
+    std::istringstream later("print(\"later\");");
+    EXPECT_TRUE(vm.RunScript(later, "later.nut"));
+    function = Function();
+    vm.Close();
+    EXPECT_NE(logText().find("[SCRIPT-ERR] : the scripts are stopped\n"), std::string::npos) << logText();
+    EXPECT_TRUE(mBoxes.boxes().empty()) << mBoxes.boxes()[0].text;
+}
+
+// A call that the machine refuses before any of its code runs (its memory is all taken: the host made
+// values outside any call) is reported at the script called, not at the host.
+TEST_F(EngineHooksTest, ACallRefusedBeforeItsCodeRunsIsReportedAtItsScript)
+{
+    Sqwrap::VM vm;
+    vm.RegisterEngineBindings();
+    vm.SetMemoryLimit(size_t(4) << 20);
+    std::istringstream guide("function guide(...) { return vargv.len(); }");
+    Function function = vm.ImportFunction("guis/guide", guide);
+    // A little over the limit: the error's report still has its room.
+    const std::string large((size_t(4) << 20) - sq_getmemoryused(vm.Handle()) + 4096, 'x');
+    sq_pushstring(vm.Handle(), large.c_str(), SQInteger(large.size()));
+    Object kept = Object::FromStack(vm.Handle(), -1);
+    sq_pop(vm.Handle(), 1);
+    ASSERT_TRUE(function.BeginCall());
+    Object result;
+    EXPECT_FALSE(function.EndCall(result, 0));
+    function = Function();
+    kept = Object();
+    vm.Close();
+    ASSERT_EQ(mBoxes.boxes().size(), 1u);
+    EXPECT_NE(mBoxes.boxes()[0].text.find("File: guis/guide.nut"), std::string::npos)
+        << mBoxes.boxes()[0].text;
+    EXPECT_NE(mBoxes.boxes()[0].text.find("the memory limit is reached"), std::string::npos);
 }
 
 // A script may put its own error handler in place of the game's; when that handler fails, its

@@ -155,7 +155,8 @@ void LevelTest::Update(float dt)
 std::vector<std::string> LevelTest::ScriptCalls()
 {
     std::vector<std::string> calls;
-    Sqwrap::Object list = mVM.GetRootTable().GetMember("calls");
+    const auto held = mVM.Hold();
+    Sqwrap::Object list = mBoard->mLocationBoard->scriptRoot.Table().GetMember("calls");
     HSQUIRRELVM vm = mVM.Handle();
     list.Push(vm);
     sq_pushnull(vm);

@@ -24,7 +24,7 @@
 namespace levels_test {
 
 // Writes the location into a data folder, its hall's script recording every hook the level gets in
-// the root table's "calls", or the script given.
+// the location's root table's "calls", or the script given.
 void WriteManor(game_testing::GameData& data);
 void WriteManor(game_testing::GameData& data, const std::string& hallScript);
 
@@ -45,7 +45,7 @@ protected:
     Level_Board& Box() const;
     // One game update of dt seconds and one widget update of the same time.
     void Update(float dt);
-    // The calls the level script recorded, in order.
+    // The calls the level script recorded, in order, in the global "calls" of the location's scripts.
     std::vector<std::string> ScriptCalls();
     void Click(int x, int y, int button = 0);
 
