@@ -174,8 +174,11 @@ SQBool ReadDataFile(const SQChar* path, SQWRITEFUNC sink, SQUserPointer up)
     if (!in)
         return SQFalse;
     char chunk[4096];
-    while (in->read(chunk, sizeof chunk) || in->gcount() > 0)
-        sink(up, chunk, SQInteger(in->gcount()));
+    while (in->read(chunk, sizeof chunk) || in->gcount() > 0) {
+        // a reading the script may not go on with reads no more of the file
+        if (sink(up, chunk, SQInteger(in->gcount())) < SQInteger(in->gcount()))
+            break;
+    }
     return in->bad() ? SQFalse : SQTrue;
 }
 

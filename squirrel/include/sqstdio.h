@@ -39,8 +39,9 @@ SQUIRREL_API SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar* file
  * on top of the stack. */
 SQUIRREL_API SQRESULT sqstd_register_iolib(HSQUIRRELVM v);
 
-/* Hands the whole file at path to sink (in as many pieces as it likes); false when the host has no
- * such file for the machine's scripts. */
+/* Hands the whole file at path to sink (in as many pieces as it likes), and stops once sink takes fewer
+ * bytes than it was given (the script's reading was stopped); false when the host has no such file for
+ * the machine's scripts. */
 typedef SQBool (*SQFILEREADER)(const SQChar* path, SQWRITEFUNC sink, SQUserPointer up);
 /* The io library of a machine whose scripts may only read what the host gives them: binds the class
  * file, which opens files for reading only, and dofile and loadfile, all three reading through reader

@@ -288,8 +288,6 @@ TEST_F(EngineScriptInterfaceTest, ReadersOfALargeFilePayForItsBytes)
     dir.write("data/big.xml", big + "</Big>");
     vorn::vfs::CreateMountTable();
     ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
-    // what the readers pay, not how long the sanitizers' build takes to parse them
-    vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
     const std::size_t before = sq_getmemoryused(vm.Handle());
     // a kept reader of the file holds about four times its bytes
     sq_setmemorylimit(vm.Handle(), before + (std::size_t { 384 } << 10));
@@ -375,7 +373,6 @@ TEST_F(EngineScriptInterfaceTest, ReadersOfAFileOfNearly16MiBInALoopSpendTheBudg
     dir.write("data/big.xml", big + "</Big>");
     vorn::vfs::CreateMountTable();
     ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
-    vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
     const std::size_t before = sq_getmemoryused(vm.Handle());
     EXPECT_EQ(output("for (;;) VFS.Reader(\"data/big.xml\");"), "ERROR the step budget is spent");
     sq_collectgarbage(vm.Handle());

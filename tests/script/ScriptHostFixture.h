@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ protected:
         sPrinted.clear();
         sErrors.clear();
         ASSERT_TRUE(vm.Open(1024));
+        // The time a call may take is tried where a test means it; the sanitizers' build on a loaded
+        // machine must not meet it elsewhere.
+        vm.SetCallTime(std::chrono::seconds(10), std::chrono::seconds(10));
         vm.SetPrintHook([](const char* text) { sPrinted.push_back(text); });
         vm.SetErrorHook([](const char* text) { sErrors.push_back(text); });
     }

@@ -49,8 +49,6 @@ TEST_F(ScriptHostTest, PrintLongerThanTheBufferArrivesWhole)
 // heard at the limit, which it is told once, and printing and erring go on without an error.
 TEST_F(ScriptHostTest, OutputPastTheLimitIsDroppedAfterOneNotice)
 {
-    // 16 MiB printed takes longer than a call's usual time in the sanitizers' build
-    vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
     ASSERT_TRUE(run(R"(local s = "x";
 for (local i = 0; i < 16; ++i) s += s;
 for (local i = 0; i <= 256; ++i) print(s);
@@ -314,7 +312,6 @@ TEST_F(ScriptHostTest, ARootOfItsOwnKeepsWhatItsScriptsDefine)
 TEST_F(ScriptHostTest, ARootLetGoGivesBackWhatItsScriptsKept)
 {
     vm.SetMemoryLimit(size_t(16) << 20);
-    vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
     sq_pushroottable(vm.Handle());
     sqstd_register_bloblib(vm.Handle());
     sq_pop(vm.Handle(), 1);

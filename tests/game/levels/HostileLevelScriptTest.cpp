@@ -19,8 +19,6 @@ protected:
         mVM.SetCallStepBudget(100000);
         // Reached in a few steps by a script that grows its data.
         mVM.SetMemoryLimit(size_t(8) << 20);
-        // The limits, not the time the sanitizers' build takes to reach them.
-        mVM.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
     }
 
     // The hall's script replaced; the location built and shown.

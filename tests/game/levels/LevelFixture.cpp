@@ -8,6 +8,8 @@
 #include "vorn/_zeth/gui/ScriptHost.h"
 #include "vorn/core/Generator.h"
 
+#include <chrono>
+
 namespace levels_test {
 
 namespace {
@@ -97,6 +99,9 @@ void LevelTest::SetUp()
     mData.Mount();
     ASSERT_TRUE(mVM.Open(1024));
     mVM.RegisterEngineBindings();
+    // The time a call may take is tried where a test means it; the sanitizers' build on a loaded
+    // machine must not meet it elsewhere.
+    mVM.SetCallTime(std::chrono::seconds(10), std::chrono::seconds(10));
     RegisterLevelBoardScriptClass(mVM);
     Zeth::Gui::SetScriptHost(&mVM);
     Quodle::WidgetManager::CreateInstance();
