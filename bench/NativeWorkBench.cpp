@@ -7,12 +7,11 @@
 #include "squirrel/include/sqstdio.h"
 #include "squirrel/sq/StdLibs.h"
 #include "squirrel/squirrel/SQVM.h"
+#include "support/ServedScriptFile.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,30 +78,6 @@ class Wide {}
 for (local i = 0; i < 5000; ++i) Wide["f" + i] <- i;
 )";
 
-// The confined io library's one file: 16 MiB of script text, handed over in pieces of 64 KiB.
-const std::string& servedFile()
-{
-    static const std::string text = [] {
-        std::string s;
-        while (s.size() < (size_t(16) << 20))
-            s += "x = y * 3 + z;\n";
-        return s;
-    }();
-    return text;
-}
-
-SQBool serveFile(const SQChar* path, SQWRITEFUNC sink, SQUserPointer up)
-{
-    if (strcmp(path, "data.nut") != 0)
-        return SQFalse;
-    const std::string& text = servedFile();
-    for (size_t at = 0; at < text.size(); at += 65536) {
-        const size_t n = std::min<size_t>(65536, text.size() - at);
-        sink(up, const_cast<char*>(text.data() + at), SQInteger(n));
-    }
-    return SQTrue;
-}
-
 class Machine {
 public:
     Machine()
@@ -111,7 +86,7 @@ public:
         sq_setmemorylimit(_v, 0);
         sq_pushroottable(_v);
         sqstd_register_bloblib(_v);
-        sqstd_register_confined_iolib(_v, serveFile);
+        sqstd_register_confined_iolib(_v, testing_support::ServeScriptFile);
         sqstd_register_mathlib(_v);
         sqstd_register_stringlib(_v);
         sq_pop(_v, 1);

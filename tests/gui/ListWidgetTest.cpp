@@ -100,6 +100,18 @@ TEST_F(ListFixture, SetTextAppendsRenamesClearsAndRefusesOtherIndexes)
     EXPECT_EQ(full.AppendItem("x", false), -1);
     EXPECT_FALSE(full.SetText("more", ListWidget::kAppend));
     EXPECT_EQ(full.ItemCount(), ListWidget::kItemLimit);
+    // Nor a text that takes its items past their bytes, appended or renaming one (a script making
+    // its items long in every frame).
+    ListWidget wordy(4, nullptr, nullptr);
+    const std::string text(ListWidget::kTextLimit / 2, 'x');
+    const nstd::string half(text.c_str(), text.size());
+    EXPECT_TRUE(wordy.SetText(half, ListWidget::kAppend));
+    EXPECT_TRUE(wordy.SetText(half, ListWidget::kAppend));
+    EXPECT_FALSE(wordy.SetText("x", ListWidget::kAppend));
+    EXPECT_FALSE(wordy.SetText(half + "x", 0));
+    EXPECT_TRUE(wordy.SetText("short", 0));
+    EXPECT_TRUE(wordy.SetText("more", ListWidget::kAppend));
+    EXPECT_EQ(wordy.ItemCount(), 3);
     EXPECT_TRUE(list->SetText("TWO", 1));
     EXPECT_EQ(Texts(*list), (std::vector<std::string> { "one", "TWO", "three" }));
 

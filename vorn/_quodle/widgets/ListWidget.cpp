@@ -37,6 +37,7 @@ bool ListWidget::SetText(const nstd::string& text, int index)
 {
     if (index == kClearAll) {
         mItems.clear();
+        mTextBytes = 0;
         mHotItem = -1;
         mChosenItem = -1;
         MarkDirty();
@@ -45,7 +46,11 @@ bool ListWidget::SetText(const nstd::string& text, int index)
     } else if (index == kAppend) {
         return AppendItem(text, false) >= 0;
     } else if (index >= 0 && index < ItemCount()) {
+        const std::size_t others = mTextBytes - mItems[index].mText.size();
+        if (text.size() > kTextLimit - others)
+            return false;
         mItems[index].mText = text;
+        mTextBytes = others + text.size();
         MarkDirty();
     } else {
         return false;
@@ -55,9 +60,10 @@ bool ListWidget::SetText(const nstd::string& text, int index)
 
 int ListWidget::AppendItem(const nstd::string& text, bool sort)
 {
-    if (ItemCount() >= kItemLimit)
+    if (ItemCount() >= kItemLimit || text.size() > kTextLimit - mTextBytes)
         return -1;
     mItems.push_back(Item { text });
+    mTextBytes += text.size();
     int index = ItemCount() - 1;
     if (sort) {
         for (; index > 0 && mOrder(mItems[index - 1], mItems[index]) > 0; --index)

@@ -15,6 +15,7 @@
 #include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Quodle {
@@ -51,13 +52,16 @@ public:
     // Orders by text.
     static int Compare(const Item& a, const Item& b);
 
-    // index: kClearAll, kAppend or an item to rename; false for any other index and for an append
-    // to a full list.
+    // index: kClearAll, kAppend or an item to rename; false for any other index, for an append to a
+    // full list and for a text that would take the list past kTextLimit.
     bool SetText(const nstd::string& text, int index) override;
-    // The most items a list holds: a script appending in every frame grows no list without end.
+    // The most items a list holds, and the most bytes of text all its items hold together: a script
+    // appending or renaming in every frame grows no list without end.
     static constexpr int kItemLimit = 1 << 16;
+    static constexpr std::size_t kTextLimit = std::size_t { 16 } << 20;
     // With sort, the new item moves forward past every item that mOrder puts after it. Returns
-    // where it ended; -1, adding nothing, once the list holds kItemLimit items.
+    // where it ended; -1, adding nothing, once the list holds kItemLimit items or the text would take
+    // it past kTextLimit.
     int AppendItem(const nstd::string& text, bool sort);
     int ItemCount() const { return static_cast<int>(mItems.size()); }
     // Replaces the scroll bar (null: none) and lays the list out again.
@@ -81,6 +85,7 @@ public:
     std::int32_t mItemAlign = kAlignLeft;
     boost::intrusive_ptr<Image> mMarkImage;
     vorn::vector<Item> mItems;
+    std::size_t mTextBytes = 0;
     Order mOrder = &ListWidget::Compare;
     ListListener* mListener;
     float mTopItem = 0;
