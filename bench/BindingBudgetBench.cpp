@@ -225,6 +225,8 @@ const Row kRows[] = {
     { "level.setState(s,s)", "level.setState(s, s)", true },
     { "level.drawImage(s)", "level.drawImage(s, position)", true },
     { "object.setState(s)", "lamp.setState(s)", true },
+    { "widget[s]", "try { panel[s]; } catch (e) {}", true },
+    { "Script.GameObject(s)", "Script.GameObject(s)", true },
     // What the bindings pay per call or per byte of a file rather than of an argument.
     { "VFS.Reader(missing)", "VFS.Reader(\"data/missing.xml\")", false },
     { "VFS.Reader(small)", "VFS.Reader(\"data/settings.xml\")", false },

@@ -1050,9 +1050,9 @@ exception:
         closeOuters(t.reg);
         _stack[size_t(t.reg)] = _lasterror;
         LOAD_FRAME();
-        // landing back at a trap goes round like a loop: it pays for the way back
-        if (t.ip <= ip)
-            PAY(1 + SQWork(ip - t.ip));
+        // a caught error pays for itself, and landing back at a trap goes round like a loop: it pays
+        // for the way back
+        PAY(kCaughtErrorSteps + (t.ip <= ip ? SQWork(ip - t.ip) : 0));
         ip = t.ip;
         DISPATCH();
     }

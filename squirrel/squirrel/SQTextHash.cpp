@@ -42,34 +42,44 @@ SQTextHash::SQTextHash(uint64_t seed)
 {
     uint64_t p = 1;
     for (int j = kBlock - 1; j >= 0; --j) {
+        _powers[kBlock - 1 - j] = p;
         for (int part = 0; part < kParts; ++part)
             _powerParts[part][j] = int16_t((p >> (part * kPartBits)) & ((1u << kPartBits) - 1));
         p = mulMod(p, _base);
     }
-    _blockPower = p;
+    _powers[kBlock] = p;
 }
 
 uint64_t SQTextHash::extend(uint64_t number, const SQChar* s, size_t len) const
 {
     const auto* c = reinterpret_cast<const unsigned char*>(s);
     size_t i = 0;
-    for (; i + kBlock <= len; i += kBlock) {
-        // each part sum is below 64 * 255 * 2^15 < 2^31
-        int32_t sums[kParts];
-        for (int part = 0; part < kParts; ++part) {
-            int32_t sum = 0;
-            for (int j = 0; j < kBlock; ++j)
-                sum += int32_t(int16_t(c[i + j])) * int32_t(_powerParts[part][j]);
-            sums[part] = sum;
-        }
-        unsigned __int128 block = 0;
-        for (int part = 0; part < kParts; ++part)
-            block += static_cast<unsigned __int128>(uint32_t(sums[part])) << (part * kPartBits);
-        number = addMod(mulMod(number, _blockPower), reduce(block));
-    }
+    for (; i + kBlock <= len; i += kBlock)
+        number = addMod(mulMod(number, _powers[kBlock]), blockNumber(c + i, kBlock));
+    const size_t rest = len - i;
+    if (rest > kShortTail)
+        return addMod(mulMod(number, _powers[rest]), blockNumber(c + i, rest));
     for (; i < len; ++i)
         number = addMod(mulMod(number, _base), c[i]);
     return number;
+}
+
+uint64_t SQTextHash::blockNumber(const unsigned char* c, size_t n) const
+{
+    // The last n powers of a block are those of n characters: base^(n - 1) down to 1.
+    const size_t first = kBlock - n;
+    // each part sum is below 64 * 255 * 2^15 < 2^31
+    int32_t sums[kParts];
+    for (int part = 0; part < kParts; ++part) {
+        int32_t sum = 0;
+        for (size_t j = 0; j < n; ++j)
+            sum += int32_t(int16_t(c[j])) * int32_t(_powerParts[part][first + j]);
+        sums[part] = sum;
+    }
+    unsigned __int128 block = 0;
+    for (int part = 0; part < kParts; ++part)
+        block += static_cast<unsigned __int128>(uint32_t(sums[part])) << (part * kPartBits);
+    return reduce(block);
 }
 
 uint64_t SQTextHash::join(uint64_t a, uint64_t b, SQInteger lenB) const

@@ -22,14 +22,20 @@ public:
     static SQHash hashOf(uint64_t number, SQInteger len);
 
 private:
+    // The number of n characters (1 to kBlock) on their own.
+    uint64_t blockNumber(const unsigned char* c, size_t n) const;
+
     // Characters are read a block at a time: the sum of each block's digits times their powers is
     // taken in 32-bit parts, without a reduction for each character, so the compiler can use vector
     // multiplications.
     static constexpr int kBlock = 64;
     static constexpr int kPartBits = 15;
     static constexpr int kParts = 5; // 61 bits in parts of 15
+    // Characters past the last whole block: read one at a time up to this many, else as a block
+    // of their own.
+    static constexpr size_t kShortTail = 8;
     uint64_t _base;
-    uint64_t _blockPower; // base^kBlock
+    uint64_t _powers[kBlock + 1]; // base^n
     // part p of base^(kBlock - 1 - j)
     int16_t _powerParts[kParts][kBlock];
 };

@@ -363,7 +363,7 @@ bool SQVM::callOther(const SQObject& fn, SQInteger base, SQInteger nargs, Value&
 bool SQVM::callClass(SQClass* cls, SQInteger base, SQInteger nargs, Value& result)
 {
     // an instance starts with copies of its class's fields
-    if (!chargeSteps(SQInteger(cls->_defaultValues.size())))
+    if (!chargeSteps(kInstanceSteps + SQWork(cls->_defaultValues.size())))
         return false;
     Value inst(OT_INSTANCE, cls->createInstance());
     if (const Value* constructor = cls->constructor()) {

@@ -179,6 +179,11 @@ private:
     // What a call of the function pays before it runs: its straight-line code, all of it at most once
     // until the next loop, call or return looks at the count again.
     static SQWork callSteps(const SQFunctionProto* p) { return 1 + SQWork(p->_code.size()); }
+    // What making an instance pays besides its fields: an allocation, its class's constructor looked
+    // up and called.
+    static constexpr SQWork kInstanceSteps = 8;
+    // What an error caught in a script pays: its value made and the frames of its way unwound.
+    static constexpr SQWork kCaughtErrorSteps = 16;
     void pushScriptFrame(SQClosure* c, SQInteger base, SQInteger target, bool root)
     {
         // built whole in place: a default-constructed record would be zeroed first and then written again

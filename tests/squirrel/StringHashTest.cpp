@@ -32,15 +32,22 @@ TEST(StringHash, TextsOfOneLengthThatDifferAnywhereHashApart)
     }
 }
 
-// Long texts are read a block at a time and the rest a character at a time: cut anywhere, read on from
-// the cut or joined from the two numbers, a text keeps its number.
+// Texts are read a block at a time, a long rest as a short block and a short one a character at a
+// time: cut anywhere, read on from the cut or joined from the two numbers, a text keeps its number,
+// the number of reading every character on its own.
 TEST(StringHash, ATextHasOneNumberHoweverItIsCut)
 {
     std::string text;
     for (int i = 0; i < 300; ++i)
         text += char(i * 37 + 11);
     const uint64_t whole = numberOf(text);
-    for (std::size_t cut : { 0u, 1u, 63u, 64u, 65u, 128u, 200u, 300u }) {
+    uint64_t byCharacter = 0;
+    for (std::size_t length = 0; length < text.size(); ++length) {
+        EXPECT_EQ(numberOf(text.substr(0, length)), byCharacter) << length;
+        byCharacter = kTextHash.extend(byCharacter, &text[length], 1);
+    }
+    EXPECT_EQ(byCharacter, whole);
+    for (std::size_t cut : { 0u, 1u, 7u, 9u, 20u, 63u, 64u, 65u, 128u, 200u, 291u, 295u, 300u }) {
         const std::string head = text.substr(0, cut), tail = text.substr(cut);
         EXPECT_EQ(kTextHash.extend(numberOf(head), tail.data(), tail.size()), whole) << cut;
         EXPECT_EQ(kTextHash.join(numberOf(head), numberOf(tail), SQInteger(tail.size())), whole) << cut;

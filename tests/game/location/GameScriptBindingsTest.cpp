@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <time.h>
 
 namespace {
 
@@ -250,11 +251,19 @@ const char* const kEveryBinding[] = {
     "castf2i(s)",
 };
 
+// The processor time this thread has taken: a call's own work, however busy the machine is.
+std::chrono::nanoseconds ThreadTime()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 } // namespace
 
 // A script calling any binding in a loop with a 16 MiB text, errors caught, pays for what the
-// binding copies and scans: the call ends by its spent budget or its time, soon, having logged
-// little, and the machine takes the next call.
+// binding copies and scans: the call ends by its spent budget or its time, soon (in this thread's
+// processor time), having logged little, and the machine takes the next call.
 TEST_F(GameScriptBindingsTest, EveryBindingInALoopOnALongTextEndsByItsBudgetOrItsTime)
 {
     testing_support::LogCapture log;
@@ -301,13 +310,13 @@ TEST_F(GameScriptBindingsTest, EveryBindingInALoopOnALongTextEndsByItsBudgetOrIt
         const std::size_t logged = log.Text().size();
         ASSERT_EQ(
             output(std::string("function spend() { for (;;) { try { ") + call + "; } catch (e) {} } }"), "");
-        const auto start = std::chrono::steady_clock::now();
+        const std::chrono::nanoseconds start = ThreadTime();
         sErrors.clear();
         Sqwrap::Function spend(vm.Resolve("spend"));
         Sqwrap::Object result;
         ASSERT_TRUE(spend.BeginCall());
         EXPECT_FALSE(spend.EndCall(result, 0)) << call;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << call;
+        EXPECT_LT(ThreadTime() - start, std::chrono::seconds(5)) << call;
         ASSERT_EQ(sErrors.size(), 1u) << call;
         EXPECT_TRUE(sErrors[0] == "the step budget is spent" || sErrors[0] == "the call's time is up")
             << call << ": " << sErrors[0];
