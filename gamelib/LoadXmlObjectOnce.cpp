@@ -1,5 +1,6 @@
 #include "gamelib/LoadXmlObjectOnce.h"
 
+#include "vorn/_quodle/app/ContentReport.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/sg/SGxNodeIO.h"
 #include "vorn/vfs/Vfs.h"
@@ -15,8 +16,11 @@ void LoadXmlObjectOnce(Zeth::SGxNodePtr& target, const nstd::string& path, ResMa
     if (!input)
         return;
     LoaderXml archive(*input, path.c_str());
-    if (archive.HasError())
+    if (archive.HasError()) {
+        // Some scenes are loaded each time they are shown (a hint's marker).
+        Quodle::ReportContentErrorOnce(Quodle::DescribeUnreadableXml(archive, archive.GetName().Text()));
         return;
+    }
     Zeth::SGxNodePtr loaded;
     if (LoadObjectDocument(archive, loaded, resources))
         target = loaded;

@@ -12,6 +12,7 @@ class ResMap;
 
 // When target holds no node, opens the file through the virtual file system and stores its tree
 // in target; a target that holds a node, or a file that does not open or load, is left as it was.
+// A file that does not parse is reported naming it, once a run.
 void LoadXmlObjectOnce(Zeth::SGxNodePtr& target, const nstd::string& path, ResMap* resources);
 
 } // namespace VFS

@@ -1,12 +1,12 @@
 #include "Game/BlackBarManager.h"
 
 #include "Game/Game_Board.h"
+#include "Game/LocationStrings.h"
 #include "Game/SavedLocation.h"
 
 #include "gamelib/AppProperty.h"
 #include "gamelib/LoadXmlObjectOnce.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
-#include "vorn/_quodle/res/XMLParser.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/sg/DrawNodeTree.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
@@ -170,9 +170,7 @@ void BlackBarManager::OnEvent(gamelib::event::GameUpdate& event)
 
 void BlackBarManager::LoadLocationDialogs(const nstd::string& location)
 {
-    Quodle::XMLParser parser;
-    if (parser.OpenFile("strings/Dialogs/Location_" + location + ".str.xml"))
-        mStrings.Read(parser);
+    ReadStringTableFile("strings/Dialogs/Location_" + location + ".str.xml", mStrings);
     LocationState* saved = EditSavedLocation(location);
     if (!saved)
         return;

@@ -101,14 +101,20 @@ bool CISpyObjList::LoadISpyXml(GameObjectLevel& level, const nstd::string& folde
     mLocation = location;
     const nstd::string path = folder + kFileName;
     Quodle::XMLParser parser;
-    if (!parser.OpenFile(path))
+    if (!parser.OpenFile(path)) {
+        // A missing list is the level's to do without; one that is there but unreadable is said.
+        if (parser.FileFound())
+            ReportUnreadableXml(parser);
         return false;
+    }
     Quodle::XMLElement element;
     int numbers[4] = {};
+    bool listed = false;
     while (parser.NextElement(element)) {
         if (element.kind != Quodle::XMLElement::kStart)
             continue;
         const nstd::string& section = element.section;
+        listed = listed || section == "/GameObjects";
         if (section == "/GameObjects/Properties/GUI_ISPY_StartPos") {
             if (ReadInts(Attribute(element, "point"), numbers, 2) == 2)
                 mStart = { numbers[0], numbers[1] };
@@ -148,6 +154,11 @@ bool CISpyObjList::LoadISpyXml(GameObjectLevel& level, const nstd::string& folde
             mGroups.back().objects.push_back({ QualifyName(name, level.GetLevelName()) });
             ++mObjectCount;
         }
+    }
+    // What was read before the parser stopped stays in the list.
+    if (parser.HasFailed() || !listed) {
+        ReportUnreadableXml(parser, "no \"GameObjects\" element");
+        return false;
     }
     return true;
 }

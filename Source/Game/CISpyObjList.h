@@ -78,8 +78,8 @@ public:
     CISpyObjList();
     ~CISpyObjList() override;
 
-    // Reads folder + "ISpy.xml"; false when it does not open. The list saves into the level's
-    // state of that location.
+    // Reads folder + "ISpy.xml"; false when it does not open or does not parse (reported, unless
+    // the file is missing). The list saves into the level's state of that location.
     bool LoadISpyXml(GameObjectLevel& level, const nstd::string& folder, const nstd::string& location);
     // Resolves the objects, restores the saved groups and fills the free slots from the pool.
     void FillSlots();

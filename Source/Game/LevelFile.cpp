@@ -24,7 +24,6 @@
 #include "vorn/vfs/Vfs.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -135,11 +134,8 @@ namespace {
 void ReadScene(LevelFileTarget& level, std::istream& input, const nstd::string& file)
 {
     VFS::LoaderXml loader(input, file.c_str());
-    if (loader.HasError()) {
-        char place[48];
-        std::snprintf(place, sizeof place, ": Row[%d] Col[%d]", loader.GetErrorRow(), loader.GetErrorColumn());
-        ShowContentError(file + "\n" + loader.GetErrorDesc() + place);
-    }
+    if (loader.HasError())
+        ReportUnreadableXml(loader, file);
     VFS::ArchiveSection scene(loader, "Scene");
     if (!scene)
         return;

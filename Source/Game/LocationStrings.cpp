@@ -1,6 +1,21 @@
 #include "Game/LocationStrings.h"
 
+#include "GameObjects/ContentErrors.h"
+
 #include "vorn/_quodle/res/XMLParser.h"
+
+bool ReadStringTableFile(const nstd::string& path, StringTable& table)
+{
+    Quodle::XMLParser parser;
+    if (!parser.OpenFile(path)) {
+        if (parser.FileFound())
+            ReportUnreadableXml(parser);
+        return false;
+    }
+    if (!table.Read(parser))
+        ReportUnreadableXml(parser, "the string table ends early");
+    return true;
+}
 
 nstd::string LocationStringsPath(const nstd::string& location)
 {
@@ -10,8 +25,6 @@ nstd::string LocationStringsPath(const nstd::string& location)
 boost::intrusive_ptr<StringTable> ReadLocationStrings(const nstd::string& location)
 {
     boost::intrusive_ptr<StringTable> strings(new StringTable);
-    Quodle::XMLParser parser;
-    if (parser.OpenFile(LocationStringsPath(location)))
-        strings->Read(parser);
+    ReadStringTableFile(LocationStringsPath(location), *strings);
     return strings;
 }

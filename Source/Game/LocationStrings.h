@@ -7,6 +7,11 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+// Reads a string-table file into the table; false when the file is missing. A file that is there but
+// is no whole string table (it does not parse, or ends early) is reported naming it; the texts read
+// before the fault stay.
+bool ReadStringTableFile(const nstd::string& path, StringTable& table);
+
 // The file of the location's texts.
 nstd::string LocationStringsPath(const nstd::string& location);
 // A table that stays empty when the file is missing.

@@ -2,9 +2,7 @@
 
 #include "vorn/_quodle/app/ContentReport.h"
 #include "vorn/_quodle/app/QuodleAppBase.h"
-#include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/core/Debug.h"
-#include "vorn/core/Format.h"
 
 void ShowContentError(const nstd::string& text)
 {
@@ -21,10 +19,4 @@ void ReportDeveloperMessage(const char* file, int line, const nstd::string& text
 {
     VORN_LOG_AT(file, line, text.c_str());
     vorn::debug::Report("DBG_MSGBOX", "", false);
-}
-
-void ReportUnreadableXml(const VFS::LoaderXml& loader, const nstd::string& file)
-{
-    ShowContentError(vorn::Format("%s\n%s: Row[%d] Col[%d]", file.c_str(), loader.GetErrorDesc(),
-        loader.GetErrorRow(), loader.GetErrorColumn()));
 }

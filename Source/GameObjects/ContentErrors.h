@@ -4,18 +4,15 @@
 // application's error list (and its pop-up), which is safe to call from the location loading
 // thread; readers report and go on with what they could read.
 
+#include "vorn/_quodle/app/ContentReport.h"
 #include "vorn/core/String.h"
 
 // Logged, and given to the application's error report when there is an application (not in tools
 // and some tests).
 void ShowContentError(const nstd::string& text);
 
-namespace VFS {
-class LoaderXml;
-}
-
 // A description file that does not parse: its name, the parser's reason and where it stopped.
-void ReportUnreadableXml(const VFS::LoaderXml& loader, const nstd::string& file);
+using Quodle::ReportUnreadableXml;
 
 // Content that the game cannot run without: ends the game through the application's quit request.
 void RequestGameQuit();

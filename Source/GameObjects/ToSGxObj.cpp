@@ -1,5 +1,6 @@
 #include "GameObjects/ToSGxObj.h"
 
+#include "GameObjects/ContentErrors.h"
 #include "GameObjects/GameEvents.h"
 #include "GameObjects/PSysContainer.h"
 #include "GameObjects/SGxObjContainer.h"
@@ -61,6 +62,10 @@ Zeth::SGxNodePtr ToSGxObj::MakeNode(const nstd::string& folder, Zeth::SGxVisitor
     if (!input)
         return nullptr;
     VFS::LoaderXml loader(*input, file.c_str());
+    if (loader.HasError()) {
+        ReportUnreadableXml(loader, file.Text());
+        return nullptr;
+    }
     Zeth::SGxNodePtr node;
     if (!VFS::LoadObjectDocument(loader, node, Quodle::ResourceManager::Instance()) || !node)
         return nullptr;

@@ -714,6 +714,76 @@ bool WindowGoesWithinASecond(const testing_support::TempDir& shots)
     return true;
 }
 
+// A picture of the location's scene, a stone in the glade's corner, cut short after its header: the
+// game says so once, in one entry of the error list that names the file, reads and decodes it no
+// more however many frames ask for it, and plays on in the location.
+void DamagedPicture()
+{
+    testing_support::TempDir shots;
+    testing_support::TempDir data;
+    WriteFixtureWithSplash(data);
+    const std::filesystem::path glade = data / "_datadirs/locations/Forest/Glade";
+    std::string level = testing_support::TempDir::read(glade / "gameobjects.xml");
+    level.insert(level.find("</GameObjects>"), R"(<GameObject name="Stone" type="FreeObj">
+      <SGxObject path="objs/stone.obj" pos="40 40 50"/>
+      <State/>
+    </GameObject>
+)");
+    data.write("_datadirs/locations/Forest/Glade/gameobjects.xml", level);
+    data.write("_datadirs/locations/Forest/Glade/objs/stone.obj.xml",
+        R"(<Object><SceneGraph><Resources><Image id="STONE" path="stone"/></Resources>
+<Group><XSprite image.id="STONE"/></Group></SceneGraph></Object>)");
+    testing_support::Picture stone;
+    stone.width = 32;
+    stone.height = 32;
+    for (int i = 0; i < 32 * 32; ++i)
+        stone.pixels.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8));
+    const std::filesystem::path picture = glade / "objs/stone.png";
+    ASSERT_TRUE(testing_support::WritePng(picture.string(), stone));
+    const std::string bytes = testing_support::TempDir::read(picture);
+    data.write("_datadirs/locations/Forest/Glade/objs/stone.png", bytes.substr(0, bytes.size() / 2));
+
+    Game game(data.path(), true);
+    ASSERT_GT(game.Pid(), 0);
+    std::string window;
+    // The error box carries the game's title, as its window does, and is the smaller of the two.
+    auto next = Clock::now();
+    const auto answerBox = [&] {
+        int x = 0;
+        int y = 0;
+        std::string box;
+        if (window.empty() || Clock::now() < next || !WindowCentre(kTitle, shots, x, y, &box) || box == window)
+            return;
+        next = Clock::now() + std::chrono::seconds(1);
+        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "windowfocus",
+            box, "key", "Return" });
+    };
+    PlayIntoLocation(game, shots, answerBox, [&] {
+        int x = 0;
+        int y = 0;
+        WindowCentre(kTitle, shots, x, y, &window);
+    });
+    if (testing::Test::HasFatalFailure())
+        return;
+    // Some seconds of play, every frame drawing the stone.
+    const auto end = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < end) {
+        answerBox();
+        EXPECT_EQ(CentreColour(shots), kLocationColour);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(WindowCentre(kTitle, shots, x, y)) << game.Output();
+    game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "ctrl+q" });
+    EXPECT_EQ(game.Wait(answerBox), 1) << game.Output();
+    EXPECT_EQ(testing_support::TempDir::read(game.UserFolder() / "korvane" / "error_list.txt"),
+        "locations\\Forest\\Glade\\objs\\stone.png: the picture is damaged (the file ends before its "
+        "picture does)");
+    EXPECT_EQ(Count(game.Log(), "libpng: locations\\Forest\\Glade\\objs\\stone.png: Read Error\n"), 1u)
+        << game.Log();
+}
+
 void PlayHostileScript(const HostileRun& run)
 {
     const HostileScript& hostile = *run.script;
@@ -904,6 +974,11 @@ TEST(GameEndToEnd, ATruncatedArchiveIsNamedAndEndsTheGameWithThree)
 TEST(GameEndToEnd, ADamagedArchiveMemberIsReportedAndItsLocationNotEntered)
 {
     RunUnderXvfb(DamagedArchiveMember);
+}
+
+TEST(GameEndToEnd, ADamagedPictureIsReportedOnceAndTheLocationPlaysOn)
+{
+    RunUnderXvfb(DamagedPicture);
 }
 
 TEST(GameEndToEnd, HelpShowsTheUsageAndEndsWithZero)

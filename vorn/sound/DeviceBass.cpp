@@ -1,9 +1,11 @@
 #include "vorn/sound/DeviceBass.h"
 
+#include "vorn/_quodle/app/ContentReport.h"
 #include "vorn/core/FixedPool.h"
 #include "vorn/sound/BassApi.h"
 #include "vorn/sound/BassLoader.h"
 #include "vorn/sound/BassSoundInstance.h"
+#include "vorn/sound/SoundFileCheck.h"
 #include "vorn/sound/SoundRegistry.h"
 #include "vorn/vfs/Vfs.h"
 
@@ -23,6 +25,13 @@ using FileData = std::vector<char>;
 std::shared_ptr<std::istream> OpenSoundFile(const Sound& sound, const char* extension)
 {
     return vfs::OpenStream((sound.Name() + extension).c_str());
+}
+
+// A sound file that is there but does not decode, or decodes only in part: reported once, naming
+// it. A missing one is not: the game asks for default sounds that a game need not have.
+void ReportDamagedSound(const Sound& sound, const char* extension, const char* cause)
+{
+    Quodle::ReportDamagedFile(sound.Name() + extension, sound.IsMusic() ? "music" : "sound", cause);
 }
 
 // The whole file in one read; null when it is empty or cannot be read.
@@ -76,20 +85,37 @@ struct MusicFile {
 constexpr BASS_FILEPROCS kMusicFileProcs { MusicFile::Close, MusicFile::Length, MusicFile::Read,
     MusicFile::Seek };
 
-// A stream of the music's ".ogg" file: read as it plays where the library takes our file functions,
-// else from a copy in memory that the instance keeps.
-DWORD OpenMusicStream(const Sound& sound, std::unique_ptr<FileData>& memory)
+DWORD CreateMusicStream(std::shared_ptr<std::istream> file, std::unique_ptr<FileData>& memory)
 {
-    std::shared_ptr<std::istream> file = OpenSoundFile(sound, ".ogg");
     const BassApi* api = Bass();
-    if (!file || !api)
-        return 0;
     if (api->BASS_StreamCreateFileUser)
         return api->BASS_StreamCreateFileUser(0, 0, &kMusicFileProcs, new MusicFile { std::move(file) });
     memory = ReadWhole(*file);
     if (!memory)
         return 0;
     return BassCreateFileStream(TRUE, memory->data(), 0, memory->size(), 0);
+}
+
+// A stream of the music's ".ogg" file: read as it plays where the library takes our file functions,
+// else from a copy in memory that the instance keeps. A file that gives no stream is not opened
+// again while the device runs.
+DWORD OpenMusicStream(Sound& sound, std::unique_ptr<FileData>& memory)
+{
+    if (sound.mLoadFailed.load() || !Bass())
+        return 0;
+    std::shared_ptr<std::istream> file = OpenSoundFile(sound, ".ogg");
+    if (!file)
+        return 0;
+    // The file's ends are looked at on its first opening only: a music is opened on each start.
+    const char* damage = sound.mFileChecked.exchange(true) ? nullptr : FindSoundFileDamage(*file);
+    DWORD stream = CreateMusicStream(std::move(file), memory);
+    if (!stream) {
+        sound.mLoadFailed.store(true);
+        ReportDamagedSound(sound, ".ogg", damage ? damage : "it does not decode as Ogg Vorbis");
+    } else if (damage) {
+        ReportDamagedSound(sound, ".ogg", damage);
+    }
+    return stream;
 }
 
 DWORD OpenEffectChannel(Sound& sound)
@@ -114,17 +140,28 @@ void DeviceBass::LoadSample(Sound& sound)
 {
     if (sound.mLoadFailed.load() || sound.mSample.load() || sound.IsMusic())
         return;
-    std::shared_ptr<std::istream> file = OpenSoundFile(sound, ".ogg");
-    if (!file)
-        file = OpenSoundFile(sound, ".wav");
-    std::unique_ptr<FileData> data = file ? ReadWhole(*file) : nullptr;
+    const char* extension = ".ogg";
+    std::shared_ptr<std::istream> file = OpenSoundFile(sound, extension);
+    if (!file) {
+        extension = ".wav";
+        file = OpenSoundFile(sound, extension);
+    }
+    if (!file) {
+        sound.mLoadFailed.store(true);
+        return;
+    }
+    const char* damage = FindSoundFileDamage(*file);
+    std::unique_ptr<FileData> data = ReadWhole(*file);
     HSAMPLE sample = data
         ? BassLoadSample(TRUE, data->data(), 0, static_cast<DWORD>(data->size()), kMaxPlaybacks, 0)
         : 0;
     if (!sample) {
         sound.mLoadFailed.store(true);
+        ReportDamagedSound(sound, extension, damage ? damage : "it does not decode as Ogg Vorbis or WAV");
         return;
     }
+    if (damage)
+        ReportDamagedSound(sound, extension, damage);
     // Another thread may have loaded the same sound meanwhile: one sample stays.
     std::uint32_t none = 0;
     if (!sound.mSample.compare_exchange_strong(none, sample)) {
@@ -155,6 +192,7 @@ void DeviceBass::UnloadSound(Sound& sound)
     if (sample && api && api->BASS_SampleFree)
         api->BASS_SampleFree(sample);
     sound.mLoadFailed.store(false);
+    sound.mFileChecked.store(false);
 }
 
 void DeviceBass::VisitSounds()

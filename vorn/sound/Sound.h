@@ -62,6 +62,8 @@ public:
     // load failed, which is not tried again while the device runs. Written by the device only.
     std::atomic<std::uint32_t> mSample { 0 };
     std::atomic<bool> mLoadFailed { false };
+    // Whether the device has looked for damage in the music's file (once while it runs).
+    std::atomic<bool> mFileChecked { false };
 
 private:
     friend class SoundInstance;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <string>
 
@@ -34,6 +35,13 @@ bool IsPakName(const nstd::string& name)
 {
     return name.size() > kPakExtensionLength
         && PathCompare(name.c_str() + name.size() - kPakExtensionLength, kPakExtension) == 0;
+}
+
+std::atomic<unsigned> gMountGeneration { 0 };
+
+void MountsChanged()
+{
+    gMountGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool PassesAccessCheck(const char* path, unsigned flags)
@@ -61,8 +69,14 @@ nstd::string ApplicationFolder()
     return GetCurrentDir();
 }
 
+unsigned MountGeneration()
+{
+    return gMountGeneration.load(std::memory_order_acquire);
+}
+
 void CreateMountTable()
 {
+    MountsChanged();
     VfsState& state = State();
     if (!state.table)
         state.table = new MP;
@@ -70,6 +84,7 @@ void CreateMountTable()
 
 void DestroyMountTable()
 {
+    MountsChanged();
     VfsState& state = State();
     delete state.table;
     state.table = nullptr;
@@ -107,6 +122,7 @@ bool MountDirFolder(const nstd::string& folder)
     nstd::string full = FullPath(folder);
     if (fs::GetKind(full.c_str()) != fs::kDirectory)
         return false;
+    MountsChanged();
     DirPak::Mount(folder, full);
     return true;
 }
@@ -116,6 +132,7 @@ bool MountPakFile(const nstd::string& path, const nstd::string& password)
     nstd::string full = FullPath(path);
     if (fs::GetKind(full.c_str()) != fs::kFile)
         return true;
+    MountsChanged();
     if (UnzPak::Mount(path, full, password))
         return true;
     VORN_LOG("cannot mount " << path.c_str() << ": not a readable zip archive");
@@ -130,6 +147,7 @@ bool Mount(const Path& path)
             "cannot mount " << path.c_str() << ": all " << kMaxMountRoots - 1 << " mount roots are taken");
         return false;
     }
+    MountsChanged();
     unsigned number = static_cast<unsigned>(state.rootCount++);
     MountRoot& root = state.roots[number];
     if (path.IsDisk()) {

@@ -40,6 +40,10 @@ void CreateMountTable();
 // Unmounts everything and gives the framework's file interface back.
 void DestroyMountTable();
 
+// A number that changes whenever files are mounted or unmounted: what was learnt about a mounted
+// file (that it is damaged, say) holds only while it stays the same.
+unsigned MountGeneration();
+
 // Folders and files are given relative to the application folder (an absolute path stands alone).
 // The names of the folder's ".pak" files, in the byte order in which they are mounted; empty when
 // the folder is missing.

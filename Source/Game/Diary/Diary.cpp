@@ -6,6 +6,7 @@
 #include "Game/Diary/TaskListPage.h"
 #include "Game/Game_Board.h"
 #include "Game/LoadTextedObject.h"
+#include "Game/LocationStrings.h"
 #include "Game/NewTaskList.h"
 #include "Game/Photo.h"
 #include "Game/BoardEvents.h"
@@ -14,7 +15,6 @@
 #include "Profile/ProfileManager.h"
 
 #include "vorn/_quodle/app/Graphics.h"
-#include "vorn/_quodle/res/XMLParser.h"
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/sg/DrawNodeTree.h"
@@ -78,11 +78,9 @@ Diary::Diary(const PhotoSettings* photo, NewTaskList* taskList)
 {
     Zeth::Generator<GameEvent_setDiaryState>::Instance().Subscribe(this, 0);
     Resize(mX, mY, 1024, 768);
-    Quodle::XMLParser parser;
-    if (parser.OpenFile("strings/Diary.str.xml")) {
-        mStrings = new StringTable;
-        mStrings->Read(parser);
-    }
+    boost::intrusive_ptr<StringTable> strings(new StringTable);
+    if (ReadStringTableFile("strings/Diary.str.xml", *strings))
+        mStrings = strings;
     mSheetsGroup = new Zeth::SGxVecGroup;
     mSheetsScale = new Zeth::SGx2dScreenScale(
         new Zeth::SGxPosition(Vector3 { -kCentreX, -kCentreY, 0.0f }, mSheetsGroup), { 1.0f, 1.0f });

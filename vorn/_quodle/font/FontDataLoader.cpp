@@ -2,6 +2,7 @@
 
 #include "vorn/_quodle/app/ContentReport.h"
 #include "vorn/_quodle/font/FontData.h"
+#include "vorn/_quodle/image/ImageLib.h"
 #include "vorn/core/CaseCompare.h"
 #include "vorn/core/Path.h"
 #include "vorn/core/PathText.h"
@@ -208,7 +209,9 @@ int FontDataLoader::SetImage(FontLayer& layer, const DataElement& value)
     const vorn::Path path = vorn::Path(vorn::DirectoryOf(mData.mPath)) / file;
     layer.mImage = Image::Get(path.Text());
     if (!layer.mImage) {
-        ReportFailure("Failed to Load Image");
+        // A picture that is there but damaged has been reported, naming it, by the image loader.
+        if (!ImageLib::IsKnownDamaged(path))
+            ReportFailure("Failed to Load Image");
         return kFailed;
     }
     return kOk;

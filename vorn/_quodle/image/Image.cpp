@@ -158,7 +158,7 @@ void Image::LoadFromStream(const boost::intrusive_ptr<Stream>& stream)
 
 std::uint32_t* Image::DecodeSource()
 {
-    if (!mSource || (mWidth == 0 && mHeight == 0))
+    if (!mSource || mSource->HasFailed() || (mWidth == 0 && mHeight == 0))
         return nullptr;
     // A corrupt file may claim a size whose pixels overflow the count, or that no memory holds:
     // the decoder would then write far past a short block.

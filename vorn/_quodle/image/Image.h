@@ -81,6 +81,9 @@ public:
         virtual bool Read(Image* image, void* bits, unsigned flags) = 0;
         // Called once after the image has taken the stream.
         virtual void Finish(Image*) { }
+        // A stream whose file turned out damaged when it was decoded produces nothing more: it
+        // is not asked again.
+        virtual bool HasFailed() const { return false; }
     };
 
     struct AnimInfo {

@@ -11,9 +11,14 @@
 #include "vorn/core/Format.h"
 #include "vorn/core/PathText.h"
 
+#include "vorn/vfs/Vfs.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace ImageLib {
 
@@ -38,15 +43,57 @@ constexpr KnownExtension kExtensions[] = {
     { "ogv", FileKind::kOgv },
 };
 
-// Null when the file does not open; when it opens, the stream or null when it cannot be decoded.
-StreamPtr OpenFile(const vorn::Path& base, const KnownExtension& known, unsigned flags, bool& opened)
+// The files of the game's data that opened but gave no stream (they are damaged, or refused for
+// their size; either was reported): a picture asked for in every frame or by every lookup is not
+// read and decoded again. Forgotten when the mounted files change. Disk files are not kept: a
+// player's photo may be written again under its name.
+class DamagedFiles {
+public:
+    static DamagedFiles& Instance()
+    {
+        static DamagedFiles* files = new DamagedFiles;
+        return *files;
+    }
+
+    bool Contains(const vorn::Path& file)
+    {
+        std::lock_guard guard(mLock);
+        Refresh();
+        return mNames.count(file.Text().c_str()) != 0;
+    }
+
+    void Add(const vorn::Path& file)
+    {
+        std::lock_guard guard(mLock);
+        Refresh();
+        mNames.insert(file.Text().c_str());
+    }
+
+private:
+    struct PathLess {
+        bool operator()(const std::string& a, const std::string& b) const
+        {
+            return vorn::PathCompare(a.c_str(), b.c_str()) < 0;
+        }
+    };
+
+    void Refresh()
+    {
+        const unsigned generation = vorn::vfs::MountGeneration();
+        if (generation != mGeneration) {
+            mNames.clear();
+            mGeneration = generation;
+        }
+    }
+
+    std::mutex mLock;
+    unsigned mGeneration = 0;
+    std::set<std::string, PathLess> mNames;
+};
+
+StreamPtr OpenKnownFile(PakFileHandle* file, const vorn::Path& name, FileKind kind, unsigned flags)
 {
-    const vorn::Path name = base + "." + known.ext;
-    PakFileHandle* file = PakOpen(name, "rb");
-    opened = file != nullptr;
-    if (!opened)
-        return nullptr;
-    switch (known.kind) {
+    switch (kind) {
     case FileKind::kJpg:
         return JPGStream::Open(file, flags, name);
     case FileKind::kPng:
@@ -55,6 +102,44 @@ StreamPtr OpenFile(const vorn::Path& base, const KnownExtension& known, unsigned
         return OggTheoraStream::Open(file, name);
     }
     return nullptr;
+}
+
+// Null when the file does not open; when it opens, the stream or null when it cannot be decoded.
+StreamPtr OpenFile(const vorn::Path& base, const KnownExtension& known, unsigned flags, bool& opened)
+{
+    const vorn::Path name = base + "." + known.ext;
+    const bool gameData = !name.IsDisk();
+    if (gameData && DamagedFiles::Instance().Contains(name)) {
+        opened = true;
+        return nullptr;
+    }
+    PakFileHandle* file = PakOpen(name, "rb");
+    opened = file != nullptr;
+    if (!opened)
+        return nullptr;
+    StreamPtr stream = OpenKnownFile(file, name, known.kind, flags);
+    if (!stream && gameData)
+        DamagedFiles::Instance().Add(name);
+    return stream;
+}
+
+bool IsKnownExtension(const char* ext)
+{
+    return std::any_of(std::begin(kExtensions), std::end(kExtensions),
+        [&](const KnownExtension& known) { return vorn::EqualsNoCase(ext, known.ext); });
+}
+
+// The path without its extension when that is one of ours, the extension going into ext; else the
+// path itself and an empty ext. A dot inside a name ("Hall.Vase", a level-qualified name) starts
+// no extension of ours.
+vorn::Path SplitPictureName(const vorn::Path& path, char (&ext)[10])
+{
+    vorn::Path base(vorn::ReplaceExtension(path.Text(), "", ext, sizeof ext), path.IsDisk());
+    if (ext[0] != '\0' && !IsKnownExtension(ext)) {
+        ext[0] = '\0';
+        return path;
+    }
+    return base;
 }
 
 } // namespace
@@ -88,6 +173,24 @@ bool CheckPictureSize(const vorn::Path& file, std::int64_t width, std::int64_t h
             file.c_str(), static_cast<long long>(width), static_cast<long long>(height),
             static_cast<long long>(kMaxSide), static_cast<long long>(kMaxPixels >> 20)));
     return false;
+}
+
+void ReportDamagedPicture(const vorn::Path& file, const char* cause, const char* what)
+{
+    if (!file.IsDisk())
+        Quodle::ReportDamagedFile(file.Text(), what, cause);
+}
+
+bool IsKnownDamaged(const vorn::Path& path)
+{
+    if (path.IsDisk())
+        return false;
+    char ext[10] = {};
+    const vorn::Path base = SplitPictureName(path, ext);
+    DamagedFiles& damaged = DamagedFiles::Instance();
+    return std::any_of(std::begin(kExtensions), std::end(kExtensions), [&](const KnownExtension& known) {
+        return (ext[0] == '\0' || vorn::EqualsNoCase(ext, known.ext)) && damaged.Contains(base + "." + known.ext);
+    });
 }
 
 bool ReadWholeFile(PakFileHandle* file, std::vector<std::uint8_t>& bytes)
@@ -128,14 +231,7 @@ StreamPtr OpenStreams(const vorn::Path& path, unsigned flags, const nstd::string
         flags &= ~kWantAlphaFile;
 
     char ext[10] = {};
-    vorn::Path base(vorn::ReplaceExtension(path.Text(), "", ext, sizeof ext), path.IsDisk());
-    // A dot inside a name ("Hall.Vase", a level-qualified name) starts no extension of ours.
-    if (ext[0] != '\0'
-        && std::none_of(std::begin(kExtensions), std::end(kExtensions),
-            [&](const KnownExtension& known) { return vorn::EqualsNoCase(ext, known.ext); })) {
-        base = path;
-        ext[0] = '\0';
-    }
+    const vorn::Path base = SplitPictureName(path, ext);
 
     StreamPtr alpha;
     if (flags & kWantAlphaFile) {

@@ -42,11 +42,20 @@ bool IsPictureSizeAllowed(std::int64_t width, std::int64_t height);
 // file, for the picture then is missing from the screen.
 bool CheckPictureSize(const vorn::Path& file, std::int64_t width, std::int64_t height);
 
+// A picture file of the game's data that cannot be decoded whole, reported once naming it; what
+// says what it holds ("picture", "video"). A disk file (a player's photo) is no game content: the
+// decoder's log line is all it gets.
+void ReportDamagedPicture(const vorn::Path& file, const char* cause, const char* what = "picture");
+// Whether the picture of that name (with or without its extension) was found damaged, and so was
+// reported, since the files were last mounted.
+bool IsKnownDamaged(const vorn::Path& path);
+
 // Reads the whole file into bytes and closes it; false when it could not be read whole.
 bool ReadWholeFile(PakFileHandle* file, std::vector<std::uint8_t>& bytes);
 
 // The stream of base + ".jpg", ".png" or ".ogv", whichever opens first; with an extension (any
-// case), only that one. Null when no file opens or it cannot be decoded.
+// case), only that one. Null when no file opens or it cannot be decoded. A file of the game's data
+// that opened but gave no stream is not opened again while the same files stay mounted.
 boost::intrusive_ptr<Quodle::Image::Stream> ResolveImageFile(
     const vorn::Path& base, const char* ext, unsigned flags);
 

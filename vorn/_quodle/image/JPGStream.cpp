@@ -16,34 +16,53 @@
 
 namespace ImageLib {
 
-namespace {
-
-struct JpegErrors {
+// The file being decoded and the first thing libjpeg said of it (an error, or a warning that part
+// of the picture is missing or wrong), for the report; a fixed buffer, so that the jump out of the
+// error callback leaves nothing to destroy.
+struct JPGStream::Errors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    const char* file;
+    char first[JMSG_LENGTH_MAX];
 };
+
+namespace {
+
+void LogJpegMessage(j_common_ptr info, const char* kind)
+{
+    auto* errors = reinterpret_cast<JPGStream::Errors*>(info->err);
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    VORN_LOG(kind << errors->file << ": " << text << "\n");
+    if (errors->first[0] == '\0')
+        std::snprintf(errors->first, sizeof errors->first, "%s", text);
+}
 
 [[noreturn]] void OnJpegError(j_common_ptr info)
 {
-    char text[JMSG_LENGTH_MAX];
-    (*info->err->format_message)(info, text);
-    VORN_LOG("libjpeg: " << text);
-    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
+    LogJpegMessage(info, "libjpeg: ");
+    std::longjmp(reinterpret_cast<JPGStream::Errors*>(info->err)->jump, 1);
 }
 
 void OnJpegMessage(j_common_ptr info)
 {
-    char text[JMSG_LENGTH_MAX];
-    (*info->err->format_message)(info, text);
-    VORN_LOG("libjpeg warning: " << text);
+    LogJpegMessage(info, "libjpeg warning: ");
 }
 
-jpeg_error_mgr* InitErrors(JpegErrors* errors)
+jpeg_error_mgr* InitErrors(JPGStream::Errors* errors, const vorn::Path& file)
 {
     jpeg_error_mgr* manager = jpeg_std_error(&errors->manager);
     manager->error_exit = OnJpegError;
     manager->output_message = OnJpegMessage;
+    errors->file = file.c_str();
+    errors->first[0] = '\0';
     return manager;
+}
+
+// What the report says of a file libjpeg refused or warned about.
+const char* CauseOf(const JPGStream::Errors& errors)
+{
+    return errors.first[0] != '\0' ? errors.first : "libjpeg could not read it";
 }
 
 void SetSource(jpeg_decompress_struct* info, const std::vector<std::uint8_t>& bytes)
@@ -57,12 +76,13 @@ struct JpegHeader {
     int components;
 };
 
-bool ReadJpegHeader(const std::vector<std::uint8_t>* bytes, JpegHeader* header)
+// False, with what libjpeg said in errors, when the header cannot be read.
+bool ReadJpegHeader(const std::vector<std::uint8_t>* bytes, JpegHeader* header, JPGStream::Errors* errors,
+    const vorn::Path* file)
 {
     jpeg_decompress_struct info {};
-    JpegErrors errors;
-    info.err = InitErrors(&errors);
-    if (setjmp(errors.jump)) {
+    info.err = InitErrors(errors, *file);
+    if (setjmp(errors->jump)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -86,27 +106,39 @@ boost::intrusive_ptr<Quodle::Image::Stream> JPGStream::Open(
     if (!ReadWholeFile(file, bytes))
         return nullptr;
     JpegHeader header {};
-    if (!ReadJpegHeader(&bytes, &header) || !CheckPictureSize(name, header.width, header.height))
+    JPGStream::Errors errors;
+    if (!ReadJpegHeader(&bytes, &header, &errors, &name)) {
+        ReportDamagedPicture(name, CauseOf(errors));
+        return nullptr;
+    }
+    if (!CheckPictureSize(name, header.width, header.height))
         return nullptr;
     int kind = StreamKind(flags);
     std::uint16_t format = StreamFormat(kind, header.components == 3);
     return new JPGStream(std::move(bytes), static_cast<std::int32_t>(header.width),
-        static_cast<std::int32_t>(header.height), kind, format);
+        static_cast<std::int32_t>(header.height), kind, format, name);
 }
 
 bool JPGStream::Read(Quodle::Image*, void* bits, unsigned flags)
 {
-    return Decode(static_cast<std::uint8_t*>(bits), flags);
+    if (HasFailed())
+        return false;
+    JPGStream::Errors errors;
+    const Decoded decoded = Decode(static_cast<std::uint8_t*>(bits), flags, &errors);
+    if (decoded == Decoded::kFailed)
+        Fail(CauseOf(errors));
+    else if (decoded == Decoded::kDamaged)
+        ReportDamage(CauseOf(errors));
+    return decoded != Decoded::kFailed && decoded != Decoded::kRefused;
 }
 
-bool JPGStream::Decode(std::uint8_t* target, unsigned flags)
+JPGStream::Decoded JPGStream::Decode(std::uint8_t* target, unsigned flags, JPGStream::Errors* errors)
 {
     jpeg_decompress_struct info {};
-    JpegErrors errors;
-    info.err = InitErrors(&errors);
-    if (setjmp(errors.jump)) {
+    info.err = InitErrors(errors, mName);
+    if (setjmp(errors->jump)) {
         jpeg_destroy_decompress(&info);
-        return false;
+        return Decoded::kFailed;
     }
     jpeg_create_decompress(&info);
     SetSource(&info, mBytes);
@@ -133,7 +165,7 @@ bool JPGStream::Decode(std::uint8_t* target, unsigned flags)
         // clang-format on
         if (!rgba) {
             jpeg_destroy_decompress(&info);
-            return false;
+            return Decoded::kRefused;
         }
         JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
             static_cast<JDIMENSION>(width * components), 1);
@@ -153,8 +185,9 @@ bool JPGStream::Decode(std::uint8_t* target, unsigned flags)
         }
     }
     jpeg_finish_decompress(&info);
+    const bool warned = info.err->num_warnings > 0;
     jpeg_destroy_decompress(&info);
-    return true;
+    return warned ? Decoded::kDamaged : Decoded::kWhole;
 }
 
 } // namespace ImageLib

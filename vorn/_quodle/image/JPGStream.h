@@ -15,17 +15,27 @@ namespace ImageLib {
 class JPGStream : public CompressedStream {
 public:
     // Reads the file whole and closes it; null when it is not a readable JPEG or its picture is
-    // refused for its size (reported with the file's name).
+    // refused for its size, either reported with the file's name.
     static boost::intrusive_ptr<Quodle::Image::Stream> Open(
         PakFileHandle* file, unsigned flags, const vorn::Path& name);
 
     bool Read(Quodle::Image* image, void* bits, unsigned flags) override;
 
+    // What libjpeg said while it read the file; its jumps return into the frame that holds it.
+    struct Errors;
+
 private:
+    enum class Decoded {
+        kWhole,
+        kDamaged, // decoded, with warnings: part of the picture is missing or wrong
+        kFailed, // libjpeg refused the file
+        kRefused, // the target's format is not one the decoder writes
+    };
+
     using CompressedStream::CompressedStream;
 
     // Decodes into the target; the one frame that libjpeg's error jumps return to.
-    bool Decode(std::uint8_t* target, unsigned flags);
+    Decoded Decode(std::uint8_t* target, unsigned flags, Errors* errors);
 };
 
 } // namespace ImageLib

@@ -17,6 +17,23 @@ constexpr std::size_t kChunkSize = 4096;
 // Image flag: show the video's luma only.
 constexpr std::uint32_t kGreyVideo = 0x20;
 
+// What the report says of a file whose headers Init refused.
+const char* CauseOf(int code)
+{
+    switch (code) {
+    case OggTheoraStream::kNoVideo:
+        return "it holds no Ogg Theora video";
+    case OggTheoraStream::kBrokenHeaders:
+        return "its video headers are incomplete";
+    case OggTheoraStream::kBadHeader:
+        return "a video header cannot be read";
+    case OggTheoraStream::kEndInHeaders:
+        return "the file ends inside its video headers";
+    default:
+        return "it cannot be read";
+    }
+}
+
 } // namespace
 
 boost::intrusive_ptr<Quodle::Image::Stream> OggTheoraStream::Open(PakFileHandle* file, const vorn::Path& name)
@@ -25,6 +42,8 @@ boost::intrusive_ptr<Quodle::Image::Stream> OggTheoraStream::Open(PakFileHandle*
     const int code = stream->Init(file);
     if (code == kTooLarge)
         CheckPictureSize(name, stream->mInfo.frame_width, stream->mInfo.frame_height);
+    else if (code != kReady)
+        ReportDamagedPicture(name, CauseOf(code), "video");
     if (code != kReady)
         return nullptr;
     return stream;

@@ -35,8 +35,8 @@ public:
         kTooLarge = 6, // frames of a size no picture may have
     };
 
-    // Takes the file; null (the file closed) when it holds no playable video. Frames refused for
-    // their size are reported with the file's name.
+    // Takes the file; null (the file closed) when it holds no playable video, which is reported
+    // with the file's name, as are frames refused for their size.
     static boost::intrusive_ptr<Quodle::Image::Stream> Open(PakFileHandle* file, const vorn::Path& name);
 
     OggTheoraStream();

@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 // libpng reports errors by long jumps. The functions that set a jump point keep only plain values
 // in their frames, and the callbacks that jump hold no object with a destructor.
@@ -46,15 +48,49 @@ void PngFree(png_structp, png_voidp memory)
     std::free(block);
 }
 
+// The bytes a reader reads, the file they came from, and what went wrong with them: the first
+// error, for the report (a fixed buffer, so that the jump out of the error callback leaves nothing
+// to destroy).
+struct PngSource {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t position;
+    const char* file;
+    bool ranOut;
+    char error[128];
+};
+
+PngSource SourceOf(const std::vector<std::uint8_t>& bytes, const vorn::Path& file)
+{
+    return { bytes.data(), bytes.size(), 0, file.c_str(), false, {} };
+}
+
+// What the report says of a file libpng refused.
+const char* CauseOf(const PngSource& source)
+{
+    if (source.ranOut)
+        return "the file ends before its picture does";
+    return source.error[0] != '\0' ? source.error : "libpng could not read it";
+}
+
+void RecordPngError(png_structp png, png_const_charp message)
+{
+    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    VORN_LOG("libpng: " << source->file << ": " << message << "\n");
+    if (source->error[0] == '\0')
+        std::snprintf(source->error, sizeof source->error, "%s", message);
+}
+
 [[noreturn]] void OnPngError(png_structp png, png_const_charp message)
 {
-    VORN_LOG("libpng: " << message);
+    RecordPngError(png, message);
     png_longjmp(png, 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp message)
+void OnPngWarning(png_structp png, png_const_charp message)
 {
-    VORN_LOG("libpng warning: " << message);
+    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    VORN_LOG("libpng warning: " << source->file << ": " << message << "\n");
 }
 
 // Chunks that libpng reads whole into a buffer of their declared length, with no bound, and that no
@@ -63,17 +99,13 @@ void OnPngWarning(png_structp, png_const_charp message)
 constexpr png_byte kSkippedChunks[] = "iCCP\0sPLT\0tEXt\0zTXt\0iTXt\0pCAL\0sCAL\0eXIf";
 constexpr int kSkippedChunkCount = sizeof kSkippedChunks / 5;
 
-struct PngSource {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t position;
-};
-
 void ReadFromMemory(png_structp png, png_bytep out, std::size_t count)
 {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (source->size - source->position < count)
+    if (source->size - source->position < count) {
+        source->ranOut = true;
         png_error(png, "Read Error");
+    }
     std::memcpy(out, source->data + source->position, count);
     source->position += count;
 }
@@ -83,7 +115,7 @@ void ReadFromMemory(png_structp png, png_bytep out, std::size_t count)
 bool CreateReader(PngSource* source, png_structp* png, png_infop* info)
 {
     *png = png_create_read_struct_2(
-        PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning, nullptr, PngAlloc, PngFree);
+        PNG_LIBPNG_VER_STRING, source, OnPngError, OnPngWarning, nullptr, PngAlloc, PngFree);
     if (*png == nullptr)
         return false;
     png_set_read_fn(*png, source, ReadFromMemory);
@@ -143,21 +175,29 @@ boost::intrusive_ptr<Quodle::Image::Stream> PNGStream::Open(
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(file, bytes))
         return nullptr;
-    PngSource source { bytes.data(), bytes.size(), 0 };
+    PngSource source = SourceOf(bytes, name);
     PngHeader header {};
-    if (!ReadPngHeader(&source, &header) || !CheckPictureSize(name, header.width, header.height))
+    if (!ReadPngHeader(&source, &header)) {
+        ReportDamagedPicture(name, CauseOf(source));
+        return nullptr;
+    }
+    if (!CheckPictureSize(name, header.width, header.height))
         return nullptr;
     int kind = StreamKind(flags);
     std::uint16_t format = StreamFormat(kind, (header.colourType & PNG_COLOR_MASK_COLOR) != 0);
     return new PNGStream(std::move(bytes), static_cast<std::int32_t>(header.width),
-        static_cast<std::int32_t>(header.height), kind, format);
+        static_cast<std::int32_t>(header.height), kind, format, name);
 }
 
 bool PNGStream::Read(Quodle::Image*, void* bits, unsigned flags)
 {
-    Decoding decode { { mBytes.data(), mBytes.size(), 0 }, static_cast<std::uint8_t*>(bits), flags, nullptr };
+    if (HasFailed())
+        return false;
+    Decoding decode { SourceOf(mBytes, mName), static_cast<std::uint8_t*>(bits), flags, nullptr };
     bool decoded = Decode(&decode);
     std::free(decode.rows);
+    if (!decoded && decode.source.error[0] != '\0')
+        Fail(CauseOf(decode.source));
     return decoded;
 }
 

@@ -15,7 +15,7 @@ namespace ImageLib {
 class PNGStream : public CompressedStream {
 public:
     // Reads the file whole and closes it; null when it is not a readable PNG or its picture is
-    // refused for its size (reported with the file's name).
+    // refused for its size, either reported with the file's name.
     static boost::intrusive_ptr<Quodle::Image::Stream> Open(
         PakFileHandle* file, unsigned flags, const vorn::Path& name);
 

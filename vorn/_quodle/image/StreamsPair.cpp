@@ -34,4 +34,9 @@ bool StreamsPair::Read(Quodle::Image* image, void* bits, unsigned flags)
     return mColour->Read(image, bits, flags | kNoPrefill) && mAlpha->Read(image, bits, flags | kNoPrefill);
 }
 
+bool StreamsPair::HasFailed() const
+{
+    return mColour->HasFailed() || mAlpha->HasFailed();
+}
+
 } // namespace ImageLib

@@ -14,6 +14,7 @@ public:
 
     void GetInfo(Quodle::Image::StreamInfo& info, Quodle::Image* image) override;
     bool Read(Quodle::Image* image, void* bits, unsigned flags) override;
+    bool HasFailed() const override;
 
 private:
     boost::intrusive_ptr<Quodle::Image::Stream> mColour;

@@ -1,0 +1,295 @@
+#include "TestGameApp.h"
+#include "TestLevel.h"
+#include "render/FontFixture.h"
+#include "support/LogCapture.h"
+#include "support/SoundFixtures.h"
+
+#include "Game/CISpyObjList.h"
+#include "Game/LocationStrings.h"
+#include "GameObjects/ToSGxObj.h"
+
+#include "compat/bass/BassModule.h"
+#include "gamelib/LoadXmlObjectOnce.h"
+#include "vorn/_quodle/font/ImageFont.h"
+#include "vorn/_quodle/image/Image.h"
+#include "vorn/sound/BassLoader.h"
+#include "vorn/sound/Device.h"
+#include "vorn/sound/InstanceList.h"
+#include "vorn/sound/Music.h"
+#include "vorn/sound/SoundRegistry.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Quodle::Image;
+
+// Bytes no decoder and no parser takes.
+std::string Noise(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    std::uint32_t x = 0x2545F491u;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return bytes;
+}
+
+std::string Cut(const std::string& bytes, std::size_t size)
+{
+    return bytes.substr(0, size);
+}
+
+std::string Photo()
+{
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            pixels.insert(pixels.end(), { static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 90 });
+    return render_test::EncodeJpeg(64, 64, 3, pixels);
+}
+
+// Pixels that do not compress, so that its data takes the file's most.
+std::string Picture()
+{
+    return render_test::PixelPng(64, 64, true, [](int x, int y) {
+        return 0xFF000000u | (static_cast<std::uint32_t>(x * 64 + y) * 2654435761u >> 8);
+    });
+}
+
+// A PNG whose header gives a width of 0 (its checksum made to fit, so that the width is what
+// libpng refuses).
+std::string ZeroWidthPicture()
+{
+    std::string bytes = Picture();
+    // Signature (8), IHDR length and name (8), then the width.
+    for (int i = 16; i < 20; ++i)
+        bytes[i] = '\0';
+    const std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17));
+    for (int i = 0; i < 4; ++i)
+        bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return bytes;
+}
+
+std::string Music(double seconds)
+{
+    return bass_test::MakeOgg(bass_test::Sine(44100, 2, 330, 0.5f, seconds), 44100, 2);
+}
+
+// What the game reads, each file in its own kind of damage. Each case's file is its own, for a
+// damaged file is reported once a run.
+struct Damaged {
+    const char* kind;
+    const char* file; // as written into the data, '/' separated
+    std::function<std::string()> bytes;
+    // Loads the file through the loader the game uses; true when the loader went on with what it
+    // could read.
+    std::function<bool(game_testing::TestLevel& level)> load;
+};
+
+// Picture lookups and decodes, done twice: a damaged picture is neither read nor decoded again.
+bool NotFound(const char* name)
+{
+    return Image::Get(name) == nullptr && Image::Get(name) == nullptr;
+}
+
+bool FoundWithoutPixels(const char* name)
+{
+    boost::intrusive_ptr<Image> image = Image::Get(name);
+    Image::LockHolder pixels;
+    return image && !image->LockBits(pixels, 0) && !image->LockBits(pixels, 0);
+}
+
+bool FoundWithPixels(const char* name)
+{
+    boost::intrusive_ptr<Image> image = Image::Get(name);
+    Image::LockHolder pixels;
+    if (!image || !image->LockBits(pixels, 0))
+        return false;
+    image->UnlockBits(pixels);
+    return image->LockBits(pixels, 0) && (image->UnlockBits(pixels), true);
+}
+
+const std::vector<Damaged>& Cases()
+{
+    static const std::vector<Damaged> cases = {
+        { "a JPEG of random bytes", "pictures/landing.jpg", [] { return Noise(5000); },
+            [](auto&) { return NotFound("pictures\\landing"); } },
+        { "a JPEG cut in half", "pictures/study.jpg", [] { return Cut(Photo(), Photo().size() / 2); },
+            [](auto&) { return FoundWithPixels("pictures\\study"); } },
+        { "a PNG cut to 200 bytes", "pictures/key.png", [] { return Cut(Picture(), 200); },
+            [](auto&) { return FoundWithoutPixels("pictures\\key"); } },
+        { "a PNG of random bytes", "pictures/vase.png", [] { return Noise(3000); },
+            [](auto&) { return NotFound("pictures\\vase"); } },
+        { "a PNG of width 0", "pictures/lamp.png", [] { return ZeroWidthPicture(); },
+            [](auto&) { return NotFound("pictures\\lamp"); } },
+        { "a video of random bytes", "pxs/video/intro.ogv", [] { return Noise(9000); },
+            [](auto&) { return NotFound("pxs\\video\\intro"); } },
+        { "a font picture cut in its header", "fonts_damaged/glyphs.png",
+            [] {
+                testing_support::TempDir font;
+                render_test::WriteTestFont(font);
+                return Cut(testing_support::TempDir::read(font / "fonts" / "glyphs.png"), 20);
+            },
+            [](auto&) {
+                boost::intrusive_ptr<Quodle::ImageFont> font(new Quodle::ImageFont("fonts_damaged\\test.txt", false));
+                return !font->HasValidData();
+            } },
+        { "an object file cut in half", "locations/Manor/Hall/objs/key.obj.xml",
+            [] {
+                const std::string text = "<Object><SceneGraph><Resources/><Group>"
+                                         "<Primitive rect=\"0 0 10 10\" color=\"1 2 3 255\" pos=\"0 0 0\"/>"
+                                         "</Group></SceneGraph></Object>";
+                return Cut(text, text.size() / 2);
+            },
+            [](game_testing::TestLevel& level) {
+                boost::intrusive_ptr<ToSGxObj> link(new ToSGxObj);
+                link->path = "objs/key.obj";
+                return link->MakeNode(level.GetLevelFolder(), nullptr) == nullptr;
+            } },
+        { "a scene file of random bytes", "objs/Hint/Hint.obj.xml", [] { return Noise(700); },
+            [](auto&) {
+                Zeth::SGxNodePtr node;
+                VFS::LoadXmlObjectOnce(node, "objs/Hint/Hint.obj.xml", nullptr);
+                VFS::LoadXmlObjectOnce(node, "objs/Hint/Hint.obj.xml", nullptr);
+                return node == nullptr;
+            } },
+        { "a find list of random bytes", "locations/Manor/Hall/ISpy.xml", [] { return Noise(2000); },
+            [](game_testing::TestLevel& level) {
+                CISpyObjListPtr list(new CISpyObjList);
+                return !list->LoadISpyXml(level, level.GetLevelFolder(), "Manor") && list->Pool().empty();
+            } },
+        { "a find list cut in half", "locations/Manor/Study/ISpy.xml",
+            [] {
+                return std::string("<GameObjects><Group name=\"KEYS\"><Object name=\"Key1\"/><Object "
+                                   "name=\"Key2\"/></Group><Group name=\"ANCHOR\"><Obj");
+            },
+            [](auto&) {
+                game_testing::TestLevel study("Study");
+                CISpyObjListPtr list(new CISpyObjList);
+                return !list->LoadISpyXml(study, study.GetLevelFolder(), "Manor") && list->Pool().size() == 2;
+            } },
+        { "a string table cut in half", "strings/Manor.str.xml",
+            [] {
+                return std::string("<StringTable NotFoundString=\"??\"><String id=\"KEYS\" text=\"keys\"/>"
+                                   "<String id=\"ANCHOR\" te");
+            },
+            [](auto&) {
+                boost::intrusive_ptr<StringTable> strings = ReadLocationStrings("Manor");
+                return strings->Get("KEYS") == "keys" && strings->Get("ANCHOR") == "??ANCHOR";
+            } },
+        { "a sound of random bytes", "sounds/click.ogg", [] { return Noise(4000); },
+            [](auto&) {
+                vorn::sound::SoundPtr sound = vorn::sound::GetSound("sounds/click", vorn::sound::Sound::kEffects);
+                return !sound->Play(false) && !sound->Play(false);
+            } },
+        { "a music cut in half", "music/theme.ogg", [] { return Cut(Music(4.0), Music(4.0).size() / 2); },
+            [](auto&) { return vorn::sound::Music::Get("music/theme") != nullptr; } },
+        { "an empty music", "music/storm.ogg", [] { return std::string(); },
+            [](auto&) {
+                return vorn::sound::Music::Get("music/storm") == nullptr
+                    && vorn::sound::Music::Get("music/storm") == nullptr;
+            } },
+    };
+    return cases;
+}
+
+// The data's file name as the game writes it.
+std::string GameName(const char* file)
+{
+    std::string name = file;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
+class DamagedContentTest : public render_test::ImageFilesTest {
+protected:
+    void SetUp() override
+    {
+        ImageFilesTest::SetUp();
+        compat::bass::ResetBassSwitches();
+        vorn::sound::BassLoader::SetOutputDevice(vorn::sound::BassLoader::kNoOutput);
+    }
+    void TearDown() override
+    {
+        vorn::sound::StopDevice();
+        vorn::sound::UpdateInstances();
+        vorn::sound::ClearSounds();
+        vorn::sound::BassLoader::SetOutputDevice(vorn::sound::BassLoader::kDefaultOutput);
+        compat::bass::ResetBassSwitches();
+        ImageFilesTest::TearDown();
+    }
+};
+
+} // namespace
+
+// Each damaged file gives one entry in the error list that names it and says what is wrong, with
+// one line in the log; the loader goes on with what it could read, and the game does not end.
+TEST_F(DamagedContentTest, EachDamagedFileIsReportedOnceNamingItAndTheLoaderGoesOn)
+{
+    testing_support::TempDir font;
+    render_test::WriteTestFont(font);
+    Write("fonts_damaged/test.txt", testing_support::TempDir::read(font / "fonts" / "test.txt"));
+    for (const Damaged& c : Cases())
+        Write(c.file, c.bytes());
+    Mount();
+    ASSERT_TRUE(vorn::sound::InitSound(nullptr, nullptr));
+    game_testing::TestLevel level;
+
+    for (const Damaged& c : Cases()) {
+        SCOPED_TRACE(c.kind);
+        game_testing::TestGameApp app;
+        testing_support::LogCapture log;
+        EXPECT_TRUE(c.load(level));
+        ASSERT_EQ(app.errors.size(), 1u);
+        const std::string& error = app.errors[0];
+        EXPECT_EQ(error.rfind(GameName(c.file), 0), 0u) << error;
+        EXPECT_GT(error.size(), std::string(c.file).size() + 4) << "a cause follows the name";
+        EXPECT_NE(log.Text().find("Content error: " + error + "\n"), std::string::npos) << log.Text();
+        EXPECT_EQ(app.quitRequests, 0);
+    }
+}
+
+// Asked for in every frame and by every lookup, a damaged picture is read and decoded once: the
+// decoder's one complaint names the file, on a line of its own. Files mounted anew are read anew.
+TEST_F(DamagedContentTest, ADamagedPictureIsReadAndDecodedOnce)
+{
+    Write("once/cut.png", Cut(Picture(), 300));
+    Write("once/junk.png", Noise(300));
+    Mount();
+    game_testing::TestGameApp app;
+    testing_support::LogCapture log;
+    boost::intrusive_ptr<Image> cut = Image::Get("once/cut");
+    ASSERT_NE(cut, nullptr);
+    for (int frame = 0; frame < 20; ++frame) {
+        Image::LockHolder pixels;
+        EXPECT_FALSE(cut->LockBits(pixels, 0));
+        EXPECT_EQ(Image::Get("once/junk"), nullptr);
+    }
+    EXPECT_EQ(app.errors.size(), 2u);
+    const auto count = [&](const std::string& line) {
+        const std::string text = log.Text();
+        std::size_t n = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("libpng: once\\cut.png: Read Error\n"), 1u) << log.Text();
+    EXPECT_EQ(count("libpng: once\\junk.png: Not a PNG file\n"), 1u) << log.Text();
+
+    Write("once/junk.png", Picture());
+    Mount();
+    EXPECT_NE(Image::Get("once/junk"), nullptr);
+}
