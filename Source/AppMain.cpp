@@ -29,6 +29,7 @@
 #include "vorn/vfs/Vfs.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <optional>
 
@@ -75,9 +76,7 @@ void InitFolders(vorn::AppInfo& info, int wordCount, char** words)
 // The folder and file names of a start's failure, as the player's system writes them.
 std::string SystemPath(const nstd::string& path)
 {
-    std::string text;
-    vorn::fs::ToSystemPath(vorn::CombinePath(path, vorn::vfs::ApplicationFolder()).c_str(), text);
-    return text;
+    return vorn::fs::ShownPath(vorn::CombinePath(path, vorn::vfs::ApplicationFolder()).c_str());
 }
 
 // What keeps the data folder from being played: it is missing, holds no data, or one of its
@@ -164,6 +163,9 @@ Zeth::GameCPU* CommandProcessor()
 int AppStartup(int wordCount, char** words)
 {
     InstallQuitSignals();
+    // A write past the file-size limit then fails with EFBIG, which the saves report as they report
+    // a full disk, instead of ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A quit signal that comes while the main thread is itself inside a script stops that script, so
     // that the next turn of the loop takes the quit.
     Sqwrap::CallWatch::SetStopRequest(&QuitSignalled);
@@ -249,6 +251,7 @@ void AppShutdown()
     OnDisplayLost(nullptr);
     Sqwrap::CallWatch::SetStopRequest(nullptr);
     RemoveQuitSignals();
+    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 int AppMain(int wordCount, char** words)

@@ -152,11 +152,14 @@ void Game_Board::AddedToManager(Quodle::WidgetManager* manager)
     // (a diary page, a belt-pack item, a selection) needs its receivers in place.
     if (first)
         TakeSavedState();
-    SGxWidget::AddedToManager(manager);
-    if (mLocationBoard)
-        mLocationBoard->onScreen = true;
-    if (first)
-        TakeLevelsSavedState();
+    {
+        const GameObject::RefusedPositions refusedPositions(mLocationName);
+        SGxWidget::AddedToManager(manager);
+        if (mLocationBoard)
+            mLocationBoard->onScreen = true;
+        if (first)
+            TakeLevelsSavedState();
+    }
     Zeth::Generator<GameEvent_LocationChageState>::Instance().Subscribe(this, 0);
     if (ProfileManager* profiles = ProfileManager::Instance())
         profiles->SetSaveEnabled(true);

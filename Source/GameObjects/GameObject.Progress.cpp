@@ -4,11 +4,18 @@
 
 #include "GameObjects/ContentErrors.h"
 
+#include "vorn/core/Debug.h"
 #include "vorn/core/Format.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
+
+thread_local GameObject::RefusedPositions* tRefusedPositions = nullptr;
+
+// The most objects a message about refused positions names; it counts the rest.
+constexpr std::size_t kNamedRefusals = 10;
 
 // Marks the entries whose names the saved list holds; names no longer in the object are ignored.
 void MarkApplied(vorn::vector<GameObject::ItemInfo>& items, const vorn::vector<nstd::string>& names)
@@ -115,10 +122,15 @@ void GameObject::LoadProgress(const Progress& progress)
     Append(mPendingDones, progress.GE_SetDones);
     Append(mPendingAnimations, progress.GE_Animas);
     RestoreAnimaStates();
-    if (!progress.IsPositionUsable())
-        GAME_DEVELOPER_MESSAGE(vorn::Format("%s: the saved position %g %g %g is no place on the screen; the "
-                                            "level's position is kept",
-            mName.c_str(), progress.X, progress.Y, progress.Z));
+    if (!progress.IsPositionUsable()) {
+        const nstd::string refusal = vorn::Format(
+            "%s: the saved position %g %g %g is no place on the screen; the level's position is kept",
+            mName.c_str(), progress.X, progress.Y, progress.Z);
+        if (RefusedPositions::Gather(mName))
+            VORN_LOG(refusal.c_str());
+        else
+            GAME_DEVELOPER_MESSAGE(refusal);
+    }
     if (progress.SavePos) {
         SetPos(SavedPosition(progress));
         SetAngleDegrees(progress.Angle);
@@ -126,6 +138,36 @@ void GameObject::LoadProgress(const Progress& progress)
         SetColor(progress.Color);
         mTransformTaken = true;
     }
+}
+
+GameObject::RefusedPositions::RefusedPositions(const nstd::string& location)
+    : mLocation(location)
+    , mOuter(std::exchange(tRefusedPositions, this))
+{
+}
+
+GameObject::RefusedPositions::~RefusedPositions()
+{
+    tRefusedPositions = mOuter;
+    if (mObjects.empty())
+        return;
+    nstd::string names;
+    for (std::size_t i = 0; i < mObjects.size() && i < kNamedRefusals; ++i)
+        names += (i == 0 ? "" : ", ") + mObjects[i];
+    if (mObjects.size() > kNamedRefusals)
+        names += vorn::Format(" and %zu more", mObjects.size() - kNamedRefusals);
+    GAME_DEVELOPER_MESSAGE(
+        vorn::Format("%s: the saved positions of %zu object(s) are no place on the screen (%s); "
+                     "their levels' positions are kept",
+            mLocation.c_str(), mObjects.size(), names.c_str()));
+}
+
+bool GameObject::RefusedPositions::Gather(const nstd::string& object)
+{
+    if (!tRefusedPositions)
+        return false;
+    tRefusedPositions->mObjects.push_back(object);
+    return true;
 }
 
 Vector3 GameObject::SavedPosition(const Progress& progress) const

@@ -264,6 +264,25 @@ public:
     // nothing.
     static bool sSuppressReactions;
 
+    // While one lives on a thread, the objects restored there whose saved positions are refused
+    // are gathered and told in one message for the location as it goes (each is still logged),
+    // not in a box each: a hand-edited save may move every object of a location.
+    class RefusedPositions {
+    public:
+        explicit RefusedPositions(const nstd::string& location);
+        ~RefusedPositions();
+        RefusedPositions(const RefusedPositions&) = delete;
+        RefusedPositions& operator=(const RefusedPositions&) = delete;
+
+        // False when none lives on this thread.
+        static bool Gather(const nstd::string& object);
+
+    private:
+        nstd::string mLocation;
+        vorn::vector<nstd::string> mObjects;
+        RefusedPositions* mOuter;
+    };
+
 protected:
     // Whether an addressed event is for this object now.
     bool IsAddressedBy(const nstd::string& target) const;

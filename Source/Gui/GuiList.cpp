@@ -7,6 +7,9 @@
 #include "vorn/core/Debug.h"
 #include "vorn/core/NumberText.h"
 
+#include "compat/win32/WinKeyboard.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 GuiList::GuiList(Gui_ListParent* owner, int maxStripes)
@@ -36,20 +39,15 @@ void GuiList::Clear()
 {
     mNames.clear();
     mSelected = -1;
-    for (const auto& stripe : mStripes) {
-        stripe->SetChecked(false);
-        stripe->SetText(nstd::string());
-    }
+    mTop = 0;
+    Refresh();
 }
 
 void GuiList::Add(const nstd::string& name)
 {
-    if (mNames.size() >= mStripes.size())
-        return;
     mNames.push_back(name);
     mSelected = static_cast<int>(mNames.size()) - 1;
-    RefreshChecks();
-    mStripes[mNames.size() - 1]->SetText(name);
+    ShowSelected();
 }
 
 void GuiList::Select(const nstd::string& name)
@@ -57,7 +55,7 @@ void GuiList::Select(const nstd::string& name)
     for (std::size_t i = 0; i < mNames.size(); ++i) {
         if (mNames[i] == name) {
             mSelected = static_cast<int>(i);
-            RefreshChecks();
+            ShowSelected();
             return;
         }
     }
@@ -70,29 +68,83 @@ nstd::string GuiList::GetSelected() const
     return mNames[static_cast<std::size_t>(mSelected)];
 }
 
-void GuiList::RefreshChecks()
+void GuiList::Scroll(int stripes)
 {
-    for (std::size_t i = 0; i < mStripes.size(); ++i)
-        mStripes[i]->SetChecked(static_cast<int>(i) == mSelected);
+    const int hidden = std::max(0, static_cast<int>(mNames.size()) - static_cast<int>(mStripes.size()));
+    mTop = std::clamp(mTop + stripes, 0, hidden);
+    Refresh();
+}
+
+void GuiList::ShowSelected()
+{
+    const int shown = static_cast<int>(mStripes.size());
+    if (mSelected >= 0 && mSelected < mTop)
+        mTop = mSelected;
+    else if (shown > 0 && mSelected >= mTop + shown)
+        mTop = mSelected - shown + 1;
+    Scroll(0);
+}
+
+void GuiList::Refresh()
+{
+    for (std::size_t i = 0; i < mStripes.size(); ++i) {
+        const std::size_t index = static_cast<std::size_t>(mTop) + i;
+        mStripes[i]->SetText(index < mNames.size() ? mNames[index] : nstd::string());
+        mStripes[i]->SetChecked(static_cast<int>(index) == mSelected);
+    }
+}
+
+void GuiList::Choose(int index)
+{
+    if (index < 0 || index >= static_cast<int>(mNames.size()))
+        return;
+    mSelected = index;
+    ShowSelected();
+    if (mOwner)
+        mOwner->OnList(GetSelected());
 }
 
 void GuiList::OnCheck(const nstd::string& name, bool)
 {
-    int index = std::atoi(name.c_str());
     // A stripe below the last name selects nothing; its check mark is taken back.
-    if (index < static_cast<int>(mNames.size())) {
-        mSelected = index;
-        if (mOwner)
-            mOwner->OnList(GetSelected());
-    }
-    RefreshChecks();
+    Choose(mTop + std::atoi(name.c_str()));
+    Refresh();
+}
+
+void GuiList::MouseWheel(int delta)
+{
+    // A turn away from the player shows the names above.
+    if (delta != 0)
+        Scroll(delta > 0 ? -1 : 1);
+}
+
+void GuiList::KeyDown(int key)
+{
+    if (key == VK_UP)
+        Choose(mSelected - 1);
+    else if (key == VK_DOWN)
+        Choose(mSelected + 1);
+    else
+        Widget::KeyDown(key);
 }
 
 void GuiList::Draw(Quodle::Graphics& g)
 {
-    if (!DeveloperOverlaysShown())
-        return;
-    g.SetColor(Zeth::Color { 255, 0, 0, 190 });
-    g.DrawRect(0, 0, mWidth, mHeight);
+    const int names = static_cast<int>(mNames.size());
+    const int shown = static_cast<int>(mStripes.size());
+    if (names > shown && shown > 0) {
+        // A bar beside the list, clear of the stripes drawn over it, tells that there are more names
+        // and where those shown lie.
+        constexpr int kGap = 4;
+        constexpr int kBarWidth = 6;
+        g.SetColor(Zeth::Color { 255, 255, 255, 60 });
+        g.FillRect(mWidth + kGap, 0, kBarWidth, mHeight);
+        g.SetColor(Zeth::Color { 255, 255, 255, 190 });
+        g.FillRect(mWidth + kGap, mHeight * mTop / names, kBarWidth, mHeight * shown / names);
+    }
+    if (DeveloperOverlaysShown()) {
+        g.SetColor(Zeth::Color { 255, 0, 0, 190 });
+        g.DrawRect(0, 0, mWidth, mHeight);
+    }
     g.SetColor(Zeth::Color { 255, 255, 255, 255 });
 }

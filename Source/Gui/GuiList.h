@@ -1,7 +1,9 @@
 #pragma once
 
 // The list of players in the profile window: a column of check-box stripes read from the window
-// description, stripe i showing name i, one of them selected.
+// description, one of the names selected. With more names than stripes the stripes show a run of
+// them, which the mouse wheel and the arrow keys move (the list takes the keyboard focus); the
+// selected name is always among those shown.
 
 #include "Gui/CheckBoxButton.h"
 #include "Gui/GuiParents.h"
@@ -29,23 +31,34 @@ public:
     void Load(VFS::IOArchive& archive);
 
     void Clear();
-    // Ignored when every stripe shows a name already; the new name becomes the selected one.
+    // The new name becomes the selected one.
     void Add(const nstd::string& name);
     void Select(const nstd::string& name);
     // Empty when nothing is selected.
     nstd::string GetSelected() const;
     std::size_t Size() const { return mNames.size(); }
     const vorn::vector<boost::intrusive_ptr<CheckBoxButton>>& Stripes() const { return mStripes; }
+    // The index of the name on the first stripe.
+    int Top() const { return mTop; }
+    // Moves the names shown by that many stripes, within the list.
+    void Scroll(int stripes);
 
     void OnCheck(const nstd::string& name, bool checked) override;
+    void MouseWheel(int delta) override;
+    // Up and down choose the name above or below the selected one.
+    void KeyDown(int key) override;
     void Draw(Quodle::Graphics& g) override;
 
 private:
-    void RefreshChecks();
+    // The selected name among those shown, then the stripes' texts and check marks.
+    void ShowSelected();
+    void Refresh();
+    void Choose(int index);
 
     Gui_ListParent* mOwner;
     vorn::vector<nstd::string> mNames;
     vorn::vector<boost::intrusive_ptr<CheckBoxButton>> mStripes;
     int mSelected = -1;
+    int mTop = 0;
     int mMaxStripes;
 };

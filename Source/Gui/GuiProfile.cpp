@@ -4,6 +4,7 @@
 #include "Gui/GuiDeleteProfile.h"
 #include "Gui/GuiNewProfile.h"
 #include "Profile/ProfileManager.h"
+#include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/serial/IOArchive.h"
 #include "vorn/_zeth/serial/SerializeValue.h"
 
@@ -38,7 +39,16 @@ void GuiProfile::AddedToManager(Quodle::WidgetManager* manager)
     if (mList && mList->Size() == 0 && !mSubWindow) {
         mFirstProfile = true;
         SetSubWindow(new GuiNewProfile(this));
+    } else {
+        FocusList();
     }
+}
+
+void GuiProfile::FocusList()
+{
+    // The mouse wheel and the arrow keys reach the list through the keyboard focus.
+    if (mList && mManager && HasWidget(mList.get()))
+        mManager->SetFocus(mList.get());
 }
 
 void GuiProfile::Refresh(const nstd::string& chosen)
@@ -74,6 +84,7 @@ void GuiProfile::ShowButtons()
     GuiWidget::ShowButtons();
     if (mList && !HasWidget(mList.get()))
         AddWidget(mList.get());
+    FocusList();
 }
 
 void GuiProfile::OnList(const nstd::string& selected)

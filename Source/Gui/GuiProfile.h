@@ -28,6 +28,7 @@ private:
     void Refresh(const nstd::string& chosen = nstd::string());
     // The selected player becomes current and the window answers "back".
     void AcceptSelection();
+    void FocusList();
 
     boost::intrusive_ptr<GuiList> mList;
     unsigned mMaxProfiles = 0;

@@ -15,6 +15,8 @@ namespace {
 
 // The ending of the file a replacement writes before it renames it over the file.
 constexpr std::string_view kTemporary = ".tmp";
+// The ending, after the backup's, of the link that a replacement renames over the backup.
+constexpr const char* kNewBackup = ".new";
 
 bool SystemPath(const vorn::Path& path, std::string& system)
 {
@@ -28,8 +30,11 @@ bool WriteAll(int fd, const std::string& bytes)
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
             return false;
+        }
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -50,7 +55,7 @@ bool SyncFolder(const std::string& file)
 // backup, so that a backup always exists once a file has been replaced twice.
 void KeepBackup(const std::string& file, const std::string& backup)
 {
-    std::string link = backup + ".new";
+    std::string link = backup + kNewBackup;
     ::unlink(link.c_str());
     if (::link(file.c_str(), link.c_str()) == 0 && ::rename(link.c_str(), backup.c_str()) != 0)
         ::unlink(link.c_str());
@@ -93,7 +98,11 @@ ReadResult Read(const vorn::Path& path, std::string& bytes)
 bool Replace(const vorn::Path& path, const std::string& bytes)
 {
     std::string system;
-    if (!SystemPath(path, system) || !vorn::CreateDirectories(path.Parent().Text()))
+    if (!SystemPath(path, system)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    if (!vorn::CreateDirectories(path.Parent().Text()))
         return false;
     std::string temporary = system;
     temporary += kTemporary;
@@ -101,20 +110,38 @@ bool Replace(const vorn::Path& path, const std::string& bytes)
     if (fd < 0)
         return false;
     bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
+    int error = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
     if (!written) {
         ::unlink(temporary.c_str());
+        errno = error;
         return false;
     }
     std::string backup;
     if (Exists(path) && SystemPath(Backup(path), backup))
         KeepBackup(system, backup);
     if (::rename(temporary.c_str(), system.c_str()) != 0) {
+        error = errno;
         ::unlink(temporary.c_str());
+        errno = error;
         return false;
     }
     SyncFolder(system);
     return true;
+}
+
+void ClearTemporaries(const vorn::Path& path)
+{
+    std::string system;
+    if (!SystemPath(path, system))
+        return;
+    ::unlink((system + std::string(kTemporary)).c_str());
+    std::string backup;
+    if (SystemPath(Backup(path), backup))
+        ::unlink((backup + kNewBackup).c_str());
 }
 
 bool Remove(const vorn::Path& path)
@@ -143,7 +170,7 @@ bool HoldsOnlyTemporaries(const vorn::Path& folder)
     return true;
 }
 
-bool MoveAside(const vorn::Path& path)
+bool MoveAside(const vorn::Path& path, vorn::Path* aside)
 {
     std::string from;
     if (!SystemPath(path, from))
@@ -153,7 +180,11 @@ bool MoveAside(const vorn::Path& path)
         std::string to;
         if (Exists(target) || !SystemPath(target, to))
             continue;
-        return ::rename(from.c_str(), to.c_str()) == 0;
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            return false;
+        if (aside)
+            *aside = target;
+        return true;
     }
     return false;
 }

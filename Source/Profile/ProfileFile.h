@@ -17,8 +17,11 @@ enum class ReadResult {
 };
 
 ReadResult Read(const vorn::Path& path, std::string& bytes);
-// Creates the folders above the file as needed.
+// Creates the folders above the file as needed. On failure errno tells why.
 bool Replace(const vorn::Path& path, const std::string& bytes);
+// Deletes what replacements of the file cut short left beside it: its temporary file and the link
+// that was to become its backup.
+void ClearTemporaries(const vorn::Path& path);
 // The file and its ".bak".
 bool Remove(const vorn::Path& path);
 vorn::Path Backup(const vorn::Path& path);
@@ -26,8 +29,9 @@ bool Exists(const vorn::Path& path);
 // True for a folder that the game may write in and that holds nothing but the temporary files of
 // replacements cut short (or nothing at all), as a crash during a folder's first write leaves it.
 bool HoldsOnlyTemporaries(const vorn::Path& folder);
-// Renames a file or folder to the first free name of its name + ".corrupt", ".corrupt2", ...
-bool MoveAside(const vorn::Path& path);
+// Renames a file or folder to the first free name of its name + ".corrupt", ".corrupt2", ...;
+// the name it took goes into `aside` when given.
+bool MoveAside(const vorn::Path& path, vorn::Path* aside = nullptr);
 // Deletes a folder with everything in it. It leaves its name in one step, so that a deletion cut
 // short leaves no half folder under that name; what such a deletion left is deleted with the next.
 bool RemoveFolder(const vorn::Path& path);

@@ -7,6 +7,8 @@
 #include "vorn/_quodle/app/QuodleAppBase.h"
 #include "vorn/_zeth/serial/AppProps.h"
 #include "vorn/core/Debug.h"
+#include "vorn/core/FileSystem.h"
+#include "vorn/core/Format.h"
 #include "vorn/core/NumberText.h"
 #include "vorn/core/StringOps.h"
 #include "vorn/misc/AppProps.h"
@@ -16,7 +18,10 @@
 #include "compat/win32/WinTime.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -33,6 +38,53 @@ vorn::Path UserFolder()
 {
     const vorn::AppInfo* info = vorn::AppInfo::Instance();
     return info ? info->UserDataFolder() : vorn::Path();
+}
+
+std::string Shown(const vorn::Path& path)
+{
+    return vorn::fs::ShownPath(path.c_str());
+}
+
+// 'ANNA', 'BOB'
+nstd::string QuotedNames(const vorn::vector<nstd::string>& names)
+{
+    nstd::string text;
+    for (const nstd::string& name : names)
+        text += (text.empty() ? "'" : ", '") + name + "'";
+    return text;
+}
+
+// Why the game may not write in the folder (EACCES, EROFS); 0 when it may, or when it is no folder.
+int WriteRefusal(const vorn::Path& folder)
+{
+    const std::string system = Shown(folder);
+    struct stat info;
+    if (folder.empty() || ::stat(system.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || ::access(system.c_str(), W_OK | X_OK) == 0)
+        return 0;
+    return errno == EACCES || errno == EROFS ? errno : 0;
+}
+
+// The box that tells why a save failed: a read-only folder, a full disk (or a file-size limit), or
+// the system's reason otherwise.
+nstd::string SaveFailureText(const vorn::Path& folder, int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return vorn::Format("Your progress could not be saved: the game's folder \"%s\" is read-only. Please "
+                            "allow the game to write there.",
+            Shown(folder).c_str());
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return "Your progress could not be saved. Please check that there is free space for the game's "
+               "files.";
+    default:
+        return vorn::Format("Your progress could not be saved into \"%s\": %s.", Shown(folder).c_str(),
+            std::strerror(error != 0 ? error : EIO));
+    }
 }
 
 } // namespace
@@ -327,7 +379,7 @@ bool ProfileManager::CreateProfile(const nstd::string& name, bool select)
     // never taken over: the profile is refused here rather than failing to save later.
     if (mProfiles.size() + static_cast<std::size_t>(held) >= ProfileList::kSlots
         || (mFilesUsable && static_cast<std::size_t>(waiting) >= FreeSlots().size())) {
-        VORN_LOG("Profiles: no slot folder is free in " << UserFolder().c_str());
+        VORN_LOG("Profiles: no slot folder is free in " << Shown(UserFolder()));
         Tell("No new player can be made: every player folder is in use.");
         return false;
     }
@@ -388,6 +440,8 @@ bool ProfileManager::SaveAll(bool full)
         return false;
     // A profile that has no folder yet gets one, and with it an entry in the list.
     full = full || mListChanged || (HasCurrent() && !FindSlot(Current().Name));
+    mSaveError = 0;
+    mFailedFolder = vorn::Path();
     bool saved = true;
     bool currentWritten = false;
     if (full) {
@@ -494,14 +548,15 @@ bool ProfileManager::WriteList()
         if (!slot.Unwritten)
             list.Slots.push_back(slot);
     }
+    errno = 0;
     if (list.Slots.empty()) {
         // With no profile left there is no list: a list without entries would not load.
-        return ProfileFile::Remove(mListPath);
+        return Written(ProfileFile::Remove(mListPath), mListPath);
     }
     const ProfileSlot* current = HasCurrent() ? FindSlot(Current().Name) : nullptr;
     list.CurrentName = current && !current->Unwritten ? current->Name : list.Slots[0].Name;
     list.Deleted = mDeletedSlots;
-    return ProfileFile::Replace(mListPath, SaveProfileList(list, ListSignature()));
+    return Written(ProfileFile::Replace(mListPath, SaveProfileList(list, ListSignature())), mListPath);
 }
 
 void ProfileManager::RemoveDeletedFolders()
@@ -511,7 +566,7 @@ void ProfileManager::RemoveDeletedFolders()
         if (ProfileFile::RemoveFolder(SlotFolder(deleted.Slot)))
             continue;
         // Tried again at the next full save; until then the slot is not given to a new profile.
-        VORN_LOG("Profiles: the folder of a deleted profile, " << SlotFolder(deleted.Slot).c_str()
+        VORN_LOG("Profiles: the folder of a deleted profile, " << Shown(SlotFolder(deleted.Slot))
                                                                << ", could not be deleted");
         left.push_back(deleted);
     }
@@ -521,7 +576,29 @@ void ProfileManager::RemoveDeletedFolders()
 bool ProfileManager::WriteProfile(UserProfile& profile)
 {
     const ProfileSlot* slot = FindSlot(profile.Name);
-    return slot && ProfileFile::Replace(ProfilePath(slot->Slot), SaveProfileDocument(profile, mSalt));
+    if (!slot)
+        return false;
+    const vorn::Path file = ProfilePath(slot->Slot);
+    errno = 0;
+    return Written(ProfileFile::Replace(file, SaveProfileDocument(profile, mSalt)), file);
+}
+
+bool ProfileManager::Written(bool written, const vorn::Path& file)
+{
+    if (written || mSaveError != 0)
+        return written;
+    mSaveError = errno != 0 ? errno : EIO;
+    mFailedFolder = file.Parent();
+    // A folder the game may not write in is the reason, whichever call met it first (a folder that
+    // cannot be made reports only that it is missing).
+    for (const vorn::Path& folder : { file.Parent(), UserFolder() }) {
+        if (int refusal = WriteRefusal(folder)) {
+            mSaveError = refusal;
+            mFailedFolder = folder;
+            break;
+        }
+    }
+    return false;
 }
 
 void ProfileManager::ReportSaveResult(bool saved)
@@ -530,11 +607,13 @@ void ProfileManager::ReportSaveResult(bool saved)
         mSaveFailureShown = false;
         return;
     }
-    VORN_LOG("Profiles: saving into " << UserFolder().c_str() << " failed");
+    const vorn::Path folder = mFailedFolder.empty() ? UserFolder() : mFailedFolder;
+    VORN_LOG("Profiles: saving into " << Shown(folder)
+                                      << " failed: " << std::strerror(mSaveError ? mSaveError : EIO));
     // Once per run of failures, so that a full disk does not raise a box at every save point.
     if (!mSaveFailureShown) {
         mSaveFailureShown = true;
-        Tell("Your progress could not be saved. Please check that there is free space for the game's files.");
+        Tell(SaveFailureText(folder, mSaveError));
     }
 }
 
@@ -542,6 +621,16 @@ void ProfileManager::Tell(const nstd::string& text) const
 {
     if (Quodle::QuodleAppBase* app = Quodle::QuodleAppBase::Instance())
         app->Popup(text, "Popup");
+    else
+        vorn::debug::MessageBoxHook.load()(text.c_str(), "Popup", MB_ICONSTOP);
+}
+
+void ProfileManager::ReportFault(const nstd::string& text) const
+{
+    VORN_LOG("Profiles: " << text.c_str());
+    // The application's error list keeps it with the run's other faults and shows its box.
+    if (Quodle::QuodleAppBase* app = Quodle::QuodleAppBase::Instance())
+        app->ShowError(text);
     else
         vorn::debug::MessageBoxHook.load()(text.c_str(), "Popup", MB_ICONSTOP);
 }
@@ -576,6 +665,7 @@ ProfileManager::ListRead ProfileManager::LoadList(vorn::vector<ProfileSlot>& del
         ListRead result = ParseList(bytes, deleted);
         if (result != ListRead::kCorrupt)
             return result;
+        VORN_LOG("Profiles: the player list " << Shown(mListPath) << " is damaged");
     }
     // A player the backup records as deleted may have been made again since: nobody's folder goes
     // on its word, and the folders it does not name join the list instead.
@@ -584,6 +674,12 @@ ProfileManager::ListRead ProfileManager::LoadList(vorn::vector<ProfileSlot>& del
     ProfileFile::ReadResult backupRead = ProfileFile::Read(ProfileFile::Backup(mListPath), backup);
     if (backupRead == ProfileFile::ReadResult::kOk && ParseList(backup, deletedBefore) == ListRead::kOk) {
         mListFromBackup = true;
+        // Kept aside, so that the list written anew does not push the good backup out.
+        vorn::Path aside;
+        if (read == ProfileFile::ReadResult::kOk && ProfileFile::MoveAside(mListPath, &aside))
+            VORN_LOG("Profiles: the damaged player list is kept as " << Shown(aside));
+        VORN_LOG("Profiles: the player list is restored from its backup "
+            << Shown(ProfileFile::Backup(mListPath)));
         return ListRead::kOk;
     }
     if (read == ProfileFile::ReadResult::kMissing && backupRead == ProfileFile::ReadResult::kMissing)
@@ -607,12 +703,12 @@ ProfileManager::ProfileRead ProfileManager::ParseProfile(const std::string& byte
 }
 
 ProfileManager::ProfileRead ProfileManager::LoadProfileFile(
-    std::int32_t slot, UserProfile& profile, bool& fromBackup) const
+    std::int32_t slot, UserProfile& profile, ProfileOrigin& origin) const
 {
     vorn::Path path = ProfilePath(slot);
     std::string bytes;
     ProfileFile::ReadResult read = ProfileFile::Read(path, bytes);
-    fromBackup = false;
+    origin = ProfileOrigin::kFile;
     if (read == ProfileFile::ReadResult::kOk && ParseProfile(bytes, profile) == ProfileRead::kOk)
         return ProfileRead::kOk;
     std::string backup;
@@ -621,7 +717,8 @@ ProfileManager::ProfileRead ProfileManager::LoadProfileFile(
         UserProfile restored;
         if (ParseProfile(backup, restored) == ProfileRead::kOk) {
             profile = restored;
-            fromBackup = true;
+            origin = read == ProfileFile::ReadResult::kOk ? ProfileOrigin::kBackupOfRefusedFile
+                                                          : ProfileOrigin::kBackup;
             return ProfileRead::kOk;
         }
     }
@@ -630,18 +727,33 @@ ProfileManager::ProfileRead ProfileManager::LoadProfileFile(
     return ProfileRead::kCorrupt;
 }
 
-int ProfileManager::MergeFolders()
+int ProfileManager::MergeFolders(nstd::string& report)
 {
     int merged = 0;
     for (std::int32_t slot = 0; slot < ProfileList::kSlots; ++slot) {
-        if (IsSlotClaimed(slot))
+        const vorn::Path folder = SlotFolder(slot);
+        if (IsSlotClaimed(slot) || !ProfileFile::Exists(folder) || ProfileFile::HoldsOnlyTemporaries(folder))
             continue;
         UserProfile profile;
-        bool fromBackup = false;
-        if (LoadProfileFile(slot, profile, fromBackup) != ProfileRead::kOk || profile.Name.empty()
-            || profile.Name == kBuiltInName || IsNameTaken(profile.Name))
+        ProfileOrigin origin = ProfileOrigin::kFile;
+        ProfileRead read = LoadProfileFile(slot, profile, origin);
+        // A file the system will not hand over is not a bad one: its folder stays as it is.
+        if (read == ProfileRead::kUnreadable)
             continue;
-        profile.Changed = fromBackup;
+        const char* refusal = nullptr;
+        if (read != ProfileRead::kOk)
+            refusal = "it holds no player's file that can be read";
+        else if (profile.Name.empty() || profile.Name == kBuiltInName)
+            refusal = "its player has no name a player may take";
+        else if (IsNameTaken(profile.Name))
+            refusal = "its player's name is taken";
+        if (refusal) {
+            SetAsideStrayFolder(slot, refusal);
+            continue;
+        }
+        if (origin == ProfileOrigin::kBackupOfRefusedFile)
+            SetAsideRefusedSave(slot, profile.Name, report);
+        profile.Changed = origin != ProfileOrigin::kFile;
         mProfiles.push_back(profile);
         mSlots.push_back(ProfileSlot { profile.Name, slot });
         ++merged;
@@ -649,6 +761,45 @@ int ProfileManager::MergeFolders()
     if (merged > 0)
         VORN_LOG("Profiles: " << merged << " profile folder(s) that the list did not name joined it");
     return merged;
+}
+
+void ProfileManager::SetAsideStrayFolder(std::int32_t slot, const char* reason)
+{
+    const vorn::Path folder = SlotFolder(slot);
+    vorn::Path aside;
+    if (ProfileFile::MoveAside(folder, &aside))
+        VORN_LOG("Profiles: the folder " << Shown(folder)
+                                         << ", which the list does not name, cannot join it (" << reason
+                                         << "); it is kept as " << Shown(aside));
+    else
+        VORN_LOG("Profiles: the folder " << Shown(folder)
+                                         << ", which the list does not name, cannot join it (" << reason
+                                         << ") and could not be set aside");
+}
+
+void ProfileManager::SetAsideRefusedSave(std::int32_t slot, const nstd::string& name, nstd::string& report)
+{
+    const vorn::Path file = ProfilePath(slot);
+    if (std::find(mToldRefusals.begin(), mToldRefusals.end(), file.Text()) != mToldRefusals.end())
+        return;
+    vorn::Path aside;
+    nstd::string kept;
+    if (ProfileFile::MoveAside(file, &aside)) {
+        // The backup takes the file's place, so that the next save keeps it as the backup.
+        std::string backup;
+        if (ProfileFile::Read(ProfileFile::Backup(file), backup) == ProfileFile::ReadResult::kOk)
+            ProfileFile::Replace(file, backup);
+        kept = vorn::Format("The file that could not be read is kept as \"%s\".", Shown(aside).c_str());
+    } else {
+        // Told once in this run: it is met again at every reading of the profiles.
+        mToldRefusals.push_back(file.Text());
+        kept = vorn::Format(
+            "The file that could not be read, \"%s\", could not be kept aside.", Shown(file).c_str());
+    }
+    if (!report.empty())
+        report += "\n";
+    report += "The last save of the player '" + name
+        + "' could not be read; the game goes on from the save before it. " + kept;
 }
 
 void ProfileManager::FinishDeletions(const vorn::vector<ProfileSlot>& deleted)
@@ -659,9 +810,8 @@ void ProfileManager::FinishDeletions(const vorn::vector<ProfileSlot>& deleted)
         // A folder that holds another player (made after the folder went, and killed before the
         // list named it) is no deleted player's: it joins the list with the other folders.
         UserProfile profile;
-        bool fromBackup = false;
-        if (LoadProfileFile(entry.Slot, profile, fromBackup) != ProfileRead::kOk
-            || profile.Name != entry.Name)
+        ProfileOrigin origin = ProfileOrigin::kFile;
+        if (LoadProfileFile(entry.Slot, profile, origin) != ProfileRead::kOk || profile.Name != entry.Name)
             continue;
         VORN_LOG("Profiles: the folder of the deleted profile in folder " << entry.Slot << " is deleted now");
         mDeletedSlots.push_back(entry);
@@ -669,9 +819,9 @@ void ProfileManager::FinishDeletions(const vorn::vector<ProfileSlot>& deleted)
     RemoveDeletedFolders();
 }
 
-void ProfileManager::LoadListedProfiles(bool& rewriteList)
+void ProfileManager::LoadListedProfiles(bool& rewriteList, nstd::string& report)
 {
-    nstd::string corrupted;
+    vorn::vector<nstd::string> corrupted;
     vorn::vector<ProfileSlot> kept;
     for (ProfileSlot& slot : mSlots) {
         // A list from the backup predates the latest changes: a player deleted since has no
@@ -682,8 +832,8 @@ void ProfileManager::LoadListedProfiles(bool& rewriteList)
             continue;
         }
         UserProfile profile;
-        bool fromBackup = false;
-        ProfileRead read = LoadProfileFile(slot.Slot, profile, fromBackup);
+        ProfileOrigin origin = ProfileOrigin::kFile;
+        ProfileRead read = LoadProfileFile(slot.Slot, profile, origin);
         if (read == ProfileRead::kUnreadable) {
             VORN_LOG(
                 "Profiles: the profile in folder " << slot.Slot << " could not be read; it is kept as it is");
@@ -696,19 +846,21 @@ void ProfileManager::LoadListedProfiles(bool& rewriteList)
         if (read == ProfileRead::kCorrupt || profile.Name != slot.Name) {
             // Kept aside with the player's photos, never deleted.
             ProfileFile::MoveAside(SlotFolder(slot.Slot));
-            corrupted += "'" + slot.Name + "', ";
+            corrupted.push_back(slot.Name);
             rewriteList = true;
             continue;
         }
-        rewriteList = rewriteList || fromBackup;
-        profile.Changed = fromBackup;
+        if (origin == ProfileOrigin::kBackupOfRefusedFile)
+            SetAsideRefusedSave(slot.Slot, profile.Name, report);
+        rewriteList = rewriteList || origin != ProfileOrigin::kFile;
+        profile.Changed = origin != ProfileOrigin::kFile;
         mProfiles.push_back(profile);
         kept.push_back(slot);
     }
     mSlots = kept;
     if (!corrupted.empty())
-        Tell("The profile(s) " + corrupted
-            + "are corrupted, and must be deleted.\nPlease create a new profile.");
+        Tell("The profile(s) " + QuotedNames(corrupted)
+            + " are corrupted, and must be deleted.\nPlease create a new profile.");
 }
 
 void ProfileManager::ChooseCurrent()
@@ -727,6 +879,13 @@ void ProfileManager::ChooseCurrent()
     mCurrentName = Current().Name;
 }
 
+void ProfileManager::ClearTemporaries()
+{
+    ProfileFile::ClearTemporaries(mListPath);
+    for (std::int32_t slot = 0; slot < ProfileList::kSlots; ++slot)
+        ProfileFile::ClearTemporaries(ProfilePath(slot));
+}
+
 void ProfileManager::LoadAll()
 {
     mProfiles.clear();
@@ -742,21 +901,26 @@ void ProfileManager::LoadAll()
     mListFromBackup = false;
     vorn::vector<ProfileSlot> deleted;
     ListRead list = LoadList(deleted);
+    if (list != ListRead::kUnreadable)
+        ClearTemporaries();
     bool rewriteList = mListFromBackup;
+    // The players whose last save was refused, told once everything is read.
+    nstd::string report;
     switch (list) {
     case ListRead::kOk:
-        LoadListedProfiles(rewriteList);
+        LoadListedProfiles(rewriteList, report);
         // A deletion cut short after the list was written leaves the player's folder, which goes
         // now. A player's creation cut short before the list named the player, or a list from the
         // backup, which predates the newest players, leaves folders with players' files all the
         // same: they join the list, so that no folder stays neither listed nor free.
         FinishDeletions(deleted);
-        if (MergeFolders() > 0)
+        if (MergeFolders(report) > 0)
             rewriteList = true;
         break;
     case ListRead::kCorrupt:
         ProfileFile::MoveAside(mListPath);
-        if (MergeFolders() > 0) {
+        if (MergeFolders(report) > 0) {
+            VORN_LOG("Profiles: the player list is rebuilt from the player folders");
             rewriteList = true;
             break;
         }
@@ -767,7 +931,9 @@ void ProfileManager::LoadAll()
         }
         break;
     case ListRead::kMissing:
-        rewriteList = MergeFolders() > 0;
+        rewriteList = MergeFolders(report) > 0;
+        if (rewriteList)
+            VORN_LOG("Profiles: the player list is missing; it is rebuilt from the player folders");
         break;
     case ListRead::kWrongVersion:
         mSlots.clear();
@@ -783,4 +949,6 @@ void ProfileManager::LoadAll()
     ChooseCurrent();
     if (rewriteList)
         SaveAll(true);
+    if (!report.empty())
+        ReportFault(report);
 }

@@ -116,6 +116,12 @@ public:
 private:
     enum class ListRead { kOk, kCorrupt, kWrongVersion, kMissing, kUnreadable };
     enum class ProfileRead { kOk, kCorrupt, kUnreadable };
+    // Where a profile that was read came from.
+    enum class ProfileOrigin {
+        kFile,
+        kBackup, // the file is missing
+        kBackupOfRefusedFile, // the file is there and was refused
+    };
 
     explicit ProfileManager(const char* listFileName);
 
@@ -138,15 +144,23 @@ private:
     ListRead LoadList(vorn::vector<ProfileSlot>& deleted);
     ListRead ParseList(const std::string& bytes, vorn::vector<ProfileSlot>& deleted);
     // The profile of a slot, from its file or else from the file's backup.
-    ProfileRead LoadProfileFile(std::int32_t slot, UserProfile& profile, bool& fromBackup) const;
+    ProfileRead LoadProfileFile(std::int32_t slot, UserProfile& profile, ProfileOrigin& origin) const;
+    // A player taken from the backup of a refused file: the refused file is kept aside, the backup
+    // takes its place, and a line for the player goes into the report.
+    void SetAsideRefusedSave(std::int32_t slot, const nstd::string& name, nstd::string& report);
+    // A slot folder that holds no player who can join the list: kept aside, never deleted.
+    void SetAsideStrayFolder(std::int32_t slot, const char* reason);
     ProfileRead ParseProfile(const std::string& bytes, UserProfile& profile) const;
     // True when an entry names the slot or a deleted profile's folder waits there.
     bool IsSlotClaimed(std::int32_t slot) const;
-    // The profiles of the slot folders that the list does not name; the number taken.
-    int MergeFolders();
+    // The profiles of the slot folders that the list does not name; the number taken. A folder
+    // whose player cannot join is set aside.
+    int MergeFolders(nstd::string& report);
     // The folders of the deleted profiles that the list records, where they still hold them.
     void FinishDeletions(const vorn::vector<ProfileSlot>& deleted);
-    void LoadListedProfiles(bool& rewriteList);
+    void LoadListedProfiles(bool& rewriteList, nstd::string& report);
+    // What a replacement cut short left beside the list and the players' files.
+    void ClearTemporaries();
     void ChooseCurrent();
     void AssignSlots();
     bool WriteNewProfiles(bool& currentWritten);
@@ -155,7 +169,11 @@ private:
     bool WriteProfile(UserProfile& profile);
     nstd::string ListSignature() const;
     void ReportSaveResult(bool saved);
+    // Keeps the first failure of a save for its report.
+    bool Written(bool written, const vorn::Path& file);
     void Tell(const nstd::string& text) const;
+    // A fault of the player's files: logged, kept in the error list and shown once.
+    void ReportFault(const nstd::string& text) const;
 
     UserProfile mBuiltIn;
     vorn::vector<UserProfile> mProfiles;
@@ -175,6 +193,11 @@ private:
     // touched.
     bool mFilesUsable = true;
     bool mSaveFailureShown = false;
+    // The folder and the system's reason of a save's first failure.
+    vorn::Path mFailedFolder;
+    int mSaveError = 0;
+    // The refused files told of in this run, which are not told again while they stay in place.
+    vorn::vector<nstd::string> mToldRefusals;
     bool mListFromBackup = false;
     bool mClockRunning = false;
     std::uint32_t mClock = 0; // milliseconds of the last play-time reading

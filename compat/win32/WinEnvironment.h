@@ -18,4 +18,9 @@ namespace compat {
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share; empty when there is no home.
 std::string DefaultUserDataRoot();
 
+// The user's desktop folder: $XDG_DESKTOP_DIR when it is an absolute path, else the folder that
+// XDG_DESKTOP_DIR names in the user's directories file ($XDG_CONFIG_HOME/user-dirs.dirs, else
+// ~/.config/user-dirs.dirs), else ~/Desktop; empty when there is no home.
+std::string DesktopFolder();
+
 } // namespace compat

@@ -105,6 +105,9 @@ TEST(AppMainTest, AStartOnTheFixtureRunsUntilAskedToQuit)
     EXPECT_NE(dynamic_cast<gamelib::TitleScreen*>(manager->FirstChild()), nullptr);
     EXPECT_EQ(Quodle::QuodleAppBase::sOverlayRect.mX, 4) << "the boot's completion moved the statistics box";
     EXPECT_EQ(Quodle::QuodleAppBase::sOverlayRect.mY, 4);
+    struct sigaction fileSize = {};
+    sigaction(SIGXFSZ, nullptr, &fileSize);
+    EXPECT_EQ(fileSize.sa_handler, SIG_IGN) << "a save past the file-size limit fails, the game goes on";
 
     // The start-up's singletons are made once: asking again keeps them.
     Zeth::GameCPU* processor = CommandProcessor();
@@ -125,6 +128,8 @@ TEST(AppMainTest, AStartOnTheFixtureRunsUntilAskedToQuit)
     EXPECT_EQ(GameApp::Instance(), nullptr);
     EXPECT_EQ(vorn::AppInfo::Instance(), nullptr);
     EXPECT_EQ(vorn::sound::CurrentDevice(), nullptr);
+    sigaction(SIGXFSZ, nullptr, &fileSize);
+    EXPECT_EQ(fileSize.sa_handler, SIG_DFL);
 }
 
 TEST(AppMainTest, AManifestThatDoesNotLoadEndsTheStartWithThree)

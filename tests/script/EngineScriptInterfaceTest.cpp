@@ -273,6 +273,21 @@ TEST_F(EngineScriptInterfaceTest, CopiesLandOnlyOnTheDesktop)
     EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/Game/Profiles.xml"), "players");
     unsetenv("XDG_DESKTOP_DIR");
     EXPECT_EQ(copy(root + "/Desktop/new.txt"), "false") << "the desktop is the session's, not the script's";
+
+    // Without the variable, the desktop is the folder the user's directories name, in any language.
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", (dir / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    dir.write("config/user-dirs.dirs",
+        "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    std::filesystem::create_directories(dir / "home/Schreibtisch");
+    EXPECT_EQ(copy(root + "/home/Schreibtisch/new.txt"), "true");
+    EXPECT_EQ(testing_support::TempDir::read(dir / "home/Schreibtisch/new.txt"), "copied");
+    unsetenv("XDG_CONFIG_HOME");
+    if (home.empty())
+        unsetenv("HOME");
+    else
+        setenv("HOME", home.c_str(), 1);
     vorn::vfs::DestroyMountTable();
 }
 

@@ -42,12 +42,18 @@ bool ToSystemPath(const char* path, std::string& systemPath)
 {
     if (Utf16Length(path) > kMaxPath)
         return false;
-    systemPath = path;
-    for (char& c : systemPath) {
+    systemPath = ShownPath(path);
+    return true;
+}
+
+std::string ShownPath(const char* path)
+{
+    std::string shown = path;
+    for (char& c : shown) {
         if (IsPathSeparator(c))
             c = '/';
     }
-    return true;
+    return shown;
 }
 
 nstd::string FromSystemPath(const char* systemPath)

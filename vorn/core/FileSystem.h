@@ -33,6 +33,8 @@ enum Kind {
 
 // The system's form of a program path ('/' separated); false when it is too long.
 bool ToSystemPath(const char* path, std::string& systemPath);
+// A program path as the system writes it, for messages: '/' separated, however long.
+std::string ShownPath(const char* path);
 // The program's form of a system path ('\' separated).
 nstd::string FromSystemPath(const char* systemPath);
 

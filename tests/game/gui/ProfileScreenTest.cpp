@@ -5,7 +5,10 @@
 #include "Gui/GuiNewProfile.h"
 #include "Gui/GuiProfile.h"
 
+#include "compat/win32/WinKeyboard.h"
+
 #include <filesystem>
+#include <fstream>
 
 using game_testing::MenuTest;
 
@@ -150,4 +153,83 @@ TEST_F(ProfileScreenTest, TheNameFieldTakesTheFontsLettersAndSaysWhenItIsFull)
     edit.HandleKey(8, 0);
     EXPECT_FALSE(window->NameFull());
     EXPECT_EQ(std::string(edit.mText.c_str()), "\xc3\xa9\xc3\xbc");
+}
+
+// Players taken back into the list from their folders may outnumber the window's stripes: the list
+// shows a run of them around the chosen one, the mouse wheel and the arrow keys (through the window
+// manager, to the list that has the focus) move it, and a stripe chooses the name it shows.
+TEST_F(ProfileScreenTest, PlayersBeyondTheStripesCanBeSeenChosenAndDeleted)
+{
+    for (const char* name : { "A", "B", "C", "D", "E" })
+        ASSERT_TRUE(Profiles().CreateProfile(name, true));
+    boost::intrusive_ptr<GuiProfile> screen = Open();
+    GuiList& list = *screen->List();
+    Quodle::WidgetManager& manager = *Quodle::WidgetManager::Instance();
+    auto checkedStripe = [&list] {
+        for (std::size_t i = 0; i < list.Stripes().size(); ++i) {
+            if (list.Stripes()[i]->IsChecked())
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    ASSERT_EQ(list.Size(), 5u);
+    EXPECT_EQ(screen->Selected(), "E");
+    EXPECT_EQ(list.Top(), 2) << "the current player is shown";
+    EXPECT_EQ(checkedStripe(), 2);
+
+    manager.MouseWheel(120);
+    EXPECT_EQ(list.Top(), 1);
+    EXPECT_EQ(checkedStripe(), -1) << "E is out of sight";
+    for (int i = 0; i < 3; ++i)
+        manager.MouseWheel(120);
+    EXPECT_EQ(list.Top(), 0) << "no further than the first name";
+    manager.KeyDown(VK_DOWN);
+    EXPECT_EQ(screen->Selected(), "E") << "no name below the last";
+    manager.KeyDown(VK_UP);
+    EXPECT_EQ(screen->Selected(), "D");
+    EXPECT_EQ(list.Top(), 1) << "the chosen name comes into sight";
+    manager.MouseWheel(-120);
+    manager.MouseWheel(-120);
+    EXPECT_EQ(list.Top(), 2);
+
+    list.OnCheck("0", true);
+    EXPECT_EQ(screen->Selected(), "C");
+    Click(*screen, "delete");
+    Click(dynamic_cast<GuiWidget&>(*screen->SubWindow()), "delete_ok");
+    std::vector<std::string> names;
+    for (const UserProfile& profile : Profiles().GetProfiles())
+        names.emplace_back(profile.Name.c_str());
+    EXPECT_EQ(names, (std::vector<std::string> { "A", "B", "D", "E" }));
+
+    // The list has the focus again once the question has gone.
+    EXPECT_EQ(list.Top(), 1);
+    manager.MouseWheel(120);
+    EXPECT_EQ(list.Top(), 0);
+    list.OnCheck("0", true);
+    Click(*screen, "ok");
+    EXPECT_EQ(Profiles().GetCurrentProfileName(), "A");
+}
+
+// In the game, a player's refused save goes where the run's other faults go: the error list, and one
+// box of the application's.
+TEST_F(ProfileScreenTest, ARefusedSaveIsInTheErrorListAndOneBox)
+{
+    ASSERT_TRUE(Profiles().CreateProfile("ANNA", true));
+    ASSERT_TRUE(Profiles().SaveAll(true));
+    Profiles().EditCurrentProfile().InGameTime = 7;
+    ASSERT_TRUE(Profiles().SaveAll(false));
+    const std::string file = mEnv.Path("0/Profile.xml");
+    std::string text = testing_support::TempDir::read(file);
+    text.replace(text.find("<InGameTime>7"), 13, "<InGameTime>8");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+
+    ProfileManager::Create("Profiles.xml");
+    EXPECT_EQ(Profiles().GetCurrentProfile().InGameTime, 0u) << "the save before it";
+    const std::string told
+        = "The last save of the player 'ANNA' could not be read; the game goes on from the "
+          "save before it. The file that could not be read is kept as \""
+        + file + ".corrupt\".";
+    ASSERT_EQ(mBoxes.boxes().size(), 1u);
+    EXPECT_EQ(mBoxes.boxes()[0].text, told + "\n\n\n     Continue showing errors?");
+    EXPECT_EQ(testing_support::TempDir::read(mEnv.Path("error_list.txt")), told);
 }

@@ -1,4 +1,5 @@
 #include "game/levels/LevelFixture.h"
+#include "support/MessageBoxRecorder.h"
 
 #include "Game/Container.h"
 #include "Game/Diary/Diary.h"
@@ -14,9 +15,10 @@
 
 #include "Settings/GameTunables.h"
 
-#include "vorn/core/Generator.h"
 #include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_zeth/sg/SGxNodeFindHelper.h"
+#include "vorn/core/Format.h"
+#include "vorn/core/Generator.h"
 #include "vorn/sound/AmbientTracks.h"
 
 #include <algorithm>
@@ -296,6 +298,39 @@ TEST_F(LevelTest, ALevelSurvivesASaveAndARestore)
     EXPECT_EQ(restored.orbMode->image->frontPath, restored.GetLevelFolder() + "orb_dim");
     EXPECT_EQ(restored.orbMode->image->depth, 2.5f);
     EXPECT_EQ(Object(restored, "Lamp").GetStateName(), "lit") << "the objects' progress";
+}
+
+// A hand-edited save that puts every object of a location off the screen raises one box for the
+// location, naming the objects, not one box an object; each object keeps its level's place.
+TEST_F(LevelTest, SavedPositionsThatAreNoPlaceAreToldInOneBoxForTheLocation)
+{
+    ASSERT_TRUE(Build());
+    Show();
+    const Vector3 lamp = Object(Hall(), "Lamp").GetPos();
+    Hall().SaveState(false);
+    Manager().RemoveWidget(mBoard.get());
+    LevelState& saved
+        = *ProfileManager::Instance()->EditCurrentProfile().mGameState.GetObjectState("Manor", "Hall");
+    ASSERT_GE(saved.Objs.size(), 3u);
+    for (GameObject::Progress& record : saved.Objs) {
+        record.SavePos = true;
+        record.X = 1e30f;
+    }
+
+    testing_support::MessageBoxRecorder boxes;
+    ASSERT_TRUE(Build());
+    Show();
+    std::vector<std::string> told;
+    for (const auto& box : boxes.boxes()) {
+        if (box.text.find("saved position") != std::string::npos)
+            told.push_back(box.text);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    const nstd::string count
+        = vorn::Format("Manor: the saved positions of %zu object(s) are", saved.Objs.size());
+    EXPECT_NE(told[0].find(count.c_str()), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("Hall.Lamp"), std::string::npos);
+    EXPECT_EQ(Object(Hall(), "Lamp").GetPos(), lamp);
 }
 
 TEST_F(LevelTest, ObjectRecordsFindTheirObjectsByNameWhenTheLevelGainsAnObject)

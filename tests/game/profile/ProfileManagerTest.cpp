@@ -3,18 +3,25 @@
 
 #include "Profile/ProfileDocument.h"
 #include "Profile/ProfileManager.h"
+#include "support/LogCapture.h"
 #include "support/TestClock.h"
 #include "vorn/_zeth/serial/AppProps.h"
 #include "vorn/core/Format.h"
+#include "vorn/misc/AppProps.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace profile_samples;
 namespace fs = std::filesystem;
@@ -134,7 +141,7 @@ TEST_F(ProfileManagerTest, TamperedProfilesAreMovedAsideAndNamed)
     ProfileManager& manager = Start();
     EXPECT_EQ(Names(manager), (std::vector<std::string> { "CLARA" }));
     EXPECT_EQ(mEnv.Messages(),
-        (std::vector<std::string> { "The profile(s) 'ANNA', 'BOB', are corrupted, and must be "
+        (std::vector<std::string> { "The profile(s) 'ANNA', 'BOB' are corrupted, and must be "
                                     "deleted.\nPlease create a new profile." }));
     EXPECT_TRUE(fs::exists(mEnv.Path("0.corrupt/photo_1.png")));
     EXPECT_TRUE(fs::exists(mEnv.Path("1.corrupt/Profile.xml")));
@@ -144,24 +151,97 @@ TEST_F(ProfileManagerTest, TamperedProfilesAreMovedAsideAndNamed)
     EXPECT_EQ(mEnv.Messages().size(), 1u);
 }
 
-TEST_F(ProfileManagerTest, ACutOffProfileComesBackFromItsBackup)
+// A player's file that is refused gives way to its backup, which may be far older: the player is
+// told once, naming the player, and the refused file is kept aside. The backup takes the file's
+// place, so that the next start is quiet and the next save keeps it as the backup.
+TEST_F(ProfileManagerTest, ARefusedSaveIsToldOnceAndKeptAsideAndItsBackupTakesItsPlace)
 {
-    ProfileManager& manager = StartWith({ "ANNA" });
-    manager.EditCurrentProfile().InGameTime = 100;
-    ASSERT_TRUE(manager.SaveAll(false));
-    manager.EditCurrentProfile().InGameTime = 200;
-    ASSERT_TRUE(manager.SaveAll(false));
-    fs::resize_file(mEnv.Path("0/Profile.xml"), 60);
+    struct Case {
+        const char* name;
+        const char* from; // null: the file is cut off
+        const char* to;
+    };
+    const Case cases[] = {
+        { "edited by hand", "<InGameTime>200", "<InGameTime>201" },
+        { "a value out of range", "<MusicVolume>50", "<MusicVolume>70000" },
+        { "a value of the wrong type", "<MusicVolume>50", "<MusicVolume>loud" },
+        { "not XML", "<Profile>", "<Profile" },
+        { "cut off", nullptr, nullptr },
+    };
+    // Play time counts no seconds of the test's own.
+    testing_support::TestClock clock(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(mEnv.mDir.path()))
+            fs::remove_all(entry.path());
+        mEnv.mBoxes.clear();
+        ProfileManager& manager = StartWith({ "ANNA", "BOB" });
+        manager.SelectProfile(0);
+        manager.EditCurrentProfile().InGameTime = 100;
+        ASSERT_TRUE(manager.SaveIfChanged());
+        manager.EditCurrentProfile().InGameTime = 200;
+        ASSERT_TRUE(manager.SaveIfChanged());
+        manager.SelectProfile(1);
+        ASSERT_TRUE(manager.SaveAll(true));
+        if (c.from)
+            Corrupt("0/Profile.xml", c.from, c.to);
+        else
+            fs::resize_file(mEnv.Path("0/Profile.xml"), 60);
+        const std::string refused = testing_support::TempDir::read(mEnv.Path("0/Profile.xml"));
 
-    ProfileManager& again = Start();
-    ASSERT_EQ(Names(again), (std::vector<std::string> { "ANNA" }));
-    EXPECT_EQ(again.GetCurrentProfile().InGameTime, 100u);
-    EXPECT_TRUE(mEnv.Messages().empty());
+        ProfileManager& again = Start();
+        ASSERT_EQ(Names(again), (std::vector<std::string> { "ANNA", "BOB" }));
+        EXPECT_EQ(again.GetProfiles()[0].InGameTime, 100u);
+        EXPECT_EQ(again.GetCurrentProfileName(), "BOB");
+        EXPECT_EQ(mEnv.Messages(),
+            (std::vector<std::string> {
+                "The last save of the player 'ANNA' could not be read; the game goes on "
+                "from the save before it. The file that could not be read is kept as \""
+                + mEnv.Path("0/Profile.xml.corrupt") + "\"." }));
+        EXPECT_EQ(testing_support::TempDir::read(mEnv.Path("0/Profile.xml.corrupt")), refused);
+        EXPECT_EQ(testing_support::TempDir::read(mEnv.Path("0/Profile.xml")),
+            testing_support::TempDir::read(mEnv.Path("0/Profile.xml.bak")));
+
+        // Quiet from then on; the player's next save keeps the good one as the backup.
+        ProfileManager& third = Start();
+        EXPECT_EQ(mEnv.Messages().size(), 1u);
+        third.SelectProfile(0);
+        third.EditCurrentProfile().InGameTime = 300;
+        ASSERT_TRUE(third.SaveIfChanged());
+        UserProfile backup;
+        ASSERT_TRUE(LoadProfileDocument(
+            testing_support::TempDir::read(mEnv.Path("0/Profile.xml.bak")), backup, kSalt));
+        EXPECT_EQ(backup.InGameTime, 100u);
+        EXPECT_EQ(Start().GetProfiles()[0].InGameTime, 300u);
+        EXPECT_EQ(mEnv.Messages().size(), 1u);
+    }
 }
 
-// A lost or broken list is rebuilt from the slot folders; nothing is deleted.
+// Two players whose saves are refused are told in one box, a line each.
+TEST_F(ProfileManagerTest, RefusedSavesOfTwoPlayersAreToldInOneBox)
+{
+    testing_support::TestClock clock(1000);
+    ProfileManager& manager = StartWith({ "ANNA", "BOB" });
+    for (int index : { 0, 1 }) {
+        manager.SelectProfile(index);
+        manager.EditCurrentProfile().InGameTime = 5;
+        ASSERT_TRUE(manager.SaveIfChanged());
+    }
+    for (const char* file : { "0/Profile.xml", "1/Profile.xml" })
+        Corrupt(file, "<InGameTime>5", "<InGameTime>6");
+    EXPECT_EQ(Names(Start()), (std::vector<std::string> { "ANNA", "BOB" }));
+    const std::vector<std::string> boxes = mEnv.Messages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("'ANNA'"), std::string::npos);
+    EXPECT_NE(boxes[0].find("\nThe last save of the player 'BOB'"), std::string::npos);
+    EXPECT_TRUE(fs::exists(mEnv.Path("1/Profile.xml.corrupt")));
+}
+
+// A lost or broken list is rebuilt from the slot folders, and the log says so; nothing is deleted.
 TEST_F(ProfileManagerTest, ListIsRebuiltFromTheSlotFolders)
 {
+    testing_support::LogCapture log;
+    vorn::AppInfo::Instance()->SetUserDataFolder(vorn::Path(mEnv.mDir.path().c_str(), true));
     StartWith({ "ANNA", "BOB" });
     std::ofstream(mEnv.Path("Profiles.xml"), std::ios::trunc) << "<Profiles>broken";
     fs::remove(mEnv.Path("Profiles.xml.bak"));
@@ -169,11 +249,14 @@ TEST_F(ProfileManagerTest, ListIsRebuiltFromTheSlotFolders)
     EXPECT_EQ(Names(manager), (std::vector<std::string> { "ANNA", "BOB" }));
     EXPECT_TRUE(fs::exists(mEnv.Path("Profiles.xml.corrupt")));
     EXPECT_TRUE(mEnv.Messages().empty());
+    EXPECT_NE(log.Text().find("the player list is rebuilt from the player folders"), std::string::npos);
 
     fs::remove(mEnv.Path("Profiles.xml"));
     fs::remove(mEnv.Path("Profiles.xml.bak"));
     EXPECT_EQ(Names(Start()), (std::vector<std::string> { "ANNA", "BOB" }));
     EXPECT_TRUE(fs::exists(mEnv.Path("Profiles.xml")));
+    EXPECT_NE(log.Text().find("the player list is missing; it is rebuilt from the player folders"),
+        std::string::npos);
 }
 
 TEST_F(ProfileManagerTest, AListThatNothingCanRestoreIsReportedWithTheTitle)
@@ -205,6 +288,143 @@ TEST_F(ProfileManagerTest, AnUnreadableProfileIsKeptAsItIs)
     EXPECT_TRUE(fs::is_directory(mEnv.Path("1/Profile.xml")));
     EXPECT_NE(
         testing_support::TempDir::read(mEnv.Path("Profiles.xml")).find("Name=\"BOB\""), std::string::npos);
+}
+
+// A slot folder that the list does not name and whose player cannot join the list is kept aside,
+// as a damaged listed one is: nothing of it is lost, nobody is blamed, and its slot is free again.
+TEST_F(ProfileManagerTest, AFolderThatCannotJoinTheListIsKeptAside)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> make; // folder 2
+    };
+    const Case cases[] = {
+        { "its player's name is taken",
+            [this] { fs::copy(mEnv.Path("0"), mEnv.Path("2"), fs::copy_options::recursive); } },
+        { "its file is damaged",
+            [this] {
+                fs::copy(mEnv.Path("0"), mEnv.Path("2"), fs::copy_options::recursive);
+                fs::remove(mEnv.Path("2/Profile.xml.bak"));
+                Corrupt("2/Profile.xml", "<Profile>", "<Profile");
+            } },
+        { "its file is of another version",
+            [this] {
+                fs::copy(mEnv.Path("0"), mEnv.Path("2"), fs::copy_options::recursive);
+                fs::remove(mEnv.Path("2/Profile.xml.bak"));
+                Corrupt("2/Profile.xml", "<Version>53", "<Version>60");
+            } },
+        { "it holds no player's file", [this] { std::ofstream(mEnv.Path("2/photo_1.png")) << "photo"; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(mEnv.mDir.path()))
+            fs::remove_all(entry.path());
+        StartWith({ "ANNA", "BOB" });
+        fs::create_directory(mEnv.Path("2"));
+        c.make();
+        std::vector<std::string> held;
+        for (const auto& entry : fs::directory_iterator(mEnv.Path("2")))
+            held.push_back(entry.path().filename().string());
+        std::sort(held.begin(), held.end());
+
+        ProfileManager& manager = Start();
+        EXPECT_EQ(Names(manager), (std::vector<std::string> { "ANNA", "BOB" }));
+        EXPECT_FALSE(fs::exists(mEnv.Path("2")));
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::directory_iterator(mEnv.Path("2.corrupt")))
+            kept.push_back(entry.path().filename().string());
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, held);
+        ASSERT_TRUE(manager.CreateProfile("CLARA", true));
+        ASSERT_TRUE(manager.SaveAll(true));
+        EXPECT_EQ(Slot(manager, "CLARA"), "2");
+        EXPECT_TRUE(mEnv.Messages().empty());
+    }
+}
+
+// What a save cut short leaves beside the list and the players' files goes at the next start.
+TEST_F(ProfileManagerTest, WhatASaveCutShortLeftIsClearedAtTheNextStart)
+{
+    StartWith({ "ANNA" });
+    const char* const left[]
+        = { "Profiles.xml.tmp", "Profiles.xml.bak.new", "0/Profile.xml.tmp", "0/Profile.xml.bak.new" };
+    for (const char* file : left)
+        std::ofstream(mEnv.Path(file)) << "<Profiles>cut short";
+    EXPECT_EQ(Names(Start()), (std::vector<std::string> { "ANNA" }));
+    for (const char* file : left)
+        EXPECT_FALSE(fs::exists(mEnv.Path(file))) << file;
+    EXPECT_TRUE(mEnv.Messages().empty());
+}
+
+// A save that fails says why, once, with the folder as the system writes it: a folder the game may
+// not write in is read-only, a file-size limit is told as a full disk (its signal ignored, as the
+// game does, so that the write fails instead of ending the game), anything else with the system's
+// reason. Each save runs in a child, which prints the box.
+TEST_F(ProfileManagerTest, AFailedSaveSaysWhy)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> prepare; // in the test
+        void (*inChild)();
+        const char* box; // a pattern of the box's text
+    };
+    const fs::path user = mEnv.mDir.path();
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+        | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    const Case cases[] = {
+        { "read-only folder",
+            [&] {
+                fs::permissions(user, readOnly);
+                fs::permissions(user / "0", readOnly);
+            },
+            [] {
+                // The superuser writes anywhere: the save runs as nobody.
+                if (geteuid() == 0
+                    && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0
+                        || setresuid(65534, 65534, 65534) != 0))
+                    _exit(2);
+            },
+            "Your progress could not be saved: the game's folder \"/[^\\]*/0\" is read-only\\. Please allow "
+            "the game to write there\\." },
+        { "file-size limit", [] {},
+            [] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit { 100, 100 };
+                setrlimit(RLIMIT_FSIZE, &limit);
+            },
+            "Your progress could not be saved\\. Please check that there is free space for the game's "
+            "files\\." },
+        { "a file in the folder's place",
+            [&] {
+                fs::remove_all(user / "0");
+                std::ofstream(user / "0") << "a file where the folder should be";
+            },
+            [] {}, "Your progress could not be saved into \"/[^\\]*/0\": File exists\\." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(user, fs::perms::owner_all);
+        for (const auto& entry : fs::directory_iterator(user)) {
+            fs::permissions(entry.path(), fs::perms::owner_all);
+            fs::remove_all(entry.path());
+        }
+        ProfileManager& manager = StartWith({ "ANNA" });
+        ASSERT_TRUE(manager.SaveIfChanged());
+        c.prepare();
+        EXPECT_EXIT(
+            {
+                c.inChild();
+                manager.EditCurrentProfile().mGameState.StandartScene = 3;
+                const bool saved = manager.SaveIfChanged() || manager.SaveIfChanged();
+                for (const std::string& box : mEnv.Messages())
+                    std::fprintf(stderr, "%s\n", box.c_str());
+                _exit(!saved && mEnv.Messages().size() == 1 ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), c.box);
+    }
+    fs::permissions(user, fs::perms::owner_all);
+    for (const auto& entry : fs::directory_iterator(user))
+        fs::permissions(entry.path(), fs::perms::owner_all);
 }
 
 // A list of another version is forgotten, but its folders are never taken over.
@@ -438,6 +658,8 @@ TEST_F(ProfileManagerTest, ADamagedListWithAStaleBackupKeepsEveryPlayer)
             },
             { "ANNA", "DORA" } },
     };
+    testing_support::LogCapture log;
+    vorn::AppInfo::Instance()->SetUserDataFolder(vorn::Path(mEnv.mDir.path().c_str(), true));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& entry : fs::directory_iterator(mEnv.mDir.path()))
@@ -450,6 +672,9 @@ TEST_F(ProfileManagerTest, ADamagedListWithAStaleBackupKeepsEveryPlayer)
 
         EXPECT_EQ(Names(Start()), c.players);
         EXPECT_TRUE(mEnv.Messages().empty());
+        EXPECT_NE(log.Text().find("the player list is restored from its backup " + mEnv.Path("Profiles.xml.bak")),
+            std::string::npos);
+        EXPECT_TRUE(fs::exists(mEnv.Path("Profiles.xml.corrupt"))) << "the damaged list is kept aside";
         for (const std::string& player : c.players)
             EXPECT_NE(
                 testing_support::TempDir::read(mEnv.Path("Profiles.xml")).find("Name=\"" + player + "\""),

@@ -1,4 +1,5 @@
 #include "vorn/_zeth/gui/EngineScriptInterface.h"
+#include "compat/win32/WinEnvironment.h"
 
 #include "sqwrap/ClassDef.h"
 #include "sqwrap/Overloads.h"
@@ -217,14 +218,11 @@ std::filesystem::path DiskPath(const char* path)
     return vorn::fs::ToSystemPath(path, text) ? std::filesystem::path(text) : std::filesystem::path();
 }
 
-// The desktop of the user's session: the folder the desktop names in its user directories, else
-// "Desktop" in the home folder.
+// The desktop of the user's session: the folder its user directories name, else "Desktop" in the
+// home folder.
 nstd::string GetSysDesktopPath()
 {
-    if (const char* desktop = std::getenv("XDG_DESKTOP_DIR"); desktop && desktop[0] == '/')
-        return desktop;
-    const char* home = std::getenv("HOME");
-    return home ? nstd::string(home) + "/Desktop" : nstd::string();
+    return compat::DesktopFolder().c_str();
 }
 
 // A descriptor closed when it goes.
