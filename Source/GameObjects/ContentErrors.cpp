@@ -23,8 +23,22 @@ void ReportDeveloperMessage(const char* file, int line, const nstd::string& text
     vorn::debug::Report("DBG_MSGBOX", "", false);
 }
 
+namespace {
+
+nstd::string UnreadableXmlText(const VFS::LoaderXml& loader, const nstd::string& file)
+{
+    return vorn::Format("%s\n%s: Row[%d] Col[%d]", file.c_str(), loader.GetErrorDesc(), loader.GetErrorRow(),
+        loader.GetErrorColumn());
+}
+
+} // namespace
+
 void ReportUnreadableXml(const VFS::LoaderXml& loader, const nstd::string& file)
 {
-    ShowContentError(vorn::Format("%s\n%s: Row[%d] Col[%d]", file.c_str(), loader.GetErrorDesc(),
-        loader.GetErrorRow(), loader.GetErrorColumn()));
+    ShowContentError(UnreadableXmlText(loader, file));
+}
+
+void ReportUnreadableXmlOnce(const VFS::LoaderXml& loader, const nstd::string& file)
+{
+    Quodle::ReportContentErrorOnce(UnreadableXmlText(loader, file));
 }
