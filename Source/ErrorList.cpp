@@ -47,6 +47,12 @@ void ErrorList::Report(const nstd::string& text, const nstd::string& caption)
         ShowPending(caption);
 }
 
+void ErrorList::Record(const nstd::string& text)
+{
+    std::lock_guard guard(mLock);
+    Write(text);
+}
+
 void ErrorList::ShowPending(const nstd::string& caption)
 {
     for (;;) {

@@ -24,6 +24,8 @@ public:
     void Report(const nstd::string& text, const nstd::string& caption);
     // Main thread: shows the errors that other threads reported.
     void ShowPending(const nstd::string& caption);
+    // Writes an error that was shown already (an assertion, in its own box) to the file only.
+    void Record(const nstd::string& text);
 
     bool IsShowing() const { return mShowErrors.load(); }
 

@@ -98,6 +98,11 @@ GameApp::GameApp()
     mAspectCorrected = false;
     Zeth::Generator<GameEvent_MM>::Connect(this);
     gamelib::SetCursorPanSource([] { return gGameApp ? gGameApp->GetCursorPan() : 0.0f; });
+    // An assertion shows its own box; the error list keeps it too, also once the log is full.
+    vorn::debug::AssertionListener.store(+[](const char* text) {
+        if (gGameApp)
+            gGameApp->mShared->errors.Record(text);
+    });
 }
 
 GameApp::~GameApp()
@@ -114,6 +119,8 @@ GameApp::~GameApp()
     mStrategyGuide = nullptr;
     mMenuMusic = nullptr;
     mCrossfadeGroup = nullptr;
+    if (gGameApp == this)
+        vorn::debug::AssertionListener.store(nullptr);
     mShared.reset();
     mSettings.reset();
     Zeth::AmbientTracks::Destroy();

@@ -13,6 +13,9 @@ void ShowContentError(const nstd::string& text);
 
 // A description file that does not parse: its name, the parser's reason and where it stopped.
 using Quodle::ReportUnreadableXml;
+// The same for a file read again each time it is needed (a window's description): the
+// application hears of it once a run.
+void ReportUnreadableXmlOnce(const VFS::LoaderXml& loader, const nstd::string& file);
 
 // Content that the game cannot run without: ends the game through the application's quit request.
 void RequestGameQuit();

@@ -1,16 +1,17 @@
 #include "Gui/GuiWidget.h"
 
 #include "Game/ColoredText.h"
+#include "GameObjects/ContentErrors.h"
 #include "Gui/CheckBoxButton.h"
 #include "Gui/FillingButton.h"
 #include "Gui/GuiSceneFiles.h"
 #include "Gui/GuiWidgetVisitor.h"
 #include "Gui/SliderButton.h"
+#include "vorn/_quodle/app/ContentReport.h"
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/ArchiveSection.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/sg/DrawNodeTree.h"
-#include "vorn/core/Debug.h"
 #include "vorn/misc/MathUtil.h"
 #include "vorn/vfs/Vfs.h"
 
@@ -71,6 +72,9 @@ bool GuiWidget::LoadFromXml(const nstd::string& path)
     if (!input)
         return false;
     VFS::LoaderXml archive(*input, path.c_str());
+    // What did parse is read all the same: a window keeps every control its description gives.
+    if (archive.HasError())
+        ReportUnreadableXmlOnce(archive, path);
     VFS::ArchiveSection widget(archive, "Widget");
     if (!widget)
         return true;
@@ -87,8 +91,10 @@ bool GuiWidget::LoadFromXml(const nstd::string& path)
         } else if (archive.IsSection("Message")) {
             ReadMessage(archive);
         } else if (!LoadSection(archive)) {
-            VORN_ASSERT_MSG(false, "GuiWidget: BAD SECTION");
-            return false;
+            // Skipped, and the rest is read: a window that stopped here would lack the controls
+            // after it, its way out among them.
+            Quodle::ReportContentErrorOnce(
+                path + ": GuiWidget: BAD SECTION \"" + archive.GetSectionName() + "\", skipped");
         }
     }
     return true;

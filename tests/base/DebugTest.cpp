@@ -17,7 +17,9 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace vorn::debug;
 using testing_support::MessageBoxRecorder;
@@ -67,8 +69,38 @@ TEST_F(DebugTest, MessagesReachTheLogInOrderEachOnce)
     SetLocation("b.cpp", 2);
     MessageStream() << "second " << 1.5;
     EndMessage();
-    EXPECT_EQ(logText(), "first 42second 1.5");
-    EXPECT_EQ(logText(), "first 42second 1.5");
+    EXPECT_EQ(logText(), "first 42\nsecond 1.5\n");
+    EXPECT_EQ(logText(), "first 42\nsecond 1.5\n");
+}
+
+// Writers end their lines, begin them, or do neither: each text gets a line of its own, and no
+// empty line comes of a writer that both ends its line and begins the next.
+TEST_F(DebugTest, EveryTextEndsItsLine)
+{
+    const struct {
+        std::vector<std::string> texts;
+        const char* log;
+    } cases[] = {
+        { { "Content error: a", "Content error: b" }, "Content error: a\nContent error: b\n" },
+        { { "ended\n", "\nbegun", "neither" }, "ended\nbegun\nneither\n" },
+        { { "\n\nafter an empty line", "two\nlines" }, "\nafter an empty line\ntwo\nlines\n" },
+        { { "\n", "", "kept" }, "kept\n" },
+    };
+    for (const auto& c : cases) {
+        CloseLog();
+        std::filesystem::remove(mDir / LogName());
+        OpenLog("test");
+        for (const std::string& text : c.texts)
+            VORN_LOG(text.c_str());
+        EXPECT_EQ(logText(), c.log) << c.texts.front();
+    }
+    // A message cut at its capacity loses its line end with the rest; the log gives it back.
+    CloseLog();
+    std::filesystem::remove(mDir / LogName());
+    OpenLog("test");
+    VORN_LOG(std::string(300, 'x') << "\n");
+    VORN_LOG("next");
+    EXPECT_EQ(logText(), std::string(kMessageSize, 'x') + "\nnext\n");
 }
 
 TEST_F(DebugTest, MessageIsCutAtItsCapacity)
@@ -76,7 +108,7 @@ TEST_F(DebugTest, MessageIsCutAtItsCapacity)
     SetLocation(nullptr, 0);
     MessageStream() << std::string(300, 'x') << "more";
     EXPECT_EQ(EndMessage(), kMessageSize);
-    EXPECT_EQ(logText(), std::string(kMessageSize, 'x'));
+    EXPECT_EQ(logText(), std::string(kMessageSize, 'x') + "\n");
 }
 
 TEST_F(DebugTest, LogNameGetsLogAppendedAndIsCut)
@@ -89,7 +121,7 @@ TEST_F(DebugTest, LogNameGetsLogAppendedAndIsCut)
     OpenLog(std::string(130, 'n').c_str());
     EXPECT_EQ(LogName(), std::string(123, 'n') + ".log");
     VORN_LOG("x");
-    EXPECT_EQ(logText(), "x");
+    EXPECT_EQ(logText(), "x\n");
 }
 
 TEST_F(DebugTest, ReopeningInOneRunAppends)
@@ -98,7 +130,7 @@ TEST_F(DebugTest, ReopeningInOneRunAppends)
     CloseLog();
     LogHolder holder(nullptr);
     VORN_LOG("two");
-    EXPECT_EQ(logText(), "onetwo");
+    EXPECT_EQ(logText(), "one\ntwo\n");
 }
 
 TEST(DebugLogRun, FirstOpenOfARunTruncates)
@@ -112,7 +144,7 @@ TEST(DebugLogRun, FirstOpenOfARunTruncates)
             OpenLog("fresh");
             VORN_LOG("new");
             CloseLog();
-            std::exit(TempDir::read(dir / "fresh.log") == "new" ? 0 : 1);
+            std::exit(TempDir::read(dir / "fresh.log") == "new\n" ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -128,7 +160,7 @@ TEST(DebugLogRun, ALogThatAnotherRunningProgramWritesIsAddedToNotEmptied)
             bool added = false;
             {
                 TempDir dir;
-                dir.write("shared.log", "running ");
+                dir.write("shared.log", "running\n");
                 // The running program's hold on its log.
                 const int running = ::open((dir / "shared.log").c_str(), O_WRONLY);
                 const bool held = running >= 0 && ::flock(running, LOCK_EX | LOCK_NB) == 0;
@@ -136,7 +168,7 @@ TEST(DebugLogRun, ALogThatAnotherRunningProgramWritesIsAddedToNotEmptied)
                 OpenLog("shared");
                 VORN_LOG("second");
                 CloseLog();
-                added = held && TempDir::read(dir / "shared.log") == "running second";
+                added = held && TempDir::read(dir / "shared.log") == "running\nsecond\n";
                 ::close(running);
             }
             std::exit(added ? 0 : 1);
@@ -159,10 +191,10 @@ TEST(DebugLogRun, TheWriterOfRecordAppendsBehindWhatOthersAdded)
                 FlushLog();
                 const int other = ::open((dir / "owned.log").c_str(), O_WRONLY | O_APPEND);
                 const bool refused = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0;
-                const bool wrote = ::write(other, "B", 1) == 1;
+                const bool wrote = ::write(other, "B\n", 2) == 2;
                 VORN_LOG("C");
                 CloseLog();
-                kept = refused && wrote && TempDir::read(dir / "owned.log") == "ABC";
+                kept = refused && wrote && TempDir::read(dir / "owned.log") == "A\nB\nC\n";
                 ::close(other);
             }
             std::exit(kept ? 0 : 1);
@@ -177,10 +209,10 @@ TEST(DebugLogRun, FirstMessageOpensTheDefaultLogInTheUserDataFolder)
         {
             TempDir dir;
             vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path(dir.path().c_str(), true));
-            VORN_LOG("first ");
+            VORN_LOG("first");
             VORN_LOG("second");
             FlushLog();
-            std::exit(TempDir::read(dir / "app_retail.log") == "first second" ? 0 : 1);
+            std::exit(TempDir::read(dir / "app_retail.log") == "first\nsecond\n" ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -195,7 +227,7 @@ TEST(DebugLogRun, UserDataFolderIsCreatedForTheLog)
             OpenLog("made");
             VORN_LOG("here");
             FlushLog();
-            std::exit(TempDir::read(dir / "a/b/made.log") == "here" ? 0 : 1);
+            std::exit(TempDir::read(dir / "a/b/made.log") == "here\n" ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -215,7 +247,7 @@ TEST(DebugLogRun, WithoutApplicationRecordTheLogStaysOutOfTheWorkingFolder)
             FlushLog();
             const auto beside
                 = std::filesystem::read_symlink("/proc/self/exe").parent_path() / (name + ".log");
-            const bool ok = std::filesystem::is_empty(dir.path()) && TempDir::read(beside) == "beside";
+            const bool ok = std::filesystem::is_empty(dir.path()) && TempDir::read(beside) == "beside\n";
             std::filesystem::remove(beside);
             std::exit(ok ? 0 : 1);
         },
@@ -266,7 +298,14 @@ TEST_F(DebugTest, ReportShowsAndLogsLocationExpressionAndMessage)
     EXPECT_EQ(boxes.boxes()[0].text, text);
     EXPECT_EQ(boxes.boxes()[0].caption, "Caption");
     EXPECT_EQ(boxes.boxes()[0].flags, kFlagsChoices);
-    EXPECT_EQ(logText(), "\nCaption\n----------------\n" + text + "\n----------------\n");
+    EXPECT_EQ(logText(), "\nCaption\n----------------\n" + text + "----------------\n");
+
+    // A report after a line its writer left open is set apart by an empty line all the same.
+    VORN_LOG("open");
+    FlushMessage();
+    Report("Next", "", false);
+    EXPECT_NE(logText().find("----------------\nopen\n\nNext\n----------------\nApp: "), std::string::npos)
+        << logText();
 }
 
 TEST_F(DebugTest, ReportLeavesOutWhatIsMissingAndShortensLongNames)
@@ -324,7 +363,40 @@ TEST_F(DebugTest, AssertionAnswersAndIgnoreFlag)
     EndMessage();
     AssertFailed("x", &ignored);
     EXPECT_TRUE(boxes.boxes().empty());
-    EXPECT_EQ(logText(), before + "pending");
+    EXPECT_EQ(logText(), before + "pending\n");
+}
+
+// The listener hears of each assertion shown, in one text, before its box; other reports and a
+// silenced site tell it nothing.
+TEST_F(DebugTest, AssertionsAreToldToTheListenerBeforeTheirBox)
+{
+    static std::vector<std::string> told;
+    static MessageBoxRecorder* recorder = nullptr;
+    static std::size_t boxesWhenTold = 0;
+    told.clear();
+    MessageBoxRecorder boxes(IDOK);
+    recorder = &boxes;
+    AssertionListener = +[](const char* text) {
+        told.emplace_back(text);
+        boxesWhenTold = recorder->boxes().size();
+    };
+    SetLocation("vorn/_quodle/res/XMLParser.cpp", 76);
+    MessageStream() << "UTF-16LE not supported: guis/x.xml   \n";
+    EndMessage();
+    AssertFailed("UTF-16LE not supported", nullptr);
+    EXPECT_EQ(boxesWhenTold, 0u);
+    SetLocation("a.cpp", 3);
+    AssertFailed("count > 0", nullptr);
+    std::atomic<bool> silenced { true };
+    AssertFailed("x", &silenced);
+    Report("Script Runtime Error", nullptr, false);
+    AssertionListener = nullptr;
+    AssertFailed("after", nullptr);
+    EXPECT_EQ(told,
+        (std::vector<std::string> {
+            "Assertion Failed! vorn/_quodle/res/XMLParser.cpp, line 76: UTF-16LE not supported: guis/x.xml",
+            "Assertion Failed! a.cpp, line 3: count > 0" }));
+    EXPECT_EQ(boxes.boxes().size(), 4u);
 }
 
 TEST_F(DebugTest, DeveloperModeDecidesTheChoices)
@@ -411,7 +483,7 @@ TEST_F(DebugDeathTest, PendingMessageReachesTheLogAtExit)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(TempDir::read(mDir / "test.log"), "bye");
+    EXPECT_EQ(TempDir::read(mDir / "test.log"), "bye\n");
 }
 
 // Content that makes the game log without end fills no disk: a run writes at most the limit, then
@@ -421,7 +493,7 @@ TEST_F(DebugDeathTest, ARunWritesTheLogUpToItsLimitOnly)
     GTEST_FLAG_SET(death_test_style, "fast"); // the child shares this test's folder
     EXPECT_EXIT(
         {
-            const std::string chunk(1 << 20, 'x');
+            const std::string chunk = std::string((1 << 20) - 1, 'x') + "\n";
             for (std::int64_t i = 0; i <= kLogLimit >> 20; ++i)
                 WriteLog(chunk.data(), static_cast<int>(chunk.size()));
             VORN_LOG("after");
@@ -430,7 +502,7 @@ TEST_F(DebugDeathTest, ARunWritesTheLogUpToItsLimitOnly)
         },
         ::testing::ExitedWithCode(0), "");
     const std::filesystem::path log = mDir / "test.log";
-    const std::string notice = "\n(The log is full: nothing more is written to it in this run.)\n";
+    const std::string notice = "(The log is full: nothing more is written to it in this run.)\n";
     EXPECT_EQ(std::filesystem::file_size(log), static_cast<std::uintmax_t>(kLogLimit) + notice.size());
     std::ifstream input(log, std::ios::binary);
     input.seekg(-static_cast<std::streamoff>(notice.size()), std::ios::end);

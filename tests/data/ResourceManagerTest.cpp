@@ -222,7 +222,10 @@ TEST_F(ResourceManagerTest, DuplicateIdsReplaceWithAReportUnlessWeak)
 </ResourceManifest>)"))
         << mError;
     EXPECT_EQ(String("X"), "second");
-    EXPECT_EQ(static_cast<int>(mBoxes.boxes().size()), 1);
+    ASSERT_EQ(static_cast<int>(mBoxes.boxes().size()), 1);
+    EXPECT_NE(mBoxes.boxes()[0].text.find("Duplicate resource id: X in properties\\resources.xml"),
+        std::string::npos)
+        << mBoxes.boxes()[0].text;
     // Weak records enter the index only while their group asks for it.
     EXPECT_EQ(String("W"), "<none>");
     mManager.IndexResources(*mManager.FindGroup("B"));

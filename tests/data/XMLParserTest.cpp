@@ -150,7 +150,8 @@ TEST(XMLParserTest, RefusesWhatItCannotRead)
     vorn::vfs::DestroyMountTable();
     EXPECT_EQ(Parse(std::string("\xff\xfe<\0a\0/\0>\0", 10)), "<>ERROR 1: Illegal Character");
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_NE(boxes.boxes()[0].text.find("UTF-16LE not supported"), std::string::npos);
+    EXPECT_NE(boxes.boxes()[0].text.find("UTF-16LE not supported: DOC.xml"), std::string::npos)
+        << boxes.boxes()[0].text;
 }
 
 } // namespace

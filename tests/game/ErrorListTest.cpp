@@ -3,12 +3,18 @@
 #include "support/TempDir.h"
 
 #include "ErrorList.h"
+#include "GameApp.h"
 
 #include "compat/win32/WinMessageBox.h"
+#include "vorn/_quodle/app/ContentReport.h"
+#include "vorn/core/Debug.h"
 #include "vorn/core/FileSystem.h"
+#include "vorn/misc/AppProps.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -83,4 +89,36 @@ TEST_F(ErrorListTest, WithoutAFileTheErrorsAreStillShownAndTheLogKeepsThem)
     const std::string text = log.Text();
     EXPECT_NE(text.find("shown"), std::string::npos) << text;
     EXPECT_NE(text.find("after the cancel"), std::string::npos) << "no box and no file: only the log has it";
+}
+
+// The log stops at its limit, the error list does not: an assertion and a content report met once
+// the log is full both reach the list, each on its line, and their boxes show.
+TEST(ErrorListRun, AssertionsAndContentReportsReachTheListWithTheLogFull)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child writes into this test's folder
+    testing_support::TempDir dir;
+    EXPECT_EXIT(
+        {
+            vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path(dir.path().c_str(), true));
+            vorn::debug::CloseLog();
+            vorn::debug::OpenLog("full");
+            GameApp app;
+            testing_support::MessageBoxRecorder boxes(IDOK);
+            const std::string line = std::string((1 << 20) - 1, 'x') + "\n";
+            for (std::int64_t i = 0; i <= vorn::debug::kLogLimit >> 20; ++i)
+                vorn::debug::WriteLog(line.data(), static_cast<int>(line.size()));
+            VORN_ASSERT_MSG(false, "an assertion past the log's end");
+            Quodle::ReportContentError("a content report past the log's end");
+            vorn::debug::FlushLog();
+            std::exit(boxes.boxes().size() == 2 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string list = testing_support::TempDir::read(dir / "error_list.txt");
+    EXPECT_EQ(list.rfind("Assertion Failed! tests/game/ErrorListTest.cpp, line ", 0), 0u) << list;
+    EXPECT_NE(list.find(": an assertion past the log's end\na content report past the log's end"),
+        std::string::npos)
+        << list;
+    const std::string log = testing_support::TempDir::read(dir / "full.log");
+    EXPECT_EQ(log.find("past the log's end"), std::string::npos);
+    EXPECT_TRUE(log.ends_with("(The log is full: nothing more is written to it in this run.)\n"));
 }

@@ -247,16 +247,28 @@ void WriteLog(const char* text, int length)
     }
     if (!log.open || log.full)
         return;
+    // Writers either end their lines or begin them: the log does both, so that no two texts share
+    // a line, whatever their writers did.
+    if (text[0] == '\n') {
+        ++text;
+        --length;
+        if (length == 0)
+            return;
+    }
+    const bool ended = text[length - 1] == '\n';
+    const std::int64_t size = std::int64_t { length } + (ended ? 0 : 1);
     // Whatever content makes the game log, over and over, fills no disk.
-    if (log.written + length > kLogLimit) {
-        static constexpr char kFull[] = "\n(The log is full: nothing more is written to it in this run.)\n";
+    if (log.written + size > kLogLimit) {
+        static constexpr char kFull[] = "(The log is full: nothing more is written to it in this run.)\n";
         log.file.write(kFull, sizeof kFull - 1);
         log.file.flush();
         log.full = true;
         return;
     }
     log.file.write(text, length);
-    log.written += length;
+    if (!ended)
+        log.file.put('\n');
+    log.written += size;
 }
 
 void OpenLog(const char* name)
@@ -384,11 +396,32 @@ std::string ShortenLeft(const char* text, int n)
     return std::string("...") + (text + length - n + 3);
 }
 
-int Report(const char* caption, const char* expression, bool offerChoices)
+namespace {
+
+// An assertion in one text: its source and line, and its message, or its expression when it has
+// no message.
+std::string AssertionText(const char* caption, const MessageState& state, const char* expression)
+{
+    std::string text = caption;
+    if (state.file)
+        text += std::string(" ") + ProjectRelative(state.file) + ", line " + std::to_string(state.line);
+    std::string message = state.message.text;
+    message.erase(message.find_last_not_of(" \t\r\n") + 1);
+    if (message.empty() && expression)
+        message = expression;
+    if (!message.empty())
+        text += ": " + message;
+    return text;
+}
+
+// Report, telling the listener (when there is one) of the report before its box.
+int ReportTelling(
+    const char* caption, const char* expression, bool offerChoices, AssertionListenerFn listener)
 {
     if (!caption)
         caption = "";
     FixedText<kReportSize> report;
+    std::string told;
     {
         LogState& log = Log();
         std::lock_guard guard(log.lock);
@@ -402,20 +435,33 @@ int Report(const char* caption, const char* expression, bool offerChoices)
             report.stream << "Expression: " << ShortenLeft(expression, 50) << "\n\n";
         if (EndMessage() > 0)
             report.stream << state.message.text << "   \n\n";
+        if (listener)
+            told = AssertionText(caption, state, expression);
         ResetMessage();
         int length = report.end();
 
         // The report goes into the log in one piece, so that no other thread's message falls
-        // into the middle of it.
-        WritePiece("\n", caption, "");
-        WritePiece("\n", kRule, "\n");
+        // into the middle of it; an empty line before it sets it apart.
+        WritePiece("\n\n", caption, "");
+        WritePiece("", kRule, "\n");
         WriteLog(report.text, length);
-        WritePiece("\n", kRule, "\n");
+        WritePiece("", kRule, "\n");
         FlushLog();
     }
+    if (listener)
+        listener(told.c_str());
     unsigned flags
         = MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | (offerChoices ? MB_ABORTRETRYIGNORE : MB_OK);
     return MessageBoxHook.load()(report.text, caption, flags);
+}
+
+} // namespace
+
+std::atomic<AssertionListenerFn> AssertionListener { nullptr };
+
+int Report(const char* caption, const char* expression, bool offerChoices)
+{
+    return ReportTelling(caption, expression, offerChoices, nullptr);
 }
 
 void AssertFailed(const char* expression, std::atomic<bool>* ignoreFlag)
@@ -423,7 +469,7 @@ void AssertFailed(const char* expression, std::atomic<bool>* ignoreFlag)
     if (ignoreFlag && ignoreFlag->load())
         return;
     const bool developer = gDeveloperMode.load();
-    int result = Report("Assertion Failed!", expression, developer);
+    int result = ReportTelling("Assertion Failed!", expression, developer, AssertionListener.load());
     // A player's box has one answer, OK. Malformed or hostile content reaches some of these
     // sites, and it must not end the game: the player's OK goes on, as Ignore does, and the site
     // stays silent from then on. The developer's Abort ends the process.

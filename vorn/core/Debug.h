@@ -62,7 +62,9 @@ void ResetMessage();
 // Writes the pending message into the log and resets it.
 void FlushMessage();
 
-// Appends length bytes of text to the log, opening it on first use.
+// Appends length bytes of text to the log, opening it on first use. Every text ends its line:
+// one that does not end with a line end gets one, and one that begins with a line end (written so
+// that it starts a line of its own) starts the next line without leaving an empty one.
 void WriteLog(const char* text, int length);
 // Names (when name is not null: at most 123 characters, then ".log") and opens the log; nothing
 // while a log is open. The first open of a run truncates the file, later ones append.
@@ -90,6 +92,11 @@ std::string ShortenLeft(const char* text, int n);
 // Logs and shows a report of the pending location, the expression and the pending message;
 // returns the box's result code.
 int Report(const char* caption, const char* expression, bool offerChoices);
+// Told of every assertion that is reported, before its box, in one text naming its source, line
+// and message: the game keeps these in its error list, which a full log does not stop. Any thread
+// may report; null tells no one.
+using AssertionListenerFn = void (*)(const char* text);
+extern std::atomic<AssertionListenerFn> AssertionListener;
 // Nothing when *ignoreFlag is set. Otherwise reports "Assertion Failed!"; Abort ends the process
 // with kExitCode, Ignore sets *ignoreFlag, and so does OK, the one answer outside developer mode
 // (malformed content must not end the game), which ends the process only in developer mode.

@@ -1,4 +1,5 @@
 #include "game/GameData.h"
+#include "support/LogCapture.h"
 #include "support/MessageBoxRecorder.h"
 
 #include "Gui/CheckBoxButton.h"
@@ -67,17 +68,25 @@ TEST_F(GuiWidgetTest, BuildsButtonsAndMessagesAndPassesIdsOn)
     EXPECT_EQ(mOwner.received, std::vector<std::string> { "plain" });
 }
 
-TEST_F(GuiWidgetTest, UnknownElementsMissingFilesAndEmptyDescriptions)
+// A section the window does not know is said as content, naming the file and the section, and
+// skipped: the rest of the description is read. So is a description that does not parse.
+TEST_F(GuiWidgetTest, UnknownSectionsAreSkippedMissingFilesAndEmptyDescriptions)
 {
+    testing_support::LogCapture log;
     mData.Write("guis/bad.xml", R"(<Widget><Button id="a"/><Stray/><Button id="b"/></Widget>)");
+    mData.Write("guis/cut.xml", R"(<Widget><Button id="a"/><Butt)");
     mData.Write("guis/empty.xml", R"(<Other/>)");
     mData.Mount();
     boost::intrusive_ptr<GuiWidget> window(new GuiWidget(&mOwner));
-    EXPECT_FALSE(window->LoadFromXml("guis/bad.xml"));
-    ASSERT_EQ(mBoxes.boxes().size(), 1u);
-    EXPECT_NE(mBoxes.boxes()[0].text.find("GuiWidget: BAD SECTION"), std::string::npos)
-        << mBoxes.boxes()[0].text;
-    EXPECT_EQ(window->Buttons().size(), 1u) << "reading stops at the bad element";
+    EXPECT_TRUE(window->LoadFromXml("guis/bad.xml"));
+    EXPECT_TRUE(mBoxes.boxes().empty()) << "no assertion";
+    EXPECT_EQ(window->Buttons().size(), 2u) << "the buttons after the unknown section are read";
+    EXPECT_NE(log.Text().find("Content error: guis/bad.xml: GuiWidget: BAD SECTION \"Stray\", skipped\n"),
+        std::string::npos)
+        << log.Text();
+    boost::intrusive_ptr<GuiWidget> cut(new GuiWidget(&mOwner));
+    cut->LoadFromXml("guis/cut.xml");
+    EXPECT_NE(log.Text().find("Content error: guis/cut.xml\n"), std::string::npos) << log.Text();
     EXPECT_FALSE(window->LoadFromXml("guis/missing.xml"));
     EXPECT_TRUE(window->LoadFromXml("guis/empty.xml"));
 }

@@ -79,6 +79,39 @@ TEST_F(ProfileScreenTest, AFirstRunMakesAProfileRefusesItsTwinAndDeletesIt)
     EXPECT_TRUE(mEnv.Messages().empty());
 }
 
+// A section the new-player window does not know, before its controls: said once as content naming
+// the file and the section, and skipped; the window keeps its name field, OK and Cancel, and the
+// first player is made.
+TEST_F(ProfileScreenTest, AnUnknownSectionLeavesTheNewPlayerWindowItsControls)
+{
+    std::filesystem::copy(game_testing::FixturePath("menus") / "_datadirs", mData.Dir().path(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    mData.Write("guis/profile/new_profile.xml", R"(<Widget>
+  <Banner text="WELCOME"/>
+  <Edit rect="362 300 300 40" max_chars="20" color_back="0 0 0 255" color_text="255 255 255 255"/>
+  <Button id="ok" rect="450 500 100 40"/>
+  <Button id="cancel" rect="580 500 100 40"/>
+</Widget>)");
+    mData.Mount();
+    boost::intrusive_ptr<GuiProfile> screen = Open();
+    auto* fresh = dynamic_cast<GuiNewProfile*>(screen->SubWindow());
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(fresh->Edit(), nullptr);
+    ASSERT_NE(fresh->FindButton("cancel"), nullptr);
+    ASSERT_NE(fresh->FindButton("ok"), nullptr);
+    Type(*fresh, "anna");
+    Click(*fresh, "ok");
+    EXPECT_EQ(Profiles().GetCurrentProfileName(), "anna");
+    EXPECT_EQ(mOwner.received, std::vector<std::string> { "back" });
+
+    Click(*screen, "new_player");
+    ASSERT_NE(dynamic_cast<GuiNewProfile*>(screen->SubWindow()), nullptr);
+    const std::string said = "guis/profile/new_profile.xml: GuiWidget: BAD SECTION \"Banner\", skipped";
+    EXPECT_EQ(testing_support::TempDir::read(mEnv.Path("error_list.txt")), said) << "said once, opened twice";
+    ASSERT_EQ(mBoxes.boxes().size(), 1u);
+    EXPECT_EQ(mBoxes.boxes()[0].text.rfind(said, 0), 0u) << mBoxes.boxes()[0].text;
+}
+
 TEST_F(ProfileScreenTest, NewPlayerIsDisabledWhenTheListIsFull)
 {
     for (const char* name : { "A", "B", "C" })

@@ -395,15 +395,16 @@ void ResourceManager::AddResource(ParseContext& context, std::unique_ptr<BaseRes
     BaseRes& added = *record;
     group->mResources.push_back(std::move(record));
     if (!added.mWeak)
-        Index(added, true);
+        Index(added, context.mParser);
 }
 
-void ResourceManager::Index(BaseRes& record, bool report)
+void ResourceManager::Index(BaseRes& record, const XMLParser* manifest)
 {
     BaseRes*& slot = mIds[Key(record.mId)];
     const bool aFound = slot != nullptr && slot != &record;
-    if (report)
-        VORN_ASSERT_MSG(!aFound, "Duplicate resource id: " << record.mId.c_str());
+    if (manifest)
+        VORN_ASSERT_MSG(!aFound,
+            "Duplicate resource id: " << record.mId.c_str() << " in " << manifest->GetFileName().c_str());
     slot = &record;
 }
 
@@ -411,7 +412,7 @@ void ResourceManager::IndexResources(Group& group)
 {
     for (auto& record : group.mResources) {
         if (record->mWeak)
-            Index(*record, false);
+            Index(*record, nullptr);
     }
 }
 

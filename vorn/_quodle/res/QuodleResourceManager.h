@@ -257,7 +257,8 @@ private:
     bool ParseManifest(ParseContext& context);
     bool ParseGroup(ParseContext& context);
     bool ParseInclude(ParseContext& context);
-    void Index(BaseRes& record, bool report);
+    // A duplicate id is reported with the manifest being read; a null manifest reports none.
+    void Index(BaseRes& record, const XMLParser* manifest);
 
     std::map<std::string, std::unique_ptr<Group>> mGroups;
     std::map<std::string, BaseRes*> mIds;

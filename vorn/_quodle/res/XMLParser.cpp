@@ -68,10 +68,11 @@ nstd::string DecodeEntities(const std::string& text)
     return nstd::string(decoded.c_str(), decoded.size());
 }
 
-void ReportEncoding(const char* text)
+void ReportEncoding(const char* text, const nstd::string& file)
 {
     static std::atomic<bool> ignored { false };
     vorn::debug::SetLocation(__FILE__, __LINE__);
+    vorn::debug::MessageStream() << text << ": " << file.c_str();
     vorn::debug::EndMessage();
     vorn::debug::AssertFailed(text, &ignored);
 }
@@ -121,10 +122,10 @@ bool XMLParser::OpenFile(const nstd::string& name)
     if (bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf) {
         mPos = 3;
     } else if (bytes[0] == 0xff && bytes[1] == 0xfe) {
-        ReportEncoding("UTF-16LE not supported");
+        ReportEncoding("UTF-16LE not supported", name);
         mPos = 2;
     } else if (bytes[0] == 0xfe && bytes[1] == 0xff) {
-        ReportEncoding("UTF-16BE not supported");
+        ReportEncoding("UTF-16BE not supported", name);
         mPos = 2;
     }
     return true;
