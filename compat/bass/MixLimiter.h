@@ -22,8 +22,6 @@ public:
     // Forgets any peak that is still turning the mix down.
     void Reset() { mGain = 1.0f; }
 
-    float Gain() const { return mGain; }
-
 private:
     float mGain = 1.0f;
     float mRelease; // share of the distance to 1 the gain recovers per frame

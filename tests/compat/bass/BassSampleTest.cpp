@@ -263,4 +263,9 @@ TEST_F(BassLibraryTest, OverlappingLoudSoundsAreLimitedAndQuietOnesPassUnchanged
     const Frames out = Render(4410);
     for (std::size_t i = 0; i < quiet.size(); ++i)
         ASSERT_NEAR(out[2 * i], quiet[i], 2e-4f) << i;
+    // A channel turned up as far as a volume goes gives samples beyond any number: still none
+    // reaches the output.
+    PlaySample(LoadSample(MakeWav(quiet, 44100, 1, 16)), 3e38f);
+    for (const float sample : Render(4410))
+        ASSERT_TRUE(std::isfinite(sample) && std::fabs(sample) < 0.95f) << sample;
 }
