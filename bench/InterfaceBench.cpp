@@ -213,8 +213,10 @@ void PhotoCapture(benchmark::State& state)
     Camera camera;
     Location location;
     double capturing = 0.0;
+    int taken = 0;
     for (auto _ : state) {
-        camera.photo->TakeScenePhoto(location.scene, nullptr);
+        // The album keeps one photo of a place: each round photographs another.
+        camera.photo->TakeScenePhoto(nstd::string(std::to_string(++taken).c_str()), location.scene, nullptr);
         const auto start = std::chrono::steady_clock::now();
         camera.photo->Update(0.1f);
         capturing += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();

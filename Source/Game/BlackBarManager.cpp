@@ -189,8 +189,17 @@ void BlackBarManager::SaveState(const nstd::string& location)
         return;
     saved->DialogChoiceLists = mAnswers;
     saved->DialogList.clear();
-    if (mCurrent)
-        saved->DialogList.push_back(mCurrent->Record());
+    if (mCurrent) {
+        GameEvent_Dialog shown = mCurrent->Record();
+        // A comment (a refusal, say) has been said once its line is on the screen: it is not said
+        // again when the game goes on from here, and one on its last line is over. A story's line
+        // is shown again, as the player may not have read it yet.
+        const bool comment = shown.common_dialog && !mCurrent->HasChoices();
+        if (comment)
+            ++shown.miss_the_text;
+        if (!comment || mCurrent->LineCount() > 1)
+            saved->DialogList.push_back(shown);
+    }
     Append(saved->DialogList, mQueue);
     saved->GE_Dialogs = mDelayed;
 }

@@ -508,12 +508,16 @@ void LocationBoard::TakePhoto()
     Level_Board* level = GetCurrentLevel();
     if (!gameBoard || !level || gameBoard->mPhoto.GetPhase() != Photo::kIdle)
         return;
-    PlaySoundCentred("SOUND_BUTTON_PHOTO");
+    Photo& camera = gameBoard->mPhoto;
     const PhotoEntry* target = level->GetOfferedPhoto();
+    // With nothing offered the camera takes the level as it stands, once: the album has it after.
+    if (camera.HasPhoto(target ? target->name : level->GetName()))
+        return;
+    PlaySoundCentred("SOUND_BUTTON_PHOTO");
     if (!target)
-        gameBoard->mPhoto.TakeScenePhoto(level->rootLink, nullptr);
+        camera.TakeScenePhoto(level->GetName(), level->rootLink, nullptr);
     else
-        gameBoard->mPhoto.TakeObjectPhoto(target->name, target->path);
+        camera.TakeObjectPhoto(target->name, target->path);
 }
 
 void LocationBoard::SwitchVisualMode(bool on)
@@ -651,6 +655,11 @@ void LocationBoard::OnEvent(ObjectActionEvent& event)
 
 void LocationBoard::OnEvent(GameEvent_MouseClick& event)
 {
+    // The photo card stands until a click: a release anywhere puts it away, also one on the
+    // display, the belt pack or the bars over the camera's own widget, whose clicks come here. The
+    // sequence keeps the mouse until the photo has flown, so the click does nothing more.
+    if (!event.pressed && gameBoard && gameBoard->mPhoto.GetPhase() == Photo::kShown)
+        gameBoard->mPhoto.FinishShowing();
     if (IsPaused() || !IsFirstLevel() || transition.IsRunning() || (penalty && penalty->IsFrozen())
         || (gameBoard && !gameBoard->IsInPlay())) {
         event.allowed = 0;

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -155,16 +156,16 @@ void Photo::TakeObjectPhoto(const nstd::string& name, const nstd::string& path)
     // The album keeps one photo of an object, however it comes to be asked for again.
     if (HasPhoto(name))
         return;
-    const nstd::string byName = nstd::string(PhotoSettings::kFolder) + "photos/" + name;
-    const nstd::string byPath = PhotoSettings::kFolder + path;
-    mPremadeImage = Quodle::Image::Get(byName);
-    if (!mPremadeImage && !path.empty())
-        mPremadeImage = Quodle::Image::Get(byPath);
+    const nstd::string prepared = nstd::string(PhotoSettings::kFolder) + "photos/";
+    const nstd::string places[] = { prepared + name, PhotoSettings::kFolder + path, prepared + path };
+    mPremadeImage = Quodle::Image::Get(places[0]);
+    for (std::size_t i = 1; i < std::size(places) && !mPremadeImage && !path.empty(); ++i)
+        mPremadeImage = Quodle::Image::Get(places[i]);
     if (!mPremadeImage) {
         // Every press of the camera would report it again.
         if (mMissingPictures.insert(name).second) {
-            const nstd::string text
-                = "Photo " + name + ": no picture \"" + byName + "\" nor \"" + byPath + "\"";
+            const nstd::string text = "Photo " + name + ": no picture \"" + places[0] + "\", \"" + places[1]
+                + "\" nor \"" + places[2] + "\"";
             ShowContentError(text);
             if (vorn::gDeveloperMode)
                 GAME_DEVELOPER_MESSAGE(text);
@@ -182,10 +183,12 @@ void Photo::TakeObjectPhoto(const nstd::string& name, const nstd::string& path)
     Store(*picture);
 }
 
-void Photo::TakeScenePhoto(Zeth::SGxNodePtr scene, std::shared_ptr<NodeAttachment> hide)
+void Photo::TakeScenePhoto(const nstd::string& subject, Zeth::SGxNodePtr scene, std::shared_ptr<NodeAttachment> hide)
 {
-    if (!scene)
+    // A place is kept once too, whichever way the camera comes to be pressed on it again.
+    if (!scene || HasPhoto(subject))
         return;
+    mNames.push_back(subject);
     mScene = std::move(scene);
     mHide = std::move(hide);
     mPremade = false;

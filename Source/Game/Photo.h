@@ -46,11 +46,13 @@ public:
     ~Photo();
 
     // The prepared picture of the object: "locations/!Photo/photos/" + its name, else the path its
-    // record names below "locations/!Photo/". Nothing when neither exists, which is reported once
-    // for the object, and nothing for an object already photographed.
+    // record names below "locations/!Photo/", else that path among the prepared pictures in
+    // "locations/!Photo/photos/". Nothing when none exists, which is reported once for the object,
+    // and nothing for an object already photographed.
     void TakeObjectPhoto(const nstd::string& name, const nstd::string& path);
-    // The level's scene, taken at the end of the flash with hide detached.
-    void TakeScenePhoto(Zeth::SGxNodePtr scene, std::shared_ptr<NodeAttachment> hide);
+    // The level's scene, taken at the end of the flash with hide detached, and kept in the album
+    // under the subject's name (the level's): nothing when the album has it already.
+    void TakeScenePhoto(const nstd::string& subject, Zeth::SGxNodePtr scene, std::shared_ptr<NodeAttachment> hide);
     bool HasPhoto(const nstd::string& name) const;
     void SavePhotoNames(const nstd::string& location);
     void RestorePhotos(LocationBoard* owner, const nstd::string& location);

@@ -119,7 +119,14 @@ void GameState::ResetLocationState(const nstd::string& location)
     if (Mode != kNormalPlay && Mode != kExtraPlay)
         return;
     bool normal = Mode == kNormalPlay;
-    (normal ? StandartLocation : ExtraLocation) = LocationState(location);
+    LocationState& state = normal ? StandartLocation : ExtraLocation;
+    // The photos stay in the player's album whatever is played again, and so do the names of
+    // what they show: the camera takes none of them a second time.
+    vorn::vector<nstd::string> photos;
+    if (state.Name == location)
+        photos = std::move(state.Photos);
+    state = LocationState(location);
+    state.Photos = std::move(photos);
     vorn::vector<nstd::string>& scenes = normal ? StandartScenes : ExtrScenes;
     for (auto it = scenes.begin(); it != scenes.end(); ++it) {
         if (*it == location) {

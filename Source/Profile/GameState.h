@@ -58,6 +58,7 @@ struct GameState {
     void ResetNormalPlay();
     void ResetExtraPlay();
     void Reset();
+    // The location played anew: its saved state starts over, all but the names of its photos.
     void ResetLocationState(const nstd::string& location);
 
     // The game-state part of a profile document; every element may be missing at its end.

@@ -122,6 +122,7 @@ BOOL BASS_Init(int device, DWORD, DWORD, HWND, const void*)
         std::lock_guard<std::mutex> guard(state.lock);
         state.initialised = true;
         state.outputStopped = false;
+        state.limiter.Reset();
         state.device = output;
         state.feederStop = false;
     }

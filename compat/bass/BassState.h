@@ -2,6 +2,7 @@
 
 #include "compat/bass/Bass.h"
 #include "compat/bass/Channel.h"
+#include "compat/bass/MixLimiter.h"
 #include "compat/bass/PcmData.h"
 
 #include <SDL2/SDL.h>
@@ -45,6 +46,7 @@ struct BassState {
     DWORD bufferMs = 500;
     std::map<HSAMPLE, Sample> samples;
     std::map<DWORD, Channel> channels; // sample channels and streams alike
+    MixLimiter limiter { kOutputRate };
 
     SDL_AudioDeviceID device = 0;
     std::thread feeder;

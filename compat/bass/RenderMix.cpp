@@ -17,8 +17,7 @@ void RenderMix(float* out, int frames)
     for (auto& [handle, channel] : state.channels)
         if (channel.state == Channel::State::Playing)
             channel.MixInto(out, frames);
-    for (int i = 0; i < frames * kOutputChannels; ++i)
-        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    state.limiter.Process(out, frames, kOutputChannels);
 }
 
 } // namespace compat::bass

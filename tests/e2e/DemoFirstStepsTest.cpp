@@ -1,7 +1,7 @@
 // A new player's first steps through the demo, as a curious player takes them, in one run of the
 // game: a name in accented letters, the task list opened over the tutorial's tip, two items of the
-// belt pack lifted in turn, and the shore photographed, left and found again. The test runs itself
-// a second time under xvfb-run; that run is the probe.
+// belt pack lifted in turn, and the shore photographed, left, found again and restarted. The test
+// runs itself a second time under xvfb-run; that run is the probe.
 
 #include "e2e/DemoGame.h"
 #include "support/TempDir.h"
@@ -363,19 +363,30 @@ bool Beckons(DemoGame& game, const Box& around, const Picture& atRest)
     return ::testing::AssertionSuccess();
 }
 
+// Where the camera's glow shows: a little past the button's face, up to the diary button's face at
+// its right, where the photo lands when it is put away.
+Box AroundTheCamera()
+{
+    const Box button = ButtonRect("guis/game_gui/game_gui.xml", "photo");
+    const Box diary = ButtonRect("guis/game_gui/game_gui.xml", "diary");
+    const int left = button.x - button.w * 2 / 3;
+    const int right = std::min(left + button.w * 4 / 3, diary.x - diary.w / 2);
+    return Inside(left, button.y - button.h * 2 / 3, right - left, button.h * 4 / 3);
+}
+
+Checkpoint TheCamera(const Box& around)
+{
+    return { "camera", around.x & ~1, around.y & ~1, around.w & ~1, around.h & ~1, 0 };
+}
+
 // On the shore, whose tower waits to be photographed: the camera beckons, takes the photo and rests;
 // back on the shore after the main menu, it rests, and a click on it takes no photo of the tower
 // again (a camera with nothing asked of it photographs the level as it stands).
 void TheShorePhotographedOnce(DemoGame& game)
 {
     const Box button = ButtonRect("guis/game_gui/game_gui.xml", "photo");
-    // The glow reaches a little past the button's face, up to the diary button's face at its right,
-    // where the photo lands when it is put away.
-    const Box diary = ButtonRect("guis/game_gui/game_gui.xml", "diary");
-    const int left = button.x - button.w * 2 / 3;
-    const int right = std::min(left + button.w * 4 / 3, diary.x - diary.w / 2);
-    const Box around = Inside(left, button.y - button.h * 2 / 3, right - left, button.h * 4 / 3);
-    const Checkpoint camera { "camera", around.x & ~1, around.y & ~1, around.w & ~1, around.h & ~1, 0 };
+    const Box around = AroundTheCamera();
+    const Checkpoint camera = TheCamera(around);
     game.Park();
     const Picture shore = game.Screen();
     ASSERT_TRUE(Beckons(game, around, shore)) << "the camera does not ask for the shore\n" << game.Report();
@@ -406,6 +417,30 @@ void TheShorePhotographedOnce(DemoGame& game)
     ASSERT_TRUE(PutThePhotoAway(game, shore));
 }
 
+// The shore is in the album already: a second click of the camera there adds nothing. The game
+// menu's "Restart Location" plays the shore from its start, but the album keeps its photos: the
+// camera rests, as the tower is photographed.
+void TheShoreRestartedWithItsPhotosKept(DemoGame& game)
+{
+    const Box button = ButtonRect("guis/game_gui/game_gui.xml", "photo");
+    const Box around = AroundTheCamera();
+    const std::multiset<std::string> album = PhotoFiles(game.PlayerFolder());
+    game.Click({ button.x, button.y });
+    game.Park();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    game.Settle(kWholeScreen, std::chrono::seconds(20));
+    EXPECT_EQ(PhotoFiles(game.PlayerFolder()), album) << "the shore photographed twice\n" << game.Report();
+
+    game.Click(Button("guis/game_gui/game_gui.xml", "menu"));
+    ASSERT_TRUE(game.Reach(kGameMenu));
+    game.Click(Button("guis/game_menu/game_menu.xml", "reset location"));
+    game.Click(Button("guis/dialog_windows/restart_location.xml", "restart_location_ok"));
+    ASSERT_TRUE(game.See(kShore));
+    game.Settle(TheCamera(around), std::chrono::seconds(20), 0.0);
+    EXPECT_FALSE(Beckons(game, around, game.Screen())) << "the camera asks for the tower again\n" << game.Report();
+    EXPECT_EQ(PhotoFiles(game.PlayerFolder()), album);
+}
+
 void FirstStepsOfAnAccentedPlayer()
 {
     testing_support::TempDir user;
@@ -430,6 +465,7 @@ void FirstStepsOfAnAccentedPlayer()
     ASSERT_TRUE(game.Reach(kShore, [&] { game.Click(plate); }));
 
     ASSERT_NO_FATAL_FAILURE(TheShorePhotographedOnce(game));
+    ASSERT_NO_FATAL_FAILURE(TheShoreRestartedWithItsPhotosKept(game));
     // The hook takes the little key off the buoy; the key under the boat is picked up.
     for (const char* step : { "click Shore.Hook", "click Shore.Buoy", "wait 2", "click Shore.BoatKey" })
         ASSERT_TRUE(PlayStep(game, step));

@@ -18,6 +18,7 @@
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/sg/DrawNodeTree.h"
+#include "vorn/_zeth/sg/SGxNodeFindHelper.h"
 #include "vorn/_zeth/sg/SGxSprite.h"
 #include "vorn/core/Debug.h"
 #include "vorn/core/Format.h"
@@ -52,6 +53,17 @@ int TurnWay(const nstd::string& command)
 bool HasName(const vorn::vector<nstd::string>& names, const nstd::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Takes what the path names out of the drawing: what the name holds is emptied.
+void TakeOff(Zeth::SGxNode& root, const nstd::string& path)
+{
+    const char* rest = path.c_str();
+    Zeth::SGxNode* node = Zeth::FindNodeByPath(root, rest);
+    if (auto* link = dynamic_cast<Zeth::SGxLink*>(node))
+        link->child = nullptr;
+    else if (auto* group = dynamic_cast<Zeth::SGxVecGroup*>(node))
+        group->RemoveAllChildren();
 }
 
 // A rectangle written as its centre and size.
@@ -343,19 +355,26 @@ vorn::vector<PagePtr> Diary::SectionPages()
     return pages;
 }
 
-// The thumbnails fill the album page's frames in order, a new page when one is full. Before the
-// first photograph the album shows one page of empty frames.
+// The thumbnails fill the album page's frames in order, a new page when one is full; a page holds
+// no empty frame (the page object names its frames "frames/photo_A", "frames/photo_B" and on, and
+// those left without a photo are taken off). Before the first photograph the album has one page.
 void Diary::AddAlbumPages(vorn::vector<PagePtr>& pages)
 {
     if (mThumbnails.empty() || !mPhoto)
         return;
-    const Zeth::SGxNodePtr album
-        = LoadTextedObject(nstd::string(kDiaryFolder) + "photoalbum_page.obj.xml", mStrings.get());
     boost::intrusive_ptr<Zeth::SGxVecGroup> group(new Zeth::SGxVecGroup);
     vorn::vector<PhotoAlbumPage::Photo> photos;
     const auto finish = [&] {
-        if (album)
+        // Each page has an album page object of its own, whose empty frames it takes off.
+        if (const Zeth::SGxNodePtr album
+            = LoadTextedObject(nstd::string(kDiaryFolder) + "photoalbum_page.obj.xml", mStrings.get())) {
+            for (std::size_t frame = photos.size(); frame < mThumbnails.size() && 'A' + frame <= 'Z'; ++frame) {
+                nstd::string path = "frames/photo_";
+                path += static_cast<char>('A' + frame);
+                TakeOff(*album, path);
+            }
             group->AddChild(album);
+        }
         pages.push_back(new PhotoAlbumPage(group, photos));
         group = new Zeth::SGxVecGroup;
         photos.clear();

@@ -208,3 +208,64 @@ TEST_F(BassLibraryTest, FreeingASampleEndsItsChannels)
     EXPECT_EQ(Rms(Render(1000), 0, 0, 1000), 0.0f);
     EXPECT_FALSE(BASS_SampleFree(sample));
 }
+
+// Sounds that overlap add up past full scale: the mix is turned down as a whole, its waves keep
+// their shape (the output stays in one proportion to the plain sum, where clipping would flatten
+// the tops only), no sample reaches full scale, and a quiet mix, even one right after a loud one
+// has faded, passes as it is.
+TEST_F(BassLibraryTest, OverlappingLoudSoundsAreLimitedAndQuietOnesPassUnchanged)
+{
+    const struct {
+        std::vector<double> tones; // one sound of a second at kAmplitude each, started together
+        float volume;
+        bool limited;
+    } cases[] = {
+        { { 441 }, 1.0f, false },
+        { { 441, 551.25, 661.5 }, 0.6f, false },
+        { { 441, 441 }, 1.0f, true },
+        { { 441, 551.25, 661.5 }, 1.0f, true },
+    };
+    for (const auto& c : cases) {
+        const std::string row = std::to_string(c.tones.size()) + " at " + std::to_string(c.volume);
+        Frames sum(44100 * 2, 0.0f);
+        for (const double hz : c.tones) {
+            const Frames tone = Sine(44100, 1, hz, kAmplitude, 1.0);
+            PlaySample(LoadSample(MakeWav(tone, 44100, 1, 16)), c.volume);
+            for (std::size_t i = 0; i < tone.size(); ++i) {
+                sum[2 * i] += tone[i] * c.volume;
+                sum[2 * i + 1] += tone[i] * c.volume;
+            }
+        }
+        const Frames out = Render(44100);
+        float peak = 0.0f;
+        float lowest = 2.0f;
+        float highest = 0.0f;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            peak = std::max(peak, std::fabs(out[i]));
+            if (!c.limited) {
+                ASSERT_NEAR(out[i], sum[i], 2e-4f) << row << " at " << i;
+            } else if (i >= 2 * 4410 && std::fabs(sum[i]) > 0.3f) {
+                // Past the first tenth of a second the turning down has settled.
+                lowest = std::min(lowest, out[i] / sum[i]);
+                highest = std::max(highest, out[i] / sum[i]);
+            }
+        }
+        EXPECT_LT(peak, 0.95f) << row;
+        if (c.limited) {
+            EXPECT_GT(lowest, 0.5f) << row << ": turned down too far";
+            EXPECT_LT(highest - lowest, 0.04f) << row << ": the waves lose their shape";
+        }
+    }
+    // The gain comes back once the loud sounds are over.
+    Render(44100);
+    const Frames quiet = Sine(44100, 1, 441, kAmplitude, 0.1);
+    PlaySample(LoadSample(MakeWav(quiet, 44100, 1, 16)));
+    const Frames out = Render(4410);
+    for (std::size_t i = 0; i < quiet.size(); ++i)
+        ASSERT_NEAR(out[2 * i], quiet[i], 2e-4f) << i;
+    // A channel turned up as far as a volume goes gives samples beyond any number: still none
+    // reaches the output.
+    PlaySample(LoadSample(MakeWav(quiet, 44100, 1, 16)), 3e38f);
+    for (const float sample : Render(4410))
+        ASSERT_TRUE(std::isfinite(sample) && std::fabs(sample) < 0.95f) << sample;
+}

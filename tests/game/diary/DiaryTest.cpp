@@ -13,6 +13,8 @@
 #include "Profile/ProfileManager.h"
 
 #include "vorn/_zeth/anim/AnimaClock.h"
+#include "vorn/_zeth/sg/SGxNodeFindHelper.h"
+#include "vorn/_zeth/sg/SGxVecGroup.h"
 #include "vorn/core/Generator.h"
 #include "vorn/vfs/Vfs.h"
 
@@ -373,8 +375,18 @@ protected:
     testing_support::TempDir mUser;
 };
 
-// The album takes photos until the first number without a thumbnail, two to a page. The player's
-// folder may hold a "j" in its name: a photo is a picture all the same.
+// Whether the frame of that name still holds its picture on an album page.
+bool HasFrame(const Page& page, const char* frame)
+{
+    const std::string path = std::string("frames/") + frame;
+    const char* rest = path.c_str();
+    const auto* group = dynamic_cast<const Zeth::SGxVecGroup*>(Zeth::FindNodeByPath(*page.Object(), rest));
+    return group && !group->Children().empty();
+}
+
+// The album takes photos until the first number without a thumbnail, two to a page, and a page
+// holds no empty frame. The player's folder may hold a "j" in its name: a photo is a picture all
+// the same.
 TEST_F(DiaryFilesTest, TheAlbumIsBuiltFromThePhotoFiles)
 {
     mPhotos.photoFolder = vorn::Path((mUser.path() / "projects").string().c_str(), true);
@@ -392,6 +404,10 @@ TEST_F(DiaryFilesTest, TheAlbumIsBuiltFromThePhotoFiles)
     EXPECT_EQ(first->Photos().size(), 2u);
     ASSERT_EQ(second->Photos().size(), 1u) << "photo 4 is missing, so photo 5 is not shown";
     EXPECT_EQ(second->Photos()[0].rect, (Quodle::TRect<int> { -140, -80, 80, 60 }));
+    EXPECT_TRUE(HasFrame(*first, "photo_A"));
+    EXPECT_TRUE(HasFrame(*first, "photo_B"));
+    EXPECT_TRUE(HasFrame(*second, "photo_A"));
+    EXPECT_FALSE(HasFrame(*second, "photo_B")) << "the frame beside the last photo stays empty";
 
     // The first frame lies 100 left and 50 above the page's centre (200, 300).
     mDiary->LeftPage().MouseDown(120 - 10, 250, 0, 1);
@@ -421,7 +437,7 @@ TEST_F(DiaryFilesTest, AMissingOrBrokenDescriptionGivesAnEmptyDiary)
 }
 
 // A spread whose right half has no page of its own shows the section's empty page there, which
-// tells what will appear; the album shows its empty frames before the first photograph.
+// tells what will appear; the album has its page before the first photograph.
 TEST_F(DiaryFilesTest, EmptyPagesCompleteTheLastSpread)
 {
     mUser.write("locations/!Diary/Diary.xml", R"(<Diary fade_time="0">
@@ -446,7 +462,7 @@ TEST_F(DiaryFilesTest, EmptyPagesCompleteTheLastSpread)
     EXPECT_EQ(Shown(), "_story.first|-") << "the story pages name no empty page";
     mDiary->OnCommand("PhotoAlbum");
     const auto* album = dynamic_cast<const PhotoAlbumPage*>(mDiary->LeftPage().GetPage().get());
-    ASSERT_NE(album, nullptr) << "the album's frames before its first photograph";
+    ASSERT_NE(album, nullptr) << "the album's page before its first photograph";
     EXPECT_TRUE(album->Photos().empty());
     EXPECT_EQ(Shown(), "|more_photos.obj");
     mManager.RemoveWidget(mDiary.get());

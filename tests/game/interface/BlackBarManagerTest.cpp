@@ -39,6 +39,7 @@ protected:
   </ChoiceList>
 </Dialog>)");
         Write("dialogs/other.xml", R"(<Dialog><Text id="O1"/><Text id="O2"/></Dialog>)");
+        Write("dialogs/refusal.xml", R"(<Dialog><Text id="O1"/></Dialog>)");
         Write("strings/Dialogs/Location_Forest.str.xml", R"(<StringTable>
   <String id="L1" text="AB VA BAB AVA"/>
   <String id="L2" text="BAB"/>
@@ -248,6 +249,39 @@ TEST_F(BlackBarManagerTest, SavedAtTheThirdLineItReopensThere)
     EXPECT_EQ(again.Current()->FirstLine().id, "L3");
     again.OnClick(true);
     EXPECT_EQ(Finished(), (Ids { "L1", "L2", "L3", "L4", "O1", "O2" }));
+}
+
+// A comment on the screen when the game is saved (a quit) has been said: it does not come back
+// when the game goes on, and one of two lines goes on at its second; a story's line comes back.
+TEST_F(BlackBarManagerTest, ACommentOnTheScreenIsSaidOnceAcrossAQuit)
+{
+    const struct {
+        const char* path;
+        bool common;
+        const char* lineAfter; // "" when nothing is shown again
+    } cases[] = {
+        { "dialogs/refusal.xml", true, "" },
+        { "dialogs/other.xml", true, "O2" },
+        { "dialogs/other.xml", false, "O1" },
+    };
+    for (const auto& c : cases) {
+        {
+            BlackBarManager bar;
+            bar.LoadLocationDialogs("Forest");
+            GameEvent_Dialog request;
+            request.path = c.path;
+            request.common_dialog = c.common;
+            bar.Request(request);
+            ASSERT_TRUE(bar.Current()) << c.path;
+            bar.SaveState("Forest");
+        }
+        BlackBarManager again;
+        again.LoadLocationDialogs("Forest");
+        EXPECT_EQ(again.IsBusy(), *c.lineAfter != 0) << c.path << " " << c.common;
+        again.Step(0.0f);
+        EXPECT_EQ(again.Current() ? std::string(again.Current()->FirstLine().id.c_str()) : "", c.lineAfter)
+            << c.path << " " << c.common;
+    }
 }
 
 TEST_F(BlackBarManagerTest, DialogLineWithChoices)

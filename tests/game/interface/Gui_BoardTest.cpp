@@ -203,6 +203,33 @@ TEST_F(Gui_BoardTest, ButtonsAreRoutedToTheirBoards)
     EXPECT_EQ(hidden, (std::map<std::string, int> { { "help", 1 }, { "hint", 1 }, { "skip_puzzle", 1 } }));
 }
 
+// The photo card stands until a click puts it away, also a click on a button of the display over
+// the level; the photo then flies to the album, and the next click on the button does what it does.
+TEST_F(Gui_BoardTest, AClickOnAButtonPutsThePhotoCardAway)
+{
+    Build();
+    Photo& camera = mBoard->mPhoto;
+    Quodle::WidgetManager& manager = *Quodle::WidgetManager::Instance();
+    // The level takes part once it has been drawn, the board's clicks once it has faded in.
+    Quodle::Graphics g;
+    manager.DrawScreen(g);
+    mBoard->mFadeInTime = mBoard->mFadeInDuration;
+    Hud().OnButton("photo");
+    Seconds(1.0f);
+    ASSERT_EQ(camera.GetPhase(), Photo::kShown);
+    const GuiNodeButton& diary = Button("diary");
+    const int x = diary.mX + diary.mWidth / 2;
+    const int y = diary.mY + diary.mHeight / 2;
+    manager.MouseDown(x, y, 1);
+    manager.MouseUp(x, y, 1);
+    EXPECT_EQ(camera.GetPhase(), Photo::kFlying);
+    Seconds(1.0f);
+    ASSERT_EQ(camera.GetPhase(), Photo::kIdle);
+    manager.MouseDown(x, y, 1);
+    manager.MouseUp(x, y, 1);
+    EXPECT_TRUE(mBoard->IsDiaryShown());
+}
+
 TEST_F(Gui_BoardTest, HintFillAndHiddenButtonsAreSaved)
 {
     Build();

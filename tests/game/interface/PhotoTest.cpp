@@ -110,7 +110,7 @@ TEST_F(PhotoTest, ASceneCaptureWritesThePhotoAndItsThumbnail)
     PhotoWatch watch(*overlay, cursor);
     game_testing::EventRecorderOf<GameEvent_setPhoto> offers;
 
-    photo.TakeScenePhoto(Scene(), std::make_shared<NodeAttachment>(overlay, cursor));
+    photo.TakeScenePhoto("Hall", Scene(), std::make_shared<NodeAttachment>(overlay, cursor));
     EXPECT_EQ(photo.GetPhase(), Photo::kFlashIn);
     EXPECT_TRUE(photo.Resident().IsPointVisible(5, 5));
     photo.Update(0.05f);
@@ -143,10 +143,15 @@ TEST_F(PhotoTest, ASceneCaptureWritesThePhotoAndItsThumbnail)
     EXPECT_EQ(photo.GetPhase(), Photo::kIdle);
     EXPECT_FALSE(photo.Resident().IsPointVisible(5, 5));
 
-    // A second photo takes the next number; a restart finds both.
-    photo.TakeScenePhoto(Scene(), nullptr);
+    // The same place again is in the album already; another place takes the next number, and a
+    // restart finds both.
+    photo.TakeScenePhoto("Hall", Scene(), nullptr);
+    EXPECT_EQ(photo.GetPhase(), Photo::kIdle);
+    photo.TakeScenePhoto("Cellar", Scene(), nullptr);
     photo.Update(0.1f);
     EXPECT_TRUE(fs::exists(SystemPath(folder / "thumbs" / "photo_2.png")));
+    EXPECT_FALSE(fs::exists(SystemPath(folder / "thumbs" / "photo_3.png")));
+    EXPECT_EQ(game_testing::Texts(photo.Names()), (std::vector<std::string> { "Hall", "Cellar" }));
     Photo again(settings);
     again.RestorePhotos(nullptr, "Forest");
     EXPECT_EQ(again.NumbersInUse(), (std::set<std::int32_t> { 1, 2 }));
@@ -191,7 +196,8 @@ TEST_F(PhotoTest, PreparedPicturesAndTheirNames)
     {
         testing_support::MessageBoxRecorder boxes(IDOK);
         Photo photo(settings);
-        // The picture is looked for by the object's name, then by its record's path.
+        // The picture is looked for by the object's name, then by its record's path, below the
+        // camera's folder and among its prepared pictures.
         const struct {
             const char* name;
             const char* path;
@@ -202,6 +208,7 @@ TEST_F(PhotoTest, PreparedPicturesAndTheirNames)
             { "Hall.Vase", "photos/Vase", true },
             { "Vase", "photos/Elsewhere", true },
             { "Hall.Cup", "photos\\Vase", true },
+            { "Pond.Heron", "Vase", true },
         };
         for (const auto& take : takes) {
             photo.TakeObjectPhoto(take.name, take.path);
@@ -209,11 +216,11 @@ TEST_F(PhotoTest, PreparedPicturesAndTheirNames)
                 << take.name << " " << take.path;
             EXPECT_EQ(photo.HasPhoto(take.name), take.found) << take.name;
         }
-        // Reported once, naming both places.
+        // Reported once, naming every place.
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_NE(
-            boxes.boxes()[0].text.find("Photo Missing: no picture \"locations/!Photo/photos/Missing\" nor "
-                                       "\"locations/!Photo/photos/Lost\""),
+            boxes.boxes()[0].text.find("Photo Missing: no picture \"locations/!Photo/photos/Missing\", "
+                                       "\"locations/!Photo/photos/Lost\" nor \"locations/!Photo/photos/photos/Lost\""),
             std::string::npos)
             << boxes.boxes()[0].text;
         photo.SavePhotoNames("Forest");
@@ -222,7 +229,7 @@ TEST_F(PhotoTest, PreparedPicturesAndTheirNames)
     photo.RestorePhotos(nullptr, "Forest");
     EXPECT_TRUE(photo.HasPhoto("Vase"));
     EXPECT_TRUE(photo.HasPhoto("Hall.Vase"));
-    EXPECT_EQ(photo.NumbersInUse(), (std::set<std::int32_t> { 1, 2, 3 }));
+    EXPECT_EQ(photo.NumbersInUse(), (std::set<std::int32_t> { 1, 2, 3, 4 }));
 }
 
 TEST_F(PhotoTest, AnObjectHasOnePhotoInTheAlbumEvenWhenItsNameWasSavedTwice)

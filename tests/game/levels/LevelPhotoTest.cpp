@@ -40,14 +40,18 @@ protected:
         Show();
         SkipFadeIn();
     }
-    // The player leaves the location with the game saved and comes back to it; the location's
-    // saved state counts as read from the player's file when resumed.
-    void Reenter(bool resumed)
+    enum class Again { kEntered, kResumed, kRestarted };
+    // The player leaves the location with the game saved and comes back to it: the location's
+    // saved state counts as read from the player's file when resumed, and starts over (as the
+    // game menu's "Restart Location" has it) when restarted.
+    void Reenter(Again how)
     {
         mBoard->SaveProgress(true);
         Manager().RemoveAllWidgets(false, true);
         mBoard.reset();
-        Saved().Valid = resumed;
+        Saved().Valid = how == Again::kResumed;
+        if (how == Again::kRestarted)
+            ProfileManager::Instance()->ResetLocationState("Manor");
         ASSERT_TRUE(Build());
         Show();
     }
@@ -133,9 +137,16 @@ TEST_F(LevelPhotoTest, ThePlayerPhotographsTheOfferedLampWithTheCameraButton)
     Update(0.6f);
     EXPECT_EQ(camera.GetPhase(), Photo::kIdle);
 
-    // With nothing offered the camera takes the level as it stands.
+    // With nothing offered the camera takes the level as it stands, once.
     mBoard->mGuiBoard->OnButton("photo");
     EXPECT_EQ(camera.GetPhase(), Photo::kFlashIn);
+    Update(0.2f);
+    Update(0.35f);
+    Click(512, 384);
+    Update(0.6f);
+    mBoard->mGuiBoard->OnButton("photo");
+    EXPECT_EQ(camera.GetPhase(), Photo::kIdle) << "the album has the hall already";
+    EXPECT_EQ(Texts(camera.Names()), (std::vector<std::string> { "Hall.Lamp", "Hall" }));
 }
 
 TEST_F(LevelPhotoTest, APhotographedObjectIsNeverOfferedOrTakenAgain)
@@ -155,14 +166,19 @@ TEST_F(LevelPhotoTest, APhotographedObjectIsNeverOfferedOrTakenAgain)
     EXPECT_EQ(camera->GetPhase(), Photo::kIdle);
     EXPECT_EQ(Texts(camera->Names()), (std::vector<std::string> { "Hall.Lamp" }));
 
-    // Entering the hall anew runs its offer again; resuming a saved game restores the offer.
-    for (const bool resumed : { false, true }) {
+    // Entering the hall anew runs its offer again; resuming a saved game restores the offer; a
+    // restart of the location plays it from its start, but the album keeps its photos.
+    for (const Again how : { Again::kEntered, Again::kResumed, Again::kRestarted }) {
+        const int row = static_cast<int>(how);
         game_testing::EventRecorderOf<GameEvent_Button> buttons;
-        Reenter(resumed);
+        Reenter(how);
         camera = &mBoard->mPhoto;
-        EXPECT_EQ(Hall().GetPhotoTarget(), "") << resumed;
-        EXPECT_EQ(States(buttons), (std::vector<std::string> { "no_need" })) << resumed;
-        EXPECT_EQ(Texts(camera->Names()), (std::vector<std::string> { "Hall.Lamp" })) << resumed;
+        EXPECT_EQ(Hall().GetPhotoTarget(), "") << row;
+        EXPECT_EQ(States(buttons), (std::vector<std::string> { "no_need" })) << row;
+        EXPECT_EQ(Texts(camera->Names()), (std::vector<std::string> { "Hall.Lamp" })) << row;
+        if (how == Again::kRestarted) {
+            EXPECT_FALSE(Object("Key").IsFinished()) << "the restart plays the location from its start";
+        }
     }
 }
 

@@ -9,6 +9,10 @@
 #include "vorn/_zeth/anim/AnimaControl.h"
 #include "vorn/_zeth/sg/SGxAnimaControl.h"
 #include "vorn/_zeth/sg/SGxNodeFindHelper.h"
+#include "vorn/_zeth/sg/DrawSortVisitor.h"
+#include "vorn/sound/Device.h"
+#include "vorn/sound/InstanceList.h"
+#include "vorn/sound/SoundRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +128,52 @@ TEST_F(PenaltyTest, TheFreezePlaysTheSceneForwardAndItsEndBackward)
     EXPECT_TRUE(mPenalty->IsShowing()) << "the plate fades out after the freeze";
     anima.Stop();
     EXPECT_FALSE(mPenalty->IsShowing());
+}
+
+// The sound that the scene names starts with its animation: as the freeze starts, once, and not
+// before any freeze.
+TEST_F(PenaltyTest, TheFreezeSoundsWhatItsSceneNames)
+{
+    ASSERT_TRUE(vorn::sound::StartDevice(nullptr, nullptr));
+    game_testing::GameData data;
+    data.Write("objs/Penalty/fade.xml",
+        "<Anima.Container><Anima.Container><Anima.Control><Clamp>Const , Const</Clamp><Range>0 , 0.4</Range>"
+        "</Anima.Control><Animas><Anima slot='./Knock/PlayControl'><TypeId>AnimaPlayable.KeyFramed</TypeId>"
+        "<Clamp>Const , Const</Clamp><Range>0 , 0.4</Range><KeyFrames><Keys>( 0 , play ) , ( 0.4 , play ) , (</Keys>"
+        "</KeyFrames></Anima></Animas>"
+        "</Anima.Container></Anima.Container>");
+    data.Write(Penalty::kScenePath,
+        "<Object><SceneGraph><Resources><Sound id='KNOCK' path='knock'/></Resources><Group>"
+        "<SoundSource name='Knock' id='KNOCK'/><AnimaCtrl name='anim_penalty' path='fade' slot='Group'/>"
+        "</Group></SceneGraph></Object>");
+    data.Mount();
+    testing_support::TestClock clock(100);
+    mPenalty->SetEnabled(false);
+    mPenalty->missLimit = 1;
+    mPenalty->SetEnabled(true);
+    ASSERT_TRUE(mPenalty->scene);
+    // The location board draws the scene while it shows, which moves its animation and sounds.
+    const auto draw = [&](float seconds) {
+        clock.Advance(static_cast<std::uint32_t>(seconds * 1000.0f));
+        Zeth::UpdateAnimaClock();
+        Zeth::DrawSortVisitor visitor;
+        visitor.Begin(seconds, Zeth::SpriteDrawParams {});
+        mPenalty->scene->accept(visitor);
+        visitor.Reset();
+        int knocks = 0;
+        vorn::sound::UpdateInstances();
+        vorn::sound::VisitInstances([&](vorn::sound::SoundInstance& instance) {
+            knocks += std::string(instance.PlayedSound().Name().c_str()).find("knock") != std::string::npos;
+        });
+        return knocks;
+    };
+    EXPECT_EQ(draw(0.05f), 0) << "loading sounds nothing";
+    ASSERT_TRUE(mPenalty->OnMissedClick());
+    EXPECT_EQ(draw(0.05f), 1);
+    EXPECT_EQ(draw(0.05f), 1) << "one knock, not one a frame";
+    vorn::sound::StopDevice();
+    vorn::sound::UpdateInstances();
+    vorn::sound::ClearSounds();
 }
 
 // Read ahead where the location is built: the first switch on reads no file, a later one reads

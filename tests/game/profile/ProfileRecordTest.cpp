@@ -262,7 +262,8 @@ TEST(GameStateTest, LocationRecordsFollowTheMode)
     EXPECT_EQ(state.StandartScene, 2);
 }
 
-TEST(GameStateTest, ResetLocationStateForgetsTheLocationOfTheMode)
+// The photos stay in the album: the names of what they show stay with the location.
+TEST(GameStateTest, ResetLocationStateForgetsTheLocationOfTheModeButItsPhotos)
 {
     GameState state;
     state.Mode = GameState::kExtraPlay;
@@ -271,13 +272,19 @@ TEST(GameStateTest, ResetLocationStateForgetsTheLocationOfTheMode)
     state.DiaryPages_CE.push_back(DiaryPageRecord { "p2", {} });
     state.PlayedParallaxes.push_back("PX");
     state.GetLocationState("A")->TutorialDone = true;
+    state.GetLocationState("A")->Photos.push_back("Shore.Tower");
     state.ResetLocationState("A");
     EXPECT_FALSE(state.ExtraLocation.TutorialDone);
+    ASSERT_EQ(state.ExtraLocation.Photos.size(), 1u);
+    EXPECT_EQ(state.ExtraLocation.Photos[0], "Shore.Tower");
     ASSERT_EQ(state.ExtrScenes.size(), 2u);
     EXPECT_EQ(state.ExtrScenes[0], "B");
     ASSERT_EQ(state.DiaryPages_CE.size(), 1u);
     EXPECT_EQ(state.DiaryPages_CE[0].Id, "p1");
     EXPECT_TRUE(state.PlayedParallaxes.empty());
+    state.ResetLocationState("C");
+    EXPECT_EQ(state.ExtraLocation.Name, "C");
+    EXPECT_TRUE(state.ExtraLocation.Photos.empty()) << "another location's photos are not its own";
 
     LocationState location("L");
     location.SetTaskDone("t", true);
