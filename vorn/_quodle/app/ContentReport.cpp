@@ -3,6 +3,7 @@
 #include "vorn/_quodle/app/QuodleAppBase.h"
 #include "vorn/core/Debug.h"
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -21,10 +22,14 @@ GivenReports& Given()
     return given;
 }
 
+std::atomic<ContentErrorListener> gListener { nullptr };
+
 // The log keeps every report, also where no error list is kept or the player stopped the boxes.
 void LogContentError(const nstd::string& text)
 {
     VORN_LOG("Content error: " << text.c_str());
+    if (ContentErrorListener listener = gListener.load())
+        listener(text);
 }
 
 } // namespace
@@ -48,6 +53,11 @@ void ReportContentErrorOnce(const nstd::string& text)
         ReportContentError(text);
     else
         LogContentError(text);
+}
+
+ContentErrorListener SetContentErrorListener(ContentErrorListener listener)
+{
+    return gListener.exchange(listener);
 }
 
 } // namespace Quodle

@@ -15,4 +15,9 @@ void ReportContentError(const nstd::string& text);
 // log of every meeting.
 void ReportContentErrorOnce(const nstd::string& text);
 
+// A content check run without an application hears every report, also one met again, on the
+// thread that makes it. Null stops the hearing. Returns the listener it replaces.
+using ContentErrorListener = void (*)(const nstd::string& text);
+ContentErrorListener SetContentErrorListener(ContentErrorListener listener);
+
 } // namespace Quodle

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 // libjpeg reports errors by long jumps. The functions that set a jump point keep only plain values
 // in their frames, and the callbacks that jump hold no object with a destructor. A file that ends
@@ -21,6 +22,8 @@ namespace {
 struct JpegErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    // libjpeg ran out of data before the picture's end and decoded the rest as grey.
+    bool endedEarly = false;
 };
 
 [[noreturn]] void OnJpegError(j_common_ptr info)
@@ -33,6 +36,8 @@ struct JpegErrors {
 
 void OnJpegMessage(j_common_ptr info)
 {
+    if (info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegErrors*>(info->err)->endedEarly = true;
     char text[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, text);
     VORN_LOG("libjpeg warning: " << text);
@@ -154,6 +159,7 @@ bool JPGStream::Decode(std::uint8_t* target, unsigned flags)
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    mEndedEarly = errors.endedEarly;
     return true;
 }
 

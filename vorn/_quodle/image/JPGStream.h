@@ -21,8 +21,13 @@ public:
 
     bool Read(Quodle::Image* image, void* bits, unsigned flags) override;
 
+    // The last read ran out of data before the picture's end: libjpeg finished it in grey.
+    bool EndedEarly() const { return mEndedEarly; }
+
 private:
     using CompressedStream::CompressedStream;
+
+    bool mEndedEarly = false;
 
     // Decodes into the target; the one frame that libjpeg's error jumps return to.
     bool Decode(std::uint8_t* target, unsigned flags);
