@@ -271,16 +271,6 @@ void MountData(const std::filesystem::path& dataFolder)
         Report("_datadirs", "cannot be mounted");
 }
 
-std::vector<std::string> FolderList(const boost::any& value)
-{
-    std::vector<std::string> folders;
-    if (const auto* list = boost::any_cast<vorn::vector<nstd::string>>(&value)) {
-        for (const nstd::string& folder : *list)
-            folders.emplace_back(folder.c_str());
-    }
-    return folders;
-}
-
 // Reads the game's properties as the game's start-up reads them, which mounts the folders below
 // "localized" of the language they name: texts found only there are found as the game finds them.
 // A properties file that does not read is the XML check's to report; the game then mounts nothing.
@@ -291,26 +281,7 @@ Languages MountLanguage()
     vorn::AppProps* props = vorn::AppProps::Create();
     nstd::string failure;
     props->Load(0, nullptr, &failure);
-    Languages languages;
-    const std::string prefix = "localized.";
-    props->Props().ForEach([&](const vorn::PropertyBag::Entry& entry) {
-        const std::string name = entry.Name().c_str();
-        if (name.size() > prefix.size() && Lower(name.substr(0, prefix.size())) == prefix)
-            languages.listed.push_back({ name.substr(prefix.size()), FolderList(entry.Value()) });
-    });
-    // The folders mounted as the properties' own mounting chose them.
-    const std::string chosen = props->GetString("Localize").c_str();
-    const auto named = [&](const char* name) {
-        return std::find_if(languages.listed.begin(), languages.listed.end(),
-            [&](const Language& language) { return language.name == name; });
-    };
-    auto reference = named(chosen.c_str());
-    if (reference == languages.listed.end() && !chosen.empty() && chosen != "auto")
-        reference = named("en");
-    if (reference == languages.listed.end() && !languages.listed.empty())
-        reference = languages.listed.begin();
-    if (reference != languages.listed.end())
-        languages.reference = *reference;
+    const Languages languages = ListedLanguages(*props);
     vorn::AppProps::Destroy();
     // The properties' developer mode is the game's, not the caller's.
     vorn::gDeveloperMode = developerMode;

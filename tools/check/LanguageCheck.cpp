@@ -4,6 +4,7 @@
 
 #include "vorn/_quodle/res/StringTable.h"
 #include "vorn/_quodle/res/XMLParser.h"
+#include "vorn/_zeth/serial/AppProps.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -72,7 +73,43 @@ boost::intrusive_ptr<StringTable> ReadTable(const std::string& file)
     return table;
 }
 
+std::vector<std::string> FolderList(const boost::any& value)
+{
+    std::vector<std::string> folders;
+    if (const auto* list = boost::any_cast<vorn::vector<nstd::string>>(&value)) {
+        for (const nstd::string& folder : *list)
+            folders.emplace_back(folder.c_str());
+    }
+    return folders;
+}
+
 } // namespace
+
+Languages ListedLanguages(const vorn::AppProps& props)
+{
+    Languages languages;
+    const std::string prefix = "localized.";
+    props.Props().ForEach([&](const vorn::PropertyBag::Entry& entry) {
+        const std::string name = entry.Name().c_str();
+        if (name.size() > prefix.size() && Lower(name.substr(0, prefix.size())) == prefix)
+            languages.listed.push_back({ name.substr(prefix.size()), FolderList(entry.Value()) });
+    });
+    const auto named = [&](const std::string& name) {
+        return std::find_if(languages.listed.begin(), languages.listed.end(),
+            [&](const Language& language) { return language.name == name; });
+    };
+    // The game mounts the chosen language's folders, else the English ones; without a choice none,
+    // and the tables are then held against the first language listed.
+    const std::string chosen = props.GetString("Localize").c_str();
+    auto reference = named(chosen);
+    if (reference == languages.listed.end() && !chosen.empty() && chosen != "auto")
+        reference = named("en");
+    if (reference == languages.listed.end() && !languages.listed.empty())
+        reference = languages.listed.begin();
+    if (reference != languages.listed.end())
+        languages.reference = *reference;
+    return languages;
+}
 
 void CheckLanguages(const Languages& languages, const std::vector<std::string>& files)
 {

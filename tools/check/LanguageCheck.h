@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace vorn {
+class AppProps;
+}
+
 namespace content {
 
 struct Language {
@@ -21,6 +25,9 @@ struct Languages {
     // The language the properties choose and the folders it mounted; without one, the first listed.
     Language reference;
 };
+
+// The languages of the properties, as the game's reading of them has mounted one.
+Languages ListedLanguages(const vorn::AppProps& props);
 
 // The files are the data's, as the mount table lists them ('\' separated).
 void CheckLanguages(const Languages& languages, const std::vector<std::string>& files);
