@@ -533,10 +533,11 @@ TEST(ContentCheck, DamagedMediaAreNamedWithTheirCause)
     };
     const auto random = [](const std::string&) { return RandomBytes(3000); };
     const auto empty = [](const std::string&) { return std::string(); };
-    const std::string undecodable = ": no Ogg Vorbis or WAVE that decodes: the file is damaged, or another kind of file";
-    const std::string cut = ": it is cut short, it stops where its data breaks off";
-    const std::string noHeader = " picture: its header does not read (the file is damaged, cut short or of no size)";
-    const std::string noPixels = " picture: its pixels do not decode (the file is cut short or damaged)";
+    // What is said of each: the check's own words, or the loader's after them where it says why.
+    const std::string undecodable = ": no Ogg Vorbis or WAVE that decodes";
+    const std::string cut = ": it is cut short";
+    const std::string noHeader = " picture: its header does not read";
+    const std::string noPixels = " picture: its pixels do not decode";
     struct Case {
         const char* name;
         std::function<void(const TempDir&)> damage;
@@ -546,8 +547,7 @@ TEST(ContentCheck, DamagedMediaAreNamedWithTheirCause)
     const Case cases[] = {
         { "a JPEG of random bytes", replace("images/sky.jpg", random), { "images/sky.jpg: JPEG" + noHeader } },
         { "a JPEG cut in half", replace("images/sky.jpg", Half),
-            { "images/sky.jpg: JPEG picture: it is cut short, its lower part is missing (libjpeg: Premature end of "
-              "JPEG file)" } },
+            { "images/sky.jpg: JPEG picture: it is cut short" } },
         { "a PNG cut to 200 bytes",
             replace("images/gull.png", [](const std::string& png) { return png.substr(0, 200); }),
             { "images/gull.png: PNG" + noPixels } },
@@ -556,7 +556,7 @@ TEST(ContentCheck, DamagedMediaAreNamedWithTheirCause)
             { "images/gull.png: PNG" + noHeader } },
         // The loader's own words, where it says why.
         { "a PNG too wide", replace("images/gull.png", [](const std::string& png) { return WithWidth(png, 20000); }),
-            { "images/gull.png: a picture of 20000 x 96 pixels is refused" } },
+            { "images/gull.png: PNG" + noHeader + ": a picture of 20000 x 96 pixels is refused" } },
         { "an object file cut in half", replace("locations/Cove/Beach/objs/shell.obj.xml", Half),
             { "locations/Cove/Beach/objs/shell.obj.xml: line " } },
         { "a find list of random bytes", replace("locations/Cove/Beach/ISpy.xml", random),
@@ -575,7 +575,7 @@ TEST(ContentCheck, DamagedMediaAreNamedWithTheirCause)
         { "music cut in half", replace("music/theme.ogg", Half), { "music/theme.ogg: music" + cut } },
         { "empty music", replace("music/theme.ogg", empty), { "music/theme.ogg: music: the file is empty" } },
         { "a video of random bytes", replace("video/sea.ogv", random),
-            { "video/sea.ogv: video: no Ogg Theora track (the file is damaged or no video)" } },
+            { "video/sea.ogv: video: no Ogg Theora track" } },
         { "a font picture cut short",
             replace("fonts/small.png", [](const std::string& png) { return png.substr(0, 300); }),
             { "fonts/small.png: PNG" + noPixels } },

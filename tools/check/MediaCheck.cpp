@@ -12,86 +12,96 @@
 #include "vorn/core/CaseCompare.h"
 #include "vorn/vfs/Vfs.h"
 
-#include <sstream>
 #include <vector>
 
 namespace content {
 
 namespace {
 
-// The fault as the loader reported it while the check ran it, else in the check's words.
-void ReportFault(const std::string& file, const std::string& ownWords)
+// A fault of a media file: what does not work and, in the check's words, why. Where the loader
+// said why itself while the check ran it, its words stand in place of the check's.
+struct Fault {
+    std::string what;
+    std::string why;
+
+    explicit operator bool() const { return !what.empty(); }
+};
+
+void ReportFault(const std::string& file, const Fault& fault)
 {
     const std::vector<std::string> heard = TakeHeard();
-    Report(file, heard.empty() ? ownWords : AboutFile(heard.front(), file));
+    if (!heard.empty())
+        Report(file, fault.what + ": " + AboutFile(heard.front(), file));
+    else
+        Report(file, fault.why.empty() ? fault.what : fault.what + " (" + fault.why + ")");
 }
 
 // Whether the pixels decode: a picture must decode whole, not only its header.
-std::string PixelFault(Quodle::Image::Stream& stream, const std::string& kind)
+Fault PixelFault(Quodle::Image::Stream& stream, const std::string& kind)
 {
     Quodle::Image::StreamInfo info;
     stream.GetInfo(info, nullptr);
     if (info.width <= 0 || info.height <= 0 || info.width > 4096 || info.height > 4096)
-        return "has no usable size (" + std::to_string(info.width) + " x " + std::to_string(info.height) + ")";
+        return { kind + " picture: it has no usable size", std::to_string(info.width) + " x " + std::to_string(info.height) };
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(info.width) * static_cast<std::size_t>(info.height));
     if (!stream.Read(nullptr, pixels.data(), Quodle::Image::PFxRGBA))
-        return kind + " picture: its pixels do not decode (the file is cut short or damaged)";
+        return { kind + " picture: its pixels do not decode", "the file is cut short or damaged" };
     const auto* jpeg = dynamic_cast<const ImageLib::JPGStream*>(&stream);
     if (jpeg && jpeg->EndedEarly())
-        return kind + " picture: it is cut short, its lower part is missing (libjpeg: Premature end of JPEG file)";
+        return { kind + " picture: it is cut short", "its lower part is missing; libjpeg: Premature end of JPEG file" };
     return {};
 }
 
-std::string VideoFault(int code)
+Fault VideoFault(int code)
 {
     switch (code) {
     case ImageLib::OggTheoraStream::kNoVideo:
-        return "video: no Ogg Theora track (the file is damaged or no video)";
+        return { "video: no Ogg Theora track", "the file is damaged or no video" };
     case ImageLib::OggTheoraStream::kBrokenHeaders:
-        return "video: its track loses data within its headers";
+        return { "video: its track loses data within its headers", "" };
     case ImageLib::OggTheoraStream::kBadHeader:
-        return "video: a header of its Theora track is refused";
+        return { "video: a header of its Theora track is refused", "" };
     case ImageLib::OggTheoraStream::kEndInHeaders:
-        return "video: it ends within its headers (cut short)";
+        return { "video: it is cut short", "it ends within its headers" };
     case ImageLib::OggTheoraStream::kTooLarge:
-        return "video: its frames are larger than a picture may be";
+        return { "video: its frames are larger than a picture may be", "" };
     default:
         return {};
     }
 }
 
-std::string SoundFormatFault(int error)
+Fault Undecodable(const std::string& what, int error)
 {
-    return error == BASS_ERROR_FORMAT
-        ? "a sample format that is not played (more than two channels, or not 8- or 16-bit PCM)"
-        : "the file is damaged, or another kind of file";
+    return { what + "no Ogg Vorbis or WAVE that decodes",
+        error == BASS_ERROR_FORMAT ? "a sample format that is not played: more than two channels, or not 8- or 16-bit PCM"
+                                   : "the file is damaged, or another kind of file" };
 }
 
 // Music plays as a stream, decoded piece by piece to its end.
-std::string MusicFault(const std::string& bytes, std::uint64_t& frames)
+Fault MusicFault(const std::string& bytes, std::uint64_t& frames)
 {
     int error = 0;
     std::unique_ptr<compat::bass::StreamDecoder> decoder
         = compat::bass::OpenStreamDecoder(compat::bass::MakeMemorySource(bytes.data(), bytes.size()), error);
     if (!decoder)
-        return "music: no Ogg Vorbis or WAVE that decodes: " + SoundFormatFault(error);
+        return Undecodable("music: ", error);
     constexpr int kFrames = 4096;
     std::vector<float> pcm(static_cast<std::size_t>(kFrames * decoder->Channels()));
     for (int read = 0; (read = decoder->Read(pcm.data(), kFrames)) != 0; frames += static_cast<std::uint64_t>(read)) {
         if (read < 0)
-            return "music: its data does not decode after " + std::to_string(frames) + " samples (damaged)";
+            return { "music: its data does not decode after " + std::to_string(frames) + " samples", "damaged" };
     }
     return {};
 }
 
 // Effects and voices are decoded whole when their sample loads.
-std::string EffectFault(const std::string& bytes, std::uint64_t& frames)
+Fault EffectFault(const std::string& bytes, std::uint64_t& frames)
 {
     int error = 0;
     std::unique_ptr<compat::bass::ByteSource> source = compat::bass::MakeMemorySource(bytes.data(), bytes.size());
     std::shared_ptr<const compat::bass::PcmData> pcm = compat::bass::DecodeWholeFile(*source, error);
     if (!pcm)
-        return "sound: no Ogg Vorbis or WAVE that decodes: " + SoundFormatFault(error);
+        return Undecodable("sound: ", error);
     frames = pcm->Frames();
     return {};
 }
@@ -127,11 +137,9 @@ void CheckPicture(const std::string& file)
     TakeHeard();
     boost::intrusive_ptr<Quodle::Image::Stream> stream
         = ImageLib::ResolveImageFile(vorn::Path(base.c_str()), extension.c_str(), flags);
-    if (!stream) {
-        ReportFault(file, kind + " picture: its header does not read (the file is damaged, cut short or of no size)");
-        return;
-    }
-    if (const std::string fault = PixelFault(*stream, kind); !fault.empty())
+    if (!stream)
+        ReportFault(file, { kind + " picture: its header does not read", "the file is damaged, cut short or of no size" });
+    else if (const Fault fault = PixelFault(*stream, kind))
         ReportFault(file, fault);
 }
 
@@ -140,11 +148,11 @@ void CheckVideo(const std::string& file)
     TakeHeard();
     PakFileHandle* opened = PakOpen(vorn::Path(file.c_str()), "rb");
     if (!opened) {
-        ReportFault(file, "cannot be read");
+        ReportFault(file, { "cannot be read", "" });
         return;
     }
     boost::intrusive_ptr<ImageLib::OggTheoraStream> stream(new ImageLib::OggTheoraStream);
-    if (const std::string fault = VideoFault(stream->Init(opened)); !fault.empty())
+    if (const Fault fault = VideoFault(stream->Init(opened)))
         ReportFault(file, fault);
 }
 
@@ -155,20 +163,20 @@ void CheckSound(const std::string& file)
     const bool music = file.size() > 6 && vorn::EqualsNoCase(file.substr(0, 6).c_str(), "music\\");
     const std::string what = music ? "music: " : "sound: ";
     if (bytes.empty()) {
-        ReportFault(file, what + "the file is empty");
+        ReportFault(file, { what + "the file is empty", "" });
         return;
     }
     // A file cut short may still decode up to its break: said as what it is.
     std::unique_ptr<compat::bass::ByteSource> source = compat::bass::MakeMemorySource(bytes.data(), bytes.size());
     if (compat::bass::EndsEarly(*source)) {
-        ReportFault(file, what + "it is cut short, it stops where its data breaks off");
+        ReportFault(file, { what + "it is cut short", "it stops where its data breaks off" });
         return;
     }
     std::uint64_t frames = 0;
-    std::string fault = music ? MusicFault(bytes, frames) : EffectFault(bytes, frames);
-    if (fault.empty() && frames == 0)
-        fault = what + "it holds no sound";
-    if (!fault.empty())
+    Fault fault = music ? MusicFault(bytes, frames) : EffectFault(bytes, frames);
+    if (!fault && frames == 0)
+        fault = { what + "it holds no sound", "" };
+    if (fault)
         ReportFault(file, fault);
 }
 
