@@ -4,11 +4,8 @@
 #include "compat/bass/PcmDecoder.h"
 #include "compat/bass/WavReader.h"
 
-#include <ogg/ogg.h>
-
 #include <cstdint>
 #include <cstring>
-#include <set>
 #include <vector>
 
 namespace compat::bass {
@@ -83,50 +80,7 @@ std::shared_ptr<const PcmData> DecodeOgg(ByteSource& source, int& error)
     return pcm;
 }
 
-// Reads the rest of the file page by page: whether it breaks off, after a first whole page, within
-// a page or before a page ends every stream that a page begins. Data with no whole page is no Ogg
-// file cut short but none at all, the decoders' to refuse.
-bool BreaksOff(ogg_sync_state& sync, ByteSource& source)
-{
-    std::set<int> open;
-    bool paged = false;
-    constexpr long kChunk = 4096;
-    for (;;) {
-        char* buffer = ogg_sync_buffer(&sync, kChunk);
-        const std::size_t read = source.Read(buffer, kChunk);
-        ogg_sync_wrote(&sync, static_cast<long>(read));
-        ogg_page page;
-        int found = 0;
-        while ((found = ogg_sync_pageseek(&sync, &page)) != 0) {
-            if (found < 0)
-                continue; // bytes that are no page
-            paged = true;
-            if (ogg_page_bos(&page))
-                open.insert(ogg_page_serialno(&page));
-            if (ogg_page_eos(&page))
-                open.erase(ogg_page_serialno(&page));
-        }
-        if (read == 0)
-            break;
-    }
-    // Bytes left over are the start of a page that never ends.
-    return paged && (!open.empty() || sync.fill != sync.returned);
-}
-
 } // namespace
-
-bool EndsEarly(ByteSource& source)
-{
-    bool early = false;
-    if (Recognise(source) == Kind::Ogg) {
-        ogg_sync_state sync;
-        ogg_sync_init(&sync);
-        early = BreaksOff(sync, source);
-        ogg_sync_clear(&sync);
-    }
-    source.Seek(0);
-    return early;
-}
 
 std::shared_ptr<const PcmData> DecodeWholeFile(ByteSource& source, int& error)
 {

@@ -17,10 +17,4 @@ std::shared_ptr<const PcmData> DecodeWholeFile(ByteSource& source, int& error);
 // Opens the file for decoding piece by piece, as streams play.
 std::unique_ptr<StreamDecoder> OpenStreamDecoder(std::unique_ptr<ByteSource> source, int& error);
 
-// Whether an Ogg file breaks off before its streams end: after a first whole page, its last page
-// is incomplete, or a stream that it begins has no page that ends it. Both decoders play such a
-// file up to the break without an error. (A WAVE file cut short is refused by the decoders
-// themselves.) Leaves the source at its start.
-bool EndsEarly(ByteSource& source);
-
 } // namespace compat::bass

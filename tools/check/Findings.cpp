@@ -72,6 +72,11 @@ std::vector<std::string> TakeHeard()
     return std::exchange(gHeard, {});
 }
 
+bool HeardAny()
+{
+    return !gHeard.empty();
+}
+
 std::string AboutFile(const std::string& heard, const std::string& file)
 {
     const std::size_t end = heard.find_first_of(":\n");

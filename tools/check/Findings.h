@@ -28,6 +28,8 @@ void Report(const std::string& file, const std::string& message);
 
 // The content errors that the readers reported since the last call, oldest first.
 std::vector<std::string> TakeHeard();
+// Whether they reported any since then.
+bool HeardAny();
 
 // A reader's report as a fault of the file: its text without the file's name in front.
 std::string AboutFile(const std::string& heard, const std::string& file);

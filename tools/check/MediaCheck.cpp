@@ -12,6 +12,10 @@
 #include "vorn/core/CaseCompare.h"
 #include "vorn/vfs/Vfs.h"
 
+#include <ogg/ogg.h>
+
+#include <cstring>
+#include <set>
 #include <vector>
 
 namespace content {
@@ -68,6 +72,36 @@ Fault VideoFault(int code)
     default:
         return {};
     }
+}
+
+// An Ogg file cut short plays up to its break without a word from the decoders. Whether, after a
+// first whole page, it breaks off within a page or before a page ends every stream that a page
+// begins. Data with no whole page is no Ogg file cut short but none at all, the decoders' to refuse.
+bool BreaksOff(const std::string& bytes)
+{
+    if (bytes.compare(0, 4, "OggS") != 0)
+        return false;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    std::set<int> open;
+    bool paged = false;
+    ogg_page page;
+    for (int found = 0; (found = ogg_sync_pageseek(&sync, &page)) != 0;) {
+        if (found < 0)
+            continue; // bytes that are no page
+        paged = true;
+        if (ogg_page_bos(&page))
+            open.insert(ogg_page_serialno(&page));
+        if (ogg_page_eos(&page))
+            open.erase(ogg_page_serialno(&page));
+    }
+    // Bytes left over are the start of a page that never ends.
+    const bool broken = paged && (!open.empty() || sync.fill != sync.returned);
+    ogg_sync_clear(&sync);
+    return broken;
 }
 
 Fault Undecodable(const std::string& what, int error)
@@ -137,9 +171,15 @@ void CheckPicture(const std::string& file)
     TakeHeard();
     boost::intrusive_ptr<Quodle::Image::Stream> stream
         = ImageLib::ResolveImageFile(vorn::Path(base.c_str()), extension.c_str(), flags);
-    if (!stream)
+    if (!stream) {
         ReportFault(file, { kind + " picture: its header does not read", "the file is damaged, cut short or of no size" });
-    else if (const Fault fault = PixelFault(*stream, kind))
+        return;
+    }
+    Fault fault = PixelFault(*stream, kind);
+    // A decoder that says why it gave the picture only in part has found a fault of the file.
+    if (!fault && HeardAny())
+        fault = { kind + " picture: it decodes only in part", "" };
+    if (fault)
         ReportFault(file, fault);
 }
 
@@ -167,8 +207,7 @@ void CheckSound(const std::string& file)
         return;
     }
     // A file cut short may still decode up to its break: said as what it is.
-    std::unique_ptr<compat::bass::ByteSource> source = compat::bass::MakeMemorySource(bytes.data(), bytes.size());
-    if (compat::bass::EndsEarly(*source)) {
+    if (BreaksOff(bytes)) {
         ReportFault(file, { what + "it is cut short", "it stops where its data breaks off" });
         return;
     }
