@@ -3,16 +3,22 @@
 #include "e2e/TidewaterData.h"
 #include "support/PakBuilder.h"
 #include "support/ProgramRun.h"
+#include "support/SoundFixtures.h"
 #include "support/TempDir.h"
 #include "tools/content/FontRenderer.h"
 #include "tools/content/PictureRecipe.h"
+#include "tools/content/TheoraEncoder.h"
 #include "tools/content/VorbisEncoder.h"
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,6 +107,80 @@ void WriteCove(const TempDir& dir)
         dir.write("_datadirs/" + path, text);
 }
 
+// A picture of noise, so that its compressed data is most of its file.
+content::Surface Noise(int side)
+{
+    content::Surface surface = content::MakeSurface(side, side);
+    cairo_surface_flush(surface.get());
+    unsigned char* pixels = cairo_image_surface_get_data(surface.get());
+    std::mt19937 random(7);
+    for (int i = 0; i < cairo_image_surface_get_stride(surface.get()) * side; ++i)
+        pixels[i] = static_cast<unsigned char>(random());
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+std::string RandomBytes(std::size_t count)
+{
+    std::mt19937 random(11);
+    std::string bytes(count, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
+// The PNG with its header's width changed (its checksum mended, so that only the width is wrong).
+std::string WithWidth(std::string png, std::uint32_t width)
+{
+    for (int i = 0; i < 4; ++i)
+        png[16 + static_cast<std::size_t>(i)] = static_cast<char>(width >> (24 - 8 * i));
+    const std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17));
+    for (int i = 0; i < 4; ++i)
+        png[29 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (24 - 8 * i));
+    return png;
+}
+
+std::string Half(const std::string& bytes)
+{
+    return bytes.substr(0, bytes.size() / 2);
+}
+
+// The game "Cove" with a file of every kind of media the game plays: pictures of both formats,
+// sounds of both formats, music, a video, a font, a particle file and the penalty scene naming
+// pictures of their own, and a second language whose table overrides the base one.
+void WriteCoveWithMedia(const TempDir& dir)
+{
+    WriteCove(dir);
+    const content::Surface noise = Noise(96);
+    const content::RenderedFont font = content::RenderFont(content::FontStyle(), KORVANE_FONT_FOLDER, "small.png");
+    const std::map<std::string, std::string> files = {
+        { "images/sky.jpg", content::EncodeJpeg(noise.get(), 90) },
+        { "images/gull.png", content::EncodePng(noise.get()) },
+        { "sounds/wave.ogg", bass_test::MakeOgg(bass_test::Sine(22050, 1, 440, 0.3f, 0.5), 22050, 1) },
+        { "sounds/bell.wav", bass_test::MakeWav(bass_test::Sine(22050, 1, 880, 0.3f, 0.2), 22050, 1, 16) },
+        { "music/theme.ogg", bass_test::MakeOgg(bass_test::Sine(22050, 2, 220, 0.3f, 2.0), 22050, 2) },
+        { "video/sea.ogv",
+            content::EncodeTheora(16, 16, 10, 3, [&](int) { return noise.get(); }) },
+        { "fonts/small.txt", font.descriptor },
+        { "fonts/small.png", font.picture },
+        { "locations/Cove/Beach/spray.xml",
+            "<ParticleSystem><Resources><Image id=\"DROP\" path=\"drop\"/></Resources>"
+            "<Params ImageId=\"DROP\" Rate=\"5\"/></ParticleSystem>" },
+        { "locations/Cove/Beach/drop.png", Png() },
+        { "objs/Penalty/penalty.obj.xml",
+            "<Object><SceneGraph><Resources><Image id=\"PLATE\" path=\"plate\"/></Resources>"
+            "<Group><XSprite image.id=\"PLATE\"/></Group></SceneGraph></Object>" },
+        { "objs/Penalty/plate.png", Png() },
+        { "properties/properties.xml",
+            R"(<App.Properties><Props><Localized.en texts="en"/><Localized.fr texts="fr"/></Props>)"
+            R"(<Localize id="en"/></App.Properties>)" },
+        { "localized/fr/strings/Cove.str.xml", CoveStrings() },
+    };
+    for (const auto& [path, bytes] : files)
+        dir.write("_datadirs/" + path, bytes);
+}
+
 } // namespace
 
 TEST(ContentCheck, AGoodDataFolderHasNoFaults)
@@ -167,7 +247,7 @@ TEST(ContentCheck, EveryFaultIsListedUnderItsFile)
         { "properties/resources.xml", "group Game" },
         { "properties/resources.xml", "sound SOUND_GONE: no file sounds/gone.ogg" },
         { "locations/Settings.xml", "line 1" },
-        { "images/broken.png", "cannot be decoded" },
+        { "images/broken.png", "PNG picture: its header does not read" },
         { "sounds/noise.ogg", "decodes" },
         { "fonts/bad.txt", "Undefined Layer" },
         { "scripts/level.nut", "line 1" },
@@ -232,7 +312,8 @@ TEST(ContentCheck, AGoodGameHasNoFaults)
 }
 
 // The location's table lies only below "localized": the check finds its texts where the game's
-// language mount puts them, and misses them only where the game would.
+// language mount puts them, and misses them only where the game would. Every other language's
+// table is held against the one the levels are checked in.
 TEST(ContentCheck, TextsAreLookedForThroughTheLanguageMount)
 {
     const std::string english = R"(<Localize id="en"/>)";
@@ -240,14 +321,18 @@ TEST(ContentCheck, TextsAreLookedForThroughTheLanguageMount)
         std::string localize; // the properties' language section
         std::set<std::string> withoutInEnglish; // keys the English table lacks
         std::set<std::string> missing;
+        std::vector<std::string> otherLanguages; // what is said of the tables of the languages not played
     } cases[] = {
-        { english, {}, {} },
-        { english, { "TIP_SHELL", "SIGN_TEXT" }, { "TIP_SHELL", "SIGN_TEXT" } },
+        { english, {}, {}, {} },
+        { english, { "TIP_SHELL", "SIGN_TEXT" }, { "TIP_SHELL", "SIGN_TEXT" }, {} },
         // A language without folders of its own takes the English ones.
-        { R"(<Localize id="de"/>)", { "CRAB_1" }, { "CRAB_1" } },
-        { R"(<Localize id="fr"/>)", { "CRAB_1" }, {} },
-        // Without a language nothing is mounted: the game shows no text of the table.
-        { "", {}, { "TIP_SHELL", "TIP_NET", "SIGN_TEXT", "FIND_SHELL", "CRAB_1", "CRAB_2" } },
+        { R"(<Localize id="de"/>)", { "CRAB_1" }, { "CRAB_1" }, {} },
+        { R"(<Localize id="fr"/>)", { "CRAB_1" }, {},
+            { "localized/en/strings/Cove.str.xml: key CRAB_1 is missing (language en; "
+              "localized/fr/strings/Cove.str.xml has it)" } },
+        // Without a language nothing is mounted: the game shows no text of the table. The tables
+        // are held against the first language listed.
+        { "", {}, { "TIP_SHELL", "TIP_NET", "SIGN_TEXT", "FIND_SHELL", "CRAB_1", "CRAB_2" }, {} },
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -259,13 +344,18 @@ TEST(ContentCheck, TextsAreLookedForThroughTheLanguageMount)
             R"(<App.Properties><Props><Localized.en texts="en"/><Localized.fr texts="fr"/></Props>)"
                 + c.localize + "</App.Properties>");
         std::set<std::string> missing;
+        std::vector<std::string> otherLanguages;
         for (const std::string& line : Lines(dir)) {
             const std::size_t at = line.find(" is not in strings/Cove.str.xml");
-            ASSERT_NE(at, std::string::npos) << line;
+            if (at == std::string::npos) {
+                otherLanguages.push_back(line);
+                continue;
+            }
             const std::size_t key = line.rfind(' ', at - 1) + 1;
             missing.insert(line.substr(key, at - key));
         }
         EXPECT_EQ(missing, c.missing) << c.localize;
+        EXPECT_EQ(otherLanguages, c.otherLanguages) << c.localize;
     }
 }
 
@@ -422,5 +512,92 @@ TEST(ContentCheck, TheSaltmarshGameHasNoFaults)
         for (const content::ContentError& error : content::CheckDataFolder(data.Path()))
             faults += content::Line(error) + "\n";
         EXPECT_EQ(faults, "") << (form == tidewater::DataFolder::Form::Archive ? "packed" : "loose");
+    }
+}
+
+// Damaged and missing media, each as the game meets it: the file named, with the cause.
+TEST(ContentCheck, DamagedMediaAreNamedWithTheirCause)
+{
+    TempDir good;
+    WriteCoveWithMedia(good);
+    ASSERT_EQ(Lines(good), std::vector<std::string> {});
+
+    const auto replace = [](const char* file, std::function<std::string(const std::string&)> damage) {
+        return [=](const TempDir& dir) {
+            const std::filesystem::path path = dir / ("_datadirs/" + std::string(file));
+            dir.write("_datadirs/" + std::string(file), damage(TempDir::read(path)));
+        };
+    };
+    const auto remove = [](const char* file) {
+        return [=](const TempDir& dir) { std::filesystem::remove(dir / ("_datadirs/" + std::string(file))); };
+    };
+    const auto random = [](const std::string&) { return RandomBytes(3000); };
+    const auto empty = [](const std::string&) { return std::string(); };
+    // What is said of each: the check's own words, or the loader's after them where it says why.
+    const std::string undecodable = ": no Ogg Vorbis or WAVE that decodes";
+    const std::string cut = ": it is cut short";
+    const std::string noHeader = " picture: its header does not read";
+    const std::string noPixels = " picture: its pixels do not decode";
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> damage;
+        // Each line of the check's output begins with one of these, in order.
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        { "a JPEG of random bytes", replace("images/sky.jpg", random), { "images/sky.jpg: JPEG" + noHeader } },
+        { "a JPEG cut in half", replace("images/sky.jpg", Half),
+            { "images/sky.jpg: JPEG picture: it is cut short" } },
+        { "a PNG cut to 200 bytes",
+            replace("images/gull.png", [](const std::string& png) { return png.substr(0, 200); }),
+            { "images/gull.png: PNG" + noPixels } },
+        { "a PNG of random bytes", replace("images/gull.png", random), { "images/gull.png: PNG" + noHeader } },
+        { "a PNG of width 0", replace("images/gull.png", [](const std::string& png) { return WithWidth(png, 0); }),
+            { "images/gull.png: PNG" + noHeader } },
+        // The loader's own words, where it says why.
+        { "a PNG too wide", replace("images/gull.png", [](const std::string& png) { return WithWidth(png, 20000); }),
+            { "images/gull.png: PNG" + noHeader + ": a picture of 20000 x 96 pixels is refused" } },
+        { "an object file cut in half", replace("locations/Cove/Beach/objs/shell.obj.xml", Half),
+            { "locations/Cove/Beach/objs/shell.obj.xml: line " } },
+        { "a find list of random bytes", replace("locations/Cove/Beach/ISpy.xml", random),
+            { "locations/Cove/Beach/ISpy.xml: find list: it does not read: line " } },
+        { "a string table cut in half", replace("strings/Cove.str.xml", Half),
+            { "locations/Cove/Beach/ISpy.xml: text CRAB_1 is not in strings/Cove.str.xml",
+                "locations/Cove/Beach/ISpy.xml: text CRAB_2 is not in strings/Cove.str.xml",
+                "locations/Cove/Beach/ISpy.xml: text FIND_SHELL is not in strings/Cove.str.xml",
+                "locations/Cove/Beach/gameobjects.xml: SGxObject Beach.Sign: text SIGN_TEXT is not in "
+                "strings/Cove.str.xml",
+                "strings/Cove.str.xml: is no string table: line 1: Unexpected End of File" } },
+        { "a sound of random bytes", replace("sounds/wave.ogg", random), { "sounds/wave.ogg: sound" + undecodable } },
+        { "an empty sound", replace("sounds/wave.ogg", empty), { "sounds/wave.ogg: sound: the file is empty" } },
+        { "a sound cut in half", replace("sounds/wave.ogg", Half), { "sounds/wave.ogg: sound" + cut } },
+        { "a WAVE sound cut in half", replace("sounds/bell.wav", Half), { "sounds/bell.wav: sound" + undecodable } },
+        { "music cut in half", replace("music/theme.ogg", Half), { "music/theme.ogg: music" + cut } },
+        { "empty music", replace("music/theme.ogg", empty), { "music/theme.ogg: music: the file is empty" } },
+        { "a video of random bytes", replace("video/sea.ogv", random),
+            { "video/sea.ogv: video: no Ogg Theora track" } },
+        { "a font picture cut short",
+            replace("fonts/small.png", [](const std::string& png) { return png.substr(0, 300); }),
+            { "fonts/small.png: PNG" + noPixels } },
+        { "a particle file's missing picture", remove("locations/Cove/Beach/drop.png"),
+            { "locations/Cove/Beach/spray.xml: image DROP: no picture locations/Cove/Beach/drop (.jpg, .png or "
+              ".ogv)" } },
+        { "the penalty scene's missing picture", remove("objs/Penalty/plate.png"),
+            { "objs/Penalty/penalty.obj.xml: image PLATE: no picture objs/Penalty/plate (.jpg, .png or .ogv)" } },
+        { "a key that the second language's table lacks",
+            [](const TempDir& dir) { dir.write("_datadirs/localized/fr/strings/Cove.str.xml", CoveStrings({ "CRAB_1" })); },
+            { "localized/fr/strings/Cove.str.xml: key CRAB_1 is missing (language fr; strings/Cove.str.xml has it)" } },
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteCoveWithMedia(dir);
+        c.damage(dir);
+        const std::vector<std::string> lines = Lines(dir);
+        std::string shown;
+        for (const std::string& line : lines)
+            shown += line + "\n";
+        ASSERT_EQ(lines.size(), c.lines.size()) << c.name << ":\n" << shown;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].rfind(c.lines[i], 0), 0u) << c.name << ":\n" << shown;
     }
 }

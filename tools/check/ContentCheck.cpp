@@ -1,15 +1,13 @@
 #include "tools/check/ContentCheck.h"
 
 #include "tools/check/Findings.h"
+#include "tools/check/LanguageCheck.h"
 #include "tools/check/LevelCheck.h"
+#include "tools/check/MediaCheck.h"
+#include "tools/check/ResourcePictures.h"
 
-#include "compat/bass/SoundFile.h"
 #include "squirrel/include/squirrel.h"
 #include "vorn/_quodle/app/ShellResourceKinds.h"
-#include "vorn/_quodle/font/FontData.h"
-#include "vorn/_quodle/font/FontDataLoader.h"
-#include "vorn/_quodle/image/Image.h"
-#include "vorn/_quodle/image/ImageLib.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/_quodle/res/StringTable.h"
 #include "vorn/_quodle/res/XMLParser.h"
@@ -35,13 +33,6 @@ namespace content {
 
 namespace {
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool EndsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -53,16 +44,6 @@ void Collect(const vorn::vfs::DirNode& folder, const std::string& prefix, std::v
         files.push_back(prefix + file->name.c_str());
     for (const vorn::vfs::DirNode* child = folder.children; child; child = child->sibling)
         Collect(*child, prefix + child->name.c_str() + "\\", files);
-}
-
-std::string ReadAll(const std::string& file)
-{
-    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(file.c_str(), 20);
-    if (!stream || !*stream)
-        return {};
-    std::ostringstream bytes;
-    bytes << stream->rdbuf();
-    return bytes.str();
 }
 
 void CheckXml(const std::string& file)
@@ -126,13 +107,37 @@ void CheckBeltPack(const std::string& file)
     }
 }
 
+// Where the small XML parser stopped, for the files that the game reads with it.
+std::string ParserFault(const Quodle::XMLParser& parser)
+{
+    if (parser.GetErrorText().empty())
+        return {};
+    return ": line " + std::to_string(parser.GetCurrentLineNum()) + ": " + parser.GetErrorText().c_str();
+}
+
 void CheckStringTable(const std::string& file)
 {
     Quodle::XMLParser parser;
     boost::intrusive_ptr<StringTable> table(new StringTable);
     if (!parser.OpenFile(file.c_str()) || !table->Read(parser))
-        Report(file, "is no string table" + std::string(parser.GetErrorText().empty() ? "" : ": ")
-                + parser.GetErrorText().c_str());
+        Report(file, "is no string table" + ParserFault(parser));
+}
+
+// A level's list of things to find, read as the game reads it: a "GameObjects" element, read to the
+// end of the file.
+void CheckFindList(const std::string& file)
+{
+    Quodle::XMLParser parser;
+    bool list = false;
+    if (parser.OpenFile(file.c_str())) {
+        Quodle::XMLElement element;
+        while (parser.NextElement(element))
+            list = list || (element.kind == Quodle::XMLElement::kStart && element.section == "/GameObjects");
+    }
+    if (parser.HasFailed())
+        Report(file, "find list: it does not read" + ParserFault(parser));
+    else if (!list)
+        Report(file, "find list: no \"GameObjects\" element");
 }
 
 // The group ids of a manifest, read with the archive reader (the manager does not list them).
@@ -224,67 +229,6 @@ void CheckManifest(const std::string& file)
     Quodle::ResourceManager::Destroy();
 }
 
-void CheckPicture(const std::string& file)
-{
-    // A mask ("_" before the extension) is checked with its picture.
-    const std::string base = file.substr(0, file.rfind('.'));
-    if (EndsWith(base, "_"))
-        return;
-    boost::intrusive_ptr<Quodle::Image::Stream> stream
-        = ImageLib::OpenStreams(vorn::Path(file.c_str()), 0x100, nstd::string());
-    if (!stream) {
-        Report(file, "cannot be decoded");
-        return;
-    }
-    Quodle::Image::StreamInfo info;
-    stream->GetInfo(info, nullptr);
-    if (info.width <= 0 || info.height <= 0 || info.width > 4096 || info.height > 4096) {
-        Report(file, "has no usable size (" + std::to_string(info.width) + " x " + std::to_string(info.height) + ")");
-        return;
-    }
-    if (EndsWith(Lower(file), ".ogv"))
-        return; // frames are decoded as the video plays
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(info.width) * static_cast<std::size_t>(info.height));
-    if (!stream->Read(nullptr, pixels.data(), Quodle::Image::PFxRGBA))
-        Report(file, "cannot be decoded");
-}
-
-void CheckSound(const std::string& file)
-{
-    const std::string bytes = ReadAll(file);
-    std::unique_ptr<compat::bass::ByteSource> source = compat::bass::MakeMemorySource(bytes.data(), bytes.size());
-    int error = 0;
-    if (bytes.empty() || !compat::bass::DecodeWholeFile(*source, error))
-        Report(file, "is no Ogg Vorbis or WAVE sound that decodes (error " + std::to_string(error) + ")");
-}
-
-// Reports the descriptor's own message, which the font's loader keeps quiet about.
-class FontCheck : public Quodle::FontDataLoader {
-public:
-    explicit FontCheck(Quodle::FontData& data)
-        : FontDataLoader(data)
-    {
-    }
-    nstd::string mMessage;
-
-protected:
-    void Error(const nstd::string& message) override
-    {
-        if (mMessage.empty())
-            mMessage = message;
-    }
-};
-
-void CheckFont(const std::string& file)
-{
-    boost::intrusive_ptr<Quodle::FontData> data(new Quodle::FontData);
-    data->mPath = file.c_str();
-    data->mEncoding = Quodle::FontData::kUtf8;
-    FontCheck loader(*data);
-    if (!loader.LoadDescriptor(file.c_str()))
-        Report(file, std::string("font descriptor: ") + (loader.mMessage.empty() ? "cannot be read" : loader.mMessage.c_str()));
-}
-
 std::string gScriptError;
 
 void ScriptError(HSQUIRRELVM, const SQChar* description, const SQChar*, SQInteger line, SQInteger column)
@@ -330,15 +274,18 @@ void MountData(const std::filesystem::path& dataFolder)
 // Reads the game's properties as the game's start-up reads them, which mounts the folders below
 // "localized" of the language they name: texts found only there are found as the game finds them.
 // A properties file that does not read is the XML check's to report; the game then mounts nothing.
-void MountLanguage()
+// Returns the languages the properties list.
+Languages MountLanguage()
 {
     const bool developerMode = vorn::gDeveloperMode.load();
     vorn::AppProps* props = vorn::AppProps::Create();
     nstd::string failure;
     props->Load(0, nullptr, &failure);
+    const Languages languages = ListedLanguages(*props);
     vorn::AppProps::Destroy();
     // The properties' developer mode is the game's, not the caller's.
     vorn::gDeveloperMode = developerMode;
+    return languages;
 }
 
 // Whether the file hands over its bytes, as an archive member whose data is damaged does not.
@@ -359,8 +306,9 @@ std::vector<ContentError> CheckDataFolder(const std::filesystem::path& dataFolde
     Zeth::Gui::LinkGuiResourceKinds();
     std::vector<ContentError> errors;
     FindingsScope findings(errors);
+    PictureWatch pictures;
     MountData(dataFolder);
-    MountLanguage();
+    const Languages languages = MountLanguage();
 
     std::vector<std::string> files;
     Collect(vorn::vfs::State().root, "", files);
@@ -372,18 +320,23 @@ std::vector<ContentError> CheckDataFolder(const std::filesystem::path& dataFolde
             continue;
         }
         const std::string lower = Lower(file);
-        if (EndsWith(lower, ".xml"))
+        // Files the game reads with the small XML parser are checked with it alone.
+        if (EndsWith(lower, ".str.xml"))
+            CheckStringTable(file);
+        else if (lower.rfind("locations\\", 0) == 0 && EndsWith(lower, "\\ispy.xml"))
+            CheckFindList(file);
+        else if (EndsWith(lower, ".xml"))
             CheckXml(file);
         if (lower == "properties\\resources.xml")
             CheckManifest(file);
         else if (lower == "locations\\!beltpack\\beltpack.xml")
             CheckBeltPack(file);
-        else if (EndsWith(lower, ".str.xml"))
-            CheckStringTable(file);
         else if (EndsWith(lower, ".obj.xml"))
             CheckObjectFile(file);
-        else if (EndsWith(lower, ".png") || EndsWith(lower, ".jpg") || EndsWith(lower, ".ogv"))
+        else if (EndsWith(lower, ".png") || EndsWith(lower, ".jpg"))
             CheckPicture(file);
+        else if (EndsWith(lower, ".ogv"))
+            CheckVideo(file);
         else if (EndsWith(lower, ".ogg") || EndsWith(lower, ".wav"))
             CheckSound(file);
         else if (EndsWith(lower, ".nut"))
@@ -392,6 +345,7 @@ std::vector<ContentError> CheckDataFolder(const std::filesystem::path& dataFolde
             CheckFont(file);
     }
     CheckLevels();
+    CheckLanguages(languages, files);
     vorn::vfs::DestroyMountTable();
     return errors;
 }

@@ -14,10 +14,12 @@ struct ContentError {
 // Loads every file of a data folder (its "_datapaks" archives and "_datadirs" tree, mounted as the
 // game mounts them) through the engine's and the game's own readers and lists every fault: an
 // archive that does not open and a file that cannot be read, XML that does not parse, a resource
-// manifest whose groups do not load, string tables, object files, pictures and their alpha masks,
-// videos, sounds, font descriptors and scripts, and in every level of the game structure what its
-// links, layers, texts, tooltips and hidden-object list name. The mount table, resource manager
-// and message-box hook are the process's own: no other loading may run meanwhile.
+// manifest whose groups do not load, string tables and find lists, object files, pictures and
+// their alpha masks, videos, sounds and music (each decoded whole), font descriptors and scripts,
+// the pictures that object and particle files name, in every level of the game structure what its
+// links, layers, texts, tooltips and hidden-object list name, and the keys that a language's string
+// table lacks. The mount table, resource manager, message-box hook and content-error listener are
+// the process's own: no other loading may run meanwhile.
 std::vector<ContentError> CheckDataFolder(const std::filesystem::path& dataFolder);
 
 // The fault as the check prints it.

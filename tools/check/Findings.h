@@ -10,8 +10,9 @@
 
 namespace content {
 
-// While it lives, faults go into the list, and the assertions that the engine's and the game's
-// readers raise become faults of the file being read. One at a time.
+// While it lives, faults go into the list (each once), the assertions that the engine's and the
+// game's readers raise become faults of the file being read, and the content errors they report
+// are kept to be heard. One at a time.
 class FindingsScope {
 public:
     explicit FindingsScope(std::vector<ContentError>& errors);
@@ -25,10 +26,23 @@ void ReadingFile(const std::string& file);
 
 void Report(const std::string& file, const std::string& message);
 
+// The content errors that the readers reported since the last call, oldest first.
+std::vector<std::string> TakeHeard();
+// Whether they reported any since then.
+bool HeardAny();
+
+// A reader's report as a fault of the file: its text without the file's name in front.
+std::string AboutFile(const std::string& heard, const std::string& file);
+
 // What is said of an object file whose picture does not build.
 inline constexpr char kNoPicture[] = "object file: no \"SceneGraph\" that builds a node tree";
 
 // A path of the game's as the check shows it.
 std::string Shown(const std::string& path);
+
+// The file's bytes as the game reads them; empty when it cannot be read.
+std::string ReadAll(const std::string& file);
+
+std::string Lower(std::string text);
 
 } // namespace content

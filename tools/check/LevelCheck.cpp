@@ -1,6 +1,7 @@
 #include "tools/check/LevelCheck.h"
 
 #include "tools/check/Findings.h"
+#include "tools/check/ResourcePictures.h"
 
 #include "Game/CISpyObjList.h"
 #include "Game/GameObj_SelectionManager.h"
@@ -170,6 +171,9 @@ void CheckObjectLink(const CheckedLevel& level, const ToSGxObj& link, const std:
     }
     ReadingFile(file);
     VFS::LoaderXml loader(*stream, file.c_str());
+    // An object file that does not parse is said under its own name, with where it stops.
+    if (loader.HasError())
+        return;
     Zeth::SGxNodePtr picture;
     if (!VFS::LoadObjectDocument(loader, picture, nullptr)) {
         Report(levelFile, what + kNoPicture + " in " + Shown(file));
@@ -183,11 +187,13 @@ void CheckObjectLink(const CheckedLevel& level, const ToSGxObj& link, const std:
 }
 
 // The layer's picture is looked for as its board animation looks for it. A layer is named after
-// the object whose picture it is, else after itself.
+// the object whose picture it is, else after itself. A picture that is there and does not load is
+// said under its own name.
 void CheckLayer(const AnimaLink& layer, const std::string& levelFile)
 {
     const BoardAnima anima(layer.info);
-    if (anima.GetSprite()->image)
+    const std::string path = layer.info->path.c_str();
+    if (anima.GetSprite()->image || PictureFileExists(layer.info->folder.c_str() + path) || PictureFileExists(path))
         return;
     Report(levelFile,
         "layer " + std::string(layer.name.c_str()) + ": no picture " + Shown(layer.info->path.c_str())

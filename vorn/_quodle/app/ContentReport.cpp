@@ -7,6 +7,7 @@
 #include "vorn/core/Format.h"
 #include "vorn/core/Path.h"
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -25,10 +26,14 @@ GivenReports& Given()
     return given;
 }
 
+std::atomic<ContentErrorListener> gListener { nullptr };
+
 // The log keeps every report, also where no error list is kept or the player stopped the boxes.
 void LogContentError(const nstd::string& text)
 {
     VORN_LOG("Content error: " << text.c_str() << "\n");
+    if (ContentErrorListener listener = gListener.load())
+        listener(text);
 }
 
 } // namespace
@@ -75,6 +80,11 @@ void ReportUnreadableXml(const XMLParser& parser, const char* reason)
     const nstd::string& why = parser.HasFailed() || !reason ? parser.GetErrorText() : nstd::string(reason);
     ReportContentError(vorn::Format("%s\n%s on Line %d", vorn::Path(parser.GetFileName()).c_str(), why.c_str(),
         parser.GetCurrentLineNum()));
+}
+
+ContentErrorListener SetContentErrorListener(ContentErrorListener listener)
+{
+    return gListener.exchange(listener);
 }
 
 } // namespace Quodle

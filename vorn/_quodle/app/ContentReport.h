@@ -33,4 +33,9 @@ void ReportUnreadableXml(const VFS::LoaderXml& loader, const nstd::string& file)
 // itself found nothing (the file ended before the reader had what it needs).
 void ReportUnreadableXml(const XMLParser& parser, const char* reason = nullptr);
 
+// A content check run without an application hears every report, also one met again, on the
+// thread that makes it. Null stops the hearing. Returns the listener it replaces.
+using ContentErrorListener = void (*)(const nstd::string& text);
+ContentErrorListener SetContentErrorListener(ContentErrorListener listener);
+
 } // namespace Quodle

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 // libjpeg reports errors by long jumps. The functions that set a jump point keep only plain values
 // in their frames, and the callbacks that jump hold no object with a destructor. A file that ends
@@ -24,6 +25,8 @@ struct JPGStream::Errors {
     std::jmp_buf jump;
     const char* file;
     char first[JMSG_LENGTH_MAX];
+    // libjpeg ran out of data before the picture's end and decoded the rest as grey.
+    bool endedEarly;
 };
 
 namespace {
@@ -46,6 +49,8 @@ void LogJpegMessage(j_common_ptr info, const char* kind)
 
 void OnJpegMessage(j_common_ptr info)
 {
+    if (info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JPGStream::Errors*>(info->err)->endedEarly = true;
     LogJpegMessage(info, "libjpeg warning: ");
 }
 
@@ -56,6 +61,7 @@ jpeg_error_mgr* InitErrors(JPGStream::Errors* errors, const vorn::Path& file)
     manager->output_message = OnJpegMessage;
     errors->file = file.c_str();
     errors->first[0] = '\0';
+    errors->endedEarly = false;
     return manager;
 }
 
@@ -125,6 +131,7 @@ bool JPGStream::Read(Quodle::Image*, void* bits, unsigned flags)
         return false;
     JPGStream::Errors errors;
     const Decoded decoded = Decode(static_cast<std::uint8_t*>(bits), flags, &errors);
+    mEndedEarly.store(errors.endedEarly, std::memory_order_relaxed);
     if (decoded == Decoded::kFailed)
         Fail(CauseOf(errors));
     else if (decoded == Decoded::kDamaged)

@@ -6,6 +6,7 @@
 #include "vorn/_quodle/image/CompressedStream.h"
 #include "vorn/core/Path.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct PakFileHandle;
@@ -24,6 +25,9 @@ public:
     // What libjpeg said while it read the file; its jumps return into the frame that holds it.
     struct Errors;
 
+    // The last read ran out of data before the picture's end: libjpeg finished it in grey.
+    bool EndedEarly() const { return mEndedEarly.load(std::memory_order_relaxed); }
+
 private:
     enum class Decoded {
         kWhole,
@@ -33,6 +37,8 @@ private:
     };
 
     using CompressedStream::CompressedStream;
+
+    std::atomic<bool> mEndedEarly { false };
 
     // Decodes into the target; the one frame that libjpeg's error jumps return to.
     Decoded Decode(std::uint8_t* target, unsigned flags, Errors* errors);

@@ -31,6 +31,12 @@ public:
     nstd::string GetByString(const nstd::string& id) const { return Get(id.c_str()); }
 
     int Count() const { return static_cast<int>(mTexts.size()); }
+    // Calls f(const nstd::string& id) for every id, in no particular order.
+    template <class F> void ForEachId(F&& f) const
+    {
+        for (const Key& key : mKeys)
+            f(key.id);
+    }
 
     nstd::string mNotFoundString;
     nstd::string mEmptyString;
