@@ -76,6 +76,30 @@ TEST_F(ProfileScreenTest, AFirstRunMakesAProfileRefusesItsTwinAndDeletesIt)
     EXPECT_TRUE(mEnv.Messages().empty());
 }
 
+// A name is the same name in any case of any of its letters, not only of A to Z; a letter that
+// differs by its accent makes another name.
+TEST_F(ProfileScreenTest, AnAccentedNameIsRefusedInCapitals)
+{
+    for (const char* name : { "Jos\xc3\xa9 M\xc3\xbcller", "\xc5\x81ucja" })
+        Profiles().CreateOrSelectProfile(name);
+    boost::intrusive_ptr<GuiNewProfile> window(new GuiNewProfile(&mOwner));
+    const struct {
+        const char* typed;
+        bool refused;
+    } cases[] = {
+        { "JOS\xc3\x89 M\xc3\x9cLLER", true }, // JOSÉ MÜLLER
+        { " jos\xc3\xa9 m\xc3\x9cller", true },
+        { "\xc5\x82UCJA", true }, // łUCJA
+        { "Jose Muller", false },
+        { "Jos\xc3\xa9 M\xc3\xbcller-Ko\xc5\x82", false },
+    };
+    for (const auto& c : cases) {
+        Type(*window, c.typed);
+        EXPECT_EQ(window->NameRefused(), c.refused) << c.typed;
+        EXPECT_EQ(Disabled(*window, "ok"), c.refused) << c.typed;
+    }
+}
+
 TEST_F(ProfileScreenTest, NewPlayerIsDisabledWhenTheListIsFull)
 {
     for (const char* name : { "A", "B", "C" })
