@@ -4,6 +4,8 @@
 #include "Gui/GuiDeleteProfile.h"
 #include "Gui/GuiNewProfile.h"
 #include "Gui/GuiProfile.h"
+#include "gamelib/AppProperty.h"
+#include "vorn/_quodle/app/Graphics.h"
 
 #include <filesystem>
 
@@ -98,6 +100,24 @@ TEST_F(ProfileScreenTest, AnAccentedNameIsRefusedInCapitals)
         EXPECT_EQ(window->NameRefused(), c.refused) << c.typed;
         EXPECT_EQ(Disabled(*window, "ok"), c.refused) << c.typed;
     }
+}
+
+// A game that shows names in capitals shows every letter in its capital, not only A to Z.
+TEST_F(ProfileScreenTest, TheNameFieldShowsEveryLetterInCapitalsWhenAskedTo)
+{
+    gamelib::SetPropertyBool("UserName_OnlyCapitalChar", true);
+    boost::intrusive_ptr<GuiNewProfile> window(new GuiNewProfile(&mOwner));
+    boost::intrusive_ptr<game_testing::TestFont> font(new game_testing::TestFont);
+    font->utf8 = true;
+    GuiEditWidget& edit = *window->Edit();
+    edit.SetTextFont(font);
+    edit.mText = "\xc5\x82ucja J\xc3\xb6rg"; // łucja Jörg
+    Quodle::Graphics g;
+    edit.Draw(g);
+    gamelib::SetPropertyBool("UserName_OnlyCapitalChar", false);
+    ASSERT_FALSE(font->runs.empty());
+    EXPECT_EQ(font->runs.front().text, "\xc5\x81UCJA J\xc3\x96RG");
+    EXPECT_EQ(std::string(edit.mText.c_str()), "\xc5\x82ucja J\xc3\xb6rg") << "the name is kept as typed";
 }
 
 TEST_F(ProfileScreenTest, NewPlayerIsDisabledWhenTheListIsFull)
