@@ -4,7 +4,9 @@
 #include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
-#include "vorn/core/StringOps.h"
+#include "vorn/core/LetterCase.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -50,10 +52,17 @@ void GuiEditWidget::Draw(Quodle::Graphics& g)
     g.FillRect(0, 0, mWidth, mHeight);
     if (!mTextFont)
         return;
-    nstd::string shown = GetDisplayString();
-    if (gamelib::PropertyBool("UserName_OnlyCapitalChar"))
-        shown = vorn::ToUpper(shown);
+    const nstd::string typed = GetDisplayString();
+    const bool capitals = gamelib::PropertyBool("UserName_OnlyCapitalChar");
+    const nstd::string shown = capitals ? vorn::ToUpperLetters(typed) : typed;
     Quodle::Font& font = *mTextFont;
+    // A capital may take other bytes than its letter (ı, I): places in the text are measured on
+    // the shown form of what stands before them.
+    const auto widthBefore = [&](int at) {
+        const nstd::string before = typed.substr(0, static_cast<std::size_t>(std::clamp(at, 0, static_cast<int>(typed.size()))));
+        const nstd::string drawn = capitals ? vorn::ToUpperLetters(before) : before;
+        return font.StringWidth(drawn.c_str(), static_cast<int>(drawn.size()));
+    };
     int width = font.StringWidth(shown.c_str(), static_cast<int>(shown.size()));
     int left = (mWidth - width) / 2;
     int top = (mHeight - font.LineHeight()) / 2;
@@ -65,8 +74,8 @@ void GuiEditWidget::Draw(Quodle::Graphics& g)
         g.DrawImage(mRightArrow.get(), left + width, middle - mRightArrow->mHeight / 2, false);
 
     // The selection, or a 2-pixel caret while the field has the focus.
-    int caret = font.StringWidth(shown.c_str(), mCaret);
-    int other = HasSelection() ? font.StringWidth(shown.c_str(), mAnchor) : caret + 2;
+    int caret = widthBefore(mCaret);
+    int other = HasSelection() ? widthBefore(mAnchor) : caret + 2;
     if (mFocused && (HasSelection() || mCaretPhase)) {
         g.SetColor(GetColor(kSelectionFillColor));
         g.FillRect(left + std::min(caret, other), top, std::abs(other - caret), font.LineHeight());

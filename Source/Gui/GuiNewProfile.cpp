@@ -7,6 +7,7 @@
 #include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/serial/IOArchive.h"
+#include "vorn/core/LetterCase.h"
 #include "vorn/core/StringOps.h"
 #include "vorn/core/utf8.h"
 
@@ -101,11 +102,12 @@ bool GuiNewProfile::AcceptText(int, const nstd::string& text)
 
 void GuiNewProfile::CheckName(const nstd::string& text)
 {
-    nstd::string candidate = vorn::ToUpper(vorn::Trim(text));
+    // Names meet in capitals, accented letters and all: "JOSÉ" is José's name.
+    nstd::string candidate = vorn::ToUpperLetters(vorn::Trim(text));
     mRefused = candidate.empty() || candidate == ProfileManager::kBuiltInName;
     if (ProfileManager* profiles = ProfileManager::Instance()) {
         for (const UserProfile& profile : profiles->GetProfiles())
-            mRefused = mRefused || candidate == vorn::ToUpper(vorn::Trim(profile.Name));
+            mRefused = mRefused || candidate == vorn::ToUpperLetters(vorn::Trim(profile.Name));
     }
     mShowRefusal = mRefused && !candidate.empty();
     EnableButtons();

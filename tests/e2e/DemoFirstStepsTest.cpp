@@ -1,7 +1,8 @@
 // A new player's first steps through the demo, as a curious player takes them, in one run of the
 // game: a name in accented letters, the task list opened over the tutorial's tip, two items of the
-// belt pack lifted in turn, and the shore photographed, left, found again and restarted. The test
-// runs itself a second time under xvfb-run; that run is the probe.
+// belt pack lifted in turn, and the shore photographed, left, found again and restarted; and, in a
+// run of its own, names refused and kept in letters beyond A to Z. Each test runs itself a second
+// time under xvfb-run; that run is the probe.
 
 #include "e2e/DemoGame.h"
 #include "support/TempDir.h"
@@ -441,15 +442,21 @@ void TheShoreRestartedWithItsPhotosKept(DemoGame& game)
     EXPECT_EQ(PhotoFiles(game.PlayerFolder()), album);
 }
 
-void FirstStepsOfAnAccentedPlayer()
+// From the first frame, José Müller made and greeted by the menu.
+void JoseAtTheMenu(DemoGame& game)
 {
-    testing_support::TempDir user;
-    DemoGame game(user.path());
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.SkipTheTitle(kNewPlayer));
     KeyboardWithTheAccentedLetters();
     game.CreatePlayer(kAccentedName);
     ASSERT_TRUE(game.Reach(kMenuOfJose));
+}
+
+void FirstStepsOfAnAccentedPlayer()
+{
+    testing_support::TempDir user;
+    DemoGame game(user.path());
+    ASSERT_NO_FATAL_FAILURE(JoseAtTheMenu(game));
     const std::string list = testing_support::TempDir::read(game.PlayerFolder() / "Profiles.xml");
     EXPECT_NE(list.find(kNameInTheList), std::string::npos) << list;
     EXPECT_TRUE(std::all_of(list.begin(), list.end(), [](char c) { return (c & 0x80) == 0; })) << list;
@@ -475,7 +482,90 @@ void FirstStepsOfAnAccentedPlayer()
     EXPECT_EQ(testing_support::TempDir::read(user / "korvane" / "error_list.txt"), "");
 }
 
+// The Hungarian map holds É and Ü as well as é and ü, and Ł on a level of its own keys: with it
+// xdotool needs no spare key (whose letter a slow game may lose) for the names below.
+void KeyboardWithCapitalAccentsAndLatinExtendedLetters()
+{
+    game_testing::RunTool({ "setxkbmap", "hu" });
+}
+
+// The menu greets Łucja by her name, Ł and all.
+const Checkpoint kMenuOfLucja { "menu_lucja", 90, 150, 360, 540, 8 };
+
+// The pixels of the new-player window's refusal under its name field: its red letters.
+int RefusalInk(DemoGame& game)
+{
+    const Picture screen = game.Screen();
+    const Point field = EditField("guis/profile/new_profile.xml");
+    const Box under = Inside(field.x - 250, field.y + 24, 500, 60);
+    int red = 0;
+    for (int y = under.y; y < under.y + under.h && !screen.pixels.empty(); ++y) {
+        for (int x = under.x; x < under.x + under.w; ++x) {
+            const std::uint32_t c = screen.At(x, y);
+            red += ((c >> 16) & 0xFFu) > 180 && ((c >> 8) & 0xFFu) < 90 && (c & 0xFFu) < 90 ? 1 : 0;
+        }
+    }
+    return red;
+}
+
+// How many players the list file holds.
+std::size_t PlayersListed(DemoGame& game)
+{
+    const TiXmlDocument list = Load(game.PlayerFolder() / "Profiles.xml");
+    std::size_t players = 0;
+    ForEachElement(list.RootElement(), [&](const TiXmlElement& e) {
+        players += std::string(e.Value()) == "Name" && e.Attribute("Path") ? 1 : 0;
+    });
+    return players;
+}
+
+// José Müller is there; "JOSÉ MÜLLER" is his name in capitals and is refused in the window, and
+// Łucja, in a letter beyond Latin-1, is greeted by her whole name and kept as she typed it.
+void TwoNewPlayersBesideAnAccentedOne()
+{
+    testing_support::TempDir user;
+    DemoGame game(user.path());
+    ASSERT_NO_FATAL_FAILURE(JoseAtTheMenu(game));
+    ASSERT_EQ(PlayersListed(game), 1u);
+
+    game.Click(Button("mainmenu/mainmenu.xml", "NotYou"));
+    game.Settle(kWholeScreen, std::chrono::seconds(20));
+    game.Click(Button("guis/profile/profile.xml", "new_player"));
+    game.Settle(kWholeScreen, std::chrono::seconds(20));
+    ASSERT_EQ(RefusalInk(game), 0) << game.Report();
+    KeyboardWithCapitalAccentsAndLatinExtendedLetters();
+    game.Click(EditField("guis/profile/new_profile.xml"));
+    game.Type("JOS\xc3\x89 M\xc3\x9cLLER");
+    game.Park();
+    const auto end = Clock::now() + kHang;
+    while (RefusalInk(game) < 30 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_GE(RefusalInk(game), 30) << "no refusal under the name\n" << game.Report();
+    game.Click(Button("guis/profile/new_profile.xml", "ok"));
+    game.Park();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(PlayersListed(game), 1u) << "JOSÉ MÜLLER was made beside José Müller";
+    ASSERT_GE(RefusalInk(game), 30) << "the window went away\n" << game.Report();
+
+    game.Click(EditField("guis/profile/new_profile.xml"));
+    game.Key("End");
+    for (int letter = 0; letter < 11; ++letter)
+        game.Key("BackSpace");
+    game.CreatePlayer("\xc5\x81ucja");
+    ASSERT_TRUE(game.Reach(kMenuOfLucja));
+    EXPECT_EQ(PlayersListed(game), 2u);
+    const std::string list = testing_support::TempDir::read(game.PlayerFolder() / "Profiles.xml");
+    EXPECT_NE(list.find("&#x141;ucja"), std::string::npos) << list;
+    game.Key("ctrl+q");
+    EXPECT_EQ(game.Wait(), 1) << game.Report();
+}
+
 } // namespace
+
+TEST(DemoFirstSteps, ANameInCapitalsIsRefusedBesideItsAccentedTwinAndALetterBeyondLatin1IsKept)
+{
+    RunUnderXvfb(TwoNewPlayersBesideAnAccentedOne);
+}
 
 TEST(DemoFirstSteps, AnAccentedNameTheTaskListOverATipTwoItemsInHandAndOnePhotoOfTheShore)
 {

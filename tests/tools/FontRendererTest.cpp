@@ -55,7 +55,8 @@ TEST(FontRenderer, TheEngineLoadsTheFontWithFreeTypesMetrics)
         const char* text;
         unsigned code;
     } characters[] = { { "H", 'H' }, { "'", '\'' }, { "\"", '"' }, { "\\", '\\' }, { "(", '(' }, { "#", '#' },
-        { ";", ';' }, { "\xc3\xa9", 0xe9 }, { "\xe2\x80\x94", 0x2014 } };
+        { ";", ';' }, { "\xc3\xa9", 0xe9 }, { "\xe2\x80\x94", 0x2014 }, { "\xc5\x81", 0x141 }, { "\xc5\x93", 0x153 },
+        { "\xc8\x99", 0x219 } };
     for (const auto& c : characters)
         EXPECT_EQ(loaded->StringWidth(c.text, -1), Advance(face, c.code)) << c.text;
     // A character the font has no glyph for takes no room.

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kAtlasWidth = 512;
+constexpr int kAtlasWidth = 1024;
 constexpr int kGap = 2; // empty pixels around every glyph, so that filtering never picks a neighbour
 
 std::vector<std::uint32_t> CharacterSet()
@@ -28,6 +28,11 @@ std::vector<std::uint32_t> CharacterSet()
     for (std::uint32_t c = 32; c < 127; ++c)
         set.push_back(c);
     for (std::uint32_t c = 161; c < 256; ++c)
+        set.push_back(c);
+    // Latin Extended-A and the Romanian comma-below letters: players write their names in them.
+    for (std::uint32_t c = 0x100; c < 0x180; ++c)
+        set.push_back(c);
+    for (std::uint32_t c = 0x218; c < 0x21C; ++c)
         set.push_back(c);
     for (std::uint32_t c : { 0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201cu, 0x201du, 0x2022u, 0x2026u, 0x20acu, 0x2122u })
         set.push_back(c);

@@ -23,12 +23,12 @@ struct RenderedFont {
     std::string picture; // PNG bytes
 };
 
-// Renders the printable ASCII and Latin-1 characters (and the usual typographic quotes and dashes)
-// through FreeType into a glyph atlas, with the advance widths and kerning pairs of the face, and
-// writes the descriptor commands the engine's font loader reads: a layer "Main" and, when the style
-// has a rim, a layer "Rim" drawn behind it. `pictureName` is the atlas's file name as the
-// descriptor refers to it (beside the descriptor). Throws std::runtime_error when the face cannot
-// be used.
+// Renders the printable ASCII, Latin-1 and Latin Extended-A characters, the Romanian comma-below
+// letters and the usual typographic quotes and dashes through FreeType into a glyph atlas, with the
+// advance widths and kerning pairs of the face, and writes the descriptor commands the engine's
+// font loader reads: a layer "Main" and, when the style has a rim, a layer "Rim" drawn behind it.
+// `pictureName` is the atlas's file name as the descriptor refers to it (beside the descriptor).
+// Throws std::runtime_error when the face cannot be used.
 RenderedFont RenderFont(const FontStyle& style, const std::filesystem::path& fontFolder, const std::string& pictureName);
 
 // Reads a font recipe file ("Fonts" holding "Font" elements with the attributes of FontStyle and a

@@ -4,6 +4,8 @@
 #include "Gui/GuiDeleteProfile.h"
 #include "Gui/GuiNewProfile.h"
 #include "Gui/GuiProfile.h"
+#include "gamelib/AppProperty.h"
+#include "vorn/_quodle/app/Graphics.h"
 
 #include "compat/win32/WinKeyboard.h"
 
@@ -110,6 +112,48 @@ TEST_F(ProfileScreenTest, AnUnknownSectionLeavesTheNewPlayerWindowItsControls)
     EXPECT_EQ(testing_support::TempDir::read(mEnv.Path("error_list.txt")), said) << "said once, opened twice";
     ASSERT_EQ(mBoxes.boxes().size(), 1u);
     EXPECT_EQ(mBoxes.boxes()[0].text.rfind(said, 0), 0u) << mBoxes.boxes()[0].text;
+}
+
+// A name is the same name in any case of any of its letters, not only of A to Z; a letter that
+// differs by its accent makes another name.
+TEST_F(ProfileScreenTest, AnAccentedNameIsRefusedInCapitals)
+{
+    for (const char* name : { "Jos\xc3\xa9 M\xc3\xbcller", "\xc5\x81ucja" })
+        Profiles().CreateOrSelectProfile(name);
+    boost::intrusive_ptr<GuiNewProfile> window(new GuiNewProfile(&mOwner));
+    const struct {
+        const char* typed;
+        bool refused;
+    } cases[] = {
+        { "JOS\xc3\x89 M\xc3\x9cLLER", true }, // JOSÉ MÜLLER
+        { " jos\xc3\xa9 m\xc3\x9cller", true },
+        { "\xc5\x82UCJA", true }, // łUCJA
+        { "Jose Muller", false },
+        { "Jos\xc3\xa9 M\xc3\xbcller-Ko\xc5\x82", false },
+    };
+    for (const auto& c : cases) {
+        Type(*window, c.typed);
+        EXPECT_EQ(window->NameRefused(), c.refused) << c.typed;
+        EXPECT_EQ(Disabled(*window, "ok"), c.refused) << c.typed;
+    }
+}
+
+// A game that shows names in capitals shows every letter in its capital, not only A to Z.
+TEST_F(ProfileScreenTest, TheNameFieldShowsEveryLetterInCapitalsWhenAskedTo)
+{
+    gamelib::SetPropertyBool("UserName_OnlyCapitalChar", true);
+    boost::intrusive_ptr<GuiNewProfile> window(new GuiNewProfile(&mOwner));
+    boost::intrusive_ptr<game_testing::TestFont> font(new game_testing::TestFont);
+    font->utf8 = true;
+    GuiEditWidget& edit = *window->Edit();
+    edit.SetTextFont(font);
+    edit.mText = "\xc5\x82ucja J\xc3\xb6rg"; // łucja Jörg
+    Quodle::Graphics g;
+    edit.Draw(g);
+    gamelib::SetPropertyBool("UserName_OnlyCapitalChar", false);
+    ASSERT_FALSE(font->runs.empty());
+    EXPECT_EQ(font->runs.front().text, "\xc5\x81UCJA J\xc3\x96RG");
+    EXPECT_EQ(std::string(edit.mText.c_str()), "\xc5\x82ucja J\xc3\xb6rg") << "the name is kept as typed";
 }
 
 TEST_F(ProfileScreenTest, NewPlayerIsDisabledWhenTheListIsFull)
