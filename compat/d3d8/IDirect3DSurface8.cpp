@@ -110,13 +110,38 @@ void IDirect3DSurface8::ForgetOrRestoreStaleRows(bool overwritesAll)
     PresentedSurface::RestoreRows(*this, overwritesAll);
 }
 
-void IDirect3DSurface8::ReachStaleRow(int y, bool replacesRow)
+void IDirect3DSurface8::ReachStaleRow(int y, int x0, int x1, bool replaces)
 {
-    // A row about to be replaced needs nothing from the kept frame, so no lock either.
-    if (replacesRow)
+    if (mStaleRows[static_cast<std::size_t>(y)].load(std::memory_order_relaxed) == kCleared) {
+        if (CoverClearedRow(y, x0, x1, replaces))
+            ForgetStaleRow(y);
+        return;
+    }
+    // A row about to be replaced whole needs nothing from the kept frame, so no lock either.
+    if (replaces && x0 == 0 && x1 == Width())
         ForgetStaleRow(y);
-    else if (!FillClearedRow(y))
+    else
         PresentedSurface::RestoreRow(*this, y);
+}
+
+bool IDirect3DSurface8::CoverClearedRow(int y, int x0, int x1, bool replaces)
+{
+    WrittenSpan& written = mWritten[static_cast<std::size_t>(y)];
+    if (written.x0 == written.x1)
+        written = { x0, x0 };
+    std::uint32_t* row = Row(y);
+    const auto clear = [&](int from, int to) {
+        if (from < to)
+            std::fill(row + from, row + to, mClearValue);
+    };
+    // The span and what was written before become one part: the pixels of it that neither holds
+    // (the span's own too, where the draw reads them) get the clear's colour first.
+    if (x0 < written.x0)
+        clear(replaces ? x1 : x0, written.x0);
+    if (x1 > written.x1)
+        clear(written.x1, replaces ? x0 : x1);
+    written = { std::min(x0, written.x0), std::max(x1, written.x1) };
+    return written.x0 == 0 && written.x1 == Width();
 }
 
 void IDirect3DSurface8::ClearLater(std::uint32_t value)
@@ -124,8 +149,12 @@ void IDirect3DSurface8::ClearLater(std::uint32_t value)
     const std::size_t height = static_cast<std::size_t>(Height());
     if (!mStaleRows)
         mStaleRows = std::make_unique<std::atomic<std::uint8_t>[]>(height);
-    for (std::size_t y = 0; y < height; ++y)
+    if (!mWritten)
+        mWritten = std::make_unique<WrittenSpan[]>(height);
+    for (std::size_t y = 0; y < height; ++y) {
         mStaleRows[y].store(kCleared, std::memory_order_relaxed);
+        mWritten[y] = {};
+    }
     mClearValue = value;
     mStaleCount.store(Height(), std::memory_order_release);
     SetHoldsOnly(value);
@@ -140,21 +169,39 @@ bool IDirect3DSurface8::FillClearedRow(int y)
     std::uint8_t expected = kCleared;
     if (!stale.compare_exchange_strong(expected, 0, std::memory_order_acq_rel))
         return false;
-    std::fill(Row(y), Row(y) + Width(), mClearValue);
+    WrittenSpan& written = mWritten[static_cast<std::size_t>(y)];
+    std::fill(Row(y), Row(y) + written.x0, mClearValue);
+    std::fill(Row(y) + std::max(written.x0, written.x1), Row(y) + Width(), mClearValue);
+    written = {};
     mStaleCount.fetch_sub(1, std::memory_order_acq_rel);
     return true;
 }
 
-void IDirect3DSurface8::BeforeRows(int y0, int y1, bool replaceRows)
+void IDirect3DSurface8::BeforeRows(int y0, int y1, int x, int n, bool replaces)
 {
     if (!HasStaleRows())
         return;
-    if (replaceRows) {
+    if (replaces && x == 0 && n == Width()) {
         PresentedSurface::ForgetRows(*this, y0, y1);
         return;
     }
-    for (int y = y0; y < y1; ++y)
-        BeforeSpan(y, false);
+    // The rows the draw completes are taken off together: one change of the count for them all,
+    // where each would cost a locked exchange and a locked subtraction.
+    int completed = 0;
+    for (int y = y0; y < y1; ++y) {
+        std::atomic<std::uint8_t>& stale = mStaleRows[static_cast<std::size_t>(y)];
+        const std::uint8_t kind = stale.load(std::memory_order_relaxed);
+        if (kind == kCleared) {
+            if (CoverClearedRow(y, x, x + n, replaces)) {
+                stale.store(0, std::memory_order_relaxed);
+                ++completed;
+            }
+        } else if (kind != 0) {
+            ReachStaleRow(y, x, x + n, replaces);
+        }
+    }
+    if (completed != 0)
+        mStaleCount.fetch_sub(completed, std::memory_order_acq_rel);
 }
 
 void IDirect3DSurface8::ForgetStaleRow(int y)

@@ -104,14 +104,17 @@ public:
     void ClearLater(std::uint32_t value);
     // Rows that still wait for the pixels of the frame presented last, or for a clear.
     bool HasStaleRows() const { return mStaleCount.load(std::memory_order_acquire) != 0; }
-    // A draw is about to write into row y; replacesRow: it overwrites the whole row, reading nothing.
-    void BeforeSpan(int y, bool replacesRow)
+    // A draw is about to write pixels x..x + n - 1 of row y; replaces: it overwrites them, reading
+    // nothing. A row that waits for a clear gets the clear's colour only where the draw reads it,
+    // or between it and what draws wrote before: the pictures of a background cut into several
+    // textures replace a row in several spans, and none of the row needs the clear.
+    void BeforeSpan(int y, int x, int n, bool replaces)
     {
         if (HasStaleRows() && mStaleRows[static_cast<std::size_t>(y)].load(std::memory_order_relaxed))
-            ReachStaleRow(y, replacesRow);
+            ReachStaleRow(y, x, x + n, replaces);
     }
     // The same for rows y0..y1 - 1 at once.
-    void BeforeRows(int y0, int y1, bool replaceRows);
+    void BeforeRows(int y0, int y1, int x, int n, bool replaces);
     // Brings every row up to date before the pixels are read as a whole (as a texture, on screen).
     void BeforeRead() const
     {
@@ -147,9 +150,13 @@ private:
 
     void HandOverPresented(bool overwritesAll);
     void ForgetOrRestoreStaleRows(bool overwritesAll);
-    void ReachStaleRow(int y, bool replacesRow);
-    // Gives a row that waits for a clear its colour; false when it waited for nothing or for the
-    // kept frame.
+    void ReachStaleRow(int y, int x0, int x1, bool replaces);
+    // Pixels x0..x1 - 1 of row y, which waits for a clear, are about to be drawn: the clear's
+    // colour goes where the draw or the gap to the part written before needs it. True when draws
+    // have now written the whole row: it waits for nothing more (the caller takes it off).
+    bool CoverClearedRow(int y, int x0, int x1, bool replaces);
+    // Gives a row that waits for a clear its colour, but for the part draws wrote since; false
+    // when it waited for nothing or for the kept frame.
     bool FillClearedRow(int y);
     // Marks a row about to be overwritten whole as up to date.
     void ForgetStaleRow(int y);
@@ -177,6 +184,13 @@ private:
     std::unique_ptr<std::atomic<std::uint8_t>[]> mStaleRows;
     std::atomic<int> mStaleCount { 0 };
     std::uint32_t mClearValue = 0;
+    // Of each row that waits for a clear, the pixels x0..x1 - 1 that draws wrote since (none
+    // while x0 == x1). Only the drawing thread gives rows that kind and works on them.
+    struct WrittenSpan {
+        int x0 = 0;
+        int x1 = 0;
+    };
+    std::unique_ptr<WrittenSpan[]> mWritten;
 };
 
 } // namespace compat::d3d8

@@ -387,14 +387,9 @@ PrimitiveSetup PixelPipeline::AffineRun(int x, int y, int n) const
     return run;
 }
 
-bool PixelPipeline::ReplacesRow(int x, int n) const
-{
-    return x == 0 && n == mTarget.Width() && mWriter->Replaces();
-}
-
 void PixelPipeline::Span(int x, int y, int n)
 {
-    mTarget.BeforeSpan(y, ReplacesRow(x, n));
+    mTarget.BeforeSpan(y, x, n, mWriter->Replaces());
     ReadySpan(x, y, n);
 }
 
@@ -430,7 +425,7 @@ void PixelPipeline::Rows(int y0, std::span<const RowSpan> rows)
         if (row.x1 > row.x0) {
             if (row.x1 - row.x0 <= kPrefetchedSpan)
                 PrefetchTarget(row.x0, y, row.x1 - row.x0);
-            mTarget.BeforeSpan(y, ReplacesRow(row.x0, row.x1 - row.x0));
+            mTarget.BeforeSpan(y, row.x0, row.x1 - row.x0, mWriter->Replaces());
         }
         ++y;
     }
@@ -449,15 +444,19 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
     if (n <= kPrefetchedSpan)
         for (int y = y0; y < y1; ++y)
             PrefetchTarget(x, y, n);
-    mTarget.BeforeRows(y0, y1, ReplacesRow(x, n));
+    mTarget.BeforeRows(y0, y1, x, n, mWriter->Replaces());
     if (const std::uint32_t* rows = TexelBlock(x, n, y0, y1)) {
         mWriter->Blend(mTarget.Row(y0), rows, n * (y1 - y0));
         return;
     }
     int y = y0;
+    // A short span is walked fused (a particle's rows), but a picture's texels copied as they are
+    // (the narrow last column of a background cut into textures) are read straight.
+    const bool fuses = mFused && FusesSpan(n);
+    const std::uint32_t* texels = Copies() || !fuses ? TexelRows(x, n, y0, y1) : nullptr;
     // Rows the fused walk would each turn away (a sprite drawn one texel per pixel) go the general
     // way at once, without being walked up to that test first.
-    if (mFused && FusesSpan(n)) {
+    if (fuses && !texels) {
         constexpr int kBatch = 64;
         // Only the rows the rectangle has: a particle's eight, not a whole batch.
         std::array<RowSpan, kBatch> rows;
@@ -468,7 +467,7 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
                 break;
             y += count;
         }
-    } else if (const std::uint32_t* texels = TexelRows(x, n, y0, y1)) {
+    } else if (texels) {
         // The texture's rows one after another: each row's span found once for all of them.
         const int width = mUnits[0].sampler.Width();
         for (; y < y1; ++y, texels += width) {

@@ -100,7 +100,6 @@ private:
     // Whether every texel the primitive's pixels read with a weight above zero lies in the first
     // texture's opaque rectangle. After LoadPlanes, for an affine primitive.
     bool SamplesOpaque(const PrimitiveSetup& setup) const;
-    bool ReplacesRow(int x, int n) const;
     // Asks the cache for the target's pixels x..x + n of row y: a primitive's spans ask for all
     // their rows before drawing, so that the misses of rows lying anywhere in a target far larger
     // than the cache overlap instead of coming one row at a time. The processor's own prefetch

@@ -4,6 +4,7 @@
 #include "DeviceFixture.h"
 
 #include "compat/d3d8/AdapterSettings.h"
+#include "compat/d3d8/IDirect3DSurface8.h"
 #include "compat/d3d8/PresentedFrame.h"
 #include "compat/win32/WinWindow.h"
 
@@ -541,10 +542,22 @@ TEST_F(DeviceApiTest, AWholeClearReachesEveryRowThatIsDrawnOverReadOrPresented)
     mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, blue, 1.0f, 0);
     mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     DrawQuad(0, 0, 32, 4, Flat(green)); // whole rows replaced
+    DrawQuad(12, 4, 32, 8, Flat(red)); // rows replaced whole by two draws
+    DrawQuad(0, 4, 12, 8, Flat(green));
+    DrawQuad(0, 14, 10, 16, Flat(green)); // rows replaced at both ends
+    DrawQuad(20, 14, 32, 16, Flat(green));
     UseSpriteStates();
     DrawQuad(0, 10, 8, 12, Flat(0x80ff0000u)); // half red over the clear colour
+    DrawQuad(8, 6, 16, 7, Flat(0x80000000u)); // half black over both draws
     const Picture first = PresentFrame();
     EXPECT_EQ(pixel(first, 5, 2), green);
+    EXPECT_EQ(pixel(first, 3, 5), green);
+    EXPECT_EQ(pixel(first, 20, 5), red);
+    EXPECT_EQ(pixel(first, 9, 6), 0xff007f00u);
+    EXPECT_EQ(pixel(first, 13, 6), 0xff7f0000u);
+    EXPECT_EQ(pixel(first, 5, 14), green);
+    EXPECT_EQ(pixel(first, 15, 15), blue) << "between two draws of a row";
+    EXPECT_EQ(pixel(first, 25, 15), green);
     EXPECT_EQ(pixel(first, 4, 10), 0xff80007fu);
     EXPECT_EQ(pixel(first, 20, 10), blue) << "the rest of a row drawn over in part";
     EXPECT_EQ(pixel(first, 20, 20), blue) << "a row nothing drew into";
@@ -567,6 +580,69 @@ TEST_F(DeviceApiTest, AWholeClearReachesEveryRowThatIsDrawnOverReadOrPresented)
     EXPECT_EQ(pixel(last, 20, 20), blue);
     EXPECT_EQ(pixel(last, 5, 20), blue);
     back->Release();
+}
+
+// A row waiting for a whole clear that draws reach in several spans (a background cut into
+// several textures, a sprite over part of it) gets the clear's colour only where no span replaced
+// it: every span that reads the row sees the colour below it, the row holds the colour wherever
+// nothing was drawn once read, and a row that replacing spans cover together waits for nothing.
+TEST(ClearedRowTest, GetsTheClearOnlyWhereNoSpanReplacedIt)
+{
+    using namespace compat::d3d8;
+    constexpr int kWidth = 16;
+    constexpr std::uint32_t kClear = 0xff2040c0u;
+    struct Span {
+        int x, n;
+        bool replaces; // else the draw reads what lies below
+    };
+    struct Case {
+        const char* name;
+        std::vector<Span> spans;
+        bool waits; // the row still waits for part of the clear afterwards
+    };
+    const Case cases[] = {
+        { "two halves, left first", { { 0, 8, true }, { 8, 8, true } }, false },
+        { "two halves, right first", { { 8, 8, true }, { 0, 8, true } }, false },
+        { "overlapping", { { 0, 10, true }, { 6, 10, true } }, false },
+        { "both ends with a gap, then the gap", { { 0, 5, true }, { 11, 5, true }, { 5, 6, true } }, false },
+        { "the right half alone", { { 8, 8, true } }, true },
+        { "a blend over the clear", { { 3, 5, false } }, true },
+        { "a blend over a copy and the clear", { { 0, 8, true }, { 6, 6, false } }, true },
+        { "a blend over the clear and a copy", { { 8, 4, true }, { 4, 6, false } }, true },
+        { "a copy inside a blend", { { 2, 10, false }, { 4, 4, true } }, true },
+        { "a blend across the whole row after a copy", { { 0, 4, true }, { 0, 16, false } }, false },
+        { "a copy left of a blend, apart", { { 10, 3, false }, { 1, 2, true } }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComRef<IDirect3DSurface8> surface;
+        surface.Adopt(new IDirect3DSurface8({ kWidth, 1, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, true }));
+        IDirect3DSurface8& target = *surface.Get();
+        // The memory holds an old picture, which must never show.
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(target.LockRect(&locked, nullptr, 0), D3D_OK);
+        std::fill_n(static_cast<std::uint32_t*>(locked.pBits), kWidth, 0xffdeadbeu);
+        ASSERT_EQ(target.UnlockRect(), D3D_OK);
+        target.BeforeWrite(true);
+        target.ClearLater(kClear);
+
+        std::vector<std::uint32_t> expected(kWidth, kClear);
+        std::uint32_t* row = target.Row(0);
+        for (std::size_t i = 0; i < c.spans.size(); ++i) {
+            const Span& span = c.spans[i];
+            target.BeforeSpan(0, span.x, span.n, span.replaces);
+            if (!span.replaces) {
+                EXPECT_TRUE(std::equal(row + span.x, row + span.x + span.n, expected.begin() + span.x))
+                    << "span " << i << " reads another colour";
+            }
+            const std::uint32_t drawn = 0xff000000u | static_cast<std::uint32_t>(i + 1) * 0x111111u;
+            std::fill_n(row + span.x, span.n, drawn);
+            std::fill_n(expected.begin() + span.x, span.n, drawn);
+        }
+        EXPECT_EQ(target.HasStaleRows(), c.waits);
+        target.BeforeRead();
+        EXPECT_EQ(std::vector<std::uint32_t>(row, row + kWidth), expected);
+    }
 }
 
 // A texture known to be opaque is drawn as a copy: a draw into it that cannot change alpha keeps
