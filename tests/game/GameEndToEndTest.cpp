@@ -746,17 +746,22 @@ void DamagedPicture()
     Game game(data.path(), true);
     ASSERT_GT(game.Pid(), 0);
     std::string window;
-    // The error box carries the game's title, as its window does, and is the smaller of the two.
+    // The error box carries the game's title, as its window does, and is the smaller of the two; it
+    // is answered with Return. Without a window manager nothing gives the keyboard back to the game
+    // once the box is gone, and the game waits while it lacks it: it is given back.
     auto next = Clock::now();
     const auto answerBox = [&] {
         int x = 0;
         int y = 0;
         std::string box;
-        if (window.empty() || Clock::now() < next || !WindowCentre(kTitle, shots, x, y, &box) || box == window)
+        if (window.empty() || Clock::now() < next || !WindowCentre(kTitle, shots, x, y, &box))
             return;
         next = Clock::now() + std::chrono::seconds(1);
-        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "windowfocus",
-            box, "key", "Return" });
+        if (box == window)
+            game_testing::RunTool({ "xdotool", "windowfocus", window });
+        else
+            game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "windowfocus",
+                box, "key", "Return" });
     };
     PlayIntoLocation(game, shots, answerBox, [&] {
         int x = 0;
