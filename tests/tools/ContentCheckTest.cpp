@@ -547,7 +547,7 @@ TEST(ContentCheck, DamagedMediaAreNamedWithTheirCause)
     const Case cases[] = {
         { "a JPEG of random bytes", replace("images/sky.jpg", random), { "images/sky.jpg: JPEG" + noHeader } },
         { "a JPEG cut in half", replace("images/sky.jpg", Half),
-            { "images/sky.jpg: JPEG picture: it is cut short" } },
+            { "images/sky.jpg: JPEG picture: it decodes only in part" } },
         { "a PNG cut to 200 bytes",
             replace("images/gull.png", [](const std::string& png) { return png.substr(0, 200); }),
             { "images/gull.png: PNG" + noPixels } },

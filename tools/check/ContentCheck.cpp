@@ -119,8 +119,10 @@ void CheckStringTable(const std::string& file)
 {
     Quodle::XMLParser parser;
     boost::intrusive_ptr<StringTable> table(new StringTable);
-    if (!parser.OpenFile(file.c_str()) || !table->Read(parser))
-        Report(file, "is no string table" + ParserFault(parser));
+    if (!parser.OpenFile(file.c_str()) || !table->Read(parser)) {
+        const std::string where = ParserFault(parser);
+        Report(file, "is no string table" + (where.empty() ? ": no whole \"StringTable\" element" : where));
+    }
 }
 
 // A level's list of things to find, read as the game reads it: a "GameObjects" element, read to the

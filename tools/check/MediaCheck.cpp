@@ -52,7 +52,7 @@ Fault PixelFault(Quodle::Image::Stream& stream, const std::string& kind)
         return { kind + " picture: its pixels do not decode", "the file is cut short or damaged" };
     const auto* jpeg = dynamic_cast<const ImageLib::JPGStream*>(&stream);
     if (jpeg && jpeg->EndedEarly())
-        return { kind + " picture: it is cut short", "its lower part is missing; libjpeg: Premature end of JPEG file" };
+        return { kind + " picture: it decodes only in part", "it is cut short; libjpeg: Premature end of JPEG file" };
     return {};
 }
 
@@ -186,14 +186,15 @@ void CheckPicture(const std::string& file)
 void CheckVideo(const std::string& file)
 {
     TakeHeard();
-    PakFileHandle* opened = PakOpen(vorn::Path(file.c_str()), "rb");
-    if (!opened) {
-        ReportFault(file, { "cannot be read", "" });
+    const std::size_t dot = file.rfind('.');
+    if (ImageLib::ResolveImageFile(vorn::Path(file.substr(0, dot).c_str()), file.substr(dot + 1).c_str(),
+            ImageLib::kDeliverAlpha | ImageLib::kDeliverColour))
         return;
-    }
+    // No stream: its headers are read again for the reason in the check's words.
+    PakFileHandle* opened = PakOpen(vorn::Path(file.c_str()), "rb");
     boost::intrusive_ptr<ImageLib::OggTheoraStream> stream(new ImageLib::OggTheoraStream);
-    if (const Fault fault = VideoFault(stream->Init(opened)))
-        ReportFault(file, fault);
+    const Fault fault = opened ? VideoFault(stream->Init(opened)) : Fault { "cannot be read", "" };
+    ReportFault(file, fault ? fault : Fault { "video: it does not open", "" });
 }
 
 void CheckSound(const std::string& file)
