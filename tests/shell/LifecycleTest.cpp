@@ -151,8 +151,10 @@ TEST(SecondStartDeathTest, SaysItHandedOverOnItsErrorStreamAndInTheLogAndEndsWit
         EXPECT_EXIT(app.QuodleAppBase::BroadcastAndExit(), ::testing::ExitedWithCode(0),
             "The game is already running: it was asked to come forward\\.");
     }
-    EXPECT_NE(
-        log.Text().find("\nThe game is already running: it was asked to come forward.\n"), std::string::npos);
+    // A line of its own, the log's first or not.
+    const std::string lines = "\n" + log.Text();
+    EXPECT_NE(lines.find("\nThe game is already running: it was asked to come forward.\n"), std::string::npos)
+        << lines;
 }
 
 TEST_F(LifecycleDeathTest, DisplayChangeFailureEndsTheProgramAtOnce)
