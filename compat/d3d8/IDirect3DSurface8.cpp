@@ -127,6 +127,19 @@ void IDirect3DSurface8::ReachStaleRow(int y, int x0, int x1, bool replaces)
 bool IDirect3DSurface8::CoverClearedRow(int y, int x0, int x1, bool replaces)
 {
     WrittenSpan& written = mWritten[static_cast<std::size_t>(y)];
+    const bool none = written.x0 == written.x1;
+    // The usual case, a picture's next tile: a span that replaces pixels next to or over the part
+    // written before, so that nothing of the row needs the clear's colour.
+    if (replaces && (none || (x0 <= written.x1 && x1 >= written.x0)))
+        written = none ? WrittenSpan { x0, x1 } : WrittenSpan { std::min(x0, written.x0), std::max(x1, written.x1) };
+    else
+        ClearAround(y, x0, x1, replaces);
+    return written.x0 == 0 && written.x1 == Width();
+}
+
+void IDirect3DSurface8::ClearAround(int y, int x0, int x1, bool replaces)
+{
+    WrittenSpan& written = mWritten[static_cast<std::size_t>(y)];
     if (written.x0 == written.x1)
         written = { x0, x0 };
     std::uint32_t* row = Row(y);
@@ -141,7 +154,6 @@ bool IDirect3DSurface8::CoverClearedRow(int y, int x0, int x1, bool replaces)
     if (x1 > written.x1)
         clear(written.x1, replaces ? x0 : x1);
     written = { std::min(x0, written.x0), std::max(x1, written.x1) };
-    return written.x0 == 0 && written.x1 == Width();
 }
 
 void IDirect3DSurface8::ClearLater(std::uint32_t value)

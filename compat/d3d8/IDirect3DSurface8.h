@@ -154,7 +154,10 @@ private:
     // Pixels x0..x1 - 1 of row y, which waits for a clear, are about to be drawn: the clear's
     // colour goes where the draw or the gap to the part written before needs it. True when draws
     // have now written the whole row: it waits for nothing more (the caller takes it off).
-    bool CoverClearedRow(int y, int x0, int x1, bool replaces);
+    // Inlined into the loop over a draw's rows, which runs it for every row of every tile.
+    [[gnu::always_inline]] inline bool CoverClearedRow(int y, int x0, int x1, bool replaces);
+    // The same where the clear's colour must be written somewhere.
+    void ClearAround(int y, int x0, int x1, bool replaces);
     // Gives a row that waits for a clear its colour, but for the part draws wrote since; false
     // when it waited for nothing or for the kept frame.
     bool FillClearedRow(int y);
