@@ -39,7 +39,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <random>
 #include <string>
@@ -184,13 +183,7 @@ public:
     {
         compat::d3d8::Adapter().waitForVSync = false;
         compat::d3d8::Adapter().keepPresentedFrame = false;
-        WNDCLASSEXW wc {};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = u"__D3D8RasterBench__";
-        RegisterClassExW(&wc);
-        mWindow = CreateWindowExW(0, u"__D3D8RasterBench__", u"device", WS_CAPTION | WS_VISIBLE, 0, 0, mWidth,
-            mHeight, nullptr, nullptr, nullptr, nullptr);
+        mWindow = bench::OpenDeviceWindow(u"__D3D8RasterBench__", mWidth, mHeight);
         mD3D = Direct3DCreate8(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS params {};
         params.hDeviceWindow = mWindow;
@@ -633,15 +626,6 @@ private:
     std::vector<std::uint32_t> mTarget = std::vector<std::uint32_t>(kWidth * kHeight);
 };
 
-// The processor time of the calling thread: both sides draw on it alone, and a machine busy with
-// other work stretches their wall time unevenly.
-double ThreadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Our frame and SDL2's in turn, each timed on its own; the iteration's time is ours.
 void BM_FrameAgainstSdl(benchmark::State& state)
 {
@@ -661,11 +645,11 @@ void BM_FrameAgainstSdl(benchmark::State& state)
     double ourTime = 0.0;
     double peerTime = 0.0;
     for (auto _ : state) {
-        const double start = ThreadSeconds();
+        const double start = bench::ThreadSeconds();
         ours.Draw(layers);
-        const double middle = ThreadSeconds();
+        const double middle = bench::ThreadSeconds();
         peer.Draw(layers);
-        const double end = ThreadSeconds();
+        const double end = bench::ThreadSeconds();
         ourTime += middle - start;
         peerTime += end - middle;
         state.SetIterationTime(middle - start);

@@ -38,7 +38,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <optional>
 #include <vector>
@@ -206,15 +205,6 @@ RecordingDevice* UseRecordingDevice(GameApp& app)
     return app.InitDDInterface() == Render::RESULT_OK ? device : nullptr;
 }
 
-// The processor time of the calling thread, where the present's share is told: waiting for the
-// display to take the picture costs no processor time.
-double ThreadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 void Frame(GameApp& app)
 {
     app.UpdateFrames(kStep);
@@ -288,9 +278,9 @@ void BM_DemoScreen(benchmark::State& state)
         const auto update = Clock::now();
         app->UpdateFrames(kStep);
         const auto start = Clock::now();
-        const double cpuStart = ThreadSeconds();
+        const double cpuStart = bench::ThreadSeconds();
         app->DrawFrame();
-        const double cpuDrawn = ThreadSeconds();
+        const double cpuDrawn = bench::ThreadSeconds();
         const auto drawn = Clock::now();
         // The frame's present once more, to tell its share: the copy of the finished frame into
         // the window, where it has one. With vertical sync on it would wait for another refresh.
@@ -299,7 +289,7 @@ void BM_DemoScreen(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(drawn - start).count());
         updates += start - update;
         frames += cpuDrawn - cpuStart;
-        presents += ThreadSeconds() - cpuDrawn;
+        presents += bench::ThreadSeconds() - cpuDrawn;
     }
     compat::d3d8::Adapter().keepPresentedFrame.reset();
     state.counters["update_ms"] = updates.count() / static_cast<double>(state.iterations());
@@ -626,11 +616,11 @@ void BM_Peer_SdlSoftwareRenderer(benchmark::State& state)
     double presenting = 0.0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        const double cpuStart = ThreadSeconds();
+        const double cpuStart = bench::ThreadSeconds();
         peer.Draw();
-        const double cpuDrawn = ThreadSeconds();
+        const double cpuDrawn = bench::ThreadSeconds();
         peer.Present();
-        presenting += ThreadSeconds() - cpuDrawn;
+        presenting += bench::ThreadSeconds() - cpuDrawn;
         drawing += cpuDrawn - cpuStart;
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }

@@ -23,7 +23,7 @@ namespace content {
 namespace {
 
 // A fault of a media file: what does not work and, in the check's words, why. Where the loader
-// said why itself while the check ran it, its words stand in place of the check's.
+// said why itself while the check ran it, its words take the place of the check's why.
 struct Fault {
     std::string what;
     std::string why;

@@ -1,0 +1,324 @@
+// A frame of one opaque background drawn through the render interface as the game draws it:
+// BeginScene with its clear, DrawImageAt of the whole picture (which the texture manager cuts into
+// the textures the device takes), EndScene with the present, into a window of the picture's size.
+// The pictures are made as the game makes them: a JPEG, a PNG without alpha and a PNG whose alpha
+// is all opaque, each loaded by name from a mounted folder and decoded at its first draw, and a
+// picture made in memory; at 640 x 480, 800 x 600, 1280 x 720, 1024 x 768 and 1920 x 1080.
+//
+// Peer: SDL2's software renderer on a window of its own, copying the same decoded pixels each
+// frame: a static texture in the window's own format (so SDL2 copies it row by row), unblended,
+// nearest scaling, presented. The peer does not clear: a picture that covers the window leaves
+// nothing of a clear to see, and our side is asked for the clear the game asks for and must not
+// pay for it. Vertical sync does not wait: the figure is the frame's drawing.
+//
+// Both sides draw one frame before the timed ones (our side uploads the picture then); after it,
+// each side's window must hold the picture's pixels exactly, else the run fails. The two sides
+// then draw in turn, each frame timed by the processor time of the thread; "ours_ms" and "sdl2_ms"
+// are each side's median frame and "ratio" is ours / SDL2's, "best_ratio" the same of each side's
+// fastest frame. Goal: at most 1.1 for every picture and size.
+
+#include "SdlPeer.h"
+#include "compat/d3d8/AdapterSettings.h"
+#include "compat/win32/WinWindow.h"
+#include "tools/content/PictureRecipe.h"
+#include "vorn/_platform/win32dx8/D3DInterface.h"
+#include "vorn/_quodle/image/MemoryImage.h"
+#include "vorn/vfs/Vfs.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+enum Kind { kJpeg, kPngNoAlpha, kPngOpaqueAlpha, kMemory };
+
+const char* KindName(int kind)
+{
+    switch (kind) {
+    case kJpeg:
+        return "JPEG";
+    case kPngNoAlpha:
+        return "PNG without alpha";
+    case kPngOpaqueAlpha:
+        return "PNG with all-opaque alpha";
+    default:
+        return "picture made in memory";
+    }
+}
+
+int HeightFor(int width)
+{
+    switch (width) {
+    case 640:
+        return 480;
+    case 800:
+        return 600;
+    case 1280:
+        return 720;
+    case 1920:
+        return 1080;
+    default:
+        return 768;
+    }
+}
+
+std::uint32_t PicturePixel(int x, int y, int width, int height)
+{
+    return 0xff000000u | static_cast<std::uint32_t>(x * 255 / width) << 16
+        | static_cast<std::uint32_t>(y * 255 / height) << 8 | static_cast<std::uint32_t>((x ^ y) & 0xff);
+}
+
+constexpr int kWidths[] = { 640, 800, 1280, 1024, 1920 };
+
+std::string PictureName(int kind, int width)
+{
+    return "picture" + std::to_string(kind) + "_" + std::to_string(width);
+}
+
+void WritePicture(const std::filesystem::path& folder, int kind, int width, int height)
+{
+    content::Surface surface = content::MakeSurface(
+        width, height, kind == kPngOpaqueAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24);
+    cairo_surface_flush(surface.get());
+    auto* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x]
+                = PicturePixel(x, y, width, height);
+    cairo_surface_mark_dirty(surface.get());
+    const std::string bytes
+        = kind == kJpeg ? content::EncodeJpeg(surface.get(), 90) : content::EncodePng(surface.get());
+    std::ofstream(folder / (PictureName(kind, width) + (kind == kJpeg ? ".jpg" : ".png")), std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every picture file of the run in a folder mounted as the game's data, written before the mount,
+// which lists the folder's files.
+struct PictureFolder {
+    PictureFolder()
+        : path(std::filesystem::temp_directory_path() / ("vorn-background-bench-" + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(path);
+        for (const int kind : { kJpeg, kPngNoAlpha, kPngOpaqueAlpha })
+            for (const int width : kWidths)
+                WritePicture(path, kind, width, HeightFor(width));
+        vorn::vfs::CreateMountTable();
+        vorn::vfs::MountDirFolder(path.c_str());
+    }
+    ~PictureFolder()
+    {
+        vorn::vfs::DestroyMountTable();
+        std::filesystem::remove_all(path);
+    }
+
+    std::filesystem::path path;
+};
+
+boost::intrusive_ptr<Quodle::Image> MakePicture(int kind, int width, int height)
+{
+    if (kind != kMemory) {
+        static const PictureFolder folder;
+        return Quodle::Image::Get(PictureName(kind, width).c_str());
+    }
+    boost::intrusive_ptr<Quodle::MemoryImage> image(new Quodle::MemoryImage);
+    image->SetSize(width, height, Quodle::Image::PFxRGBA);
+    auto* bits = static_cast<std::uint32_t*>(image->GetBits(false));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bits[static_cast<std::size_t>(y) * width + x] = PicturePixel(x, y, width, height);
+    return image;
+}
+
+// The picture's pixels as its decoder gives them.
+std::vector<std::uint32_t> DecodedPixels(Quodle::Image& image)
+{
+    std::vector<std::uint32_t> pixels;
+    Quodle::Image::LockHolder holder;
+    if (!image.LockBits(holder, Quodle::Image::PFxRGBA))
+        return pixels;
+    for (int y = 0; y < image.mHeight; ++y)
+        pixels.insert(pixels.end(), holder.bits + static_cast<std::ptrdiff_t>(y) * holder.pitch,
+            holder.bits + static_cast<std::ptrdiff_t>(y) * holder.pitch + image.mWidth);
+    image.UnlockBits(holder);
+    return pixels;
+}
+
+// Whether a window shows exactly these pixels (alpha aside: a window's alpha byte means nothing).
+bool Shows(SDL_Window* window, const std::vector<std::uint32_t>& pixels, int width, int height)
+{
+    SDL_Surface* screen = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!screen || screen->w != width || screen->h != height || screen->format->BytesPerPixel != 4
+        || pixels.size() != static_cast<std::size_t>(width) * height)
+        return false;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(screen->pixels) + static_cast<std::ptrdiff_t>(y) * screen->pitch);
+        for (int x = 0; x < width; ++x)
+            if (((row[x] ^ pixels[static_cast<std::size_t>(y) * width + x]) & 0xffffffu) != 0)
+                return false;
+    }
+    return true;
+}
+
+// Our side: the render interface over our Direct3D 8 device, in a window of its own.
+class OurFrame {
+public:
+    OurFrame(Quodle::Image& picture, int width, int height)
+        : mPicture(picture)
+        , mWidth(width)
+        , mHeight(height)
+    {
+        compat::d3d8::ResetAdapter();
+        compat::d3d8::Adapter().waitForVSync = false;
+        // As on a display: nobody reads the presented frame back.
+        compat::d3d8::Adapter().keepPresentedFrame = false;
+        mWindow = bench::OpenDeviceWindow(u"__BackgroundDrawBench__", width, height);
+        mReady = mWindow && mRender.Init(mWindow, width, height, true, nullptr) == vorn::Render::RESULT_OK;
+    }
+
+    ~OurFrame()
+    {
+        mRender.Release();
+        if (mWindow)
+            DestroyWindow(mWindow);
+    }
+
+    bool Ready() const { return mReady; }
+    SDL_Window* Window() const { return compat::SdlWindowOf(mWindow); }
+
+    void Draw()
+    {
+        mRender.BeginScene(nullptr, 0xff000000u);
+        mRender.DrawImageAt(&mPicture, 0, 0, { 0, 0, mWidth, mHeight });
+        mRender.EndScene(nullptr);
+    }
+
+private:
+    Quodle::Image& mPicture;
+    int mWidth;
+    int mHeight;
+    HWND mWindow = nullptr;
+    Quodle::D3DInterface mRender { nullptr };
+    bool mReady = false;
+};
+
+// The peer: SDL2's software renderer copying the same pixels into its window.
+class SdlFrame {
+public:
+    SdlFrame(const std::vector<std::uint32_t>& pixels, int width, int height)
+    {
+        compat::EnsureVideo();
+        // As our device asks: a plain window framebuffer, not one behind a GL renderer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        mWindow = SDL_CreateWindow("sdl", 0, 0, width, height, SDL_WINDOW_SHOWN);
+        mRenderer = mWindow ? SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+        SDL_Surface* screen = mWindow ? SDL_GetWindowSurface(mWindow) : nullptr;
+        if (mRenderer && screen)
+            mPicture = bench::UploadTexture(
+                mRenderer, pixels.data(), width, height, SDL_BLENDMODE_NONE, screen->format->format);
+    }
+
+    ~SdlFrame()
+    {
+        if (mPicture)
+            SDL_DestroyTexture(mPicture);
+        if (mRenderer)
+            SDL_DestroyRenderer(mRenderer);
+        if (mWindow)
+            SDL_DestroyWindow(mWindow);
+    }
+
+    bool Ready() const { return mPicture != nullptr; }
+    SDL_Window* Window() const { return mWindow; }
+
+    void Draw()
+    {
+        SDL_RenderCopy(mRenderer, mPicture, nullptr, nullptr);
+        SDL_RenderPresent(mRenderer);
+    }
+
+private:
+    SDL_Window* mWindow = nullptr;
+    SDL_Renderer* mRenderer = nullptr;
+    SDL_Texture* mPicture = nullptr;
+};
+
+double Median(std::vector<double> values)
+{
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+void BM_BackgroundAgainstSdl(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
+    const int height = HeightFor(width);
+    const boost::intrusive_ptr<Quodle::Image> picture = MakePicture(kind, width, height);
+    if (!picture || picture->mWidth != width || picture->mHeight != height) {
+        state.SkipWithError("the picture did not load");
+        return;
+    }
+    // Each kind brings the opacity its files bring: JPEGs and PNGs without alpha none, the rest an
+    // alpha channel that happens to be opaque.
+    const bool hasAlpha = kind == kPngOpaqueAlpha || kind == kMemory;
+    if (((picture->mFormat & Quodle::Image::PFxAlpha) != 0) != hasAlpha) {
+        state.SkipWithError("the picture is not of its kind");
+        return;
+    }
+    const std::vector<std::uint32_t> pixels = DecodedPixels(*picture);
+    OurFrame ours(*picture, width, height);
+    SdlFrame peer(pixels, width, height);
+    if (!ours.Ready() || !peer.Ready()) {
+        state.SkipWithError("no window or renderer");
+        return;
+    }
+    ours.Draw();
+    peer.Draw();
+    if (!Shows(ours.Window(), pixels, width, height) || !Shows(peer.Window(), pixels, width, height)) {
+        state.SkipWithError("a window does not show the picture's pixels");
+        return;
+    }
+    std::vector<double> ourFrames;
+    std::vector<double> peerFrames;
+    for (auto _ : state) {
+        const double start = bench::ThreadSeconds();
+        ours.Draw();
+        const double middle = bench::ThreadSeconds();
+        peer.Draw();
+        const double end = bench::ThreadSeconds();
+        ourFrames.push_back(middle - start);
+        peerFrames.push_back(end - middle);
+        state.SetIterationTime(middle - start);
+    }
+    // Medians: the machine is shared, and a frame that another program's burst of memory traffic
+    // met says little about either side.
+    const double ourMedian = Median(ourFrames);
+    const double peerMedian = Median(peerFrames);
+    state.counters["ours_ms"] = ourMedian * 1000.0;
+    state.counters["sdl2_ms"] = peerMedian * 1000.0;
+    state.counters["ratio"] = ourMedian / peerMedian;
+    // The fastest frames, which least met the rest of the machine: the two sides' own costs.
+    state.counters["best_ratio"] = *std::min_element(ourFrames.begin(), ourFrames.end())
+        / *std::min_element(peerFrames.begin(), peerFrames.end());
+    state.SetLabel(std::string(KindName(kind)) + " " + std::to_string(width) + " x " + std::to_string(height)
+        + " through the render interface; peer: SDL2 software renderer copying the same pixels");
+}
+
+BENCHMARK(BM_BackgroundAgainstSdl)
+    ->ArgsProduct({ { kJpeg, kPngNoAlpha, kPngOpaqueAlpha, kMemory }, { std::begin(kWidths), std::end(kWidths) } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
