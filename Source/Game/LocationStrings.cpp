@@ -13,7 +13,7 @@ bool ReadStringTableFile(const nstd::string& path, StringTable& table)
         return false;
     }
     if (!table.Read(parser))
-        ReportUnreadableXml(parser, "the string table ends early");
+        ReportUnreadableXml(parser, "no whole \"StringTable\" element");
     return true;
 }
 

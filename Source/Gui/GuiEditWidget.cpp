@@ -59,7 +59,8 @@ void GuiEditWidget::Draw(Quodle::Graphics& g)
     // A capital may take other bytes than its letter (ı, I): places in the text are measured on
     // the shown form of what stands before them.
     const auto widthBefore = [&](int at) {
-        const nstd::string before = typed.substr(0, static_cast<std::size_t>(std::clamp(at, 0, static_cast<int>(typed.size()))));
+        const auto end = static_cast<std::size_t>(std::clamp(at, 0, static_cast<int>(typed.size())));
+        const nstd::string before = typed.substr(0, end);
         const nstd::string drawn = capitals ? vorn::ToUpperLetters(before) : before;
         return font.StringWidth(drawn.c_str(), static_cast<int>(drawn.size()));
     };

@@ -17,10 +17,19 @@ TEST(LetterCase, NamesInAnyLetterMeetInCapitals)
         { "c\xc5\x93ur", "C\xc5\x92UR" }, // cœur
         { "\xc8\x99i \xc8\x9b", "\xc8\x98I \xc8\x9a" }, // și ț
         { "\xc3\xbf", "\xc5\xb8" }, // ÿ has its capital in the next block
-        { "Stra\xc3\x9f" "e", "STRA\xc3\x9f" "E" }, // ß has no single capital
-        { "a\xc3\xb7" "b", "A\xc3\xb7" "B" }, // ÷ is no letter
+        { "Stra\xc3\x9f"
+          "e",
+            "STRA\xc3\x9f"
+            "E" }, // ß has no single capital
+        { "a\xc3\xb7"
+          "b",
+            "A\xc3\xb7"
+            "B" }, // ÷ is no letter
         { "\xe4\xb8\xad", "\xe4\xb8\xad" }, // nor is 中 among the letters
-        { "\xff" "a\xc3", "\xff" "A\xc3" }, // bytes that are not UTF-8 pass unchanged
+        { "\xff"
+          "a\xc3",
+            "\xff"
+            "A\xc3" }, // bytes that are not UTF-8 pass unchanged
     };
     for (const auto& c : cases)
         EXPECT_EQ(vorn::ToUpperLetters(c.typed), c.capitals) << c.typed;

@@ -27,7 +27,10 @@ const fs::path kPictures = KORVANE_DEMO_PICTURES;
 struct Box {
     int x = 0, y = 0, w = 0, h = 0;
     bool Meets(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
-    bool Holds(const Box& o) const { return x <= o.x && y <= o.y && o.x + o.w <= x + w && o.y + o.h <= y + h; }
+    bool Holds(const Box& o) const
+    {
+        return x <= o.x && y <= o.y && o.x + o.w <= x + w && o.y + o.h <= y + h;
+    }
     bool operator==(const Box& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
 };
 
@@ -145,7 +148,8 @@ TEST(DemoLayout, AHiddenHeadsUpButtonLeavesItsPlaceToAnother)
         bool kept = false;
         for (std::size_t below = 0; below < i; ++below)
             kept = kept || (!hidden.count(buttons[below].id) && buttons[below].box.Holds(buttons[i].box));
-        EXPECT_TRUE(kept) << buttons[i].id << " at " << buttons[i].box << " has nothing under it to take its clicks";
+        EXPECT_TRUE(kept) << buttons[i].id << " at " << buttons[i].box
+                          << " has nothing under it to take its clicks";
     }
 }
 
@@ -222,7 +226,8 @@ TEST(DemoLayout, NoWayOutOfARoomLiesUnderTheHeadsUpDisplay)
     const int cy = list[1] - barHeight / 2 + std::abs(main[1] - list[1]) / 2;
     const Box answers { cx + area[0] - area[2], cy + area[1] - area[3], 2 * area[2], 2 * area[3] };
     for (const HudButton& button : buttons)
-        EXPECT_FALSE(answers.Meets(button.box)) << "the bar's way out " << answers << " lies under " << button.id;
+        EXPECT_FALSE(answers.Meets(button.box))
+            << "the bar's way out " << answers << " lies under " << button.id;
 }
 
 // The jigsaw's chart forms on the frame drawn for it: one piece lies fixed where the skip puts it,
@@ -251,7 +256,8 @@ TEST(DemoLayout, TheChartFormsOnItsFrame)
         const TiXmlElement* anima = e.FirstChildElement("Anima");
         ASSERT_TRUE(anima && Numbers(anima->Attribute("pos"), piece.at, 2));
         piece.picture = Text(anima->Attribute("path"));
-        for (const TiXmlElement* n = e.FirstChildElement("Neighboor"); n; n = n->NextSiblingElement("Neighboor")) {
+        for (const TiXmlElement* n = e.FirstChildElement("Neighboor"); n;
+             n = n->NextSiblingElement("Neighboor")) {
             std::vector<int> offset;
             ASSERT_TRUE(Numbers(n->Attribute("point"), offset, 2));
             piece.neighbours.push_back({ Text(n->Attribute("name")), offset });
@@ -292,7 +298,8 @@ TEST(DemoLayout, TheChartFormsOnItsFrame)
         const std::string name = next.front();
         next.pop_front();
         for (const auto& [other, offset] : pieces[name].neighbours) {
-            const std::pair<int, int> place { places[name].first + offset[0], places[name].second + offset[1] };
+            const std::pair<int, int> place { places[name].first + offset[0],
+                places[name].second + offset[1] };
             if (places.emplace(other, place).second)
                 next.push_back(other);
             else
