@@ -248,7 +248,7 @@ TEST(ContentCheck, EveryFaultIsListedUnderItsFile)
         { "properties/resources.xml", "sound SOUND_GONE: no file sounds/gone.ogg" },
         { "locations/Settings.xml", "line 1" },
         { "images/broken.png", "PNG picture: its header does not read" },
-        { "sounds/noise.ogg", "decodes" },
+        { "sounds/noise.ogg", "the file ends inside an Ogg page" },
         { "fonts/bad.txt", "Undefined Layer" },
         { "scripts/level.nut", "line 1" },
         { "strings/common.str.xml", "no string table" },
@@ -535,7 +535,7 @@ TEST(ContentCheck, DamagedMediaAreNamedWithTheirCause)
     const auto empty = [](const std::string&) { return std::string(); };
     // What is said of each: the check's own words, or the loader's after them where it says why.
     const std::string undecodable = ": no Ogg Vorbis or WAVE that decodes";
-    const std::string cut = ": it is cut short";
+    const std::string cut = ": the file ends inside an Ogg page";
     const std::string noHeader = " picture: its header does not read";
     const std::string noPixels = " picture: its pixels do not decode";
     struct Case {

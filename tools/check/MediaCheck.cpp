@@ -10,12 +10,11 @@
 #include "vorn/_quodle/image/OggTheoraStream.h"
 #include "vorn/_quodle/res/PakInterface.h"
 #include "vorn/core/CaseCompare.h"
+#include "vorn/sound/SoundFileCheck.h"
 #include "vorn/vfs/Vfs.h"
 
-#include <ogg/ogg.h>
-
 #include <cstring>
-#include <set>
+#include <sstream>
 #include <vector>
 
 namespace content {
@@ -72,36 +71,6 @@ Fault VideoFault(int code)
     default:
         return {};
     }
-}
-
-// An Ogg file cut short plays up to its break without a word from the decoders. Whether, after a
-// first whole page, it breaks off within a page or before a page ends every stream that a page
-// begins. Data with no whole page is no Ogg file cut short but none at all, the decoders' to refuse.
-bool BreaksOff(const std::string& bytes)
-{
-    if (bytes.compare(0, 4, "OggS") != 0)
-        return false;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
-    std::set<int> open;
-    bool paged = false;
-    ogg_page page;
-    for (int found = 0; (found = ogg_sync_pageseek(&sync, &page)) != 0;) {
-        if (found < 0)
-            continue; // bytes that are no page
-        paged = true;
-        if (ogg_page_bos(&page))
-            open.insert(ogg_page_serialno(&page));
-        if (ogg_page_eos(&page))
-            open.erase(ogg_page_serialno(&page));
-    }
-    // Bytes left over are the start of a page that never ends.
-    const bool broken = paged && (!open.empty() || sync.fill != sync.returned);
-    ogg_sync_clear(&sync);
-    return broken;
 }
 
 Fault Undecodable(const std::string& what, int error)
@@ -207,15 +176,15 @@ void CheckSound(const std::string& file)
         ReportFault(file, { what + "the file is empty", "" });
         return;
     }
-    // A file cut short may still decode up to its break: said as what it is.
-    if (BreaksOff(bytes)) {
-        ReportFault(file, { what + "it is cut short", "it stops where its data breaks off" });
-        return;
-    }
     std::uint64_t frames = 0;
     Fault fault = music ? MusicFault(bytes, frames) : EffectFault(bytes, frames);
     if (!fault && frames == 0)
         fault = { what + "it holds no sound", "" };
+    // A file cut short may decode up to its break, or not at all: either way it is said as the game
+    // says it, by what its ends show.
+    std::istringstream in(bytes);
+    if (const char* damage = vorn::sound::FindSoundFileDamage(in))
+        fault = { what + damage, "" };
     if (fault)
         ReportFault(file, fault);
 }
