@@ -25,6 +25,10 @@
 
 namespace {
 
+// Bounds of the slots' sizes and place, in pixels: far beyond any screen, well within int.
+constexpr int kMostSlotPixels = 4096;
+constexpr int kMostSlotOffset = 1 << 20;
+
 const StringTable* CommonTexts()
 {
     Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
@@ -153,6 +157,12 @@ void NewBeltPackWidget::ReadDescription(VFS::IOArchive& archive)
             ReadAttribute(archive, "text_color", mSettings.textColor);
             ReadAttribute(archive, "offset", mSettings.slotOffset);
             ReadAttribute(archive, "width", mSettings.slotWidth);
+            // The slots' geometry is worked out in int from these: a file's far-off values stop at
+            // sizes that keep every slot's place within the type.
+            mSettings.visibleSlots = std::clamp(mSettings.visibleSlots, 0, kMostSlotPixels);
+            mSettings.slotWidth = std::clamp(mSettings.slotWidth, 0, kMostSlotPixels);
+            mSettings.slotOffset.mX = std::clamp(mSettings.slotOffset.mX, -kMostSlotOffset, kMostSlotOffset);
+            mSettings.slotOffset.mY = std::clamp(mSettings.slotOffset.mY, -kMostSlotOffset, kMostSlotOffset);
             ReadAttribute(archive, "normal_scale", mSettings.normalScale);
             ReadAttribute(archive, "pointed_scale", mSettings.pointedScale);
             ReadAttribute(archive, "selected_scale", mSettings.selectedScale);
