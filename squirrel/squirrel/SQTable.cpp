@@ -76,6 +76,11 @@ bool SQTable::setDelegate(SQTable* d)
     return true;
 }
 
+void SQTable::payUncachedLook() const
+{
+    _ss->_stepsLeft -= kUncachedLookSteps;
+}
+
 // Probes this long are not met by chance; the lookup's instruction has paid for the near ones, the
 // rest are taken off the count, which the next loop, call or return looks at.
 SQTable::Node* SQTable::findFar(const SQObject& key, SQUnsignedInteger from) const

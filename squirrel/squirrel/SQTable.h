@@ -21,6 +21,9 @@ struct SQTable : SQCollectable {
         if (_count == 0 || key._type == OT_NULL)
             return nullptr;
         const SQUnsignedInteger mask = _cap - 1;
+        // A table larger than the caches misses them on nearly every look: such a look pays more.
+        if (mask >= kCachedNodes)
+            payUncachedLook();
         SQUnsignedInteger i = hashOf(key) & mask;
         for (int near = kNearProbes; near != 0; --near) {
             Node& n = _nodes[i];
@@ -87,7 +90,11 @@ struct SQTable : SQCollectable {
 
 private:
     static constexpr int kNearProbes = 8;
+    // 32,768 nodes are a megabyte; a look past the caches costs about as much as these instructions.
+    static constexpr SQUnsignedInteger kCachedNodes = 32768;
+    static constexpr SQWork kUncachedLookSteps = 8;
     Node* findFar(const SQObject& key, SQUnsignedInteger from) const;
+    void payUncachedLook() const;
     // The slot where a new key goes: the first free one or tombstone of its probe.
     SQUnsignedInteger freeSlot(const Node* nodes, SQUnsignedInteger mask, const SQObject& key) const;
     void rehash(SQUnsignedInteger cap);

@@ -162,6 +162,13 @@ TEST_F(NativeWork, TablesPayForTheSlotsTheyWalk)
                     "print(n + \" \" + (missing in colliding) + \" \" + emptied.len() + \" \" + t.len());"),
         "");
     EXPECT_NE(vm.output.find("3000 false 0 0"), std::string::npos);
+
+    // A table larger than the caches misses them on nearly every look, and each look pays for it: the
+    // same loop of looks fits the budget in a small table and not in a large one.
+    ASSERT_TRUE(vm.run("wide <- {}; for (local i = 0; i < 100000; ++i) wide[i] <- i;"
+                       "narrow <- {}; for (local i = 0; i < 8; ++i) narrow[i] <- i;"));
+    EXPECT_EQ(runBudgeted("for (local i = 0; i < 10000; ++i) local x = narrow[i & 7];"), "");
+    EXPECT_EQ(runBudgeted("for (local i = 0; i < 10000; ++i) local x = wide[i & 7];"), "the step budget is spent");
 }
 
 // A file's size is counted as wide as the system gives it, and its reading is paid for as it goes: a
