@@ -270,14 +270,15 @@ void BM_BackgroundAgainstSdl(benchmark::State& state)
         state.SkipWithError("the picture did not load");
         return;
     }
-    // Each kind brings the opacity its files bring: JPEGs and PNGs without alpha none, the rest an
-    // alpha channel that happens to be opaque.
-    const bool hasAlpha = kind == kPngOpaqueAlpha || kind == kMemory;
-    if (((picture->mFormat & Quodle::Image::PFxAlpha) != 0) != hasAlpha) {
-        state.SkipWithError("the picture is not of its kind");
+    // Every kind reaches the render as 32-bit pixels with an alpha byte: a decoder gives a file
+    // without alpha (a JPEG, an RGB PNG) an opaque one, and marks its picture so, as it marks a
+    // file's own alpha. The background must come out opaque whatever its file held.
+    const std::vector<std::uint32_t> pixels = DecodedPixels(*picture);
+    if (picture->mFormat != Quodle::Image::PFxRGBA
+        || !std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p >> 24 == 0xff; })) {
+        state.SkipWithError("the picture is not an opaque background");
         return;
     }
-    const std::vector<std::uint32_t> pixels = DecodedPixels(*picture);
     OurFrame ours(*picture, width, height);
     SdlFrame peer(pixels, width, height);
     if (!ours.Ready() || !peer.Ready()) {
