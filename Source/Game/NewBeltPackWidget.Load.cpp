@@ -25,8 +25,9 @@
 
 namespace {
 
-// Bounds of the slots' sizes and place, in pixels: far beyond any screen, well within int.
-constexpr int kMostSlotPixels = 4096;
+// Bounds of the slots' count, width and place (in pixels): far beyond any screen, well within int.
+constexpr int kMostSlots = 4096;
+constexpr int kMostSlotWidth = 4096;
 constexpr int kMostSlotOffset = 1 << 20;
 
 const StringTable* CommonTexts()
@@ -159,8 +160,8 @@ void NewBeltPackWidget::ReadDescription(VFS::IOArchive& archive)
             ReadAttribute(archive, "width", mSettings.slotWidth);
             // The slots' geometry is worked out in int from these: a file's far-off values stop at
             // sizes that keep every slot's place within the type.
-            mSettings.visibleSlots = std::clamp(mSettings.visibleSlots, 0, kMostSlotPixels);
-            mSettings.slotWidth = std::clamp(mSettings.slotWidth, 0, kMostSlotPixels);
+            mSettings.visibleSlots = std::clamp(mSettings.visibleSlots, 0, kMostSlots);
+            mSettings.slotWidth = std::clamp(mSettings.slotWidth, 0, kMostSlotWidth);
             mSettings.slotOffset.mX = std::clamp(mSettings.slotOffset.mX, -kMostSlotOffset, kMostSlotOffset);
             mSettings.slotOffset.mY = std::clamp(mSettings.slotOffset.mY, -kMostSlotOffset, kMostSlotOffset);
             ReadAttribute(archive, "normal_scale", mSettings.normalScale);

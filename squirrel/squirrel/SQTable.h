@@ -90,7 +90,8 @@ struct SQTable : SQCollectable {
 
 private:
     static constexpr int kNearProbes = 8;
-    // 32,768 nodes are a megabyte; a look past the caches costs about as much as these instructions.
+    // 32,768 nodes are a megabyte; a look that misses the caches costs about as much as 8 plain
+    // instructions.
     static constexpr SQUnsignedInteger kCachedNodes = 32768;
     static constexpr SQWork kUncachedLookSteps = 8;
     Node* findFar(const SQObject& key, SQUnsignedInteger from) const;

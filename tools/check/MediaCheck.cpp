@@ -13,7 +13,6 @@
 #include "vorn/sound/SoundFileCheck.h"
 #include "vorn/vfs/Vfs.h"
 
-#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -172,19 +171,17 @@ void CheckSound(const std::string& file)
     const std::string bytes = ReadAll(file);
     const bool music = file.size() > 6 && vorn::EqualsNoCase(file.substr(0, 6).c_str(), "music\\");
     const std::string what = music ? "music: " : "sound: ";
-    if (bytes.empty()) {
-        ReportFault(file, { what + "the file is empty", "" });
+    // An empty file, or one cut short (which may decode up to its break, or not at all), is said as
+    // the game says it, by what its ends show.
+    std::istringstream in(bytes);
+    if (const char* damage = vorn::sound::FindSoundFileDamage(in)) {
+        ReportFault(file, { what + damage, "" });
         return;
     }
     std::uint64_t frames = 0;
     Fault fault = music ? MusicFault(bytes, frames) : EffectFault(bytes, frames);
     if (!fault && frames == 0)
         fault = { what + "it holds no sound", "" };
-    // A file cut short may decode up to its break, or not at all: either way it is said as the game
-    // says it, by what its ends show.
-    std::istringstream in(bytes);
-    if (const char* damage = vorn::sound::FindSoundFileDamage(in))
-        fault = { what + damage, "" };
     if (fault)
         ReportFault(file, fault);
 }
