@@ -9,13 +9,20 @@
 // frame: a static texture in the window's own format (so SDL2 copies it row by row), unblended,
 // nearest scaling, presented. The peer does not clear: a picture that covers the window leaves
 // nothing of a clear to see, and our side is asked for the clear the game asks for and must not
-// pay for it. Vertical sync does not wait: the figure is the frame's drawing.
+// pay for it.
+//
+// Rows with "vsync:1" run as the game ships: vertical sync on, so our present waits for the
+// display's refresh (asleep, as a driver waits); the peer's renderer is asked for it too, and as
+// SDL2's software renderer takes the flag and does not wait, the peer then sleeps to the next
+// refresh of our device's own 60 Hz clock, as a game on SDL2 paces its frames. Both sides pay for
+// waking each frame. Rows with "vsync:0" draw frame after frame.
 //
 // Both sides draw one frame before the timed ones (our side uploads the picture then); after it,
 // each side's window must hold the picture's pixels exactly, else the run fails. The two sides
-// then draw in turn, each frame timed by the processor time of the thread; "ours_ms" and "sdl2_ms"
-// are each side's median frame and "ratio" is ours / SDL2's, "best_ratio" the same of each side's
-// fastest frame. Goal: at most 1.1 for every picture and size.
+// then draw in turn, each frame timed by the processor time of the thread (a wait for the display
+// costs what waking from it costs); "ours_ms" and "sdl2_ms" are each side's median frame and
+// "ratio" is ours / SDL2's, "best_ratio" the same of each side's fastest frame. Goal: at most 1.1
+// for every picture and size.
 
 #include "SdlPeer.h"
 #include "compat/d3d8/AdapterSettings.h"
@@ -161,8 +168,9 @@ bool Shows(SDL_Window* window, const std::vector<std::uint32_t>& pixels, int wid
         || pixels.size() != static_cast<std::size_t>(width) * height)
         return false;
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(
-            static_cast<const std::uint8_t*>(screen->pixels) + static_cast<std::ptrdiff_t>(y) * screen->pitch);
+        const auto* row
+            = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(screen->pixels)
+                + static_cast<std::ptrdiff_t>(y) * screen->pitch);
         for (int x = 0; x < width; ++x)
             if (((row[x] ^ pixels[static_cast<std::size_t>(y) * width + x]) & 0xffffffu) != 0)
                 return false;
@@ -173,13 +181,15 @@ bool Shows(SDL_Window* window, const std::vector<std::uint32_t>& pixels, int wid
 // Our side: the render interface over our Direct3D 8 device, in a window of its own.
 class OurFrame {
 public:
-    OurFrame(Quodle::Image& picture, int width, int height)
+    OurFrame(Quodle::Image& picture, int width, int height, bool vsync)
         : mPicture(picture)
         , mWidth(width)
         , mHeight(height)
     {
         compat::d3d8::ResetAdapter();
-        compat::d3d8::Adapter().waitForVSync = false;
+        // The render asks for vertical sync unless its properties say otherwise, as the game's do
+        // not; the device's own setting turns the wait off for the other rows.
+        compat::d3d8::Adapter().waitForVSync = vsync;
         // As on a display: nobody reads the presented frame back.
         compat::d3d8::Adapter().keepPresentedFrame = false;
         mWindow = bench::OpenDeviceWindow(u"__BackgroundDrawBench__", width, height);
@@ -215,13 +225,16 @@ private:
 // The peer: SDL2's software renderer copying the same pixels into its window.
 class SdlFrame {
 public:
-    SdlFrame(const std::vector<std::uint32_t>& pixels, int width, int height)
+    SdlFrame(const std::vector<std::uint32_t>& pixels, int width, int height, bool vsync)
+        : mVSync(vsync)
     {
         compat::EnsureVideo();
         // As our device asks: a plain window framebuffer, not one behind a GL renderer.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         mWindow = SDL_CreateWindow("sdl", 0, 0, width, height, SDL_WINDOW_SHOWN);
-        mRenderer = mWindow ? SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+        mRenderer = mWindow
+            ? SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0))
+            : nullptr;
         SDL_Surface* screen = mWindow ? SDL_GetWindowSurface(mWindow) : nullptr;
         if (mRenderer && screen)
             mPicture = bench::UploadTexture(
@@ -245,12 +258,15 @@ public:
     {
         SDL_RenderCopy(mRenderer, mPicture, nullptr, nullptr);
         SDL_RenderPresent(mRenderer);
+        if (mVSync)
+            compat::d3d8::WaitForVerticalBlank();
     }
 
 private:
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mRenderer = nullptr;
     SDL_Texture* mPicture = nullptr;
+    bool mVSync;
 };
 
 double Median(std::vector<double> values)
@@ -265,6 +281,7 @@ void BM_BackgroundAgainstSdl(benchmark::State& state)
     const int kind = static_cast<int>(state.range(0));
     const int width = static_cast<int>(state.range(1));
     const int height = HeightFor(width);
+    const bool vsync = state.range(2) != 0;
     const boost::intrusive_ptr<Quodle::Image> picture = MakePicture(kind, width, height);
     if (!picture || picture->mWidth != width || picture->mHeight != height) {
         state.SkipWithError("the picture did not load");
@@ -279,8 +296,8 @@ void BM_BackgroundAgainstSdl(benchmark::State& state)
         state.SkipWithError("the picture is not an opaque background");
         return;
     }
-    OurFrame ours(*picture, width, height);
-    SdlFrame peer(pixels, width, height);
+    OurFrame ours(*picture, width, height, vsync);
+    SdlFrame peer(pixels, width, height, vsync);
     if (!ours.Ready() || !peer.Ready()) {
         state.SkipWithError("no window or renderer");
         return;
@@ -314,11 +331,24 @@ void BM_BackgroundAgainstSdl(benchmark::State& state)
     state.counters["best_ratio"] = *std::min_element(ourFrames.begin(), ourFrames.end())
         / *std::min_element(peerFrames.begin(), peerFrames.end());
     state.SetLabel(std::string(KindName(kind)) + " " + std::to_string(width) + " x " + std::to_string(height)
+        + (vsync ? ", vertical sync on" : ", vertical sync off")
         + " through the render interface; peer: SDL2 software renderer copying the same pixels");
 }
 
+// With vertical sync on a frame takes a display refresh: a fixed count of them keeps the run short.
+constexpr int kVSyncFrames = 300;
+
 BENCHMARK(BM_BackgroundAgainstSdl)
-    ->ArgsProduct({ { kJpeg, kPngNoAlpha, kPngOpaqueAlpha, kMemory }, { std::begin(kWidths), std::end(kWidths) } })
+    ->ArgNames({ "picture", "width", "vsync" })
+    ->ArgsProduct({ { kJpeg, kPngNoAlpha, kPngOpaqueAlpha, kMemory },
+        { std::begin(kWidths), std::end(kWidths) }, { 1 } })
+    ->Iterations(kVSyncFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackgroundAgainstSdl)
+    ->ArgNames({ "picture", "width", "vsync" })
+    ->ArgsProduct({ { kJpeg, kPngNoAlpha, kPngOpaqueAlpha, kMemory },
+        { std::begin(kWidths), std::end(kWidths) }, { 0 } })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

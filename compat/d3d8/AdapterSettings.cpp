@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <thread>
 
 namespace compat::d3d8 {
 
@@ -57,6 +58,20 @@ bool IsDeviceLost()
 unsigned DeviceLossCount()
 {
     return gLossCount;
+}
+
+std::chrono::steady_clock::time_point WaitForVerticalBlank()
+{
+    using Clock = std::chrono::steady_clock;
+    static const Clock::time_point epoch = Clock::now();
+    constexpr auto period
+        = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+    const auto refresh = epoch + ((Clock::now() - epoch) / period + 1) * period;
+    // Asleep all the way, as a driver waits for the display: the thread wakes tens of microseconds
+    // after the refresh, which the frame has to spare, where waiting out the last stretch awake
+    // took a millisecond of processor time every frame. The frame is shown at the refresh itself.
+    std::this_thread::sleep_until(refresh);
+    return refresh;
 }
 
 bool KeepsPresentedFrame()

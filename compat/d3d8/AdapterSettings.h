@@ -7,6 +7,7 @@
 
 #include "compat/d3d8/D3D8Types.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,10 @@ unsigned DeviceLossCount();
 // The most pixels the processor's span forms work at a time: sixteen with AVX-512BW, eight with
 // AVX2, else four.
 int SpanPixelsOfProcessor();
+
+// Sleeps until the next step of the adapter's 60 Hz clock, the display's refresh that Present
+// waits for with vertical sync on; returns that step.
+std::chrono::steady_clock::time_point WaitForVerticalBlank();
 
 // Whether devices keep the presented frame now.
 bool KeepsPresentedFrame();

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace compat::d3d8 {
 
@@ -88,22 +87,6 @@ ComRef<IDirect3DSurface8> MakeBackBuffer(const D3DPRESENT_PARAMETERS& params)
     surface.Adopt(new IDirect3DSurface8({ params.BackBufferWidth, params.BackBufferHeight,
         params.BackBufferFormat, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, true }));
     return surface;
-}
-
-// Waits for the next step of a 60 Hz clock, as a display refresh would; returns that step.
-std::chrono::steady_clock::time_point WaitForVerticalBlank()
-{
-    using Clock = std::chrono::steady_clock;
-    static const Clock::time_point epoch = Clock::now();
-    constexpr auto period
-        = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
-    const auto refresh = epoch + ((Clock::now() - epoch) / period + 1) * period;
-    // A sleep wakes up to a millisecond late, and the frame with it: the last stretch is waited
-    // out awake, as a display's refresh comes on time.
-    std::this_thread::sleep_until(refresh - std::chrono::milliseconds(1));
-    while (Clock::now() < refresh)
-        std::this_thread::yield();
-    return refresh;
 }
 
 void BlitThroughSdl(IDirect3DSurface8& backBuffer, const RECT& source, SDL_Surface* screen, SDL_Rect to)
