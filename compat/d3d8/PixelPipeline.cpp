@@ -470,8 +470,9 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
     } else if (texels) {
         // The texture's rows one after another: each row's span found once for all of them.
         const int width = mUnits[0].sampler.Width();
+        const int asked = Copies() ? kUnaskedCopy : kPrefetchedSpan;
         for (; y < y1; ++y, texels += width) {
-            if (n > kPrefetchedSpan && y + kCopyAheadRows < y1)
+            if (n > asked && y + kCopyAheadRows < y1)
                 CopyAhead(mTarget.Row(y) + x, texels, mTarget.Row(y + kCopyAheadRows) + x,
                     texels + kCopyAheadRows * width, n);
             else
