@@ -17,6 +17,12 @@
 // refresh of our device's own 60 Hz clock, as a game on SDL2 paces its frames. Both sides pay for
 // waking each frame. Rows with "vsync:0" draw frame after frame.
 //
+// BM_BackgroundInMainLoop: the JPEG at each size drawn by the application's own main loop, as the
+// game runs it: each frame one call of UpdateApp (the window's messages, the update steps, the frame
+// drawn by the application's PreDraw through the render interface, the present waiting for the
+// display's refresh), vertical sync on; against the same peer with vertical sync on, which also
+// takes its window's events each frame.
+//
 // Both sides draw one frame before the timed ones (our side uploads the picture then); after it,
 // each side's window must hold the picture's pixels exactly, else the run fails. The two sides
 // then draw in turn, each frame timed by the processor time of the thread (a wait for the display
@@ -24,11 +30,13 @@
 // "ratio" is ours / SDL2's, "best_ratio" the same of each side's fastest frame. Goal: at most 1.1
 // for every picture and size.
 
+#include "BareApp.h"
 #include "SdlPeer.h"
 #include "compat/d3d8/AdapterSettings.h"
 #include "compat/win32/WinWindow.h"
 #include "tools/content/PictureRecipe.h"
 #include "vorn/_platform/win32dx8/D3DInterface.h"
+#include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/image/MemoryImage.h"
 #include "vorn/vfs/Vfs.h"
 
@@ -253,9 +261,15 @@ public:
 
     bool Ready() const { return mPicture != nullptr; }
     SDL_Window* Window() const { return mWindow; }
+    // As a game's loop does: the window's events taken before each frame.
+    void TakeEvents() { mTakesEvents = true; }
 
     void Draw()
     {
+        if (mTakesEvents) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) { }
+        }
         SDL_RenderCopy(mRenderer, mPicture, nullptr, nullptr);
         SDL_RenderPresent(mRenderer);
         if (mVSync)
@@ -267,6 +281,7 @@ private:
     SDL_Renderer* mRenderer = nullptr;
     SDL_Texture* mPicture = nullptr;
     bool mVSync;
+    bool mTakesEvents = false;
 };
 
 double Median(std::vector<double> values)
@@ -276,38 +291,10 @@ double Median(std::vector<double> values)
     return *middle;
 }
 
-void BM_BackgroundAgainstSdl(benchmark::State& state)
+// Draws a frame of each side in turn for every iteration, each timed by the thread's processor time,
+// and reports the counters.
+template <class Ours, class Peer> void MeasureInTurn(benchmark::State& state, Ours& ours, Peer& peer)
 {
-    const int kind = static_cast<int>(state.range(0));
-    const int width = static_cast<int>(state.range(1));
-    const int height = HeightFor(width);
-    const bool vsync = state.range(2) != 0;
-    const boost::intrusive_ptr<Quodle::Image> picture = MakePicture(kind, width, height);
-    if (!picture || picture->mWidth != width || picture->mHeight != height) {
-        state.SkipWithError("the picture did not load");
-        return;
-    }
-    // Every kind reaches the render as 32-bit pixels with an alpha byte: a decoder gives a file
-    // without alpha (a JPEG, an RGB PNG) an opaque one, and marks its picture so, as it marks a
-    // file's own alpha. The background must come out opaque whatever its file held.
-    const std::vector<std::uint32_t> pixels = DecodedPixels(*picture);
-    if (picture->mFormat != Quodle::Image::PFxRGBA
-        || !std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p >> 24 == 0xff; })) {
-        state.SkipWithError("the picture is not an opaque background");
-        return;
-    }
-    OurFrame ours(*picture, width, height, vsync);
-    SdlFrame peer(pixels, width, height, vsync);
-    if (!ours.Ready() || !peer.Ready()) {
-        state.SkipWithError("no window or renderer");
-        return;
-    }
-    ours.Draw();
-    peer.Draw();
-    if (!Shows(ours.Window(), pixels, width, height) || !Shows(peer.Window(), pixels, width, height)) {
-        state.SkipWithError("a window does not show the picture's pixels");
-        return;
-    }
     std::vector<double> ourFrames;
     std::vector<double> peerFrames;
     for (auto _ : state) {
@@ -330,9 +317,119 @@ void BM_BackgroundAgainstSdl(benchmark::State& state)
     // The fastest frames, which least met the rest of the machine: the two sides' own costs.
     state.counters["best_ratio"] = *std::min_element(ourFrames.begin(), ourFrames.end())
         / *std::min_element(peerFrames.begin(), peerFrames.end());
+}
+
+// The picture of that kind and size with its decoded pixels; null, with the benchmark skipped, when
+// it does not load as an opaque background.
+boost::intrusive_ptr<Quodle::Image> LoadBackground(
+    benchmark::State& state, int kind, int width, int height, std::vector<std::uint32_t>& pixels)
+{
+    boost::intrusive_ptr<Quodle::Image> picture = MakePicture(kind, width, height);
+    if (!picture || picture->mWidth != width || picture->mHeight != height) {
+        state.SkipWithError("the picture did not load");
+        return nullptr;
+    }
+    // Every kind reaches the render as 32-bit pixels with an alpha byte: a decoder gives a file
+    // without alpha (a JPEG, an RGB PNG) an opaque one, and marks its picture so, as it marks a
+    // file's own alpha. The background must come out opaque whatever its file held.
+    pixels = DecodedPixels(*picture);
+    if (picture->mFormat != Quodle::Image::PFxRGBA
+        || !std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p >> 24 == 0xff; })) {
+        state.SkipWithError("the picture is not an opaque background");
+        return nullptr;
+    }
+    return picture;
+}
+
+// Draws one untimed frame on each side (our side uploads the picture then); true when both windows
+// then show the picture's pixels, else the benchmark is skipped.
+template <class Ours>
+bool FirstFramesShow(benchmark::State& state, Ours& ours, SdlFrame& peer,
+    const std::vector<std::uint32_t>& pixels, int width, int height)
+{
+    if (!ours.Ready() || !peer.Ready()) {
+        state.SkipWithError("no window or renderer");
+        return false;
+    }
+    ours.Draw();
+    peer.Draw();
+    if (!Shows(ours.Window(), pixels, width, height) || !Shows(peer.Window(), pixels, width, height)) {
+        state.SkipWithError("a window does not show the picture's pixels");
+        return false;
+    }
+    return true;
+}
+
+void BM_BackgroundAgainstSdl(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
+    const int height = HeightFor(width);
+    const bool vsync = state.range(2) != 0;
+    std::vector<std::uint32_t> pixels;
+    const boost::intrusive_ptr<Quodle::Image> picture = LoadBackground(state, kind, width, height, pixels);
+    if (!picture)
+        return;
+    OurFrame ours(*picture, width, height, vsync);
+    SdlFrame peer(pixels, width, height, vsync);
+    if (!FirstFramesShow(state, ours, peer, pixels, width, height))
+        return;
+    MeasureInTurn(state, ours, peer);
     state.SetLabel(std::string(KindName(kind)) + " " + std::to_string(width) + " x " + std::to_string(height)
         + (vsync ? ", vertical sync on" : ", vertical sync off")
         + " through the render interface; peer: SDL2 software renderer copying the same pixels");
+}
+
+// Our side in the main loop: the application as the game runs it, its screen the picture's size,
+// drawing the picture each frame where the game draws its screen's widgets.
+class BackgroundApp : public bench::BareApp {
+public:
+    explicit BackgroundApp(Quodle::Image& picture)
+        : mPicture(picture)
+    {
+    }
+
+    // Opens the window and device at the picture's size with the game's settings (vertical sync
+    // on); Ready says whether there are any.
+    void Open()
+    {
+        compat::d3d8::ResetAdapter();
+        compat::d3d8::Adapter().keepPresentedFrame = false;
+        SetGameScreen({ 0, 0, mPicture.mWidth, mPicture.mHeight });
+        char program[] = "bench";
+        char* argv[] = { program };
+        mReady = Init(1, argv) && mRender;
+    }
+
+    bool Ready() const { return mReady; }
+    SDL_Window* Window() const { return compat::SdlWindowOf(MainWindow()); }
+    void Draw() { UpdateApp(); }
+
+    void PreDraw(Quodle::Graphics* g) override { g->DrawImage(&mPicture, 0, 0, false); }
+
+private:
+    Quodle::Image& mPicture;
+    bool mReady = false;
+};
+
+void BM_BackgroundInMainLoop(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = HeightFor(width);
+    std::vector<std::uint32_t> pixels;
+    const boost::intrusive_ptr<Quodle::Image> picture = LoadBackground(state, kJpeg, width, height, pixels);
+    if (!picture)
+        return;
+    BackgroundApp ours(*picture);
+    ours.Open();
+    SdlFrame peer(pixels, width, height, true);
+    peer.TakeEvents();
+    if (!FirstFramesShow(state, ours, peer, pixels, width, height))
+        return;
+    MeasureInTurn(state, ours, peer);
+    state.SetLabel("JPEG " + std::to_string(width) + " x " + std::to_string(height)
+        + " in the application's main loop, vertical sync on; peer: SDL2 software renderer copying the same "
+          "pixels");
 }
 
 // With vertical sync on a frame takes a display refresh: a fixed count of them keeps the run short.
@@ -349,6 +446,17 @@ BENCHMARK(BM_BackgroundAgainstSdl)
     ->ArgNames({ "picture", "width", "vsync" })
     ->ArgsProduct({ { kJpeg, kPngNoAlpha, kPngOpaqueAlpha, kMemory },
         { std::begin(kWidths), std::end(kWidths) }, { 0 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_BackgroundInMainLoop)
+    ->ArgName("width")
+    ->Arg(640)
+    ->Arg(800)
+    ->Arg(1280)
+    ->Arg(1024)
+    ->Arg(1920)
+    ->Iterations(kVSyncFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

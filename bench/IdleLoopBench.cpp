@@ -4,6 +4,7 @@
 // ("cpu_us_per_frame"). The peer is the smallest loop a program can run on the same window and
 // device: the system's events read, an empty scene begun and presented, with no main loop around it.
 
+#include "BareApp.h"
 #include "compat/win32/WinMessage.h"
 #include "vorn/_quodle/app/QuodleAppBase.h"
 #include "vorn/render/RenderInterface.h"
@@ -17,17 +18,7 @@ namespace {
 
 constexpr auto kRunTime = std::chrono::seconds(2);
 
-class IdleApp : public Quodle::QuodleAppBase {
-public:
-    ~IdleApp() override { WaitForLoadingThread(); }
-    void StartAfterLoading() override { }
-    void ShowError(const nstd::string&) override { }
-    void RequestQuit() override { }
-    void LoadingThreadProc() override { }
-    bool BeginStartup(int, char**) override { return true; }
-    // Measured beside a running game or test, this is no second start of the game.
-    void BroadcastAndExit() override { }
-};
+using IdleApp = bench::BareApp;
 
 double ProcessSeconds()
 {

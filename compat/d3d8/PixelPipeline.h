@@ -47,9 +47,8 @@ public:
     static constexpr int kCopyAheadRows = 1;
     static constexpr int kCopyPiece = 128;
     // The longest row of texels copied as they are that is left to the processor's own prefetch:
-    // a picture's rows of up to 2 KiB stream well without asking (asking made a 640 x 480
-    // background's frame 5-15% slower), longer ones out of textures wider than the core's cache
-    // do not.
+    // rows of up to 2 KiB stream well without asking (asking made a 640 x 480 background's frame
+    // 5-15% slower); longer rows, of pictures larger than the core's own cache, need the asking.
     static constexpr int kUnaskedCopy = 512;
     // The longest span of one texel per pixel along a row that the fused walk takes.
     static constexpr int kShortSpan = 32;
