@@ -14,6 +14,13 @@ void BlendAlphaSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::ui
 void BlendAdditiveSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep);
 void CopyMaskedSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep);
 
+// dst = src, with stores that go past this processor's caches: for pixels that another process
+// reads next (a window's own pixels, which the display server takes from them), whose lines would
+// otherwise each be fetched back from that process's cache before being written over. Spans do
+// not overlap. StreamedSpansDone must follow before anyone else reads them.
+void CopySpanStreamed(std::uint32_t* dst, const std::uint32_t* src, std::int64_t n);
+void StreamedSpansDone();
+
 // Channel by channel products, as the stage operation modulate.
 void ModulateSpan(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b, int n);
 void ModulateSpanByColour(std::uint32_t* out, const std::uint32_t* a, std::uint32_t colour, int n);

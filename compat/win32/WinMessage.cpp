@@ -12,8 +12,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -30,6 +32,7 @@ struct Queue {
     std::deque<MSG> messages;
     std::vector<Timer> timers;
     compat::EventTranslator translator;
+    std::optional<std::chrono::steady_clock::time_point> lastLook;
 };
 
 Queue& TheQueue()
@@ -44,13 +47,32 @@ void Append(Queue& queue, MSG msg)
     queue.messages.push_back(msg);
 }
 
-void ReadSystemEvents(Queue& queue)
+// Looking at the display's connection and the instance channel costs system calls each time. A
+// loop that takes its messages one at a time, as a main loop does, looks at them once: a look in
+// the last millisecond took all they held then. Events that SDL has queued meanwhile (a window of
+// ours resized, an event pushed) are still taken at every call.
+constexpr std::chrono::microseconds kSystemLookInterval(1000);
+
+bool TimeToLook(Queue& queue)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(queue.lock);
+    if (queue.lastLook && now - *queue.lastLook < kSystemLookInterval)
+        return false;
+    queue.lastLook = now;
+    return true;
+}
+
+void ReadSystemEvents(Queue& queue, bool look)
 {
     if (!SDL_WasInit(SDL_INIT_EVENTS))
         return;
+    // One pump for every event waiting: polling event by event would pump again for each.
+    if (look)
+        SDL_PumpEvents();
     std::vector<MSG> made;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         queue.translator.Translate(event, made);
         if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT || event.type == SDL_DROPBEGIN
             || event.type == SDL_DROPCOMPLETE)
@@ -128,8 +150,10 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     if (!msg)
         return FALSE;
     Queue& queue = TheQueue();
-    ReadSystemEvents(queue);
-    ReadBroadcasts(queue);
+    const bool look = TimeToLook(queue);
+    ReadSystemEvents(queue, look);
+    if (look)
+        ReadBroadcasts(queue);
     FireDueTimers(queue);
     std::lock_guard<std::mutex> lock(queue.lock);
     auto it = std::find_if(queue.messages.begin(), queue.messages.end(),

@@ -187,6 +187,9 @@ TEST_F(WinWindowTest, PumpDeliversSystemEventsToTheProcedure)
     EXPECT_EQ(gReceived[0].window, main);
     EXPECT_EQ(gReceived[0].wParam, static_cast<WPARAM>(VK_ESCAPE));
     EXPECT_EQ(gReceived[1].wParam, 27u);
+    // The display was looked at a moment ago; what SDL has queued since is taken all the same.
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    EXPECT_EQ(Drain().size(), 2u);
 }
 
 TEST_F(WinWindowTest, TimerFollowsTheClockAndNeverPilesUp)

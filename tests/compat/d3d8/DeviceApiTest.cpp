@@ -31,16 +31,7 @@ protected:
     // device one that presents into it from a 32 x 32 back buffer; null when either failed.
     HWND OpenWindowDevice(int width, int height)
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!compat::EnsureVideo())
-            return nullptr;
-        WNDCLASSEXW wc {};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = u"__D3D8PresentTest__";
-        RegisterClassExW(&wc);
-        HWND window = CreateWindowExW(0, u"__D3D8PresentTest__", u"present", WS_CAPTION, 0, 0, width, height,
-            nullptr, nullptr, nullptr, nullptr);
+        HWND window = OpenWindow(width, height);
         if (!window)
             return nullptr;
         ReleaseDevice();
@@ -50,6 +41,21 @@ protected:
             return nullptr;
         }
         return window;
+    }
+
+    // A window of that client size on SDL's offscreen display; null when there is none.
+    static HWND OpenWindow(int width, int height)
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (!compat::EnsureVideo())
+            return nullptr;
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"__D3D8PresentTest__";
+        RegisterClassExW(&wc);
+        return CreateWindowExW(0, u"__D3D8PresentTest__", u"present", WS_CAPTION, 0, 0, width, height, nullptr,
+            nullptr, nullptr, nullptr);
     }
 
     // The colour the window shows at (x, y), read straight from its pixels.
@@ -855,6 +861,39 @@ TEST_F(DeviceApiTest, UnkeptFramesAreDrawnInTheWindowsOwnPixels)
     EXPECT_EQ(BackBufferPixel(mDevice, 5), 0x00ff00u);
     EXPECT_EQ(BackBufferPixel(mDevice, 20), 0xff0000u);
     ReleaseDevice();
+    CreateDevice(32, 32);
+}
+
+// Columns of a picture copied into the window's own pixels, as a background cut into textures is
+// (written past the processor's cache), land texel for texel whatever their width and alignment,
+// and nothing beside them changes.
+TEST_F(DeviceApiTest, PictureColumnsCopiedIntoTheWindowsOwnPixelsLandExactly)
+{
+    compat::d3d8::Adapter().keepPresentedFrame = false;
+    HWND window = OpenWindow(400, 8);
+    ASSERT_NE(window, nullptr);
+    CreateDevice(400, 8, window);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000u, 1.0f, 0);
+    PresentFrame(); // from here on the frame is drawn in the window's pixels
+    const auto texel = [](int x, int y) {
+        return 0xff000000u | ((static_cast<std::uint32_t>(x) * 2654435761u) ^ (static_cast<std::uint32_t>(y) * 40503u)) >> 8;
+    };
+    UseSpriteStates();
+    // A 256-wide column from x 3 (off the target's 16-byte steps) and a 128-wide one from x 261.
+    mDevice->SetTexture(0, MakeTexture(256, 8, texel));
+    DrawQuad(3, 0, 259, 8, Flat(0xffffffffu));
+    mDevice->SetTexture(0, MakeTexture(128, 8, [&](int x, int y) { return texel(x + 256, y); }));
+    DrawQuad(261, 0, 389, 8, Flat(0xffffffffu));
+    mDevice->SetTexture(0, nullptr);
+    PresentFrame();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const std::uint32_t expected = x >= 3 && x < 259 ? texel(x - 3, y)
+                : x >= 261 && x < 389                        ? texel(x - 5, y)
+                                                             : 0u;
+            ASSERT_EQ(Shown(window, x, y), expected & 0xffffffu) << x << ", " << y;
+        }
+    EXPECT_TRUE(DestroyWindow(window));
     CreateDevice(32, 32);
 }
 

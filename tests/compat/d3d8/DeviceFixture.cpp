@@ -64,7 +64,7 @@ void DeviceFixture::TearDown()
     compat::d3d8::ResetAdapter();
 }
 
-void DeviceFixture::CreateDevice(int width, int height)
+void DeviceFixture::CreateDevice(int width, int height, HWND window)
 {
     ReleaseDevice();
     mWidth = width;
@@ -76,8 +76,9 @@ void DeviceFixture::CreateDevice(int width, int height)
     params.BackBufferCount = 1;
     params.SwapEffect = D3DSWAPEFFECT_COPY_VSYNC;
     params.Windowed = TRUE;
+    params.hDeviceWindow = window;
     ASSERT_EQ(mD3D->CreateDevice(
-                  0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &mDevice),
+                  0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &mDevice),
         D3D_OK);
     ASSERT_EQ(mDevice->CreateVertexBuffer(kVertexCapacity * sizeof(TLVertex), D3DUSAGE_WRITEONLY, kFvf,
                   D3DPOOL_DEFAULT, &mVertexBuffer),

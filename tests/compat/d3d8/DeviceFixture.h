@@ -44,7 +44,8 @@ protected:
     void TearDown() override;
 
     // Replaces the device with one of another back-buffer size.
-    void CreateDevice(int width, int height);
+    // A device with a back buffer of that size; with a window, presenting into it.
+    void CreateDevice(int width, int height, HWND window = nullptr);
     void ReleaseDevice();
 
     // A 32 by 32 A8R8G8B8 render target, read back with ReadSurface.
