@@ -471,8 +471,7 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
         // The texture's rows one after another: each row's span found once for all of them.
         const int width = mUnits[0].sampler.Width();
         if (StreamsCopy(n)) {
-            for (; y < y1; ++y, texels += width)
-                CopySpanStreamed(mTarget.Row(y) + x, texels, n);
+            CopyRowsStreamed(mTarget.Row(y) + x, mTarget.Width(), texels, width, n, y1 - y);
             StreamedSpansDone();
             return;
         }

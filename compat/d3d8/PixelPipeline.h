@@ -51,7 +51,7 @@ public:
     // 5-15% slower); longer rows, of pictures larger than the core's own cache, need the asking.
     static constexpr int kUnaskedCopy = 512;
     // Rows of texels from kStreamedCopy to kUnaskedCopy long copied into a window's own pixels go
-    // with streaming stores (CopySpanStreamed): a background cut into columns of textures, each
+    // with streaming stores (CopyRowsStreamed): a background cut into columns of textures, each
     // row written as a few whole cache lines. Against copying them into the cache first, a frame
     // of 640 x 480, 800 x 600 or 1280 x 720 took 3-9% less time with vertical sync on and about
     // half with it off; longer rows, which ask for their lines ahead, and the single copy of a

@@ -125,9 +125,11 @@ void CopyMaskedSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::ui
         dst[i] = Merge(src[i], dst[i], keep);
 }
 
-void CopySpanStreamed(std::uint32_t* dst, const std::uint32_t* src, std::int64_t n)
+namespace {
+
+[[gnu::always_inline]] inline void StreamSpan(std::uint32_t* dst, const std::uint32_t* src, int n)
 {
-    std::int64_t i = 0;
+    int i = 0;
 #if defined(__SSE2__)
     // Up to the first 16-byte boundary of the target as usual, then a cache line at a time, the
     // source asked for half a kilobyte ahead.
@@ -150,6 +152,15 @@ void CopySpanStreamed(std::uint32_t* dst, const std::uint32_t* src, std::int64_t
 #endif
     for (; i < n; ++i)
         dst[i] = src[i];
+}
+
+} // namespace
+
+void CopyRowsStreamed(std::uint32_t* dst, std::ptrdiff_t dstPitch, const std::uint32_t* src,
+    std::ptrdiff_t srcPitch, int n, int rows)
+{
+    for (int y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch)
+        StreamSpan(dst, src, n);
 }
 
 void StreamedSpansDone()
