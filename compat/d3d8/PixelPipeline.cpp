@@ -470,11 +470,6 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
     } else if (texels) {
         // The texture's rows one after another: each row's span found once for all of them.
         const int width = mUnits[0].sampler.Width();
-        if (StreamsCopy(n)) {
-            CopyRowsStreamed(mTarget.Row(y) + x, mTarget.Width(), texels, width, n, y1 - y);
-            StreamedSpansDone();
-            return;
-        }
         const int asked = Copies() ? kUnaskedCopy : kPrefetchedSpan;
         for (; y < y1; ++y, texels += width) {
             if (n > asked && y + kCopyAheadRows < y1)
@@ -488,13 +483,6 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
     // FusedRows takes every row or none of them.
     for (; y < y1; ++y)
         UnfusedSpan(x, y, n);
-}
-
-bool PixelPipeline::StreamsCopy(int n) const
-{
-    // A window's pixels are read next by the display server, on another processor: taking each
-    // line into this one's cache before writing it over would first fetch it from there.
-    return n >= kStreamedCopy && n <= kUnaskedCopy && Copies() && mCopier.Replaces() && mTarget.Borrowed();
 }
 
 bool PixelPipeline::FusesSpan(int n) const

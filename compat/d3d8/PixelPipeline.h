@@ -50,13 +50,6 @@ public:
     // rows of up to 2 KiB stream well without asking (asking made a 640 x 480 background's frame
     // 5-15% slower); longer rows, of pictures larger than the core's own cache, need the asking.
     static constexpr int kUnaskedCopy = 512;
-    // Rows of texels from kStreamedCopy to kUnaskedCopy long copied into a window's own pixels go
-    // with streaming stores (CopyRowsStreamed): a background cut into columns of textures, each
-    // row written as a few whole cache lines. Against copying them into the cache first, a frame
-    // of 640 x 480, 800 x 600 or 1280 x 720 took 3-9% less time with vertical sync on and about
-    // half with it off; longer rows, which ask for their lines ahead, and the single copy of a
-    // picture as wide as the window came out slower so with it on.
-    static constexpr int kStreamedCopy = 128;
     // The longest span of one texel per pixel along a row that the fused walk takes.
     static constexpr int kShortSpan = 32;
     static constexpr int kLargeTexture = 256 * 256; // texels
@@ -74,8 +67,6 @@ public:
     void BeginPrimitive(const PrimitiveSetup& setup);
     // Whether the primitive begun last is written by copy, without blending.
     bool Copies() const { return mWriter == &mCopier; }
-    // Whether rows of n texels copied as they are go to the target with streaming stores.
-    bool StreamsCopy(int n) const;
     void Span(int x, int y, int n);
     // A primitive's spans in rows y0, y0 + 1, ..., one a row: the rows are readied first, then
     // walked with the choices of shading and writing made once for all of them.

@@ -125,51 +125,6 @@ void CopyMaskedSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::ui
         dst[i] = Merge(src[i], dst[i], keep);
 }
 
-namespace {
-
-[[gnu::always_inline]] inline void StreamSpan(std::uint32_t* dst, const std::uint32_t* src, int n)
-{
-    int i = 0;
-#if defined(__SSE2__)
-    // Up to the first 16-byte boundary of the target as usual, then a cache line at a time, the
-    // source asked for half a kilobyte ahead.
-    constexpr int kAhead = 128;
-    for (; i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 15) != 0; ++i)
-        dst[i] = src[i];
-    for (; i + 16 <= n; i += 16) {
-        const auto* from = reinterpret_cast<const __m128i*>(src + i);
-        auto* to = reinterpret_cast<__m128i*>(dst + i);
-        _mm_prefetch(reinterpret_cast<const char*>(src + i + kAhead), _MM_HINT_T0);
-        const __m128i a = _mm_loadu_si128(from);
-        const __m128i b = _mm_loadu_si128(from + 1);
-        const __m128i c = _mm_loadu_si128(from + 2);
-        const __m128i d = _mm_loadu_si128(from + 3);
-        _mm_stream_si128(to, a);
-        _mm_stream_si128(to + 1, b);
-        _mm_stream_si128(to + 2, c);
-        _mm_stream_si128(to + 3, d);
-    }
-#endif
-    for (; i < n; ++i)
-        dst[i] = src[i];
-}
-
-} // namespace
-
-void CopyRowsStreamed(std::uint32_t* dst, std::ptrdiff_t dstPitch, const std::uint32_t* src,
-    std::ptrdiff_t srcPitch, int n, int rows)
-{
-    for (int y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch)
-        StreamSpan(dst, src, n);
-}
-
-void StreamedSpansDone()
-{
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-}
-
 void ModulateSpan(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b, int n)
 {
     int i = 0;

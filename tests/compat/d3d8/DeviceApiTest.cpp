@@ -864,9 +864,8 @@ TEST_F(DeviceApiTest, UnkeptFramesAreDrawnInTheWindowsOwnPixels)
     CreateDevice(32, 32);
 }
 
-// Columns of a picture copied into the window's own pixels, as a background cut into textures is
-// (written past the processor's cache), land texel for texel whatever their width and alignment,
-// and nothing beside them changes.
+// Columns of a picture copied into the window's own pixels, as a background cut into textures is,
+// land texel for texel whatever their width and alignment, and nothing beside them changes.
 TEST_F(DeviceApiTest, PictureColumnsCopiedIntoTheWindowsOwnPixelsLandExactly)
 {
     compat::d3d8::Adapter().keepPresentedFrame = false;

@@ -1,11 +1,10 @@
 // The alpha-blend span against its one-pixel formula, over spans of every length the wide and the
-// four-pixel forms and their tails split differently; the streamed copy against a plain one.
+// four-pixel forms and their tails split differently.
 
 #include "compat/d3d8/SpanKernels.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -58,35 +57,6 @@ TEST(SpanKernelsTest, AlphaBlendSpansFollowTheFormulaWhateverTheirLengthAndAlpha
                     compat::d3d8::BlendAlphaSpan(dst.data() + offset, src.data() + offset, n, keep);
                     ASSERT_EQ(dst, expected) << "length " << n << ", mix " << mix << ", keep " << keep;
                 }
-}
-
-
-TEST(SpanKernelsTest, StreamedCopyWritesExactlyItsRowsWhateverTheirLengthAndAlignment)
-{
-    std::mt19937 random(11);
-    // Lengths around the 16-pixel steps of the streaming loop; target offsets that leave 0 to 3
-    // pixels before its first 16-byte boundary, and source offsets that differ from them. Three
-    // rows each, with gaps between them on both sides that must keep what they held.
-    constexpr int kRows = 3;
-    for (int n : { 0, 1, 3, 15, 16, 17, 31, 32, 33, 100, 128, 257, 512 })
-        for (int to : { 0, 1, 2, 3 })
-            for (int from : { 0, 1, 2 }) {
-                const int targetPitch = n + 5;
-                const int sourcePitch = n + 2;
-                std::vector<std::uint32_t> src(static_cast<std::size_t>(sourcePitch * kRows + from));
-                std::vector<std::uint32_t> dst(static_cast<std::size_t>(targetPitch * kRows + to));
-                for (std::uint32_t& p : src)
-                    p = static_cast<std::uint32_t>(random());
-                for (std::uint32_t& p : dst)
-                    p = static_cast<std::uint32_t>(random());
-                std::vector<std::uint32_t> expected = dst;
-                for (int y = 0; y < kRows; ++y)
-                    std::copy_n(src.begin() + from + y * sourcePitch, n, expected.begin() + to + y * targetPitch);
-                compat::d3d8::CopyRowsStreamed(
-                    dst.data() + to, targetPitch, src.data() + from, sourcePitch, n, kRows);
-                compat::d3d8::StreamedSpansDone();
-                ASSERT_EQ(dst, expected) << "length " << n << ", target offset " << to << ", source offset " << from;
-            }
 }
 
 } // namespace
