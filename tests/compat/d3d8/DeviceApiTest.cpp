@@ -54,8 +54,8 @@ protected:
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = u"__D3D8PresentTest__";
         RegisterClassExW(&wc);
-        return CreateWindowExW(0, u"__D3D8PresentTest__", u"present", WS_CAPTION, 0, 0, width, height, nullptr,
-            nullptr, nullptr, nullptr);
+        return CreateWindowExW(0, u"__D3D8PresentTest__", u"present", WS_CAPTION, 0, 0, width, height,
+            nullptr, nullptr, nullptr, nullptr);
     }
 
     // The colour the window shows at (x, y), read straight from its pixels.
@@ -875,7 +875,8 @@ TEST_F(DeviceApiTest, PictureColumnsCopiedIntoTheWindowsOwnPixelsLandExactly)
     mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000u, 1.0f, 0);
     PresentFrame(); // from here on the frame is drawn in the window's pixels
     const auto texel = [](int x, int y) {
-        return 0xff000000u | ((static_cast<std::uint32_t>(x) * 2654435761u) ^ (static_cast<std::uint32_t>(y) * 40503u)) >> 8;
+        return 0xff000000u
+            | ((static_cast<std::uint32_t>(x) * 2654435761u) ^ (static_cast<std::uint32_t>(y) * 40503u)) >> 8;
     };
     UseSpriteStates();
     // A 256-wide column from x 3 (off the target's 16-byte steps) and a 128-wide one from x 261.

@@ -43,8 +43,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Replaces the device with one of another back-buffer size.
-    // A device with a back buffer of that size; with a window, presenting into it.
+    // Replaces the device with one of another back-buffer size; with a window, one presenting
+    // into it.
     void CreateDevice(int width, int height, HWND window = nullptr);
     void ReleaseDevice();
 
