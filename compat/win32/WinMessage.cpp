@@ -15,7 +15,6 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
-#include <optional>
 
 namespace {
 
@@ -32,7 +31,8 @@ struct Queue {
     std::deque<MSG> messages;
     std::vector<Timer> timers;
     compat::EventTranslator translator;
-    std::optional<std::chrono::steady_clock::time_point> lastLook;
+    // The clock's start at first: long enough ago for the first call to look.
+    std::chrono::steady_clock::time_point lastLook;
 };
 
 Queue& TheQueue()
@@ -57,7 +57,7 @@ bool TimeToLook(Queue& queue)
 {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(queue.lock);
-    if (queue.lastLook && now - *queue.lastLook < kSystemLookInterval)
+    if (now - queue.lastLook < kSystemLookInterval)
         return false;
     queue.lastLook = now;
     return true;
