@@ -31,8 +31,9 @@ struct Queue {
     std::deque<MSG> messages;
     std::vector<Timer> timers;
     compat::EventTranslator translator;
-    // The clock's start at first: long enough ago for the first call to look.
+    // The clock's start at first: long enough ago for the first calls to look.
     std::chrono::steady_clock::time_point lastLook;
+    std::chrono::steady_clock::time_point lastChannelLook;
 };
 
 Queue& TheQueue()
@@ -50,17 +51,31 @@ void Append(Queue& queue, MSG msg)
 // Looking at the display's connection and the instance channel costs system calls each time. A
 // loop that takes its messages one at a time, as a main loop does, looks at them once: a look in
 // the last millisecond took all they held then. Events that SDL has queued meanwhile (a window of
-// ours resized, an event pushed) are still taken at every call.
+// ours resized, an event pushed) are still taken at every call. The instance channel only brings
+// word of another start of the program, which nobody notices a few frames late: a look every
+// tenth of a second spares most frames its system call.
 constexpr std::chrono::microseconds kSystemLookInterval(1000);
+constexpr std::chrono::milliseconds kChannelLookInterval(100);
 
-bool TimeToLook(Queue& queue)
+struct Looks {
+    bool display = false;
+    bool channel = false;
+};
+
+Looks TimeToLook(Queue& queue)
 {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(queue.lock);
-    if (now - queue.lastLook < kSystemLookInterval)
-        return false;
-    queue.lastLook = now;
-    return true;
+    Looks looks;
+    if (now - queue.lastLook >= kSystemLookInterval) {
+        queue.lastLook = now;
+        looks.display = true;
+    }
+    if (now - queue.lastChannelLook >= kChannelLookInterval) {
+        queue.lastChannelLook = now;
+        looks.channel = true;
+    }
+    return looks;
 }
 
 void ReadSystemEvents(Queue& queue, bool look)
@@ -150,9 +165,9 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     if (!msg)
         return FALSE;
     Queue& queue = TheQueue();
-    const bool look = TimeToLook(queue);
-    ReadSystemEvents(queue, look);
-    if (look)
+    const Looks looks = TimeToLook(queue);
+    ReadSystemEvents(queue, looks.display);
+    if (looks.channel)
         ReadBroadcasts(queue);
     FireDueTimers(queue);
     std::lock_guard<std::mutex> lock(queue.lock);

@@ -1,14 +1,15 @@
 #include "compat/win32/WinInstanceChannel.h"
 #include "compat/win32/WinError.h"
 #include "compat/win32/WinMessage.h"
+#include "compat/win32/WinWindow.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <string>
 #include <cstdlib>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -91,6 +92,43 @@ TEST_F(WinInstanceChannelTest, SecondStartLearnsOfTheFirstAndHandsOver)
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     EXPECT_TRUE(PostMessageW(HWND_BROADCAST, number, 0, 42));
     EXPECT_EQ(ExitCode(first), 11) << "the first start received the broadcast";
+}
+
+// The first start hears of the second through its message loop, as the game's main loop takes it:
+// each of its windows gets the word. The loop looks at the channel less often than at the display,
+// so the word may come a few calls late, but it comes.
+TEST_F(WinInstanceChannelTest, TheFirstStartsMessageLoopTakesTheWord)
+{
+    const std::u16string name = FreshName("NotifyLoopTest");
+    const int reportFd = fds[1];
+    pid_t first = StartInstance(name.c_str(), reportFd, [reportFd](UINT number) {
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"__InstanceLoopWindow__";
+        RegisterClassExW(&wc);
+        HWND window = CreateWindowExW(
+            0, u"__InstanceLoopWindow__", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        const char ready = window ? 'W' : '?';
+        if (write(reportFd, &ready, 1) != 1 || !window)
+            return 13;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                if (msg.message == number && msg.hwnd == window && msg.lParam == 42)
+                    return 11;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 12;
+    });
+    ASSERT_EQ(ReadReport(fds[0]), 'H');
+    ASSERT_EQ(ReadReport(fds[0]), 'W') << "the first start has its window";
+
+    UINT number = RegisterWindowMessageW(name.c_str());
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(PostMessageW(HWND_BROADCAST, number, 0, 42));
+    EXPECT_EQ(ExitCode(first), 11) << "the first start's loop took the broadcast for its window";
 }
 
 TEST_F(WinInstanceChannelTest, AHolderThatDiesLeavesNoStaleClaim)
