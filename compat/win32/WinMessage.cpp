@@ -58,24 +58,21 @@ constexpr std::chrono::microseconds kSystemLookInterval(1000);
 constexpr std::chrono::milliseconds kChannelLookInterval(100);
 
 struct Looks {
-    bool display = false;
-    bool channel = false;
+    bool display;
+    bool channel;
 };
 
 Looks TimeToLook(Queue& queue)
 {
     const auto now = std::chrono::steady_clock::now();
+    const auto due = [now](std::chrono::steady_clock::time_point& last, std::chrono::microseconds interval) {
+        if (now - last < interval)
+            return false;
+        last = now;
+        return true;
+    };
     std::lock_guard<std::mutex> lock(queue.lock);
-    Looks looks;
-    if (now - queue.lastLook >= kSystemLookInterval) {
-        queue.lastLook = now;
-        looks.display = true;
-    }
-    if (now - queue.lastChannelLook >= kChannelLookInterval) {
-        queue.lastChannelLook = now;
-        looks.channel = true;
-    }
-    return looks;
+    return { due(queue.lastLook, kSystemLookInterval), due(queue.lastChannelLook, kChannelLookInterval) };
 }
 
 void ReadSystemEvents(Queue& queue, bool look)
