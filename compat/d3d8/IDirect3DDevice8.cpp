@@ -632,7 +632,7 @@ HRESULT IDirect3DDevice8::Rasterize(D3DPRIMITIVETYPE type)
 {
     if (TestCooperativeLevel() != D3D_OK)
         return D3D_OK;
-    PixelPipeline pipeline(mPipeline, *mRenderTarget.Get());
+    PixelPipeline pipeline(mPipeline, *mRenderTarget.Get(), WaitsForRefresh());
     if (pipeline.DrawsNothing())
         return D3D_OK;
     // A target that the draw also reads as a texture must keep its memory while the draw runs.
@@ -659,8 +659,10 @@ HRESULT IDirect3DDevice8::Rasterize(D3DPRIMITIVETYPE type)
     return D3D_OK;
 }
 
-bool IDirect3DDevice8::WantsVSync() const
+bool IDirect3DDevice8::WaitsForRefresh() const
 {
+    if (!Adapter().waitForVSync)
+        return false;
     if (mParams.Windowed)
         return mParams.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC;
     return mParams.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
@@ -692,8 +694,7 @@ HRESULT IDirect3DDevice8::Present(
     PresentToWindow(source, destRect, destWindowOverride, keep);
     // The frame is in the window; a display showing it in step with its refresh shows it at the
     // next one, however late the waiting thread wakes after it.
-    mShownAt
-        = Adapter().waitForVSync && WantsVSync() ? WaitForVerticalBlank() : std::chrono::steady_clock::now();
+    mShownAt = WaitsForRefresh() ? WaitForVerticalBlank() : std::chrono::steady_clock::now();
     return D3D_OK;
 }
 

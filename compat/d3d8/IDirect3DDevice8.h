@@ -82,7 +82,8 @@ private:
     ~IDirect3DDevice8() override;
 
     void ResetState(const D3DPRESENT_PARAMETERS& params);
-    bool WantsVSync() const;
+    // Whether a present waits for the display's refresh: the device asks for it, the adapter does it.
+    bool WaitsForRefresh() const;
     // Reads numVertices vertices from the stream, starting at first; false when they do not fit.
     bool FetchVertices(UINT first, UINT numVertices);
     HRESULT Rasterize(D3DPRIMITIVETYPE type);

@@ -194,7 +194,7 @@ private:
 
 } // namespace
 
-PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& target)
+PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& target, bool pacedFrames)
     : mState(state)
     , mTarget(target)
     , mBlender(state.alphaBlend, state.srcBlend, state.destBlend, state.colorWrite, target.KeepsAlpha())
@@ -221,6 +221,7 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
 #if defined(__SSE2__)
     mGroupPixels = std::min(SpanPixelsOfProcessor(), Adapter().spanPixels);
 #endif
+    mPacedFrames = pacedFrames;
     mPrefetch = mUnits[0].sampled && mUnits[0].sampler.Width() * mUnits[0].sampler.Height() >= kLargeTexture;
     if (mShader == Shader::TextureModulate && mBlender.BlendsByAlpha() && mState.stages[0].texture) {
         const IDirect3DSurface8& texture = *mState.stages[0].texture;
@@ -470,9 +471,12 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
     } else if (texels) {
         // The texture's rows one after another: each row's span found once for all of them.
         const int width = mUnits[0].sampler.Width();
-        const int asked = Copies() ? kUnaskedCopy : kPrefetchedSpan;
+        // Frames paced by the display's refresh come back to a picture whose lines have left the
+        // caches: fetching them from memory, the processor's own prefetch does best alone (asking
+        // made 1280 x 720 and 1920 x 1080 backgrounds' frames 5-20% slower).
+        const bool asks = Copies() ? !mPacedFrames && n > kUnaskedCopy : n > kPrefetchedSpan;
         for (; y < y1; ++y, texels += width) {
-            if (n > asked && y + kCopyAheadRows < y1)
+            if (asks && y + kCopyAheadRows < y1)
                 CopyAhead(mTarget.Row(y) + x, texels, mTarget.Row(y + kCopyAheadRows) + x,
                     texels + kCopyAheadRows * width, n);
             else

@@ -46,9 +46,10 @@ public:
     // pieces of how many pixels it asks for them between the pieces of the row it writes.
     static constexpr int kCopyAheadRows = 1;
     static constexpr int kCopyPiece = 128;
-    // The longest row of texels copied as they are that is left to the processor's own prefetch:
-    // rows of up to 2 KiB stream well without asking (asking made a 640 x 480 background's frame
-    // 5-15% slower); longer rows, of pictures larger than the core's own cache, need the asking.
+    // In frames drawn back to back, the longest row of texels copied as they are that is left to
+    // the processor's own prefetch: rows of up to 2 KiB stream well without asking (asking made a
+    // 640 x 480 background's frame 5-15% slower); longer rows, of pictures larger than the core's
+    // own cache, need the asking.
     static constexpr int kUnaskedCopy = 512;
     // The longest span of one texel per pixel along a row that the fused walk takes.
     static constexpr int kShortSpan = 32;
@@ -57,7 +58,8 @@ public:
     // texel rows to be taken whole: far more than the rounding error of a plane's value.
     static constexpr double kRoundingMargin = 1.0 / 64;
 
-    PixelPipeline(const PipelineState& state, IDirect3DSurface8& target);
+    // pacedFrames: the device's frames wait for the display's refresh between them.
+    PixelPipeline(const PipelineState& state, IDirect3DSurface8& target, bool pacedFrames);
 
     bool DrawsNothing() const { return mBlender.WritesNothing(); }
     // Whether a pixel's alpha may change (the copier keeps what the blender keeps).
@@ -246,6 +248,7 @@ private:
     bool mOpaqueTexture = false; // the rectangle holds the whole texture
     bool mFused = false; // the primitive's spans may take FusedRows
     bool mPrefetch = false; // the first texture is too large to stay in the cache
+    bool mPacedFrames = false; // frames wait for the display's refresh between them
     int mGroupPixels = 4; // the widest groups FusedRows may take: 8 FusedRowsWide, 16 FusedRows16
     Shader mShader;
     std::array<StageUnit, kStageCount> mUnits;

@@ -377,7 +377,7 @@ TEST_F(ShadingPathsTest, APictureIsCopiedWhereItsDrawReadsOnlyItsOpaqueTexels)
         state.stages[0].magFilter = c.filter;
         state.stages[0].minFilter = c.filter;
         state.stages[0].texture = &texture;
-        const auto pipeline = std::make_unique<PixelPipeline>(state, *target.Get());
+        const auto pipeline = std::make_unique<PixelPipeline>(state, *target.Get(), false);
         PrimitiveSetup setup {};
         setup.bounds = c.box;
         setup.flatColour = true;
