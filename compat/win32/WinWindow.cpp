@@ -491,13 +491,22 @@ HWND WindowFromPoint(POINT point)
     // The window under the mouse first: it is the topmost one there.
     SDL_Window* mouseFocus = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetMouseFocus() : nullptr;
     HWND found = nullptr;
-    for (HWND window : compat::detail::LiveWindows()) {
-        if (!window->sdl || !IsWindowVisible(window) || IsIconic(window))
+    // The live windows looked at once, under their lock: the application asks at every tick of
+    // its timer.
+    std::lock_guard<std::mutex> lock(gWindowsLock);
+    for (HWND window : gWindows) {
+        if (!window->sdl)
             continue;
-        RECT r {};
-        if (!GetWindowRect(window, &r))
+        const Uint32 flags = SDL_GetWindowFlags(window->sdl);
+        if (!(flags & SDL_WINDOW_SHOWN) || (flags & SDL_WINDOW_MINIMIZED))
             continue;
-        if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom)
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowPosition(window->sdl, &left, &top);
+        SDL_GetWindowSize(window->sdl, &width, &height);
+        if (point.x < left || point.x >= left + width || point.y < top || point.y >= top + height)
             continue;
         if (window->sdl == mouseFocus)
             return window;
