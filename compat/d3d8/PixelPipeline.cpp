@@ -202,6 +202,7 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
     // too changes nothing, and lets it copy rows whole instead of merging them into the target.
     , mCopier(false, D3DBLEND_ONE, D3DBLEND_ZERO,
           state.colorWrite | (target.KnownOpaque() ? D3DCOLORWRITEENABLE_ALPHA : 0u), target.KeepsAlpha())
+    , mPacedFrames(pacedFrames)
 {
     for (int s = 0; s < kStageCount && mState.stages[s].colorOp != D3DTOP_DISABLE; ++s) {
         const StageState& stage = mState.stages[s];
@@ -221,7 +222,6 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
 #if defined(__SSE2__)
     mGroupPixels = std::min(SpanPixelsOfProcessor(), Adapter().spanPixels);
 #endif
-    mPacedFrames = pacedFrames;
     mPrefetch = mUnits[0].sampled && mUnits[0].sampler.Width() * mUnits[0].sampler.Height() >= kLargeTexture;
     if (mShader == Shader::TextureModulate && mBlender.BlendsByAlpha() && mState.stages[0].texture) {
         const IDirect3DSurface8& texture = *mState.stages[0].texture;

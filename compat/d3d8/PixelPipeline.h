@@ -248,7 +248,7 @@ private:
     bool mOpaqueTexture = false; // the rectangle holds the whole texture
     bool mFused = false; // the primitive's spans may take FusedRows
     bool mPrefetch = false; // the first texture is too large to stay in the cache
-    bool mPacedFrames = false; // frames wait for the display's refresh between them
+    const bool mPacedFrames; // frames wait for the display's refresh between them
     int mGroupPixels = 4; // the widest groups FusedRows may take: 8 FusedRowsWide, 16 FusedRows16
     Shader mShader;
     std::array<StageUnit, kStageCount> mUnits;

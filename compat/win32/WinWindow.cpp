@@ -500,13 +500,12 @@ HWND WindowFromPoint(POINT point)
         const Uint32 flags = SDL_GetWindowFlags(window->sdl);
         if (!(flags & SDL_WINDOW_SHOWN) || (flags & SDL_WINDOW_MINIMIZED))
             continue;
-        int left = 0;
-        int top = 0;
+        const POINT origin = ClientOrigin(window);
         int width = 0;
         int height = 0;
-        SDL_GetWindowPosition(window->sdl, &left, &top);
         SDL_GetWindowSize(window->sdl, &width, &height);
-        if (point.x < left || point.x >= left + width || point.y < top || point.y >= top + height)
+        if (point.x < origin.x || point.x >= origin.x + width || point.y < origin.y
+            || point.y >= origin.y + height)
             continue;
         if (window->sdl == mouseFocus)
             return window;
