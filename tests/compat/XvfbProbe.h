@@ -1,8 +1,8 @@
 #pragma once
 
-// Tests of the real window run this test program a second time under xvfb-run, on a virtual X
-// display (1280 x 1024 at 24 bits unless a test asks for another); that second run, the probe,
-// opens the window. Both runs use these helpers to start and wait for the X tools they need.
+// Tests of the real window run this test program a second time on a virtual X display of its own,
+// an Xvfb server (1280 x 1024 at 24 bits unless a test asks for another); that second run, the
+// probe, opens the window. Both runs use these helpers to start and wait for the X tools they need.
 
 #include <chrono>
 #include <functional>
@@ -43,10 +43,10 @@ private:
 };
 
 // The body of a test on a real display: in the probe, probe() runs there. Otherwise this test runs
-// again as the probe under xvfb-run, with SDL on the X driver, on a screen of that size (width x
-// height x depth) for at most timeout, and passes when the probe does; it is skipped when xvfb-run
-// or one of the tools it needs is not installed. Whatever the run started and left (a program the
-// probe started that hangs, the X server) ends with it.
+// again as the probe on an X server of its own, with SDL on the X driver, on a screen of that size
+// (width x height x depth) for at most timeout, and passes when the probe does; it is skipped when
+// Xvfb, xauth or one of the tools it needs is not installed. Whatever the run started and left (a
+// program the probe started that hangs, the X server) ends with it.
 void RunOnVirtualDisplay(const std::function<void()>& probe, const std::vector<std::string>& tools,
     const std::string& screen = "1280x1024x24", std::chrono::seconds timeout = std::chrono::seconds(90));
 

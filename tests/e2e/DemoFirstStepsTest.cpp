@@ -2,7 +2,7 @@
 // game: a name in accented letters, the task list opened over the tutorial's tip, two items of the
 // belt pack lifted in turn, and the shore photographed, left, found again and restarted; and, in a
 // run of its own, names refused and kept in letters beyond A to Z. Each test runs itself a second
-// time under xvfb-run; that run is the probe.
+// time on an X server of its own; that run is the probe.
 
 #include "e2e/DemoGame.h"
 #include "support/TempDir.h"

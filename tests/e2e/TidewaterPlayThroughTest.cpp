@@ -4,7 +4,7 @@
 // from loose files and once from an archive: a new player, Play, the quay, the hidden-object cabin
 // and back by its panel, the key put to the chest, "Location completed", the menu, quit. Every
 // screen is recognised by its colours and every place to click comes from the game's own files.
-// The test runs itself a second time under xvfb-run; that run is the probe.
+// The test runs itself a second time on an X server of its own; that run is the probe.
 
 #include "e2e/HandWrittenGame.h"
 #include "e2e/TidewaterData.h"

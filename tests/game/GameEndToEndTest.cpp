@@ -2,7 +2,8 @@
 // fixture, shows the title, plays the intro scene, reaches the menu, starts a location behind its
 // loading screen and ends with exit code 1, the location saved, whether the player quits, a
 // signal asks it to end or its display goes away; with a broken manifest it shows the error and
-// ends with exit code 3. The test runs itself a second time under xvfb-run; that run is the probe.
+// ends with exit code 3. The test runs itself a second time on an X server of its own; that run is
+// the probe.
 
 #include "compat/XvfbProbe.h"
 #include "game/GameData.h"
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -274,7 +276,13 @@ std::vector<std::uint32_t> WatchUntil(
             seen.push_back(now);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ADD_FAILURE() << "the colour " << std::hex << colour << " never showed";
+    int x = 0;
+    int y = 0;
+    std::ostringstream colours;
+    for (const std::uint32_t shown : seen)
+        colours << " " << std::hex << shown;
+    ADD_FAILURE() << "the colour " << std::hex << colour << " never showed; seen:" << colours.str()
+                  << (WindowCentre(kTitle, dir, x, y) ? "; the window is there" : "; there is no window");
     return seen;
 }
 
@@ -301,6 +309,8 @@ void PlayUntilTheMenu(const Game& game, const testing_support::TempDir& shots)
 {
     // The title's splash pictures, until the player clicks through them.
     EXPECT_FALSE(WatchUntil(kSplashColour, shots).empty()) << "the window opens black";
+    if (testing::Test::HasFailure())
+        ADD_FAILURE() << "the game's output:\n" << game.Output() << "its log:\n" << game.Log();
     int x = 0;
     int y = 0;
     ASSERT_TRUE(WindowCentre(kTitle, shots, x, y));
@@ -760,8 +770,8 @@ void DamagedPicture()
         if (box == window)
             game_testing::RunTool({ "xdotool", "windowfocus", window });
         else
-            game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "windowfocus",
-                box, "key", "Return" });
+            game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y),
+                "windowfocus", box, "key", "Return" });
     };
     PlayIntoLocation(game, shots, answerBox, [&] {
         int x = 0;

@@ -1,7 +1,7 @@
 // The application on a real X display (Xvfb) driven by real input (xdotool): the window opens at
 // the game's size, a click reaches a widget, Alt+Enter goes to full screen (covering the screen,
 // the mouse mapped through the letterbox) and back, and Alt+F4 ends the main loop. The test runs itself a
-// second time under xvfb-run; that run is the probe.
+// second time on an X server of its own; that run is the probe.
 
 #include "compat/XvfbProbe.h"
 #include "gui/RecordingWidget.h"
