@@ -40,7 +40,8 @@ bool OnPath(const std::string& program)
     return false;
 }
 
-pid_t Spawn(std::vector<std::string> args, const std::string& outputFile, char** env, bool ownGroup)
+pid_t Spawn(
+    std::vector<std::string> args, const std::string& outputFile, char** env, bool ownGroup, int handOver)
 {
     std::vector<char*> argv;
     for (auto& a : args)
@@ -53,6 +54,8 @@ pid_t Spawn(std::vector<std::string> args, const std::string& outputFile, char**
         posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
+    if (handOver >= 0)
+        posix_spawn_file_actions_adddup2(&actions, handOver, 3);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     if (ownGroup) {
@@ -148,21 +151,9 @@ public:
         if (cookie.empty() || !AddCookie(mAuthority, ":0", cookie) || pipe2(named, O_CLOEXEC) != 0)
             return;
         // The server writes its display's number and a newline to descriptor 3 once it listens.
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, mLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawn_file_actions_adddup2(&actions, named[1], 3);
-        std::vector<std::string> args { "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
-            "-auth", mAuthority };
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&mServer, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            mServer = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        mServer = Spawn(
+            { "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-auth", mAuthority },
+            mLog, nullptr, false, named[1]);
         close(named[1]);
         std::string number;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -22,9 +22,10 @@ bool OnPath(const std::string& program);
 
 // Starts a program found on PATH with no input; its output and errors go to outputFile, or where
 // ours go when it is empty. Null env keeps our environment; with ownGroup it leads a process group
-// of its own (whose number is its id), which its children join. Returns -1 when it cannot start.
+// of its own (whose number is its id), which its children join. A handOver descriptor of ours is
+// the program's descriptor 3. Returns -1 when it cannot start.
 pid_t Spawn(std::vector<std::string> args, const std::string& outputFile = "", char** env = nullptr,
-    bool ownGroup = false);
+    bool ownGroup = false, int handOver = -1);
 
 // Waits for a child, calling idle between looks; its exit code, or -1 when it had to be killed
 // after the time-out or did not exit normally.
