@@ -1,6 +1,6 @@
 // A real X display (Xvfb) with real input (xdotool): what the player does arrives as the window
-// messages the game's window procedure expects. The test runs itself a second time on
-// an X server of its own; that second run is the probe that opens the window.
+// messages the game's window procedure expects. The test runs itself a second time on an X server
+// of its own; that second run is the probe that opens the window.
 
 #include "compat/win32/WinKeyboard.h"
 #include "compat/win32/WinMouse.h"

@@ -1,8 +1,8 @@
 // The bundled demo played as a player plays it: the game program on an X display of its own size
 // (Xvfb), real input through xdotool, screens compared with golden pictures within a tolerance.
 // Where to click comes from the demo's own files (window descriptions, level files, find lists),
-// never from numbers written here. The test runs itself a second time on an X server of its own; that run is
-// the probe.
+// never from numbers written here. The test runs itself a second time on an X server of its own;
+// that run is the probe.
 
 #include "compat/XvfbProbe.h"
 #include "e2e/DemoGame.h"
