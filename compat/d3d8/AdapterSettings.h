@@ -22,7 +22,9 @@ struct AdapterSettings {
     DWORD driverVersionHigh = 0x00080001;
     DWORD driverVersionLow = 0x00000001;
 
-    bool powerOfTwoTextures = true;
+    // Textures of any size: a picture then lies in textures of its own size, its rows as long as
+    // the picture's (a device that asks for powers of two has it cut into strips and padded).
+    bool powerOfTwoTextures = false;
     DWORD maxTextureWidth = 2048;
     DWORD maxTextureHeight = 2048;
     DWORD maxTextureAspectRatio = 2048; // 0 reports no limit

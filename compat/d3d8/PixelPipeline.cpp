@@ -9,6 +9,7 @@
 #include "compat/d3d8/SpanKernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -215,6 +216,14 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
             unit.sampled = true;
             unit.sampler = TextureSampler(*stage.texture, unit.magLinear);
             mCoordSets |= 1u << unit.coordSet;
+            // Two stages reading one set through textures of different sizes: the first one's grid.
+            const auto grid = [&](std::size_t axis, int size) {
+                double& slot = mGrid.sizes[2 * static_cast<std::size_t>(unit.coordSet) + axis];
+                if (slot == 0.0 && !std::has_single_bit(static_cast<unsigned>(size)))
+                    slot = size;
+            };
+            grid(0, unit.sampler.Width());
+            grid(1, unit.sampler.Height());
         }
         mStageCount = s + 1;
     }

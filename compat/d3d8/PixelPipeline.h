@@ -66,6 +66,7 @@ public:
     bool WritesAlpha() const { return (mBlender.Keep() & 0xff000000u) != 0xff000000u; }
     // The texture coordinate sets the stages read: bit 0 the first, bit 1 the second.
     unsigned CoordSets() const { return mCoordSets; }
+    const TexelGrid& Grid() const { return mGrid; }
     void BeginPrimitive(const PrimitiveSetup& setup);
     // Whether the primitive begun last is written by copy, without blending.
     bool Copies() const { return mWriter == &mCopier; }
@@ -254,6 +255,7 @@ private:
     std::array<StageUnit, kStageCount> mUnits;
     int mStageCount = 0;
     unsigned mCoordSets = 0;
+    TexelGrid mGrid;
 
     // What spans read of the primitive's set-up: its colour, where every vertex has the same one.
     // The planes are kept as the colour walk's and each stage's own.

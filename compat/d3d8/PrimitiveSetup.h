@@ -22,6 +22,17 @@ struct AttributePlane {
 
 enum Attribute : int { kAttrA, kAttrR, kAttrG, kAttrB, kAttrU0, kAttrV0, kAttrU1, kAttrV1, kAttributeCount };
 
+// A vertex's texture coordinate is a float fraction of the texture's size: where the size is not a
+// power of two the fraction is not exact (a texel's edge at 37 / 300 lies a hair off it), and
+// texels drawn one per pixel would each be filtered with a sliver of their neighbour. Such
+// coordinates are put back on a grid of 1/kTexelGridSteps texel before the planes are made. Per
+// texture coordinate (U0, V0, U1, V1): the size of the texture that reads it along that axis, or 0
+// where that size is a power of two and the fraction is exact.
+struct TexelGrid {
+    static constexpr double kTexelGridSteps = 8192.0;
+    std::array<double, 4> sizes {};
+};
+
 // Pixels x0..x1 - 1 of rows y0..y1 - 1.
 struct PixelBox {
     int x0;

@@ -88,7 +88,7 @@ private:
     std::int64_t mErrorStep = 0;
 };
 
-double AttributeOf(const RasterVertex& v, int attribute)
+double AttributeOf(const RasterVertex& v, int attribute, const TexelGrid& grid)
 {
     switch (attribute) {
     case kAttrA:
@@ -99,8 +99,12 @@ double AttributeOf(const RasterVertex& v, int attribute)
         return static_cast<double>((v.diffuse >> 8) & 0xff);
     case kAttrB:
         return static_cast<double>(v.diffuse & 0xff);
-    default:
-        return static_cast<double>(v.uv[attribute - kAttrU0]);
+    default: {
+        const double value = v.uv[attribute - kAttrU0];
+        const double steps
+            = grid.sizes[static_cast<std::size_t>(attribute - kAttrU0)] * TexelGrid::kTexelGridSteps;
+        return steps == 0.0 ? value : std::nearbyint(value * steps) / steps;
+    }
     }
 }
 
@@ -115,7 +119,7 @@ bool Projective(const RasterVertex& a, const RasterVertex& b, const RasterVertex
 // Only the attributes the pipeline reads get planes: colours unless flat, and the coordinate sets
 // of its textures.
 PrimitiveSetup PlanesOf(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
-    unsigned coordSets, const PixelBox& bounds)
+    unsigned coordSets, const TexelGrid& grid, const PixelBox& bounds)
 {
     PrimitiveSetup setup;
     setup.bounds = bounds;
@@ -145,9 +149,9 @@ PrimitiveSetup PlanesOf(const RasterVertex& a, const RasterVertex& b, const Rast
     // and the coordinate sets are asked once each.
     const auto planes = [&](int first, int end, bool used) {
         for (int i = first; i < end; ++i)
-            setup.planes[i] = used
-                ? plane(AttributeOf(a, i) * qa, AttributeOf(b, i) * qb, AttributeOf(c, i) * qc)
-                : AttributePlane {};
+            setup.planes[i] = used ? plane(AttributeOf(a, i, grid) * qa, AttributeOf(b, i, grid) * qb,
+                                  AttributeOf(c, i, grid) * qc)
+                                   : AttributePlane {};
     };
     planes(kAttrA, kAttrU0, !setup.flatColour);
     planes(kAttrU0, kAttrU1, (coordSets & 1) != 0);
@@ -156,15 +160,16 @@ PrimitiveSetup PlanesOf(const RasterVertex& a, const RasterVertex& b, const Rast
 }
 
 // Along a line the attributes change with the major axis only.
-PrimitiveSetup PlanesAlong(const RasterVertex& a, const RasterVertex& b, bool xMajor, const PixelBox& bounds)
+PrimitiveSetup PlanesAlong(
+    const RasterVertex& a, const RasterVertex& b, bool xMajor, const TexelGrid& grid, const PixelBox& bounds)
 {
     PrimitiveSetup setup;
     setup.bounds = bounds;
     const double from = xMajor ? a.x : a.y;
     const double length = (xMajor ? b.x : b.y) - from;
     for (int i = 0; i < kAttributeCount; ++i) {
-        const double a0 = AttributeOf(a, i);
-        const double slope = (AttributeOf(b, i) - a0) / length;
+        const double a0 = AttributeOf(a, i, grid);
+        const double slope = (AttributeOf(b, i, grid) - a0) / length;
         setup.planes[i] = { a0 - slope * from, xMajor ? slope : 0.0, xMajor ? 0.0 : slope };
     }
     setup.flatColour = a.diffuse == b.diffuse;
@@ -318,7 +323,7 @@ bool Rasterizer::TryRectangle(
     const int y1 = std::min<int>(static_cast<int>(FirstPixel(std::max(a.y, b.y))), mClip.bottom);
     if (y0 >= y1 || x0 >= x1)
         return true;
-    mPipeline.BeginPrimitive(PlanesOf(p, q, r, mPipeline.CoordSets(), { x0, y0, x1, y1 }));
+    mPipeline.BeginPrimitive(PlanesOf(p, q, r, mPipeline.CoordSets(), mPipeline.Grid(), { x0, y0, x1, y1 }));
     mPipeline.Rectangle(x0, x1 - x0, y0, y1);
     return true;
 }
@@ -358,7 +363,7 @@ bool Rasterizer::TryParallelogram(
     if (yStart >= yEnd)
         return true;
     mPipeline.BeginPrimitive(
-        PlanesOf(p, q, r, mPipeline.CoordSets(), BoxAround(corner, yStart, yEnd, mClip)));
+        PlanesOf(p, q, r, mPipeline.CoordSets(), mPipeline.Grid(), BoxAround(corner, yStart, yEnd, mClip)));
 
     // The two chains of edges from the top corner down to the bottom one, each walked edge by edge.
     // Made field by field, as start() sets the rest: zeroing the whole of it first cost more than
@@ -426,7 +431,8 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     const int yEnd = std::min<int>(static_cast<int>(FirstPixel(p[2].y)), mClip.bottom);
     if (yStart >= yEnd)
         return;
-    mPipeline.BeginPrimitive(PlanesOf(a, b, c, mPipeline.CoordSets(), BoxAround(p, yStart, yEnd, mClip)));
+    mPipeline.BeginPrimitive(
+        PlanesOf(a, b, c, mPipeline.CoordSets(), mPipeline.Grid(), BoxAround(p, yStart, yEnd, mClip)));
 
     // With the middle vertex right of the long edge, the long edge bounds the spans on the left.
     EdgeWalker longEdge;
@@ -485,7 +491,7 @@ void Rasterizer::Line(const RasterVertex& a, const RasterVertex& b)
     if ((end - start) * step <= 0)
         return;
     // Its box is the clip rectangle: a line's few texels are not worth finding.
-    mPipeline.BeginPrimitive(PlanesAlong(a, b, xMajor,
+    mPipeline.BeginPrimitive(PlanesAlong(a, b, xMajor, mPipeline.Grid(),
         { static_cast<int>(mClip.left), static_cast<int>(mClip.top), static_cast<int>(mClip.right),
             static_cast<int>(mClip.bottom) }));
     for (int major = start; major != end; major += step) {

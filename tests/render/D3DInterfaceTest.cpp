@@ -50,7 +50,7 @@ TEST_F(D3DInterfaceTest, TextureLimitsFromTheCapabilities)
         EXPECT_EQ(limits.maxHeight, c.maxWidth);
         EXPECT_EQ(limits.minWidth, c.minWidth);
         EXPECT_EQ(limits.maxAspectRatio, c.aspect);
-        EXPECT_TRUE(limits.powerOfTwo);
+        EXPECT_FALSE(limits.powerOfTwo);
     }
     compat::d3d8::Adapter().maxTextureWidth = 256;
     compat::d3d8::Adapter().maxTextureAspectRatio = 0;

@@ -1,5 +1,6 @@
 #include "render/RenderDeviceFixture.h"
 
+#include "compat/d3d8/AdapterSettings.h"
 #include "vorn/_platform/win32dx8/TextureManagerDX8.h"
 
 #include <thread>
@@ -8,7 +9,16 @@ namespace render_test {
 
 namespace {
 
-using TextureManagerTest = RenderDeviceTest;
+class TextureManagerTest : public RenderDeviceTest {
+protected:
+    // A device that takes textures of power-of-two sizes only, as much hardware does: the manager
+    // pads and cuts pictures for it.
+    void MakePowerOfTwoDevice()
+    {
+        compat::d3d8::Adapter().powerOfTwoTextures = true;
+        MakeDevice();
+    }
+};
 
 // A distinct colour per pixel.
 std::uint32_t Pattern(int x, int y)
@@ -34,7 +44,7 @@ struct TexturePixels {
 
 TEST_F(TextureManagerTest, LastColumnAndRowAreRepeatedIntoThePadding)
 {
-    MakeDevice();
+    MakePowerOfTwoDevice();
     ImagePtr image = MakeImage(100, 100, Pattern);
     vorn::TextureManager& manager = mRender->Textures();
     ASSERT_TRUE(manager.GetEntry(image.get()));
@@ -59,7 +69,7 @@ TEST_F(TextureManagerTest, LastColumnAndRowAreRepeatedIntoThePadding)
 
 TEST_F(TextureManagerTest, ScreenSizedImageUploadsTwoRows)
 {
-    MakeDevice();
+    MakePowerOfTwoDevice();
     ImagePtr image = MakeImage(1024, 768, Pattern);
     vorn::TextureManager& manager = mRender->Textures();
     ASSERT_TRUE(manager.GetEntry(image.get()));
@@ -74,7 +84,7 @@ TEST_F(TextureManagerTest, ScreenSizedImageUploadsTwoRows)
 
 TEST_F(TextureManagerTest, ReleasingAnImageFreesItsSlotsAndBytes)
 {
-    MakeDevice();
+    MakePowerOfTwoDevice();
     vorn::TextureManager& manager = mRender->Textures();
     const std::int64_t textureBytes = vorn::TextureManager::sTextureBytes;
     const std::int64_t tileBytes = vorn::TextureManager::sTileBytes;
@@ -97,6 +107,48 @@ TEST_F(TextureManagerTest, ReleasingAnImageFreesItsSlotsAndBytes)
     EXPECT_NE(next->mTexEntry->mTiles[0].slot, 0u);
     EXPECT_TRUE(
         next->mTexEntry->mTiles[0].slot == firstSlot || next->mTexEntry->mTiles[0].slot == firstSlot + 1);
+}
+
+// The device takes textures of any size: a picture lies in textures of its own size, cut only
+// where it is larger than the largest texture, and is drawn back unchanged.
+TEST_F(TextureManagerTest, PicturesLieInTexturesOfTheirOwnSize)
+{
+    MakeDevice(800, 600);
+    const auto pixel = [](int x, int y) {
+        return 0xFF000000u | static_cast<std::uint32_t>(x) << 12 | static_cast<std::uint32_t>(y);
+    };
+    struct Case {
+        int width;
+        int height;
+        std::vector<std::pair<int, int>> textures;
+    };
+    const Case cases[] = { { 100, 100, { { 100, 100 } } }, { 800, 600, { { 800, 600 } } },
+        { 1920, 1080, { { 1024, 1024 }, { 896, 1024 }, { 1024, 56 }, { 896, 56 } } } };
+    vorn::TextureManager& manager = mRender->Textures();
+    for (const Case& c : cases) {
+        ImagePtr image = MakeImage(c.width, c.height, pixel);
+        ASSERT_TRUE(manager.GetEntry(image.get()));
+        const vorn::TextureEntry& entry = *image->mTexEntry;
+        ASSERT_EQ(entry.mTiles.size(), c.textures.size()) << c.width;
+        for (std::size_t i = 0; i < c.textures.size(); ++i) {
+            const vorn::TextureTile& tile = entry.mTiles[i];
+            EXPECT_EQ(manager.SlotAt(tile.slot).width, c.textures[i].first) << c.width << " tile " << i;
+            EXPECT_EQ(manager.SlotAt(tile.slot).height, c.textures[i].second) << c.width << " tile " << i;
+            TexturePixels texels(mRender->DeviceTextures().Texture(tile.slot));
+            EXPECT_EQ(texels.At(tile.width - 1, tile.height - 1),
+                pixel(tile.x + tile.width - 1, tile.y + tile.height - 1));
+        }
+        if (c.width != 800)
+            continue;
+        ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+        mRender->DrawImageAt(image.get(), 0, 0, { 0, 0, c.width, c.height });
+        mRender->EndScene(nullptr);
+        const Picture frame = LastFrame();
+        ASSERT_EQ(frame.width, c.width);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(frame.At(x, y), pixel(x, y)) << x << "," << y;
+    }
 }
 
 TEST_F(TextureManagerTest, ChangedPixelsUploadAgainAndChangedFlagsRebuild)

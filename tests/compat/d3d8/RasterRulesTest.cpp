@@ -2,6 +2,7 @@
 
 #include "DeviceFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -134,30 +135,39 @@ TEST_F(RasterRulesTest, LinesLeaveOutTheirLastPixelSoAnOutlineClosesOnce)
 // it is wide.
 TEST_F(RasterRulesTest, ShiftedQuadCopiesTextureOneToOne)
 {
+    constexpr int kTargetWidth = 320;
     IDirect3DSurface8* target = nullptr;
     ASSERT_EQ(
-        mDevice->CreateRenderTarget(80, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
+        mDevice->CreateRenderTarget(kTargetWidth, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target),
+        D3D_OK);
     ASSERT_EQ(mDevice->SetRenderTarget(target, nullptr), D3D_OK);
     mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
     for (const bool sprite : { false, true }) {
         if (sprite)
             UseSpriteStates();
-        for (const int width : { 16, 64 }) {
+        // Widths that are not a power of two have texture coordinates (a column / width) that a
+        // float does not hold exactly.
+        for (const int width : { 16, 64, 60, 300 }) {
             std::mt19937 random(3);
             IDirect3DTexture8* texture = MakeTexture(width, 8,
                 [&](int, int) { return static_cast<std::uint32_t>(random()) | (sprite ? 0xff000000u : 0u); });
             mDevice->SetTexture(0, texture);
-            const float half = 5.0f + static_cast<float>(width) / 2;
             const float right = 5.0f + static_cast<float>(width);
             for (DWORD filter : { D3DTEXF_POINT, D3DTEXF_LINEAR }) {
                 mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
                 mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
                 mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-                // Straight, and split into quads that each take part of the texture.
+                // Straight, and cut into quads of a few columns that each take part of the texture.
                 DrawQuad(5, 7, right, 15, Flat(0xffffffff));
-                std::vector<TLVertex> parts = QuadVertices(5, 17, half, 25, Flat(0xffffffff), 0, 0, 0.5f, 1);
-                for (const TLVertex& v : QuadVertices(half, 17, right, 25, Flat(0xffffffff), 0.5f, 0, 1, 1))
-                    parts.push_back(v);
+                std::vector<TLVertex> parts;
+                for (int c0 = 0; c0 < width; c0 += 7) {
+                    const int c1 = std::min(c0 + 7, width);
+                    const auto u
+                        = [width](int c) { return static_cast<float>(c) / static_cast<float>(width); };
+                    for (const TLVertex& v : QuadVertices(static_cast<float>(5 + c0), 17,
+                             static_cast<float>(5 + c1), 25, Flat(0xffffffff), u(c0), 0, u(c1), 1))
+                        parts.push_back(v);
+                }
                 DrawQuads(parts);
                 const Picture p = ReadSurface(target);
                 D3DLOCKED_RECT locked;
@@ -166,7 +176,7 @@ TEST_F(RasterRulesTest, ShiftedQuadCopiesTextureOneToOne)
                 for (int y = 0; y < 8; ++y)
                     for (int x = 0; x < width; ++x)
                         for (const int top : { 7, 17 })
-                            ASSERT_EQ(p.pixels[(top + y) * 80 + 5 + x], texels[y * width + x])
+                            ASSERT_EQ(p.pixels[(top + y) * kTargetWidth + 5 + x], texels[y * width + x])
                                 << (sprite ? "sprite" : "stages") << ", width " << width << ", filter "
                                 << filter << " at " << x << "," << y << " from row " << top;
                 texture->UnlockRect(0);
