@@ -218,9 +218,9 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
             mCoordSets |= 1u << unit.coordSet;
             // Two stages reading one set through textures of different sizes: the first one's grid.
             const auto grid = [&](std::size_t axis, int size) {
-                double& slot = mGrid.sizes[2 * static_cast<std::size_t>(unit.coordSet) + axis];
-                if (slot == 0.0 && !std::has_single_bit(static_cast<unsigned>(size)))
-                    slot = size;
+                double& steps = mGrid.steps[2 * static_cast<std::size_t>(unit.coordSet) + axis];
+                if (steps == 0.0 && !std::has_single_bit(static_cast<unsigned>(size)))
+                    steps = size * TexelGrid::kStepsPerTexel;
             };
             grid(0, unit.sampler.Width());
             grid(1, unit.sampler.Height());

@@ -25,12 +25,12 @@ enum Attribute : int { kAttrA, kAttrR, kAttrG, kAttrB, kAttrU0, kAttrV0, kAttrU1
 // A vertex's texture coordinate is a float fraction of the texture's size: where the size is not a
 // power of two the fraction is not exact (a texel's edge at 37 / 300 lies a hair off it), and
 // texels drawn one per pixel would each be filtered with a sliver of their neighbour. Such
-// coordinates are put back on a grid of 1/kTexelGridSteps texel before the planes are made. Per
-// texture coordinate (U0, V0, U1, V1): the size of the texture that reads it along that axis, or 0
-// where that size is a power of two and the fraction is exact.
+// coordinates are put back on a grid of 1/kStepsPerTexel texel before the planes are made. Per
+// texture coordinate (U0, V0, U1, V1): the grid's steps across the whole texture (its size along
+// that axis times kStepsPerTexel), or 0 where that size is a power of two and the fraction exact.
 struct TexelGrid {
-    static constexpr double kTexelGridSteps = 8192.0;
-    std::array<double, 4> sizes {};
+    static constexpr double kStepsPerTexel = 8192.0;
+    std::array<double, 4> steps {};
 };
 
 // Pixels x0..x1 - 1 of rows y0..y1 - 1.

@@ -101,8 +101,7 @@ double AttributeOf(const RasterVertex& v, int attribute, const TexelGrid& grid)
         return static_cast<double>(v.diffuse & 0xff);
     default: {
         const double value = v.uv[attribute - kAttrU0];
-        const double steps
-            = grid.sizes[static_cast<std::size_t>(attribute - kAttrU0)] * TexelGrid::kTexelGridSteps;
+        const double steps = grid.steps[static_cast<std::size_t>(attribute - kAttrU0)];
         return steps == 0.0 ? value : std::nearbyint(value * steps) / steps;
     }
     }

@@ -153,6 +153,8 @@ TEST_F(RasterRulesTest, ShiftedQuadCopiesTextureOneToOne)
                 [&](int, int) { return static_cast<std::uint32_t>(random()) | (sprite ? 0xff000000u : 0u); });
             mDevice->SetTexture(0, texture);
             const float right = 5.0f + static_cast<float>(width);
+            const auto u
+                = [width](int column) { return static_cast<float>(column) / static_cast<float>(width); };
             for (DWORD filter : { D3DTEXF_POINT, D3DTEXF_LINEAR }) {
                 mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
                 mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
@@ -162,8 +164,6 @@ TEST_F(RasterRulesTest, ShiftedQuadCopiesTextureOneToOne)
                 std::vector<TLVertex> parts;
                 for (int c0 = 0; c0 < width; c0 += 7) {
                     const int c1 = std::min(c0 + 7, width);
-                    const auto u
-                        = [width](int c) { return static_cast<float>(c) / static_cast<float>(width); };
                     for (const TLVertex& v : QuadVertices(static_cast<float>(5 + c0), 17,
                              static_cast<float>(5 + c1), 25, Flat(0xffffffff), u(c0), 0, u(c1), 1))
                         parts.push_back(v);
