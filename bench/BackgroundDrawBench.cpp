@@ -25,14 +25,19 @@
 //
 // Both sides draw one frame before the timed ones (our side uploads the picture then); after it,
 // each side's window must hold the picture's pixels exactly, else the run fails. The two sides
-// then draw in turn, each frame timed by the processor time of the thread (a wait for the display
-// costs what waking from it costs); "ours_ms" and "sdl2_ms" are each side's median frame and
-// "ratio" is ours / SDL2's, "best_ratio" the same of each side's fastest frame. Goal: at most 1.1
-// for every picture and size.
+// then draw in turn, a block of frames each, so that each runs at its own pace as a game does
+// (with vertical sync on, a frame every refresh, its own last frame the one before): frames drawn
+// one by one in turn would have each side draw at half the refresh rate, the other side's picture
+// copied through the caches between two of its frames. Each frame is timed by the processor time
+// of the thread (a wait for the display costs what waking from it costs); the first frame of a
+// block, which follows the other side's block, is not counted. "ours_ms" and "sdl2_ms" are each
+// side's median frame and "ratio" is ours / SDL2's, "best_ratio" the same of each side's fastest
+// frame. Goal: at most 1.1 for every picture and size.
 
 #include "BareApp.h"
 #include "SdlPeer.h"
 #include "compat/d3d8/AdapterSettings.h"
+#include "compat/win32/WinScreenSaver.h"
 #include "compat/win32/WinWindow.h"
 #include "tools/content/PictureRecipe.h"
 #include "vorn/_platform/win32dx8/D3DInterface.h"
@@ -291,21 +296,35 @@ double Median(std::vector<double> values)
     return *middle;
 }
 
-// Draws a frame of each side in turn for every iteration, each timed by the thread's processor time,
-// and reports the counters.
+// Frames each side draws in a row; an iteration draws a block of each side.
+constexpr int kBlockFrames = 10;
+
+// Draws a block of frames of one side, each timed by the thread's processor time; the frames but
+// the first go into frames. Returns their mean.
+template <class Side> double DrawBlock(Side& side, std::vector<double>& frames)
+{
+    double total = 0.0;
+    double last = bench::ThreadSeconds();
+    for (int i = 0; i < kBlockFrames; ++i) {
+        side.Draw();
+        const double now = bench::ThreadSeconds();
+        if (i > 0) {
+            frames.push_back(now - last);
+            total += now - last;
+        }
+        last = now;
+    }
+    return total / (kBlockFrames - 1);
+}
+
+// Draws a block of each side in turn for every iteration and reports the counters.
 template <class Ours, class Peer> void MeasureInTurn(benchmark::State& state, Ours& ours, Peer& peer)
 {
     std::vector<double> ourFrames;
     std::vector<double> peerFrames;
     for (auto _ : state) {
-        const double start = bench::ThreadSeconds();
-        ours.Draw();
-        const double middle = bench::ThreadSeconds();
-        peer.Draw();
-        const double end = bench::ThreadSeconds();
-        ourFrames.push_back(middle - start);
-        peerFrames.push_back(end - middle);
-        state.SetIterationTime(middle - start);
+        state.SetIterationTime(DrawBlock(ours, ourFrames));
+        DrawBlock(peer, peerFrames);
     }
     // Medians: the machine is shared, and a frame that another program's burst of memory traffic
     // met says little about either side.
@@ -389,12 +408,17 @@ public:
     {
     }
 
+    ~BackgroundApp() override { compat::SetScreenSaverSource(nullptr); }
+
     // Opens the window and device at the picture's size with the game's settings (vertical sync
     // on); Ready says whether there are any.
     void Open()
     {
         compat::d3d8::ResetAdapter();
         compat::d3d8::Adapter().keepPresentedFrame = false;
+        // A player sits at the display: the test display never gets input, and the game stops
+        // drawing once the screen saver's idle time is near (ten minutes into a run of all rows).
+        compat::SetScreenSaverSource([] { return compat::ScreenSaverInfo {}; });
         SetGameScreen({ 0, 0, mPicture.mWidth, mPicture.mHeight });
         char program[] = "bench";
         char* argv[] = { program };
@@ -432,20 +456,23 @@ void BM_BackgroundInMainLoop(benchmark::State& state)
           "pixels");
 }
 
-// With vertical sync on a frame takes a display refresh: a fixed count of them keeps the run short.
-constexpr int kVSyncFrames = 300;
+// A fixed count of blocks, 300 frames of each side, keeps the run short: with vertical sync on a
+// frame takes a display refresh, and the iteration time of a block is one frame's, which would have
+// the library draw ten times the frames it asks for.
+constexpr int kBlocks = 300 / kBlockFrames;
 
 BENCHMARK(BM_BackgroundAgainstSdl)
     ->ArgNames({ "picture", "width", "vsync" })
     ->ArgsProduct({ { kJpeg, kPngNoAlpha, kPngOpaqueAlpha, kMemory },
         { std::begin(kWidths), std::end(kWidths) }, { 1 } })
-    ->Iterations(kVSyncFrames)
+    ->Iterations(kBlocks)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackgroundAgainstSdl)
     ->ArgNames({ "picture", "width", "vsync" })
     ->ArgsProduct({ { kJpeg, kPngNoAlpha, kPngOpaqueAlpha, kMemory },
         { std::begin(kWidths), std::end(kWidths) }, { 0 } })
+    ->Iterations(kBlocks)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -456,7 +483,7 @@ BENCHMARK(BM_BackgroundInMainLoop)
     ->Arg(1280)
     ->Arg(1024)
     ->Arg(1920)
-    ->Iterations(kVSyncFrames)
+    ->Iterations(kBlocks)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
