@@ -44,7 +44,7 @@ for (local i = 0; i < nums.len(); ++i) {
 })" },
     { "tables", "tables <- array(1 << 20).map(@(x) {});" },
     { "wide", "wide <- {}; for (local i = 0; i < (1 << 20); ++i) wide[i] <- i;" },
-    { "bytes", "bytes <- blob(1 << 24);" },
+    { "bytes", "bytes <- blob(1 << 26);" },
 };
 
 // A call of a native at work on large data, and the data it works on.
