@@ -37,7 +37,6 @@
 #include "BareApp.h"
 #include "SdlPeer.h"
 #include "compat/d3d8/AdapterSettings.h"
-#include "compat/win32/WinScreenSaver.h"
 #include "compat/win32/WinWindow.h"
 #include "tools/content/PictureRecipe.h"
 #include "vorn/_platform/win32dx8/D3DInterface.h"
@@ -46,6 +45,7 @@
 #include "vorn/vfs/Vfs.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -408,21 +408,25 @@ public:
     {
     }
 
-    ~BackgroundApp() override { compat::SetScreenSaverSource(nullptr); }
-
     // Opens the window and device at the picture's size with the game's settings (vertical sync
     // on); Ready says whether there are any.
     void Open()
     {
         compat::d3d8::ResetAdapter();
         compat::d3d8::Adapter().keepPresentedFrame = false;
-        // A player sits at the display: the test display never gets input, and the game stops
-        // drawing once the screen saver's idle time is near (ten minutes into a run of all rows).
-        compat::SetScreenSaverSource([] { return compat::ScreenSaverInfo {}; });
         SetGameScreen({ 0, 0, mPicture.mWidth, mPicture.mHeight });
         char program[] = "bench";
         char* argv[] = { program };
         mReady = Init(1, argv) && mRender;
+        // A player sits at the display: the test display never gets input, and the game stops
+        // drawing once the screen saver's idle time is near (ten minutes into a run of all rows).
+        // The display's idle time starts again, as a player's input would start it.
+        SDL_SysWMinfo wm;
+        SDL_VERSION(&wm.version);
+        if (mReady && SDL_GetWindowWMInfo(Window(), &wm) && wm.subsystem == SDL_SYSWM_X11) {
+            XResetScreenSaver(wm.info.x11.display);
+            XSync(wm.info.x11.display, False);
+        }
     }
 
     bool Ready() const { return mReady; }
