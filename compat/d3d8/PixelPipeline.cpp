@@ -480,6 +480,12 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
     } else if (texels) {
         // The texture's rows one after another: each row's span found once for all of them.
         const int width = mUnits[0].sampler.Width();
+        if (StreamsCopy(n)) {
+            for (; y < y1; ++y, texels += width)
+                StreamRow(mTarget.Row(y) + x, texels, n);
+            FinishStreamedCopies();
+            return;
+        }
         // Frames paced by the display's refresh come back to a picture whose lines have left the
         // caches: fetching them from memory, the processor's own prefetch does best alone (asking
         // made 1280 x 720 and 1920 x 1080 backgrounds' frames 5-20% slower).
@@ -496,6 +502,21 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
     // FusedRows takes every row or none of them.
     for (; y < y1; ++y)
         UnfusedSpan(x, y, n);
+}
+
+bool PixelPipeline::StreamsCopy(int n) const
+{
+    return mPacedFrames && mWriter->Replaces() && Copies() && n >= kStreamedCopy;
+}
+
+void PixelPipeline::StreamRow(std::uint32_t* target, const std::uint32_t* texels, int n) const
+{
+    // A texture drawn onto itself may overlap its own pixels: the copier's way keeps that right.
+    const std::less<const std::uint32_t*> before;
+    if (before(texels, target + n) && before(target, texels + n))
+        mWriter->Blend(target, texels, n);
+    else
+        StreamCopySpan(target, texels, n);
 }
 
 bool PixelPipeline::FusesSpan(int n) const

@@ -51,6 +51,13 @@ public:
     // 640 x 480 background's frame 5-15% slower); longer rows, of pictures larger than the core's
     // own cache, need the asking.
     static constexpr int kUnaskedCopy = 512;
+    // In frames paced by the display's refresh, the shortest row of texels copied as they are that
+    // is written around the caches (StreamCopySpan): the target's lines have left the caches since
+    // the last frame, and reading each from memory only to overwrite it made the frames of
+    // 1280 x 720 and 1920 x 1080 backgrounds, whose rows come from two textures each, 5-8% slower.
+    // A block of whole rows (TexelBlock) is one stream that the processor fetches well ahead: it
+    // goes through the caches (around them a 1024 x 768 background's frame took 5-9% longer).
+    static constexpr int kStreamedCopy = 256;
     // The longest span of one texel per pixel along a row that the fused walk takes.
     static constexpr int kShortSpan = 32;
     static constexpr int kLargeTexture = 256 * 256; // texels
@@ -107,6 +114,9 @@ private:
     // Whether every texel the primitive's pixels read with a weight above zero lies in the first
     // texture's opaque rectangle. After LoadPlanes, for an affine primitive.
     bool SamplesOpaque(const PrimitiveSetup& setup) const;
+    // Whether rows of n texels copied as they are go around the caches, and one such row.
+    bool StreamsCopy(int n) const;
+    void StreamRow(std::uint32_t* target, const std::uint32_t* texels, int n) const;
     // Asks the cache for the target's pixels x..x + n of row y: a primitive's spans ask for all
     // their rows before drawing, so that the misses of rows lying anywhere in a target far larger
     // than the cache overlap instead of coming one row at a time. The processor's own prefetch

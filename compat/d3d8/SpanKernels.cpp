@@ -125,6 +125,37 @@ void CopyMaskedSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::ui
         dst[i] = Merge(src[i], dst[i], keep);
 }
 
+void StreamCopySpan(std::uint32_t* dst, const std::uint32_t* src, std::ptrdiff_t n)
+{
+    std::ptrdiff_t i = 0;
+#if defined(__SSE2__)
+    // Aligned stores, in order, so that each line's write-combining buffer goes out whole.
+    for (; i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 15) != 0; ++i)
+        dst[i] = src[i];
+    for (; i + 16 <= n; i += 16) {
+        const __m128i* in = reinterpret_cast<const __m128i*>(src + i);
+        const __m128i a = _mm_loadu_si128(in);
+        const __m128i b = _mm_loadu_si128(in + 1);
+        const __m128i c = _mm_loadu_si128(in + 2);
+        const __m128i d = _mm_loadu_si128(in + 3);
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        _mm_stream_si128(out, a);
+        _mm_stream_si128(out + 1, b);
+        _mm_stream_si128(out + 2, c);
+        _mm_stream_si128(out + 3, d);
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = src[i];
+}
+
+void FinishStreamedCopies()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 void ModulateSpan(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b, int n)
 {
     int i = 0;

@@ -4,6 +4,7 @@
 // kernel gives exactly the result of its one-pixel form (used for the tail of a span), so the
 // pictures do not depend on the span's length or alignment.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace compat::d3d8 {
@@ -13,6 +14,11 @@ void BlendAlphaSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::ui
 // dst = dst + src * a, clamped.
 void BlendAdditiveSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep);
 void CopyMaskedSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep);
+// dst = src for spans that do not overlap, written around the caches: the target's lines are not
+// read first, and do not push other lines out. The pixels are certain to be seen by other
+// threads and the display only after FinishStreamedCopies.
+void StreamCopySpan(std::uint32_t* dst, const std::uint32_t* src, std::ptrdiff_t n);
+void FinishStreamedCopies();
 
 // Channel by channel products, as the stage operation modulate.
 void ModulateSpan(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b, int n);

@@ -865,35 +865,52 @@ TEST_F(DeviceApiTest, UnkeptFramesAreDrawnInTheWindowsOwnPixels)
 }
 
 // Columns of a picture copied into the window's own pixels, as a background cut into textures is,
-// land texel for texel whatever their width and alignment, and nothing beside them changes.
+// land texel for texel whatever their width and alignment, and nothing beside them changes; so does
+// a picture as wide as the window, copied as one block. Frames paced by the display's refresh write
+// the long rows around the caches, the others through them: both land alike.
 TEST_F(DeviceApiTest, PictureColumnsCopiedIntoTheWindowsOwnPixelsLandExactly)
 {
     compat::d3d8::Adapter().keepPresentedFrame = false;
-    HWND window = OpenWindow(400, 8);
-    ASSERT_NE(window, nullptr);
-    CreateDevice(400, 8, window);
-    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000u, 1.0f, 0);
-    PresentFrame(); // from here on the frame is drawn in the window's pixels
+    constexpr int kWidth = 512;
     const auto texel = [](int x, int y) {
         return 0xff000000u
             | ((static_cast<std::uint32_t>(x) * 2654435761u) ^ (static_cast<std::uint32_t>(y) * 40503u)) >> 8;
     };
-    UseSpriteStates();
-    // A 256-wide column from x 3 (off the target's 16-byte steps) and a 128-wide one from x 261.
-    mDevice->SetTexture(0, MakeTexture(256, 8, texel));
-    DrawQuad(3, 0, 259, 8, Flat(0xffffffffu));
-    mDevice->SetTexture(0, MakeTexture(128, 8, [&](int x, int y) { return texel(x + 256, y); }));
-    DrawQuad(261, 0, 389, 8, Flat(0xffffffffu));
-    mDevice->SetTexture(0, nullptr);
-    PresentFrame();
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 400; ++x) {
-            const std::uint32_t expected = x >= 3 && x < 259 ? texel(x - 3, y)
-                : x >= 261 && x < 389                        ? texel(x - 5, y)
-                                                             : 0u;
-            ASSERT_EQ(Shown(window, x, y), expected & 0xffffffu) << x << ", " << y;
-        }
-    EXPECT_TRUE(DestroyWindow(window));
+    for (const bool paced : { false, true }) {
+        SCOPED_TRACE(paced ? "paced frames" : "frames back to back");
+        compat::d3d8::Adapter().waitForVSync = paced;
+        HWND window = OpenWindow(kWidth, 8);
+        ASSERT_NE(window, nullptr);
+        CreateDevice(kWidth, 8, window);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000u, 1.0f, 0);
+        PresentFrame(); // from here on the frame is drawn in the window's pixels
+        UseSpriteStates();
+        // A 256-wide column from x 3 (off the target's 16-byte steps) and a 128-wide one from x 261.
+        mDevice->SetTexture(0, MakeTexture(256, 8, texel));
+        DrawQuad(3, 0, 259, 8, Flat(0xffffffffu));
+        mDevice->SetTexture(0, MakeTexture(128, 8, [&](int x, int y) { return texel(x + 256, y); }));
+        DrawQuad(261, 0, 389, 8, Flat(0xffffffffu));
+        mDevice->SetTexture(0, nullptr);
+        PresentFrame();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint32_t expected = x >= 3 && x < 259 ? texel(x - 3, y)
+                    : x >= 261 && x < 389                        ? texel(x - 5, y)
+                                                                 : 0u;
+                ASSERT_EQ(Shown(window, x, y), expected & 0xffffffu) << x << ", " << y;
+            }
+        const auto whole = [&](int x, int y) { return texel(y, x); };
+        mDevice->SetTexture(0, MakeTexture(kWidth, 8, whole));
+        DrawQuad(0, 0, kWidth, 8, Flat(0xffffffffu));
+        mDevice->SetTexture(0, nullptr);
+        PresentFrame();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(Shown(window, x, y), whole(x, y) & 0xffffffu) << x << ", " << y;
+        ReleaseDevice();
+        EXPECT_TRUE(DestroyWindow(window));
+    }
+    compat::d3d8::Adapter().waitForVSync = false;
     CreateDevice(32, 32);
 }
 

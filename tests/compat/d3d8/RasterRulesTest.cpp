@@ -2,6 +2,8 @@
 
 #include "DeviceFixture.h"
 
+#include "compat/d3d8/AdapterSettings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -267,27 +269,33 @@ TEST_F(RasterRulesTest, WholeTextureRowsMatchTheirTriangles)
             }
 }
 
-// A texture drawn onto itself one row down reads each row after the row above was written.
+// A texture drawn onto itself one row down reads each row after the row above was written, in
+// frames paced by the display's refresh (whose long rows go around the caches) as in the others.
 TEST_F(RasterRulesTest, ATextureDrawnOntoItselfGoesRowByRow)
 {
+    constexpr int kSize = 256;
     std::mt19937 random(7);
-    IDirect3DTexture8* source
-        = MakeTexture(32, 32, [&](int, int) { return static_cast<std::uint32_t>(random()) | 0xff000000u; });
+    IDirect3DTexture8* source = MakeTexture(
+        kSize, kSize, [&](int, int) { return static_cast<std::uint32_t>(random()) | 0xff000000u; });
     IDirect3DSurface8* level = nullptr;
-    IDirect3DTexture8* canvas = MakeCanvas(32, level);
+    IDirect3DTexture8* canvas = MakeCanvas(kSize, level);
     ASSERT_NE(level, nullptr);
     ASSERT_EQ(mDevice->SetRenderTarget(level, nullptr), D3D_OK);
     mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
     UseSpriteStates();
-    mDevice->SetTexture(0, source);
-    DrawQuad(0, 0, 32, 32, Flat(0xffffffff));
-    const Picture before = ReadSurface(level);
-    mDevice->SetTexture(0, canvas);
-    DrawQuad(0, 1, 32, 33, Flat(0xffffffff));
-    const Picture after = ReadSurface(level);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            ASSERT_EQ(after.At(x, y), before.At(x, 0)) << "at " << x << "," << y;
+    for (const bool paced : { false, true }) {
+        compat::d3d8::Adapter().waitForVSync = paced;
+        mDevice->SetTexture(0, source);
+        DrawQuad(0, 0, kSize, kSize, Flat(0xffffffff));
+        const Picture before = ReadSurface(level);
+        mDevice->SetTexture(0, canvas);
+        DrawQuad(0, 1, kSize, kSize + 1, Flat(0xffffffff));
+        const Picture after = ReadSurface(level);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                ASSERT_EQ(after.At(x, y), before.At(x, 0)) << "at " << x << "," << y << (paced ? ", paced" : "");
+    }
+    compat::d3d8::Adapter().waitForVSync = false;
     mDevice->SetTexture(0, nullptr);
     level->Release();
     canvas->Release();

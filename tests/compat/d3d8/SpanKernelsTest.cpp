@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -57,6 +58,27 @@ TEST(SpanKernelsTest, AlphaBlendSpansFollowTheFormulaWhateverTheirLengthAndAlpha
                     compat::d3d8::BlendAlphaSpan(dst.data() + offset, src.data() + offset, n, keep);
                     ASSERT_EQ(dst, expected) << "length " << n << ", mix " << mix << ", keep " << keep;
                 }
+}
+
+// Rows copied around the caches land whole whatever their length and where they start, and the
+// pixels beside them stay.
+TEST(SpanKernelsTest, StreamedCopiesCopyEveryPixelAndNothingElse)
+{
+    std::mt19937 random(5);
+    for (int n = 0; n <= 40; ++n)
+        for (int offset : { 0, 1, 2, 3 }) {
+            std::vector<std::uint32_t> src(static_cast<std::size_t>(n + 8));
+            std::vector<std::uint32_t> dst(src.size());
+            for (std::size_t i = 0; i < src.size(); ++i) {
+                src[i] = static_cast<std::uint32_t>(random());
+                dst[i] = static_cast<std::uint32_t>(random());
+            }
+            std::vector<std::uint32_t> expected = dst;
+            std::copy_n(src.begin() + 1, n, expected.begin() + offset);
+            compat::d3d8::StreamCopySpan(dst.data() + offset, src.data() + 1, n);
+            compat::d3d8::FinishStreamedCopies();
+            ASSERT_EQ(dst, expected) << "length " << n << ", offset " << offset;
+        }
 }
 
 } // namespace
