@@ -60,13 +60,13 @@ TEST(SpanKernelsTest, AlphaBlendSpansFollowTheFormulaWhateverTheirLengthAndAlpha
                 }
 }
 
-// Rows copied around the caches land whole whatever their length and where they start, and the
-// pixels beside them stay.
+// Rows copied around the caches land whole whatever their length and where they start (every
+// phase of a 32-byte store), and the pixels beside them stay.
 TEST(SpanKernelsTest, StreamedCopiesCopyEveryPixelAndNothingElse)
 {
     std::mt19937 random(5);
-    for (int n = 0; n <= 40; ++n)
-        for (int offset : { 0, 1, 2, 3 }) {
+    for (int n = 0; n <= 56; ++n)
+        for (int offset = 0; offset < 8; ++offset) {
             std::vector<std::uint32_t> src(static_cast<std::size_t>(n + 8));
             std::vector<std::uint32_t> dst(src.size());
             for (std::size_t i = 0; i < src.size(); ++i) {
