@@ -4,6 +4,8 @@
 #include "compat/d3d8/SpanGroups.h"
 #include "compat/d3d8/SpanGroupsWide.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -89,21 +91,18 @@ void BlendAlphaGroups(std::uint32_t* dst, const std::uint32_t* src, int n, std::
     BlendAlphaGroups(dst + i, src + i, n - i, keep);
 }
 
-// Streamed copies 32 bytes a store where the processor has AVX2: rows of 1280 x 720 and
-// 1920 x 1080 backgrounds took 5% less than with 16-byte stores.
-[[gnu::target("avx2")]] void StreamCopyWide(std::uint32_t* dst, const std::uint32_t* src, std::ptrdiff_t n)
+// The 32-byte steps of a span whose target starts on one, written around the caches; returns how
+// many pixels it wrote.
+[[gnu::target("avx2")]] std::ptrdiff_t StreamLines(std::uint32_t* dst, const std::uint32_t* src, std::ptrdiff_t n)
 {
     std::ptrdiff_t i = 0;
-    for (; i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 31) != 0; ++i)
-        dst[i] = src[i];
     for (; i + 16 <= n; i += 16) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8));
         _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i), a);
         _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i + 8), b);
     }
-    for (; i < n; ++i)
-        dst[i] = src[i];
+    return i;
 }
 
 #endif
@@ -148,26 +147,14 @@ void StreamCopySpan(std::uint32_t* dst, const std::uint32_t* src, std::ptrdiff_t
     std::ptrdiff_t i = 0;
 #if defined(__SSE2__)
     static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide)
-        return StreamCopyWide(dst, src, n);
-    // Aligned stores, in order, so that each line's write-combining buffer goes out whole.
-    for (; i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 15) != 0; ++i)
-        dst[i] = src[i];
-    for (; i + 16 <= n; i += 16) {
-        const __m128i* in = reinterpret_cast<const __m128i*>(src + i);
-        const __m128i a = _mm_loadu_si128(in);
-        const __m128i b = _mm_loadu_si128(in + 1);
-        const __m128i c = _mm_loadu_si128(in + 2);
-        const __m128i d = _mm_loadu_si128(in + 3);
-        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
-        _mm_stream_si128(out, a);
-        _mm_stream_si128(out + 1, b);
-        _mm_stream_si128(out + 2, c);
-        _mm_stream_si128(out + 3, d);
+    if (wide) {
+        // Aligned stores, in order, so that each line's write-combining buffer goes out whole.
+        for (; i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 31) != 0; ++i)
+            dst[i] = src[i];
+        i += StreamLines(dst + i, src + i, n - i);
     }
 #endif
-    for (; i < n; ++i)
-        dst[i] = src[i];
+    std::copy(src + i, src + n, dst + i);
 }
 
 void FinishStreamedCopies()

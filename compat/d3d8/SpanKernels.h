@@ -14,9 +14,10 @@ void BlendAlphaSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::ui
 // dst = dst + src * a, clamped.
 void BlendAdditiveSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep);
 void CopyMaskedSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep);
-// dst = src for spans that do not overlap, written around the caches: the target's lines are not
-// read first, and do not push other lines out. The pixels are certain to be seen by other
-// threads and the display only after FinishStreamedCopies.
+// dst = src for spans that do not overlap, written around the caches where the processor has AVX2
+// (copied plainly elsewhere): the target's lines are not read first, and do not push other lines
+// out. The pixels are certain to be seen by other threads and the display only after
+// FinishStreamedCopies.
 void StreamCopySpan(std::uint32_t* dst, const std::uint32_t* src, std::ptrdiff_t n);
 void FinishStreamedCopies();
 
