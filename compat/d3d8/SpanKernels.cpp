@@ -61,6 +61,13 @@ void BlendAlphaGroups(std::uint32_t* dst, const std::uint32_t* src, int n, std::
         [keep](__m128i s, __m128i d, __m128i& result) { return AlphaOverGroup(s, d, keep, result); });
 }
 
+// Whether the processor has AVX2, for the kernels that take 32-byte steps where it does.
+bool HasWideSteps()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
 // The same arithmetic eight pixels at a time, where the processor has AVX2: a full-screen
 // translucent picture is most of a frame's work.
 [[gnu::target("avx2")]] void BlendAlphaWide(
@@ -113,8 +120,7 @@ void BlendAlphaGroups(std::uint32_t* dst, const std::uint32_t* src, int n, std::
 void BlendAlphaSpan(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t keep)
 {
 #if defined(__SSE2__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide)
+    if (HasWideSteps())
         BlendAlphaWide(dst, src, n, keep);
     else
         BlendAlphaGroups(dst, src, n, keep);
@@ -146,8 +152,7 @@ void StreamCopySpan(std::uint32_t* dst, const std::uint32_t* src, std::ptrdiff_t
 {
     std::ptrdiff_t i = 0;
 #if defined(__SSE2__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) {
+    if (HasWideSteps()) {
         // Aligned stores, in order, so that each line's write-combining buffer goes out whole.
         for (; i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 31) != 0; ++i)
             dst[i] = src[i];
