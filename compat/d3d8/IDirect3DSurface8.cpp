@@ -130,6 +130,7 @@ bool IDirect3DSurface8::CoverClearedRow(int y, int x0, int x1, bool replaces)
     const bool none = written.x0 == written.x1;
     // The usual case, a picture's next tile: a span that replaces pixels next to or over the part
     // written before, so that nothing of the row needs the clear's colour.
+    mSpansWritten = true;
     if (replaces && (none || (x0 <= written.x1 && x1 >= written.x0)))
         written = none ? WrittenSpan { x0, x1 } : WrittenSpan { std::min(x0, written.x0), std::max(x1, written.x1) };
     else
@@ -163,9 +164,11 @@ void IDirect3DSurface8::ClearLater(std::uint32_t value)
         mStaleRows = std::make_unique<std::atomic<std::uint8_t>[]>(height);
     if (!mWritten)
         mWritten = std::make_unique<WrittenSpan[]>(height);
-    for (std::size_t y = 0; y < height; ++y) {
+    for (std::size_t y = 0; y < height; ++y)
         mStaleRows[y].store(kCleared, std::memory_order_relaxed);
-        mWritten[y] = {};
+    if (mSpansWritten) {
+        std::fill_n(mWritten.get(), height, WrittenSpan {});
+        mSpansWritten = false;
     }
     mClearValue = value;
     mStaleCount.store(Height(), std::memory_order_release);

@@ -194,6 +194,9 @@ private:
         int x1 = 0;
     };
     std::unique_ptr<WrittenSpan[]> mWritten;
+    // Some row's span is not empty. A frame whose draws replace whole rows writes none, and its
+    // next clear then leaves the spans alone instead of touching every row's.
+    bool mSpansWritten = false;
 };
 
 } // namespace compat::d3d8

@@ -49,6 +49,8 @@ public:
     // Delivers a copy of the event and returns it as the handlers left it.
     E Emit(const E& event)
     {
+        if (!HasListeners())
+            return event;
         Predicate predicate(event);
         Dispatch(predicate);
         return predicate.mEvent;

@@ -66,6 +66,12 @@ SubscriberSlot* GeneratorBase::Subscribe(SubscriberBase* subscriber, std::int32_
     return slot;
 }
 
+bool GeneratorBase::HasListeners()
+{
+    BusGuard guard(SubscriberSlot::BusLock());
+    return !mSlots.IsSelfLinked() || mCurrent;
+}
+
 void GeneratorBase::DisconnectAll()
 {
     for (;;) {

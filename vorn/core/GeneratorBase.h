@@ -42,6 +42,10 @@ public:
     void DisconnectAll();
 
 protected:
+    // Whether a raise now has anyone to serve: a connected slot, or an outer delivery of this
+    // generator with slots still to visit. Most loop events have no subscriber; asking here,
+    // in code all generators share, spares such a raise the delivery's own code.
+    bool HasListeners();
     // Calls the predicate (a Predicate, or any callable taking the subscriber) with every
     // subscriber once. Raising is a main-thread operation.
     template <class P> void Dispatch(P& predicate);

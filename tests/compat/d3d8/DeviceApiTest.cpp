@@ -648,6 +648,13 @@ TEST(ClearedRowTest, GetsTheClearOnlyWhereNoSpanReplacedIt)
         EXPECT_EQ(target.HasStaleRows(), c.waits);
         target.BeforeRead();
         EXPECT_EQ(std::vector<std::uint32_t>(row, row + kWidth), expected);
+
+        // The next frame's clear forgets these spans: a blend across the row reads its colour.
+        constexpr std::uint32_t kNextClear = 0xff103050u;
+        target.BeforeWrite(true);
+        target.ClearLater(kNextClear);
+        target.BeforeSpan(0, 0, kWidth, false);
+        EXPECT_EQ(std::vector<std::uint32_t>(row, row + kWidth), std::vector<std::uint32_t>(kWidth, kNextClear));
     }
 }
 
