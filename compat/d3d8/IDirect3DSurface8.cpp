@@ -128,9 +128,9 @@ bool IDirect3DSurface8::CoverClearedRow(int y, int x0, int x1, bool replaces)
 {
     WrittenSpan& written = mWritten[static_cast<std::size_t>(y)];
     const bool none = written.x0 == written.x1;
+    mSpansWritten = true;
     // The usual case, a picture's next tile: a span that replaces pixels next to or over the part
     // written before, so that nothing of the row needs the clear's colour.
-    mSpansWritten = true;
     if (replaces && (none || (x0 <= written.x1 && x1 >= written.x0)))
         written = none ? WrittenSpan { x0, x1 } : WrittenSpan { std::min(x0, written.x0), std::max(x1, written.x1) };
     else

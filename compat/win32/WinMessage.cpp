@@ -172,11 +172,13 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
         [&](const MSG& m) { return Matches(m, window, filterMin, filterMax); });
     if (it != queue.messages.end()) {
         *msg = *it;
-        // Usually the oldest message is taken, which the queue gives up without moving the rest.
-        if ((removeFlags & PM_REMOVE) && it == queue.messages.begin())
-            queue.messages.pop_front();
-        else if (removeFlags & PM_REMOVE)
-            queue.messages.erase(it);
+        if (removeFlags & PM_REMOVE) {
+            // Usually the oldest message is taken, which the queue gives up without moving the rest.
+            if (it == queue.messages.begin())
+                queue.messages.pop_front();
+            else
+                queue.messages.erase(it);
+        }
         return TRUE;
     }
     return FALSE;
