@@ -9,10 +9,10 @@
 #include "compat/d3d8/SpanKernels.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <new>
 
 namespace compat::d3d8 {
 
@@ -207,7 +207,7 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
 {
     for (int s = 0; s < kStageCount && mState.stages[s].colorOp != D3DTOP_DISABLE; ++s) {
         const StageState& stage = mState.stages[s];
-        StageUnit& unit = mUnits[s];
+        StageUnit& unit = *new (&mUnitSlots[static_cast<std::size_t>(s)].unit) StageUnit;
         unit.coordSet = static_cast<int>(stage.texCoordIndex);
         unit.magLinear = stage.magFilter == D3DTEXF_LINEAR;
         unit.minLinear = stage.minFilter == D3DTEXF_LINEAR;
@@ -219,7 +219,8 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
             // Two stages reading one set through textures of different sizes: the first one's grid.
             const auto grid = [&](std::size_t axis, int size) {
                 double& steps = mGrid.steps[2 * static_cast<std::size_t>(unit.coordSet) + axis];
-                if (steps == 0.0 && !std::has_single_bit(static_cast<unsigned>(size)))
+                // (A size is at least 1; the test takes no call where the processor may lack popcnt.)
+                if (steps == 0.0 && (size & (size - 1)) != 0)
                     steps = size * TexelGrid::kStepsPerTexel;
             };
             grid(0, unit.sampler.Width());
@@ -227,11 +228,13 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
         }
         mStageCount = s + 1;
     }
+    if (mStageCount == 0)
+        new (&mUnitSlots[0].unit) StageUnit;
     mShader = ChooseShader();
 #if defined(__SSE2__)
     mGroupPixels = std::min(SpanPixelsOfProcessor(), Adapter().spanPixels);
 #endif
-    mPrefetch = mUnits[0].sampled && mUnits[0].sampler.Width() * mUnits[0].sampler.Height() >= kLargeTexture;
+    mPrefetch = Unit(0).sampled && Unit(0).sampler.Width() * Unit(0).sampler.Height() >= kLargeTexture;
     if (mShader == Shader::TextureModulate && mBlender.BlendsByAlpha() && mState.stages[0].texture) {
         const IDirect3DSurface8& texture = *mState.stages[0].texture;
         mOpaqueTexels = texture.OpaqueRect();
@@ -254,7 +257,7 @@ PixelPipeline::Shader PixelPipeline::ChooseShader() const
     const Pattern alpha = stage.alphaOp == D3DTOP_DISABLE
         ? Pattern::Other
         : FirstStagePattern(stage.alphaOp, stage.alphaArg[1], stage.alphaArg[2]);
-    const bool textured = mUnits[0].sampled;
+    const bool textured = Unit(0).sampled;
     if (colour == Pattern::Product && alpha == Pattern::Product)
         return textured ? Shader::TextureModulate : Shader::Diffuse;
     if (colour == Pattern::Diffuse && alpha == Pattern::Diffuse)
@@ -284,7 +287,7 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup& setup)
     mWriter = opaqueColour && (mOpaqueTexture || SamplesOpaque(setup)) ? &mCopier : &mBlender;
 #if defined(__SSE2__)
     // Projective spans reload their planes run by run, which only the general way does.
-    mFused = mShader == Shader::TextureModulate && mUnits[0].sampled && !setup.projective
+    mFused = mShader == Shader::TextureModulate && Unit(0).sampled && !setup.projective
         && (mWriter == &mCopier || mWriter->BlendsByAlpha() || mWriter->BlendsAdditively());
 #endif
 }
@@ -297,7 +300,7 @@ bool PixelPipeline::SamplesOpaque(const PrimitiveSetup& setup) const
         return false;
     // Every pixel reads at FixedAt's coordinates: linear in the column, and in the row rounded
     // from a linear value, which keeps their order. The box's corners hold the extremes.
-    const StageUnit& unit = mUnits[0];
+    const StageUnit& unit = Unit(0);
     constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
     std::int64_t uLow = kHighest;
@@ -347,7 +350,7 @@ void PixelPipeline::LoadPlanes(const PrimitiveSetup& setup)
         }
     }
     for (int s = 0; s < mStageCount; ++s) {
-        StageUnit& unit = mUnits[s];
+        StageUnit& unit = Unit(s);
         if (!unit.sampled)
             continue;
         const double kx = static_cast<double>(unit.sampler.Width()) * TextureSampler::kOne;
@@ -479,7 +482,7 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
         }
     } else if (texels) {
         // The texture's rows one after another: each row's span found once for all of them.
-        const int width = mUnits[0].sampler.Width();
+        const int width = Unit(0).sampler.Width();
         if (StreamsCopy(n)) {
             for (; y < y1; ++y, texels += width)
                 StreamRow(mTarget.Row(y) + x, texels, n);
@@ -523,18 +526,18 @@ bool PixelPipeline::FusesSpan(int n) const
 {
     // A long span one texel per pixel along a row is cheaper sampled the general way, which
     // weighs each texel column once for the whole span; a short one (a particle) is not.
-    return n <= kShortSpan || !TextureSampler::AlongRow(mUnits[0].du, mUnits[0].dv);
+    return n <= kShortSpan || !TextureSampler::AlongRow(Unit(0).du, Unit(0).dv);
 }
 
 bool PixelPipeline::TakesTexelRows() const
 {
     return mShader == Shader::TextureModulate && !mProjective.projective && mSetup.flatColour
-        && mSetup.colour == 0xffffffffu && TextureSampler::AlongRow(mUnits[0].du, mUnits[0].dv);
+        && mSetup.colour == 0xffffffffu && TextureSampler::AlongRow(Unit(0).du, Unit(0).dv);
 }
 
 const std::uint32_t* PixelPipeline::TexelRow(int x, int y, int n) const
 {
-    const StageUnit& unit = mUnits[0];
+    const StageUnit& unit = Unit(0);
     return unit.sampler.RowRun(
         FixedAt(unit.u, unit.du, x, y), FixedAt(unit.v, unit.dv, x, y), unit.du, unit.dv, n);
 }
@@ -549,9 +552,9 @@ const std::uint32_t* PixelPipeline::TexelRows(int x, int n, int y0, int y1) cons
         return nullptr;
     const std::uint32_t* first = TexelRow(x, y0, n);
     const std::ptrdiff_t rows = y1 - y0;
-    if (!first || TexelRow(x, y1 - 1, n) != first + (rows - 1) * mUnits[0].sampler.Width())
+    if (!first || TexelRow(x, y1 - 1, n) != first + (rows - 1) * Unit(0).sampler.Width())
         return nullptr;
-    const StageUnit& unit = mUnits[0];
+    const StageUnit& unit = Unit(0);
     for (const int y : { y0, y1 - 1 })
         for (const double value : { unit.u.c + unit.u.dy * y, unit.v.c + unit.v.dy * y })
             if (std::fabs(value - std::nearbyint(value)) > 0.5 - kRoundingMargin)
@@ -563,7 +566,7 @@ const std::uint32_t* PixelPipeline::TexelRows(int x, int n, int y0, int y1) cons
 // written over another: one copy instead of one a row.
 const std::uint32_t* PixelPipeline::TexelBlock(int x, int n, int y0, int y1) const
 {
-    if (x != 0 || n != mTarget.Width() || n != mUnits[0].sampler.Width() || y1 - y0 < 2)
+    if (x != 0 || n != mTarget.Width() || n != Unit(0).sampler.Width() || y1 - y0 < 2)
         return nullptr;
     const std::uint32_t* first = TexelRows(x, n, y0, y1);
     const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(n) * (y1 - y0);
@@ -611,7 +614,7 @@ void PixelPipeline::GeneralSpan(int x, int y, int n)
 bool PixelPipeline::FusedRows([[maybe_unused]] int y0, [[maybe_unused]] std::span<const RowSpan> rows)
 {
 #if defined(__SSE2__)
-    if (!mUnits[0].grouped)
+    if (!Unit(0).grouped)
         return false;
     // A short span (a particle's row) takes one group of eight where it took two of four; grey
     // shading (the level transition's ripple) has few enough walks to keep in the wider registers.
@@ -640,7 +643,7 @@ bool PixelPipeline::FusedRows([[maybe_unused]] int y0, [[maybe_unused]] std::spa
 void PixelPipeline::FusedRowCursor::StartBatch()
 {
     // Read into locals first: the stores into the batch may otherwise be taken to change them.
-    const StageUnit& unit = mPipeline.mUnits[0];
+    const StageUnit& unit = mPipeline.Unit(0);
     const AttributePlane planeU = unit.u;
     const AttributePlane planeV = unit.v;
     const std::int64_t du = unit.du;
@@ -676,7 +679,7 @@ bool PixelPipeline::FusedRowCursor::Next()
 
 bool PixelPipeline::ReadyFusedRow(int x, int y, int n, std::int64_t u, std::int64_t v)
 {
-    const StageUnit& unit = mUnits[0];
+    const StageUnit& unit = Unit(0);
     if (!FusesSpan(n))
         return false;
     // Rows of a large texture or target lie a page apart, which the processor's own prefetch does
@@ -694,7 +697,7 @@ bool PixelPipeline::ReadyFusedRow(int x, int y, int n, std::int64_t u, std::int6
 
 const TextureSampler::LinearWalk& PixelPipeline::WideWalk::Walk() const
 {
-    return mPipeline.mUnits[0].groups.Walk();
+    return mPipeline.Unit(0).groups.Walk();
 }
 
 PixelPipeline::FusedRowCursor PixelPipeline::WideWalk::Rows() const
@@ -751,7 +754,7 @@ template <class Colour, class Write>
 bool PixelPipeline::FusedRow(
     Colour& colour, const Write& write, int x, int y, int n, std::int64_t u, std::int64_t v)
 {
-    TextureSampler::LinearGroups& texels = mUnits[0].groups;
+    TextureSampler::LinearGroups& texels = Unit(0).groups;
     if (!ReadyFusedRow(x, y, n, u, v) || !texels.Start(u, v, n)
         || !colour.Start([&] { return DiffuseAt(x, y); }, n))
         return false;
@@ -828,7 +831,7 @@ const std::uint32_t* PixelPipeline::Diffuse(int x, int y, int n)
 
 const std::uint32_t* PixelPipeline::Texture(int stage, int x, int y, int n)
 {
-    const StageUnit& unit = mUnits[stage];
+    const StageUnit& unit = Unit(stage);
     if (!unit.sampled)
         return mWhite.data();
     return unit.sampler.Sample(FixedAt(unit.u, unit.du, x, y), FixedAt(unit.v, unit.dv, x, y), unit.du,

@@ -65,7 +65,8 @@ public:
     // texel rows to be taken whole: far more than the rounding error of a plane's value.
     static constexpr double kRoundingMargin = 1.0 / 64;
 
-    // pacedFrames: the device's frames wait for the display's refresh between them.
+    // pacedFrames: the device's frames wait for the display's refresh between them. The state is
+    // read where it lies: it must not change while the pipeline draws.
     PixelPipeline(const PipelineState& state, IDirect3DSurface8& target, bool pacedFrames);
 
     bool DrawsNothing() const { return mBlender.WritesNothing(); }
@@ -247,7 +248,7 @@ private:
     void FusedRows16(int y0, std::span<const RowSpan> rows);
 #endif
 
-    PipelineState mState;
+    const PipelineState& mState;
     IDirect3DSurface8& mTarget;
     SpanBlender mBlender;
     // The same write without blending, for primitives whose every pixel comes out opaque.
@@ -262,7 +263,16 @@ private:
     const bool mPacedFrames; // frames wait for the display's refresh between them
     int mGroupPixels = 4; // the widest groups FusedRows may take: 8 FusedRowsWide, 16 FusedRows16
     Shader mShader;
-    std::array<StageUnit, kStageCount> mUnits;
+    // A draw sets up the first unit and those of its enabled stages only: a unit is 416 bytes,
+    // and setting up all of them wrote some twenty lines of the stack that most draws never read.
+    // Units past mStageCount but the first are never read.
+    union UnitSlot {
+        UnitSlot() { }
+        StageUnit unit;
+    };
+    StageUnit& Unit(int stage) { return mUnitSlots[static_cast<std::size_t>(stage)].unit; }
+    const StageUnit& Unit(int stage) const { return mUnitSlots[static_cast<std::size_t>(stage)].unit; }
+    std::array<UnitSlot, kStageCount> mUnitSlots;
     int mStageCount = 0;
     unsigned mCoordSets = 0;
     TexelGrid mGrid;
@@ -273,7 +283,9 @@ private:
         bool flatColour = false;
         std::uint32_t colour = 0;
     } mSetup;
-    PrimitiveSetup mProjective {};
+    // The primitive's set-up, kept whole for a projective one only (AffineRun makes its runs' planes
+    // from it); projective says which.
+    PrimitiveSetup mProjective;
     int mFlatFilled = 0;
     // The interpolated colour's planes in 1/65536 and their steps per pixel.
     std::array<AttributePlane, 4> mColourPlanes {};
