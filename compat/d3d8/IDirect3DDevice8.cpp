@@ -19,11 +19,6 @@ namespace {
 constexpr UINT kMaxSurfaceSize = 16384;
 constexpr UINT kMaxBufferBytes = 64u << 20;
 
-bool IsPowerOfTwo(UINT v)
-{
-    return v != 0 && (v & (v - 1)) == 0;
-}
-
 bool IsThirtyTwoBit(D3DFORMAT format)
 {
     return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8;

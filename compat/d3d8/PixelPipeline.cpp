@@ -219,8 +219,7 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
             // Two stages reading one set through textures of different sizes: the first one's grid.
             const auto grid = [&](std::size_t axis, int size) {
                 double& steps = mGrid.steps[2 * static_cast<std::size_t>(unit.coordSet) + axis];
-                // (A size is at least 1; the test takes no call where the processor may lack popcnt.)
-                if (steps == 0.0 && (size & (size - 1)) != 0)
+                if (steps == 0.0 && !IsPowerOfTwo(static_cast<unsigned>(size)))
                     steps = size * TexelGrid::kStepsPerTexel;
             };
             grid(0, unit.sampler.Width());

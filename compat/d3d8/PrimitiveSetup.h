@@ -22,6 +22,12 @@ struct AttributePlane {
 
 enum Attribute : int { kAttrA, kAttrR, kAttrG, kAttrB, kAttrU0, kAttrV0, kAttrU1, kAttrV1, kAttributeCount };
 
+// A bit test, not std::has_single_bit: for the processors the build targets that is a library call.
+inline bool IsPowerOfTwo(unsigned v)
+{
+    return v != 0 && (v & (v - 1)) == 0;
+}
+
 // A vertex's texture coordinate is a float fraction of the texture's size: where the size is not a
 // power of two the fraction is not exact (a texel's edge at 37 / 300 lies a hair off it), and
 // texels drawn one per pixel would each be filtered with a sliver of their neighbour. Such
