@@ -21,6 +21,11 @@ function(vorn_add_library name)
   endif()
 endfunction()
 
+# A program linked as the game ships: in the release build, optimised across all of its files.
+function(vorn_link_as_shipped target)
+  set_target_properties(${target} PROPERTIES VORN_AS_SHIPPED ON)
+endfunction()
+
 # What every test needs around it, however ctest is started: the headless drivers and the
 # sanitizers' settings (their suppressions live with the tests).
 set(VORN_TEST_ENVIRONMENT SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy)
