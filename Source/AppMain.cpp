@@ -6,9 +6,14 @@
 #include "GameApp.h"
 #include "QuitRequests.h"
 #include "StartupFailure.h"
+#include "UserFolderLock.h"
 
+#include "compat/win32/WinError.h"
+#include "compat/win32/WinMessage.h"
+#include "compat/win32/WinMessageBox.h"
 #include "sqwrap/CallWatch.h"
 #include "sqwrap/VM.h"
+#include "vorn/_quodle/app/QuodleAppBase.h"
 #include "vorn/_quodle/app/ShellResourceKinds.h"
 #include "vorn/_zeth/gui/GuiResourceKinds.h"
 #include "vorn/_zeth/gui/ScriptHost.h"
@@ -26,10 +31,12 @@
 #include "vorn/sound/Device.h"
 #include "vorn/sound/Music.h"
 #include "vorn/sound/SoundResourceKinds.h"
+#include "vorn/thread/VornThread.h"
 #include "vorn/vfs/Vfs.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -42,6 +49,7 @@ std::optional<vorn::KbdBinds> gKeyBindings;
 std::optional<Sqwrap::VM> gScriptHost;
 std::optional<GameApp> gApp;
 bool gQuitSignalTaken = false;
+UserFolderLock gUserFolderLock;
 
 // The display went away: the game is saved as a quit saves it; the process then ends.
 void SaveOnDisplayLost()
@@ -71,6 +79,25 @@ void InitFolders(vorn::AppInfo& info, int wordCount, char** words)
     info.SetUserDataFolder(absolute ? vorn::Path(root, true) / "korvane" : vorn::Path());
     if (absolute)
         vorn::CreateDirectories(info.UserDataFolder().Text());
+}
+
+// Another game runs on the player's folder: this start ends before it touches a file there (not even
+// the log). Where the running game shares this session's instance channel it is asked to come
+// forward, as any second start asks it; a game of another session cannot be reached.
+UserFolderLock::State TakeUserFolder(const vorn::AppInfo& info)
+{
+    const UserFolderLock::State state = gUserFolderLock.Take(info.UserDataFolder());
+    if (state != UserFolderLock::State::kHeldElsewhere)
+        return state;
+    const UINT notify = Quodle::QuodleAppBase::RegisterNotifyMessage();
+    if (notify && GetLastError() == ERROR_ALREADY_EXISTS) {
+        PostMessageW(HWND_BROADCAST, notify, 0, 0);
+        std::fprintf(stderr, "%s\n", Quodle::QuodleAppBase::kHandedOver);
+    } else {
+        std::fprintf(stderr, "The game is already running on \"%s\" in another session.\n",
+            vorn::fs::ShownPath(info.UserDataFolder().c_str()).c_str());
+    }
+    return state;
 }
 
 // The folder and file names of a start's failure, as the player's system writes them.
@@ -107,19 +134,40 @@ void ReportDamagedData(const nstd::string& report)
         app->ShowError(report);
 }
 
+// The most processor time that the properties may give a script call: the allowance is the backstop
+// behind the step budget, and a longer one is the same as none to a player whose game stops answering.
+constexpr std::chrono::milliseconds kLongestCallTime { 10'000 };
+
 // A script call's allowance of processor time from the application properties, in milliseconds. A
-// value below one would lift the bound and is refused for the host's own.
+// value below one would lift the bound and is refused for the host's own; one above the ceiling gets
+// the ceiling.
 std::chrono::milliseconds CallTimeProperty(const char* name, std::chrono::milliseconds fallback)
 {
     const vorn::AppProps* props = vorn::AppProps::Instance();
     if (!props)
         return fallback;
     const int value = props->GetInt(name, static_cast<int>(fallback.count()));
+    if (value > kLongestCallTime.count()) {
+        VORN_LOG("properties: " << name << " " << value << " is refused: a script call has at most "
+                                << kLongestCallTime.count() << " ms; " << kLongestCallTime.count()
+                                << " ms it is\n");
+        return kLongestCallTime;
+    }
     if (value >= 1)
         return std::chrono::milliseconds(value);
     VORN_LOG("properties: " << name << " " << value << " is refused: a script call has at least 1 ms; "
                             << fallback.count() << " ms it is\n");
     return fallback;
+}
+
+// Every box ends once the game is to end: on a quit signal, or a quit asked for on any thread. A
+// box of the main thread takes the window's quit meanwhile, as the loop would.
+bool BoxEndRequested()
+{
+    GameApp* app = GameApp::Instance();
+    if (app && vorn::thread::IsMainThread())
+        app->TakeQuitWhileBoxed();
+    return QuitSignalled() || (app && app->IsQuitRequested());
 }
 
 void StartScripts(Sqwrap::VM& host)
@@ -130,6 +178,8 @@ void StartScripts(Sqwrap::VM& host)
     RegisterGameObjectScriptClass(host);
     RegisterLevelBoardScriptClass(host);
     RegisterScriptMath(host);
+    // Content scripts run in roots of their own, and only read what the engine shares.
+    host.MakeBindingsReadOnly();
     Zeth::Gui::SetScriptHost(&host);
 }
 
@@ -169,6 +219,7 @@ int AppStartup(int wordCount, char** words)
     // A quit signal that comes while the main thread is itself inside a script stops that script, so
     // that the next turn of the loop takes the quit.
     Sqwrap::CallWatch::SetStopRequest(&QuitSignalled);
+    compat::SetMessageBoxEndRequest(&BoxEndRequested);
     gQuitSignalTaken = false;
     OnDisplayLost(&SaveOnDisplayLost);
     Quodle::LinkShellResourceKinds();
@@ -180,6 +231,8 @@ int AppStartup(int wordCount, char** words)
 
     vorn::AppInfo* info = vorn::AppInfo::Create();
     InitFolders(*info, wordCount, words);
+    if (TakeUserFolder(*info) == UserFolderLock::State::kHeldElsewhere)
+        return kSecondStart;
     // Named from the first line on: the reason of a start that fails goes into the game's log.
     static vorn::debug::LogHolder log(info->AppName().c_str());
 
@@ -247,8 +300,13 @@ void AppShutdown()
     vorn::vfs::SetDamageHook(nullptr);
     vorn::vfs::DestroyMountTable();
     BlockPool::FreeBlocks();
+    // Everything is saved: the next game may have the player's folder.
+    gUserFolderLock.Release();
     vorn::AppInfo::Destroy();
     OnDisplayLost(nullptr);
+    // The boxes nobody was shown: their reports are in the log and the error list.
+    vorn::debug::DropQueuedReports();
+    compat::SetMessageBoxEndRequest(nullptr);
     Sqwrap::CallWatch::SetStopRequest(nullptr);
     RemoveQuitSignals();
     std::signal(SIGXFSZ, SIG_DFL);
@@ -260,5 +318,5 @@ int AppMain(int wordCount, char** words)
     while (result == 0)
         result = AppLoopStep();
     AppShutdown();
-    return result;
+    return result == kSecondStart ? 0 : result;
 }

@@ -7,10 +7,15 @@ namespace Zeth {
 class GameCPU;
 }
 
-// Start-up, loop and shutdown: 3 when the start failed, 1 after a normal end.
+// What the start-up returns when another game runs on the player's folder (it has said so on
+// standard error, and asked that game to come forward where it could).
+constexpr int kSecondStart = 2;
+
+// Start-up, loop and shutdown: 3 when the start failed, 1 after a normal end, 0 after a second start.
 int AppMain(int wordCount, char** words);
 // 0 on success; 3 when the data folder, the properties or the framework's start-up failed (the
-// player has been told why, and the main loop is then skipped).
+// player has been told why, and the main loop is then skipped); kSecondStart before anything in the
+// player's folder is touched.
 int AppStartup(int wordCount, char** words);
 // One turn of the main loop: 1 once the application has ended, 3 when it ended because the
 // start-up's loading failed, else 0.

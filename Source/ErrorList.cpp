@@ -2,7 +2,6 @@
 
 #include "compat/win32/WinMessageBox.h"
 #include "vorn/core/Debug.h"
-#include "vorn/thread/VornThread.h"
 #include "vorn/vfs/Vfs.h"
 
 namespace {
@@ -43,7 +42,7 @@ void ErrorList::Report(const nstd::string& text, const nstd::string& caption)
         if (mShowErrors.load())
             mPending.push_back(text);
     }
-    if (vorn::thread::IsMainThread())
+    if (!vorn::debug::QueuesBoxes())
         ShowPending(caption);
 }
 

@@ -2,8 +2,8 @@
 
 // The errors met during play (missing objects, bad content): each is appended to the run's error
 // file and, until the player declines, shown in a box that asks whether to go on showing them.
-// Errors may be reported from any thread; boxes are shown only by the main thread, so a loading
-// thread never waits for the player.
+// Errors may be reported from any thread; boxes are shown only by the main thread outside calls
+// into the scripts, so that neither a loading thread nor a script's call waits for the player.
 
 #include "vorn/core/String.h"
 
@@ -20,7 +20,7 @@ public:
     explicit ErrorList(const nstd::string& filePath);
 
     // Writes the error to the file; on the main thread it is shown at once (after any waiting
-    // ones), on other threads it waits for ShowPending.
+    // ones), on other threads and inside calls into the scripts it waits for ShowPending.
     void Report(const nstd::string& text, const nstd::string& caption);
     // Main thread: shows the errors that other threads reported.
     void ShowPending(const nstd::string& caption);

@@ -272,8 +272,28 @@ void GameApp::ShowError(const nstd::string& text)
 
 void GameApp::Shutdown()
 {
+    // Inside a box the main thread may be anywhere in a frame: the save and the end come at the
+    // loop's next turn, which runs a shutdown asked for.
+    if (mBoxed) {
+        sShutdownRequested = true;
+        return;
+    }
     SaveBeforeQuit();
     RequestQuit();
+}
+
+bool GameApp::IsQuitRequested() const
+{
+    return mQuitRequested.load() || sShutdownRequested.load() || sQuit.load();
+}
+
+void GameApp::TakeQuitWhileBoxed()
+{
+    if (mBoxed)
+        return;
+    mBoxed = true;
+    PumpWhileBoxed();
+    mBoxed = false;
 }
 
 void GameApp::WaitForAllLoading()
@@ -292,7 +312,9 @@ void GameApp::SaveBeforeQuit()
 void GameApp::RequestQuit()
 {
     // The end comes whatever a script does: every running call, on either thread, and every later one
-    // is stopped, so that neither the loading thread's build nor the main thread waits for a script.
+    // is stopped, so that neither the loading thread's build nor the main thread waits for a script;
+    // and whatever box is up: every box ends.
+    mQuitRequested = true;
     if (Sqwrap::VM* host = Zeth::Gui::ScriptHost())
         host->StopScripts();
     if (!mLoadingThread) {
@@ -331,6 +353,10 @@ void GameApp::HandleRenderFailure(int result)
 void GameApp::UpdateFrames(float step)
 {
     mShared->errors.ShowPending(mTitle);
+    // Reports of the scripts' calls and of the loading threads, one box a frame; those of a location's
+    // build over the location, once it shows, rather than over its loading screen.
+    if (!IsLoading())
+        vorn::debug::ShowQueuedReport();
     if (mQuitAfterLoading.load()) {
         if (mLoadingThread && mLoadingThread->GetState() == vorn::thread::Thread::kFinished) {
             mLoadingThread = nullptr;

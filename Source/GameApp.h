@@ -98,6 +98,11 @@ public:
     // is cancelled and the end waits for the loading thread to finish; off the main thread nothing
     // waits.
     void RequestQuit() override;
+    // Whether the program is to end (asked for on any thread, or begun): every box ends then.
+    bool IsQuitRequested() const;
+    // While a box is up on the main thread: takes a quit from the window (its close, the quit's
+    // key). The quit itself, with its save, is the main loop's next turn.
+    void TakeQuitWhileBoxed();
     void LoadingThreadProc() override;
     // Draws the cross-fade group under the boards, then restarts its time after the frame.
     void PreDraw(Quodle::Graphics* g) override;
@@ -218,6 +223,9 @@ private:
     bool mMainMenuNext = true;
     std::int32_t mEntryIndex = -1;
     std::atomic<bool> mQuitAfterLoading { false };
+    std::atomic<bool> mQuitRequested { false };
+    // A box of the main thread takes the window's quit: the quit waits for the main loop.
+    bool mBoxed = false;
     // What stopped the start-up loading, written by the loading thread before it ends.
     nstd::string mStartupError;
     bool mStartFailed = false;

@@ -28,6 +28,7 @@ void SetQuitSignalHandler(void (*handler)(int))
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 // The display library ends the process when this returns; a save that itself touches the

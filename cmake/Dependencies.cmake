@@ -10,7 +10,7 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec theoraenc ogg)
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbisenc vorbis ogg)
-# The screen saver's settings of an X11 display.
+# The X11 display: its screen saver's settings, and the message boxes drawn on it.
 pkg_check_modules(XSCREENSAVER REQUIRED IMPORTED_TARGET x11 xscrnsaver)
 
 if(NOT TARGET SDL2::SDL2)

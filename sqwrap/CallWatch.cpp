@@ -13,6 +13,7 @@ namespace Sqwrap {
 namespace {
 
 std::atomic<bool (*)()> gStopRequest { nullptr };
+std::atomic<int> gWatchingThreads { 0 };
 
 } // namespace
 
@@ -26,9 +27,13 @@ public:
         return *watcher;
     }
 
+    // Watches start and end one at a time, under mStartEnd, which the watching thread never takes: a
+    // watch that starts while the last one ends waits until the ending thread is gone (a moment: it
+    // only has to wake), and never for another machine's watch to end; so one thread watches at most.
     void Add(CallWatch* watch)
     {
-        std::unique_lock lock(mLock);
+        const std::lock_guard startEnd(mStartEnd);
+        const std::lock_guard lock(mLock);
         mWatches.push_back(watch);
         if (mThread.joinable())
             return;
@@ -38,23 +43,23 @@ public:
 
     void Remove(CallWatch* watch)
     {
-        std::thread ended;
+        const std::lock_guard startEnd(mStartEnd);
         {
-            std::unique_lock lock(mLock);
+            const std::lock_guard lock(mLock);
             mWatches.erase(std::remove(mWatches.begin(), mWatches.end(), watch), mWatches.end());
             if (!mWatches.empty())
                 return;
             mEnding = true;
-            ended = std::move(mThread);
         }
         mWake.notify_all();
-        if (ended.joinable())
-            ended.join();
+        if (mThread.joinable())
+            mThread.join();
     }
 
 private:
     void Run()
     {
+        ++gWatchingThreads;
         std::unique_lock lock(mLock);
         while (!mEnding) {
             mWake.wait_for(lock, CallWatch::kLookEvery);
@@ -65,8 +70,11 @@ private:
             for (CallWatch* watch : mWatches)
                 watch->Look(stop);
         }
+        --gWatchingThreads;
     }
 
+    // Guards mThread besides.
+    std::mutex mStartEnd;
     std::mutex mLock;
     std::condition_variable mWake;
     std::vector<CallWatch*> mWatches;
@@ -107,14 +115,21 @@ void CallWatch::SetStopRequest(bool (*requested)())
     gStopRequest = requested;
 }
 
+int CallWatch::WatchingThreads()
+{
+    return gWatchingThreads;
+}
+
 void CallWatch::Look(bool stop)
 {
+    // Raised whether or not a call runs: script code that the program ran outside a call ends too, and
+    // every call that starts after it.
+    if (stop)
+        sq_interrupt(mVM, SQ_INTERRUPT_STOP);
     std::lock_guard lock(mLock);
     // The calling thread is inside the call while it runs, so its clock can be read.
     if (!mRunning)
         return;
-    if (stop)
-        sq_interrupt(mVM, SQ_INTERRUPT_STOP);
     timespec now {};
     if (mAllowance.count() <= 0 || clock_gettime(mClock, &now) != 0)
         return;

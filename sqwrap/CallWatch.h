@@ -2,9 +2,9 @@
 
 // The calls of native code into a machine's scripts, watched by one thread of the program's: a call
 // that has run on its thread's processor for longer than its allowance is interrupted
-// (SQ_INTERRUPT_TIME), whatever it does, and every running call is stopped (SQ_INTERRUPT_STOP) once the
-// program's stop request says so. Prices bound what a script does step by step; this bounds what a
-// price missed.
+// (SQ_INTERRUPT_TIME), whatever it does, and every watched machine is stopped (SQ_INTERRUPT_STOP) once
+// the program's stop request says so, whether or not a call runs in it. Prices bound what a script does
+// step by step; this bounds what a price missed.
 
 #include "squirrel/include/squirrel.h"
 
@@ -28,10 +28,13 @@ public:
     void Begin(std::chrono::nanoseconds allowance);
     void End();
 
-    // Looked at by the watching thread while calls run (whether a quit signal came, say); null: none.
+    // Looked at by the watching thread while machines are watched (whether a quit signal came, say);
+    // null: none.
     static void SetStopRequest(bool (*requested)());
     // How often the watching thread looks: an allowance may be overrun by about this much.
     static constexpr std::chrono::milliseconds kLookEvery { 10 };
+    // The watching threads running, for a look from outside: never more than one.
+    static int WatchingThreads();
 
 private:
     friend class CallWatcher;

@@ -16,6 +16,9 @@ ClassDef::~ClassDef()
     if (!mTarget.GetVM() || !mName || !*mName || !mRecord)
         return;
     mRecord->classObject.Push(mTarget.GetVM());
+    // A class bound once the bindings are read-only is as read-only as the ones bound before.
+    if (mHost && mHost->BindingsReadOnly())
+        sq_setreadonly(mTarget.GetVM(), -1, SQTrue);
     mTarget.SetSlot(mName);
 }
 
@@ -41,6 +44,13 @@ ClassDef& ClassDef::Method(const char* name, Invoker* invoker)
         invoker->AddRef();
         invoker->Release();
     }
+    return *this;
+}
+
+ClassDef& ClassDef::WhenGone(const char* error)
+{
+    if (mRecord)
+        mRecord->goneError = error;
     return *this;
 }
 

@@ -93,6 +93,18 @@ template <typename T>
 constexpr bool kPushableByPointer
     = std::is_base_of_v<Zeth::GCRefable, T> || std::is_base_of_v<ScriptTracked, T>;
 
+// The tracked part of the object, whatever type it is pushed as (a level pushed as a widget is
+// tracked as a level); null for an object that is not tracked.
+template <typename T> ScriptTracked* TrackedOf(T* p)
+{
+    if constexpr (std::is_base_of_v<ScriptTracked, T>)
+        return static_cast<ScriptTracked*>(p);
+    else if constexpr (std::is_polymorphic_v<T>)
+        return dynamic_cast<ScriptTracked*>(p);
+    else
+        return nullptr;
+}
+
 template <typename T> bool PushPointer(HSQUIRRELVM vm, T* p)
 {
     if (!PushInstance(vm, p, KeyOf<T>()))
@@ -102,6 +114,8 @@ template <typename T> bool PushPointer(HSQUIRRELVM vm, T* p)
     if constexpr (std::is_base_of_v<Zeth::GCRefable, T>) {
         intrusive_ptr_add_ref(p);
         sq_setreleasehook(vm, -1, ReleaseReference<T>);
+        if (ScriptTracked* tracked = TrackedOf(p))
+            tracked->TrackInstance(vm, -1, ReleaseReference<T>);
     } else {
         static_cast<ScriptTracked*>(p)->TrackInstance(vm, -1);
     }
@@ -197,6 +211,10 @@ public:
     }
 
     ClassDef& Method(const char* name, Invoker* invoker);
+
+    // What a call on an instance whose object the engine let go says, naming its kind ("the level is
+    // gone"); a class without one says what its base class says, else "the object is gone".
+    ClassDef& WhenGone(const char* error);
 
     template <typename T, typename M> ClassDef& Var(const char* name, M T::*field)
     {

@@ -1,5 +1,6 @@
 #include "ClassRecord.h"
 
+#include "ScriptTracked.h"
 #include "VM.h"
 
 #include "vorn/core/Debug.h"
@@ -46,7 +47,10 @@ MemberBlock* FindMember(HSQUIRRELVM vm, SQInteger freeSlot, void** instance)
     sq_getuserdata(vm, -1, &p, nullptr);
     auto* block = static_cast<MemberBlock*>(p);
     if (!GetInstance(vm, instance, 1, block->owner) || !*instance) {
-        sq_throwerror(vm, "the instance has no native object");
+        if (IsGone(vm, 1))
+            RaiseGone(vm, 1);
+        else
+            sq_throwerror(vm, "the instance has no native object");
         return nullptr;
     }
     return block;
@@ -231,6 +235,23 @@ void AddMemberVariable(ClassRecord* record, const char* name, const void* data, 
     record->memberTable.SetSlot(name);
 }
 
+bool IsGone(HSQUIRRELVM vm, SQInteger idx)
+{
+    SQUserPointer p = nullptr;
+    return sq_gettype(vm, idx) == OT_INSTANCE && SQ_SUCCEEDED(sq_getinstanceup(vm, idx, &p, nullptr))
+        && p == ScriptTracked::Gone();
+}
+
+SQInteger RaiseGone(HSQUIRRELVM vm, SQInteger idx)
+{
+    VM* host = VM::Of(vm);
+    for (ClassRecord* r = host ? RecordOfValue(vm, host, idx) : nullptr; r; r = r->base) {
+        if (r->goneError)
+            return sq_throwerror(vm, r->goneError);
+    }
+    return sq_throwerror(vm, "the object is gone");
+}
+
 bool GetInstance(HSQUIRRELVM vm, void** out, SQInteger idx, TypeKey* key)
 {
     if (sq_gettype(vm, idx) == OT_NULL) {
@@ -252,6 +273,8 @@ bool GetInstance(HSQUIRRELVM vm, void** out, SQInteger idx, TypeKey* key)
     }
     SQUserPointer p = nullptr;
     sq_getinstanceup(vm, idx, &p, nullptr);
+    if (p == ScriptTracked::Gone())
+        p = nullptr;
     for (ClassRecord* r = record; r != wanted; r = r->base) {
         if (!r->base)
             return false;

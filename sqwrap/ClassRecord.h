@@ -35,6 +35,7 @@ public:
     CastFn castToBase; // turns an instance pointer of this class into one of its base class
     TInvoker<FunOverloadPolicy, NoCheckPolicy, RefDummyPolicy> constructors;
     VM* host;
+    const char* goneError = nullptr; // null: the base class's
 };
 
 // The record of the type in this host, moved to the front of the type's list; null when not bound.
@@ -59,8 +60,14 @@ void EnsureMemberTable(ClassRecord* record);
 void AddMemberVariable(ClassRecord* record, const char* name, const void* data, std::size_t size,
     MemberGetter getter, MemberSetter setter);
 
+// Whether the value at slot idx is an instance whose native object the engine let go.
+bool IsGone(HSQUIRRELVM vm, SQInteger idx);
+// Raises the error of the gone instance at slot idx, which names its kind.
+SQInteger RaiseGone(HSQUIRRELVM vm, SQInteger idx);
+
 // Reads the native pointer of the instance at slot idx as a pointer to the class of key (converted
-// through the base classes), or only tests it when out is null. A null value reads as a null pointer.
+// through the base classes), or only tests it when out is null. A null value, and an instance whose
+// object is gone, read as a null pointer.
 bool GetInstance(HSQUIRRELVM vm, void** out, SQInteger idx, TypeKey* key);
 // Pushes an instance that refers to the native object without owning it (null for a null pointer).
 bool PushInstance(HSQUIRRELVM vm, void* pointer, TypeKey* key);

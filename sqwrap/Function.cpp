@@ -4,10 +4,11 @@
 
 namespace Sqwrap {
 
-Function::Function(const Object& function, const Object& environment, const Object& root)
+Function::Function(const Object& function, const Object& environment, const Object& root, SQInteger account)
     : mFunction(function)
     , mEnvironment(environment)
     , mRoot(root)
+    , mAccount(account)
 {
 }
 
@@ -30,7 +31,7 @@ bool Function::EndCall(Object& result, int argumentCount)
 {
     HSQUIRRELVM vm = mFunction.GetVM();
     VM* host = VM::Of(vm);
-    const SQRESULT called = host ? host->Call(vm, argumentCount + 1, true, mRoot)
+    const SQRESULT called = host ? host->Call(vm, argumentCount + 1, true, mRoot, mAccount)
                                  : sq_call(vm, argumentCount + 1, SQTrue, SQTrue);
     if (SQ_SUCCEEDED(called)) {
         result = Object::FromStack(vm, -1);

@@ -1,5 +1,7 @@
 #include "Invoker.h"
 
+#include "ClassRecord.h"
+
 namespace Sqwrap {
 
 namespace {
@@ -53,6 +55,9 @@ SQInteger Dispatch(HSQUIRRELVM vm)
     if (SQ_FAILED(sq_getuserpointer(vm, -1, &p)) || !p)
         return Fail(vm);
     auto* invoker = static_cast<Invoker*>(p);
+    // A method of an object the engine let go says so, rather than failing without a word.
+    if (IsGone(vm, 1))
+        return RaiseGone(vm, 1);
     if (!invoker->Check(vm))
         return Fail(vm);
     const int result = invoker->Call(vm);

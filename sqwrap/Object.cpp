@@ -102,11 +102,21 @@ Object Object::GetMember(const char* name, SQInteger length) const
     if (!mVM || IsNull())
         return Object();
     Object member;
-    SQInteger top = sq_gettop(mVM);
+    const SQInteger top = sq_gettop(mVM);
     Push(mVM);
-    sq_pushstring(mVM, name, length);
-    if (SQ_SUCCEEDED(sq_get(mVM, -2)))
-        member = FromStack(mVM, -1);
+    for (;;) {
+        sq_pushstring(mVM, name, length);
+        if (SQ_SUCCEEDED(sq_rawget(mVM, -2))) {
+            member = FromStack(mVM, -1);
+            break;
+        }
+        // A table passes on to its delegate what it lacks (content may write a class as a table with
+        // a delegate); an instance's raw look-up already reached its class's members.
+        if (sq_gettype(mVM, -1) != OT_TABLE || SQ_FAILED(sq_getdelegate(mVM, -1))
+            || sq_gettype(mVM, -1) != OT_TABLE)
+            break;
+        sq_remove(mVM, -2);
+    }
     sq_settop(mVM, top);
     return member;
 }

@@ -36,7 +36,9 @@ public:
     const HSQOBJECT& Get() const { return mObject; }
 
     void Push(HSQUIRRELVM vm) const;
-    // The member's value; the null object when there is no such member (or no machine).
+    // The member's value; the null object when there is no such member (or no machine). Read raw, with
+    // no metamethod asked (`_get` of the object or of a delegate): the program reads members outside any
+    // call, where no script code may run.
     Object GetMember(const char* name, SQInteger length = -1) const;
     // Binds the value on top of the stack under name in this table or class and pops it.
     void SetSlot(const char* name, bool isStatic = false);

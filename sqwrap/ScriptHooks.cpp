@@ -1,5 +1,7 @@
 #include "ScriptHooks.h"
 
+#include <utility>
+
 namespace Sqwrap {
 
 ScriptHooks& ScriptHooks::operator=(const Object& script)
@@ -8,26 +10,36 @@ ScriptHooks& ScriptHooks::operator=(const Object& script)
     return *this;
 }
 
-void ScriptHooks::Attach(const Object& script, const Object& root)
+void ScriptHooks::Attach(const Object& script, const Object& root, MemoryAccount account)
 {
     mScript = script;
     mRoot = root;
-    mFailed.clear();
+    mAccount = std::move(account);
+    mOverruns.clear();
 }
 
 bool ScriptHooks::Begin(const char* member, Function& function)
 {
-    if (mScript.IsNull() || mFailed.count(member))
+    if (mScript.IsNull())
         return false;
-    function = Function(mScript.GetMember(member), mScript, mRoot);
+    if (const auto overruns = mOverruns.find(member);
+        overruns != mOverruns.end() && overruns->second >= kOverrunsToDrop)
+        return false;
+    function = Function(mScript.GetMember(member), mScript, mRoot, mAccount.Id());
     return function.BeginCall();
 }
 
 Object ScriptHooks::End(const char* member, Function& function, int argumentCount)
 {
     Object result;
-    if (!function.EndCall(result, argumentCount))
-        mFailed.insert(member);
+    if (function.EndCall(result, argumentCount)) {
+        if (const auto overruns = mOverruns.find(member); overruns != mOverruns.end())
+            mOverruns.erase(overruns);
+        return result;
+    }
+    const VM* host = VM::Of(mScript.GetVM());
+    int& overruns = mOverruns[member];
+    overruns = host && host->LastCallRanOut() ? overruns + 1 : kOverrunsToDrop;
     return result;
 }
 

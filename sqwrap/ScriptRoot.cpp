@@ -6,8 +6,9 @@
 
 namespace Sqwrap {
 
-ScriptRoot::ScriptRoot(const Object& table)
+ScriptRoot::ScriptRoot(const Object& table, const Object& constants)
     : mTable(table)
+    , mConstants(constants)
 {
 }
 
@@ -18,6 +19,7 @@ ScriptRoot::~ScriptRoot()
 
 ScriptRoot::ScriptRoot(ScriptRoot&& other) noexcept
     : mTable(std::move(other.mTable))
+    , mConstants(std::move(other.mConstants))
     , mImportedFrom(std::move(other.mImportedFrom))
 {
 }
@@ -27,6 +29,7 @@ ScriptRoot& ScriptRoot::operator=(ScriptRoot&& other)
     if (this != &other) {
         Release();
         mTable = std::move(other.mTable);
+        mConstants = std::move(other.mConstants);
         mImportedFrom = std::move(other.mImportedFrom);
     }
     return *this;
@@ -34,13 +37,24 @@ ScriptRoot& ScriptRoot::operator=(ScriptRoot&& other)
 
 void ScriptRoot::Release()
 {
+    HSQUIRRELVM vm = mTable.GetVM();
+    const auto held = VM::Hold(vm);
+    LetGo();
+    // Inside a call that must stop (its time or budget is up) the collection fails, as the call will,
+    // and leaves these cycles to the next one.
+    if (vm)
+        sq_collectgarbage(vm);
+}
+
+void ScriptRoot::LetGo()
+{
     mImportedFrom.clear();
     HSQUIRRELVM vm = mTable.GetVM();
     if (!vm)
         return;
     const auto held = VM::Hold(vm);
     mTable = Object();
-    sq_collectgarbage(vm);
+    mConstants = Object();
 }
 
 } // namespace Sqwrap

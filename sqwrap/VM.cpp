@@ -64,10 +64,11 @@ thread_local const CalledFunction* tCalled = nullptr;
 
 // The source file of the script whose call failed before any of its code ran (its arguments, its
 // frame or its first steps refused): the function's own information, asked of its default delegate.
-// False for a native, or when the machine cannot answer.
+// False for a native, for a value called through its metamethod (whose look-ups could run its script
+// code for the report), or when the machine cannot answer.
 bool FindCalledPlace(HSQUIRRELVM vm, ErrorPlace& place)
 {
-    if (!tCalled || tCalled->vm != vm)
+    if (!tCalled || tCalled->vm != vm || tCalled->function._type != OT_CLOSURE)
         return false;
     const SQInteger top = sq_gettop(vm);
     const SQChar* source = nullptr;
@@ -141,6 +142,37 @@ SQInteger ReadStreamChar(SQUserPointer p)
     return SQInteger(static_cast<unsigned char>(c));
 }
 
+// While it lives, the machine's scripts are compiled against the root's constants (none: the shared
+// ones), so that the `const` and `enum` they declare stay the root's; the shared constants come back
+// whichever way the compile ends.
+class RootConstants {
+public:
+    RootConstants(HSQUIRRELVM vm, const Object& constants)
+        : mVM(vm)
+    {
+        if (constants.IsNull())
+            return;
+        sq_pushconsttable(vm);
+        mShared = Object::FromStack(vm, -1);
+        sq_pop(vm, 1);
+        constants.Push(vm);
+        sq_setconsttable(vm);
+    }
+    ~RootConstants()
+    {
+        if (mShared.IsNull())
+            return;
+        mShared.Push(mVM);
+        sq_setconsttable(mVM);
+    }
+    RootConstants(const RootConstants&) = delete;
+    RootConstants& operator=(const RootConstants&) = delete;
+
+private:
+    HSQUIRRELVM mVM;
+    Object mShared;
+};
+
 // The function the root holds under the name, found in the root itself and not in what it passes on
 // to: a location's script of the same name as one of the machine's root is compiled into the
 // location's root.
@@ -180,6 +212,32 @@ SQBool ReadDataFile(const SQChar* path, SQWRITEFUNC sink, SQUserPointer up)
             break;
     }
     return in->bad() ? SQFalse : SQTrue;
+}
+
+// Makes the table or class on top of the stack read-only, and every table and class it holds, each
+// once.
+void MakeReadOnly(HSQUIRRELVM vm)
+{
+    if (sq_isreadonly(vm, -1))
+        return;
+    sq_setreadonly(vm, -1, SQTrue);
+    sq_pushnull(vm);
+    while (SQ_SUCCEEDED(sq_next(vm, -2))) {
+        const SQObjectType type = sq_gettype(vm, -1);
+        if (type == OT_TABLE || type == OT_CLASS)
+            MakeReadOnly(vm);
+        sq_pop(vm, 2);
+    }
+    sq_pop(vm, 1);
+}
+
+// Whether the machine's scripts fail because their call's time is up or its step budget is spent (and
+// not because they are stopped): the machine's own state, which no script can feign with an error.
+bool RanOut(HSQUIRRELVM vm)
+{
+    const SQInteger interrupt = sq_getinterrupt(vm);
+    return (interrupt & SQ_INTERRUPT_STOP) == 0
+        && ((interrupt & SQ_INTERRUPT_TIME) != 0 || sq_getstepbudget(vm) < 0);
 }
 
 void WriteDebugMessage(const char* prefix, const char* text)
@@ -222,7 +280,7 @@ bool VM::Open(int initialStackSize)
     sq_newclosure(mVM, OnRuntimeError, 0);
     sq_seterrorhandler(mVM);
     sq_setcompilererrorhandler(mVM, OnCompileError);
-    sq_setmemorylimit(mVM, mMemoryLimit);
+    ApplyMemoryLimit();
     sq_pushroottable(mVM);
     mRoot = ScriptRoot(Object::FromStack(mVM, -1));
     sq_pop(mVM, 1);
@@ -234,7 +292,13 @@ void VM::SetMemoryLimit(size_t bytes)
 {
     mMemoryLimit = bytes;
     if (mVM)
-        sq_setmemorylimit(mVM, bytes);
+        ApplyMemoryLimit();
+}
+
+void VM::ApplyMemoryLimit()
+{
+    sq_setmemorylimit(mVM, mMemoryLimit);
+    sq_setmemoryreserve(mVM, mMemoryLimit - AccountsMemory());
 }
 
 bool VM::Close()
@@ -287,6 +351,8 @@ Object VM::GetNamespace(const char* name)
             return existing;
     }
     sq_newtable(mVM);
+    if (mBindingsReadOnly)
+        sq_setreadonly(mVM, -1, SQTrue);
     Object table = Object::FromStack(mVM, -1);
     if (name)
         root.SetSlot(name);
@@ -306,11 +372,30 @@ ScriptRoot VM::MakeRoot()
         return ScriptRoot();
     const auto held = Hold();
     sq_newtable(mVM);
+    sq_pushconsttable(mVM);
+    sq_setdelegate(mVM, -2);
+    Object constants = Object::FromStack(mVM, -1);
+    sq_pop(mVM, 1);
+    sq_newtable(mVM);
     mRoot.Table().Push(mVM);
     sq_setdelegate(mVM, -2);
-    ScriptRoot root(Object::FromStack(mVM, -1));
+    ScriptRoot root(Object::FromStack(mVM, -1), constants);
     sq_pop(mVM, 1);
     return root;
+}
+
+void VM::MakeBindingsReadOnly()
+{
+    if (!mVM)
+        return;
+    const auto held = Hold();
+    mBindingsReadOnly = true;
+    mRoot.Table().Push(mVM);
+    MakeReadOnly(mVM);
+    sq_pop(mVM, 1);
+    sq_pushconsttable(mVM);
+    MakeReadOnly(mVM);
+    sq_pop(mVM, 1);
 }
 
 Function VM::Compile(std::istream& in, const char* sourceName)
@@ -322,6 +407,8 @@ Function VM::Compile(std::istream& in, const char* sourceName, const ScriptRoot&
 {
     if (!mVM || root.IsNull())
         return Function();
+    const auto held = Hold();
+    const RootConstants constants(mVM, root.mConstants);
     ScriptText text { mVM, in };
     if (SQ_FAILED(sq_compile(mVM, ReadStreamChar, &text, sourceName, SQTrue)))
         return Function();
@@ -398,10 +485,14 @@ void VM::SetEngineBinder(EngineBinder binder)
     gEngineBinder = binder;
 }
 
-SQRESULT VM::Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult, const Object& root)
+SQRESULT VM::Call(
+    HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult, const Object& root, SQInteger account)
 {
     const std::lock_guard held(mHeld);
+    const MemoryAccount::Scope accountScope(vm, account);
     const RootScope rootScope(vm, root.IsNull() ? mRoot.Table() : root);
+    // A report made inside the call (an error, a script's box) never holds the call up.
+    const vorn::debug::QueuedReportScope queuedReports;
     CalledFunction called { vm, {} };
     sq_getstackobj(vm, -parameterCount - 1, &called.function);
     const CalledFunction* outerCalled = std::exchange(tCalled, &called);
@@ -410,6 +501,7 @@ SQRESULT VM::Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult, con
         mWatch->Begin(vorn::thread::IsMainThread() ? mMainThreadCallTime : mOtherThreadCallTime);
     }
     const SQRESULT result = sq_call(vm, parameterCount, keepResult ? SQTrue : SQFalse, SQTrue);
+    mLastCallRanOut = SQ_FAILED(result) && RanOut(vm);
     if (--mCallDepth == 0) {
         mWatch->End();
         sq_setstepbudget(vm, 0);
@@ -504,6 +596,8 @@ void OnError(const char* text)
         vorn::debug::SetLocation(__FILE__, __LINE__);
     vorn::debug::MessageStream() << text;
     vorn::debug::EndMessage();
+    // The failing call returns at once, whatever thread runs it: the box waits for the main loop.
+    const vorn::debug::QueuedReportScope queued;
     vorn::debug::Report("Script Runtime Error", nullptr, false);
 }
 

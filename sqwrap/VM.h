@@ -4,6 +4,7 @@
 // bound to its closures.
 
 #include "Function.h"
+#include "MemoryAccount.h"
 #include "Object.h"
 #include "ScriptRoot.h"
 
@@ -61,9 +62,16 @@ public:
     Object GetNamespace(const char* name);
     MemberRef Resolve(const char* path);
     // A root of its own whose delegate is the machine's root: scripts compiled and called with it
-    // find the engine's bindings and the shared scripts, and leave their globals in it. The null root
-    // while closed.
+    // find the engine's bindings and the shared scripts, and leave their globals in it; the constants
+    // they declare go to the root's own constants. The null root while closed.
     ScriptRoot MakeRoot();
+    // Once the engine has bound all it binds at the start, its bindings are read-only to scripts: the
+    // machine's root and every table and class it holds, what the engine binds later, and the shared
+    // constants (a script declaring into them fails to compile). The host still writes them; a
+    // script's write raises "the table is read-only". So no script changes what
+    // another one finds there, nor keeps anything there past the part of the program that ran it.
+    void MakeBindingsReadOnly();
+    bool BindingsReadOnly() const { return mBindingsReadOnly; }
 
     // Compiles the stream's text into a function of the root (the machine's own root when none is
     // given); the null function on a compile error or while closed. Stopping the scripts ends the
@@ -119,10 +127,20 @@ public:
     // with an error, so that a script that grows its data for ever cannot exhaust the program's memory.
     static constexpr size_t kMemoryLimit = size_t(256) << 20;
     void SetMemoryLimit(size_t bytes);
+    // The machine's own scripts (the engine's, the strategy guide's, the windows') keep a reserve of an
+    // eighth of the limit that the scripts running under memory accounts (the levels') cannot take;
+    // those share the rest.
+    static constexpr size_t kMemoryReserveShare = 8;
+    size_t AccountsMemory() const { return mMemoryLimit - mMemoryLimit / kMemoryReserveShare; }
     // sq_call of the closure and parameters pushed, raising errors, with the root (null: the machine's
-    // own) as the machine's root for its time; the outermost call of native code into the scripts gets
-    // the step budget, and the calls it makes share it.
-    SQRESULT Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult, const Object& root = Object());
+    // own) as the machine's root and the memory account (kCurrent: the current one) as the machine's
+    // for its time; the outermost call of native code into the scripts gets the step budget, and the
+    // calls it makes share it.
+    SQRESULT Call(HSQUIRRELVM vm, SQInteger parameterCount, bool keepResult, const Object& root = Object(),
+        SQInteger account = MemoryAccount::kCurrent);
+    // Whether the last Call failed because its time or its step budget ran out, which is no fault of
+    // the script called by itself; false when it ended well or failed otherwise. Read under the hold.
+    bool LastCallRanOut() const { return mLastCallRanOut; }
 
     // The bytes of output that a machine hands to its print hook: the game's hook writes into the log
     // on disk, which a script printing without end would otherwise grow until the disk is full.
@@ -149,7 +167,11 @@ private:
     std::chrono::nanoseconds mOtherThreadCallTime = kOtherThreadCallTime;
     std::unique_ptr<CallWatch> mWatch;
     size_t mMemoryLimit = kMemoryLimit;
+    // Gives the machine the limit and its reserve.
+    void ApplyMemoryLimit();
     int mCallDepth = 0;
+    bool mLastCallRanOut = false;
+    bool mBindingsReadOnly = false;
     std::size_t mPrinted = 0;
     std::recursive_mutex mHeld;
 };

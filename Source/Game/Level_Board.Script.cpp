@@ -10,12 +10,18 @@
 #include "GameObjects/GameObject.h"
 
 #include "sqwrap/Function.h"
+#include "sqwrap/MemoryAccount.h"
 #include "sqwrap/StackConv.h"
 #include "sqwrap/VM.h"
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/_zeth/gui/ScriptHost.h"
+#include "vorn/core/Debug.h"
 #include "vorn/core/Path.h"
 #include "vorn/vfs/Vfs.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
 
 void Level_Board::LoadScript(const nstd::string& path)
 {
@@ -31,6 +37,19 @@ void Level_Board::LoadScript(const nstd::string& path)
     Sqwrap::ScriptRoot* root = location ? &location->scriptRoot : nullptr;
     if (root && root->IsNull())
         *root = host->MakeRoot();
+    // Each level of the location gets an equal share of what the levels' scripts may hold: what one
+    // level's script makes (its file's globals, its object, what its hooks keep) is counted against
+    // its share, so that it cannot take what the next level's script needs to load.
+    const std::size_t levels = location && location->description
+        ? std::max<std::size_t>(location->description->levels.size(), 1)
+        : 1;
+    Sqwrap::MemoryAccount account(host->Handle(), host->AccountsMemory() / levels);
+    if (account.IsNull()) {
+        VORN_LOG("level script '" << path.c_str()
+                                  << "' is not run: the scripts' memory has no share left to give");
+        return;
+    }
+    const Sqwrap::MemoryAccount::Scope charged(host->Handle(), account.Id());
     Sqwrap::Function make = root ? host->ImportFunction(path.c_str(), *input, *root)
                                  : host->ImportFunction(path.c_str(), *input);
     if (make.IsNull() || !make.BeginCall())
@@ -38,12 +57,18 @@ void Level_Board::LoadScript(const nstd::string& path)
     Sqwrap::StackIO<Level_Board*>::Push(host->Handle(), this);
     Sqwrap::Object result;
     make.EndCall(result, 1);
-    scriptObject.Attach(result, make.GetRoot());
+    scriptObject.Attach(result, make.GetRoot(), std::move(account));
 }
 
 void Level_Board::CallScriptHook(const char* name, int x, int y, int button, int clicks)
 {
     scriptObject.Call(name, x, y, button, clicks);
+}
+
+void Level_Board::ReleaseScript()
+{
+    scriptObject = Sqwrap::Object();
+    ForgetScripts();
 }
 
 // The script's methods. Objects are named by their short name; the first match is used.

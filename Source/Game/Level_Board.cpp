@@ -96,8 +96,11 @@ Level_Board::~Level_Board()
     Zeth::Subscriber<GameEvent_ChangeState>::DisconnectAll();
     Zeth::Subscriber<GameEvent_setDone>::DisconnectAll();
     RemoveAllWidgets(false, false);
-    for (const auto& object : objects)
+    // A script that kept one of the level's objects finds it gone: it points into the level.
+    for (const auto& object : objects) {
         object->GetSounds().Reset();
+        object->ForgetScripts();
+    }
 }
 
 void Level_Board::FinishLoading()

@@ -22,6 +22,7 @@
 
 #include "gamelib/GameUpdate.h"
 #include "sqwrap/ScriptHooks.h"
+#include "sqwrap/ScriptTracked.h"
 #include "vorn/_quodle/widgets/Widget.h"
 #include "vorn/_zeth/sg/SGxNode.h"
 #include "vorn/_zeth/sg/SGxWidget.h"
@@ -80,7 +81,8 @@ class Level_Board : public Zeth::SGxWidget<Quodle::Widget>,
                     public Zeth::Generator<GameEvent_ChangeState>,
                     public Zeth::Subscriber<GameEvent_setDone>,
                     public Zeth::Generator<GameEvent_setDone>,
-                    public LevelFileTarget {
+                    public LevelFileTarget,
+                    public Sqwrap::ScriptTracked {
 public:
     using LevelState = ::LevelState;
     using UpdateGenerator = Zeth::Generator<gamelib::event::GameUpdate>;
@@ -228,6 +230,9 @@ public:
     // level without script, a script without that member, or a member that failed before, runs
     // nothing.
     void CallScriptHook(const char* name, int x, int y, int button, int clicks);
+    // The location lets go of the level: its script object goes, and a script that kept the level
+    // finds it gone ("the level is gone"), since what the level points into goes with the location.
+    void ReleaseScript();
 
     // The level script's methods.
     void ScriptDrawImage(const nstd::string& name, const Vector3& position);

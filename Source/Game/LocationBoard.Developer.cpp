@@ -51,8 +51,7 @@ void LocationBoard::DevResetActiveLevel()
     if (fresh->spyList)
         fresh->spyList->FillSlots();
     DeactivateLevel(*old);
-    // The level script's object holds its level.
-    old->scriptObject = Sqwrap::Object();
+    old->ReleaseScript();
     *slot = fresh;
     if (fresh->IsPopup()) {
         AddLevelWidget(*fresh);

@@ -96,7 +96,7 @@ LocationBoard::~LocationBoard()
     // A level script's object holds its level: let go of it so that the level can go.
     for (const auto* list : { &levels, &popupLevels }) {
         for (const auto& level : *list)
-            level->scriptObject = Sqwrap::Object();
+            level->ReleaseScript();
     }
     // What the level scripts kept (their globals, the functions they defined and what those hold)
     // goes with the location, so that the next location's scripts have the machine's memory.
@@ -613,7 +613,7 @@ void LocationBoard::CleanUpFinishedLevels()
                 ++i;
                 continue;
             }
-            level->scriptObject = Sqwrap::Object();
+            level->ReleaseScript();
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             if (index > static_cast<std::int32_t>(i))
                 --index;

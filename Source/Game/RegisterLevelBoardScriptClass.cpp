@@ -29,6 +29,7 @@ void RegisterLevelBoardScriptClass(Sqwrap::VM& host)
 {
     Sqwrap::ClassDef def(host.GetNamespace("Script"), "Level_Board");
     def.Declare<Level_Board>()
+        .WhenGone("the level is gone")
         .Method("drawImage", Sqwrap::MakeMethod(&Level_Board::ScriptDrawImage, kImageLookup))
         .Method("clearImages", Sqwrap::MakeMethod(&Level_Board::ScriptClearImages))
         .Method("getStateName", Sqwrap::MakeMethod(&Level_Board::ScriptGetStateName, kLookup))

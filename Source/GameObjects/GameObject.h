@@ -17,6 +17,7 @@
 #include "Profile/SceneObjectState.h"
 
 #include "gamelib/GameUpdate.h"
+#include "sqwrap/ScriptTracked.h"
 #include "vorn/_zeth/sg/SGxColor.h"
 #include "vorn/_zeth/sg/SGxSprite.h"
 #include "vorn/_zeth/sg/SGxVecGroup.h"
@@ -45,7 +46,8 @@ class GameObject : public Zeth::GCRefable,
                    public Zeth::Subscriber<GameEvent_setDone>,
                    public Zeth::Subscriber<GameEvent_OnPhoto>,
                    public Zeth::Subscriber<GameEvent_setRight>,
-                   public Zeth::Subscriber<gamelib::event::GameUpdate> {
+                   public Zeth::Subscriber<gamelib::event::GameUpdate>,
+                   public Sqwrap::ScriptTracked {
 public:
     // Set by the object factory from the "type" of the object's entry.
     enum Kind : std::int32_t {
@@ -399,4 +401,3 @@ protected:
     // The last saved state taken back.
     Progress mProgress;
 };
-

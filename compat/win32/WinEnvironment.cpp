@@ -18,14 +18,6 @@ const char* Variable(const char* name)
     return value && *value ? value : nullptr;
 }
 
-const char* HomeFolder()
-{
-    if (const char* home = Variable("HOME"))
-        return home;
-    const passwd* user = getpwuid(getuid());
-    return user && user->pw_dir && *user->pw_dir ? user->pw_dir : nullptr;
-}
-
 // The folder a line of the user's directories file gives for the key: XDG_DESKTOP_DIR="$HOME/Desk"
 // or XDG_DESKTOP_DIR="/abs/path", shell-quoted. Empty for a line of another key or of any other
 // form.
@@ -78,24 +70,32 @@ bool AnyWindowsDataFolderSet()
 
 namespace compat {
 
+std::string HomeFolder()
+{
+    if (const char* home = Variable("HOME"))
+        return home;
+    const passwd* user = getpwuid(getuid());
+    return user && user->pw_dir && *user->pw_dir ? user->pw_dir : std::string();
+}
+
 std::string DefaultUserDataRoot()
 {
     // Relative values are to be ignored, as the XDG rules say.
     if (const char* data = Variable("XDG_DATA_HOME"); data && data[0] == '/')
         return data;
-    const char* home = HomeFolder();
-    return home ? std::string(home) + "/.local/share" : std::string();
+    const std::string home = HomeFolder();
+    return home.empty() ? std::string() : home + "/.local/share";
 }
 
 std::string DesktopFolder()
 {
     if (const char* desktop = Variable("XDG_DESKTOP_DIR"); desktop && desktop[0] == '/')
         return desktop;
-    const char* home = HomeFolder();
-    if (!home)
+    const std::string home = HomeFolder();
+    if (home.empty())
         return {};
     const char* config = Variable("XDG_CONFIG_HOME");
-    std::string file = config && config[0] == '/' ? std::string(config) : std::string(home) + "/.config";
+    std::string file = config && config[0] == '/' ? std::string(config) : home + "/.config";
     std::ifstream dirs(file + "/user-dirs.dirs");
     std::string desktop;
     // The last line of the key counts, as when the shell reads the file.
@@ -103,7 +103,7 @@ std::string DesktopFolder()
         if (std::string folder = UserDirFromLine(line, "XDG_DESKTOP_DIR", home); !folder.empty())
             desktop = folder;
     }
-    return desktop.empty() ? std::string(home) + "/Desktop" : desktop;
+    return desktop.empty() ? home + "/Desktop" : desktop;
 }
 
 } // namespace compat

@@ -15,6 +15,9 @@ DWORD GetEnvironmentVariableW(const char16_t* name, char16_t* buffer, DWORD size
 
 namespace compat {
 
+// The user's home folder: $HOME, else the user database's; empty when there is none.
+std::string HomeFolder();
+
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share; empty when there is no home.
 std::string DefaultUserDataRoot();
 

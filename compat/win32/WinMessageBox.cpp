@@ -1,5 +1,6 @@
 #include "compat/win32/WinMessageBox.h"
 
+#include "compat/win32/MessageBoxWindow.h"
 #include "compat/win32/WinText.h"
 #include "compat/win32/WinWindow.h"
 #include "compat/win32/WinWindowRecord.h"
@@ -7,7 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <atomic>
 
 namespace compat {
 
@@ -83,10 +84,7 @@ std::string FitMessageToScreen(const std::string& text, int screenWidth, int scr
 
 namespace {
 
-Uint32 SdlIconFlags(UINT type)
-{
-    return (type & MB_ICONMASK) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR : 0;
-}
+std::atomic<bool (*)()> gEndRequest { nullptr };
 
 // The usable area of the owner's display, else of the first one; before the video system is up
 // (a start that fails early) a small screen.
@@ -101,54 +99,45 @@ SDL_Rect ScreenOf(SDL_Window* owner)
 
 } // namespace
 
+namespace compat {
+
+void SetMessageBoxEndRequest(bool (*requested)())
+{
+    gEndRequest = requested;
+}
+
+} // namespace compat
+
 int MessageBoxA(HWND window, const char* text, const char* caption, UINT type)
 {
-    auto buttons = compat::MessageBoxButtons(type);
-    std::vector<SDL_MessageBoxButtonData> sdlButtons;
-    for (const auto& button : buttons) {
-        Uint32 flags = 0;
-        if (button.isDefault)
-            flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        if (button.isEscape)
-            flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        sdlButtons.push_back({ flags, button.id, button.label });
-    }
-    SDL_MessageBoxData data {};
-    data.flags = SdlIconFlags(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    data.window = compat::SdlWindowOf(window);
-    data.title = caption ? caption : "";
-    const SDL_Rect screen = ScreenOf(data.window);
-    const std::string message = compat::FitMessageToScreen(text ? text : "", screen.w, screen.h);
-    data.message = message.c_str();
-    data.numbuttons = static_cast<int>(sdlButtons.size());
-    data.buttons = sdlButtons.data();
+    const auto buttons = compat::MessageBoxButtons(type);
+    SDL_Window* owner = compat::SdlWindowOf(window);
+    const SDL_Rect screen = ScreenOf(owner);
+    const compat::MessageBoxWindow box(caption ? caption : "",
+        compat::FitMessageToScreen(text ? text : "", screen.w, screen.h), buttons, owner);
     // As on Windows, the owner takes no input while its box is up. Its procedure hears of that
     // only on its own thread: a box raised by another thread leaves the owner as it is.
     const bool disableOwner
         = IsWindow(window) && window->thread == std::this_thread::get_id() && IsWindowEnabled(window);
     if (disableOwner)
         EnableWindow(window, FALSE);
-    int chosen = 0;
-    // Without a display there is nowhere to show a box. SDL would still try its X11 box, in a
-    // child process forked to fail there: not from a process whose other threads hold locks.
-    const auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    const bool shown = (set("DISPLAY") || set("WAYLAND_DISPLAY")) && SDL_ShowMessageBox(&data, &chosen) == 0;
+    const int chosen = box.Run(gEndRequest.load());
     if (disableOwner && IsWindow(window))
         EnableWindow(window, TRUE);
-    if (!shown)
-        return 0;
-    // A box closed through its frame reports -1; an Escape-able box then answers its Escape
-    // button, the others nothing.
-    if (chosen < 0) {
+    switch (chosen) {
+    case compat::MessageBoxWindow::kEnded:
+        // A box that a quit ends answers Cancel, or its one button's answer when it has no other.
+        return buttons.size() == 1 ? buttons.front().id : IDCANCEL;
+    case compat::MessageBoxWindow::kClosed:
+        // Closed through its frame: an Escape-able box answers its Escape button, the others
+        // nothing.
         for (const auto& button : buttons)
             if (button.isEscape)
                 return button.id;
         return 0;
+    default:
+        return chosen;
     }
-    return chosen;
 }
 
 int MessageBoxW(HWND window, const char16_t* text, const char16_t* caption, UINT type)

@@ -1,7 +1,7 @@
 #pragma once
 
-// Modal message boxes over SDL. The result is the code of the button pressed, or 0 when no box
-// could be shown (no display, no message-box back end): callers treat 0 as "nothing chosen".
+// Modal message boxes on the X display. The result is the code of the button pressed, or 0 when no
+// box could be shown (no display): callers treat 0 as "nothing chosen".
 
 #include "compat/win32/WinTypes.h"
 
@@ -18,8 +18,8 @@ constexpr UINT MB_ICONERROR = 0x00000010;
 constexpr UINT MB_ICONHAND = MB_ICONERROR;
 constexpr UINT MB_ICONSTOP = MB_ICONERROR;
 constexpr UINT MB_ICONMASK = 0x000000F0;
-// Modality and placement; SDL boxes are always modal to their parent and raised, so these
-// are accepted and need no further work.
+// Modality and placement; boxes are always raised and kept with their owner, so these are
+// accepted and need no further work.
 constexpr UINT MB_TASKMODAL = 0x00002000;
 constexpr UINT MB_SETFOREGROUND = 0x00010000;
 
@@ -48,6 +48,11 @@ struct MessageBoxButton {
 // The buttons, in reading order, that a box of this type offers. An unknown button set falls
 // back to OK alone, as Windows does.
 std::vector<MessageBoxButton> MessageBoxButtons(UINT type);
+
+// Asked while any box is up, on the box's thread, every few milliseconds: once it answers true the
+// box ends (a quit must not wait for the player), as Cancel, or as its one button when it has only
+// OK; a box asked for then is not shown. Null: boxes end only when answered.
+void SetMessageBoxEndRequest(bool (*requested)());
 
 // The box grows with its text and has no scroll bar: a message taller or wider than the screen
 // would push its buttons out of reach. The text as it fits a screen of that size in pixels: lines

@@ -269,6 +269,13 @@ SQUIRREL_API SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx);
 SQUIRREL_API SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx);
 SQUIRREL_API SQRESULT sq_getweakrefval(HSQUIRRELVM v, SQInteger idx);
 SQUIRREL_API SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx);
+/* this implementation's own: a read-only table or class (SQ_ERROR for other types). Script code, and the
+   natives it calls, may read it but not change it: a new slot, a set, a delete, rawset, rawdelete, clear,
+   setdelegate, a class's new member or attributes fail with the error "the table is read-only" ("the
+   class is read-only"), whatever metamethods its delegate has. The functions of this interface still
+   change it; a table whose delegate is read-only, and the instances of a read-only class, stay writable. */
+SQUIRREL_API SQRESULT sq_setreadonly(HSQUIRRELVM v, SQInteger idx, SQBool readonly);
+SQUIRREL_API SQBool sq_isreadonly(HSQUIRRELVM v, SQInteger idx);
 
 /* calls */
 SQUIRREL_API SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror);
@@ -294,7 +301,9 @@ SQUIRREL_API SQInteger sq_objtointeger(const HSQOBJECT* o);
 SQUIRREL_API SQFloat sq_objtofloat(const HSQOBJECT* o);
 SQUIRREL_API SQRESULT sq_getobjtypetag(const HSQOBJECT* o, SQUserPointer* typetag);
 
-/* garbage collection */
+/* garbage collection: the number of objects freed; while a call runs, the collector pays for its work
+   from the step budget and answers SQ_ERROR, with the error raised and nothing freed, where the call
+   must stop (a spent budget, an interrupt) */
 SQUIRREL_API SQInteger sq_collectgarbage(HSQUIRRELVM v);
 
 /* debug */
@@ -330,10 +339,27 @@ SQUIRREL_API SQInteger sq_getinterrupt(HSQUIRRELVM v);
    error ("the memory limit is reached", "out of memory"); 0 lifts the limit. The default is 256 MiB. */
 SQUIRREL_API void sq_setmemorylimit(HSQUIRRELVM v, size_t bytes);
 SQUIRREL_API size_t sq_getmemoryused(HSQUIRRELVM v);
+/* this implementation's own: memory accounts, so that one part of the program's scripts cannot take
+   what another's need. The bytes counted are charged to the account current when they are taken and
+   given back to it: a value's own bytes (an object, a string's text) to the account it was made for,
+   a buffer that grows (an array's, a table's or a stack's) whole to the account current when it grew
+   last. Account 0 is the machine's own and is current unless the host says otherwise; it has no limit
+   of its own, and the other accounts together may not take the machine past its limit less the
+   reserve. An account given out with a limit (0: none of its own) may not hold more while a call
+   runs; -1 when all accounts are given out. A released account is given out again once what was
+   charged to it is given back; memory taken from then on goes to account 0 if it was the current one.
+   sq_setmemoryaccount answers the account that was current, or -1 (and changes nothing) for one not
+   given out. */
+SQUIRREL_API void sq_setmemoryreserve(HSQUIRRELVM v, size_t bytes);
+SQUIRREL_API SQInteger sq_newmemoryaccount(HSQUIRRELVM v, size_t limit);
+SQUIRREL_API void sq_releasememoryaccount(HSQUIRRELVM v, SQInteger account);
+SQUIRREL_API SQInteger sq_setmemoryaccount(HSQUIRRELVM v, SQInteger account);
+SQUIRREL_API SQInteger sq_getmemoryaccount(HSQUIRRELVM v);
+SQUIRREL_API size_t sq_getaccountused(HSQUIRRELVM v, SQInteger account);
 /* the count that natives charge with the memory their values keep (a blob's bytes) and credit when
-   they free it; it lives as long as the machine. A charge refused by the limit throws the bad_alloc
-   that the call of the native turns into its script error. */
-typedef struct SQSharedState* HSQMEMORY;
+   they free it: the account current when it is taken, which lives as long as the machine. A charge
+   refused by a limit throws the bad_alloc that the call of the native turns into its script error. */
+typedef struct SQMemoryAccount* HSQMEMORY;
 SQUIRREL_API HSQMEMORY sq_getmemory(HSQUIRRELVM v);
 SQUIRREL_API void sq_chargememory(HSQMEMORY m, size_t bytes);
 SQUIRREL_API void sq_creditmemory(HSQMEMORY m, size_t bytes);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <type_traits>
 
@@ -32,9 +33,15 @@ SQInteger SQStdBlob::Write(const void* buffer, SQInteger size)
     // The length is a script integer: a blob never grows past the largest one.
     if (size <= 0 || size > std::numeric_limits<SQInteger>::max() - mPos)
         return 0;
+    // The bytes may be this blob's own (a blob written into itself): a resize moves them, so they are
+    // found again by their offset, and they may overlap where they go.
+    const auto* from = static_cast<const unsigned char*>(buffer);
+    const std::less<const unsigned char*> before;
+    const bool own = !before(from, mData.data()) && before(from, mData.data() + mData.size());
+    const size_t offset = own ? size_t(from - mData.data()) : 0;
     if (mPos + size > Len())
         mData.resize(size_t(mPos + size));
-    memcpy(mData.data() + mPos, buffer, size_t(size));
+    memmove(mData.data() + mPos, own ? mData.data() + offset : from, size_t(size));
     mPos += size;
     return size;
 }
@@ -42,10 +49,11 @@ SQInteger SQStdBlob::Write(const void* buffer, SQInteger size)
 SQInteger SQStdBlob::Seek(SQInteger offset, SQInteger origin)
 {
     SQInteger base = origin == SQ_SEEK_SET ? 0 : origin == SQ_SEEK_CUR ? mPos : Len();
-    SQInteger to = base + offset;
+    // summed wide: an offset near the integers' ends would overflow them
+    const int64_t to = int64_t(base) + offset;
     if (to < 0 || to > Len())
         return -1;
-    mPos = to;
+    mPos = SQInteger(to);
     return 0;
 }
 

@@ -192,6 +192,8 @@ SQInteger stream_writeblob(HSQUIRRELVM v)
         const SQWork n = std::min(size - at, kWorkPieceBytes);
         if (SQ_FAILED(sq_chargebytes(v, n)))
             return SQ_ERROR;
+        // read again for each piece: a blob written into itself moves its bytes as it grows
+        sqstd_getblob(v, 2, &data);
         if (s->Write(static_cast<const unsigned char*>(data) + at, SQInteger(n)) != n)
             return sq_throwerror(v, "io error");
     }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -504,13 +505,9 @@ SQChar* sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize)
     const size_t size = size_t(minsize < 0 ? 0 : minsize) + 1;
     if (pad.size() < size) {
         // kept for good, so counted as the machine's values are
-        ss(v)->charge(size - pad.size());
-        try {
-            pad.resize(size);
-        } catch (...) {
-            ss(v)->credit(size - pad.size());
-            throw;
-        }
+        SQGrowthCharge charge(ss(v), ss(v)->_scratchpadAccount, pad.size(), size);
+        pad.resize(size);
+        charge.grown();
     }
     return pad.data();
 }
@@ -703,7 +700,7 @@ SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic)
     Value key = v->stackAt(-2);
     Value val = v->stackAt(-1);
     v->pop(2);
-    return v->newSlot(self, key, val, bstatic != 0) ? SQ_OK : SQ_ERROR;
+    return v->newSlot(self, key, val, bstatic != 0, SQVM::ByHost) ? SQ_OK : SQ_ERROR;
 }
 
 static SQRESULT deleteSlot(HSQUIRRELVM v, SQInteger idx, SQBool pushval, bool raw)
@@ -712,7 +709,7 @@ static SQRESULT deleteSlot(HSQUIRRELVM v, SQInteger idx, SQBool pushval, bool ra
     Value key = v->stackAt(-1);
     v->pop();
     Value removed;
-    if (!v->deleteSlot(self, key, removed, raw))
+    if (!v->deleteSlot(self, key, removed, raw, SQVM::ByHost))
         return SQ_ERROR;
     if (pushval)
         v->push(std::move(removed));
@@ -735,7 +732,7 @@ static SQRESULT setSlot(HSQUIRRELVM v, SQInteger idx, bool raw)
     Value key = v->stackAt(-2);
     Value val = v->stackAt(-1);
     v->pop(2);
-    return v->set(self, key, val, raw) ? SQ_OK : SQ_ERROR;
+    return v->set(self, key, val, raw, SQVM::ByHost) ? SQ_OK : SQ_ERROR;
 }
 
 SQRESULT sq_set(HSQUIRRELVM v, SQInteger idx)
@@ -929,6 +926,26 @@ SQRESULT sq_getweakrefval(HSQUIRRELVM v, SQInteger idx)
     return SQ_OK;
 }
 
+SQRESULT sq_setreadonly(HSQUIRRELVM v, SQInteger idx, SQBool readonly)
+{
+    const Value& o = v->stackAt(idx);
+    if (o._type == OT_TABLE)
+        o._unVal.pTable->_readonly = readonly != 0;
+    else if (o._type == OT_CLASS)
+        o._unVal.pClass->_readonly = readonly != 0;
+    else
+        return fail(v, "only a table or a class can be read-only");
+    return SQ_OK;
+}
+
+SQBool sq_isreadonly(HSQUIRRELVM v, SQInteger idx)
+{
+    const Value& o = v->stackAt(idx);
+    if (o._type == OT_TABLE)
+        return o._unVal.pTable->_readonly;
+    return o._type == OT_CLASS && o._unVal.pClass->_readonly;
+}
+
 SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx)
 {
     const Value& o = v->stackAt(idx);
@@ -1098,9 +1115,16 @@ SQFloat sq_objtofloat(const HSQOBJECT* o)
 
 // ------------------------------------------------------------------------------------------ the rest
 
+// Called from a native the collector's walks pay for themselves and stop where the call must (a spent
+// budget, an interrupt), leaving the machine as it was: the thread gets the error, nothing is thrown.
 SQInteger sq_collectgarbage(HSQUIRRELVM v)
 {
-    return ss(v)->collectGarbage();
+    try {
+        return ss(v)->collectGarbage();
+    } catch (const std::bad_alloc& e) {
+        v->raiseMemoryError(e);
+        return SQ_ERROR;
+    }
 }
 
 SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si)
@@ -1180,19 +1204,61 @@ size_t sq_getmemoryused(HSQUIRRELVM v)
     return ss(v)->_memoryUsed;
 }
 
+void sq_setmemoryreserve(HSQUIRRELVM v, size_t bytes)
+{
+    ss(v)->_memoryReserve = bytes;
+}
+
+SQInteger sq_newmemoryaccount(HSQUIRRELVM v, size_t limit)
+{
+    return ss(v)->openAccount(limit);
+}
+
+namespace {
+
+bool isOpenAccount(const SQSharedState* s, SQInteger account)
+{
+    return account >= 0 && account < SQSharedState::kMemoryAccounts && s->_accounts[account]._open;
+}
+
+} // namespace
+
+void sq_releasememoryaccount(HSQUIRRELVM v, SQInteger account)
+{
+    if (isOpenAccount(ss(v), account))
+        ss(v)->releaseAccount(SQAccountId(account));
+}
+
+SQInteger sq_setmemoryaccount(HSQUIRRELVM v, SQInteger account)
+{
+    if (!isOpenAccount(ss(v), account))
+        return -1;
+    return std::exchange(ss(v)->_account, SQAccountId(account));
+}
+
+SQInteger sq_getmemoryaccount(HSQUIRRELVM v)
+{
+    return ss(v)->_account;
+}
+
+size_t sq_getaccountused(HSQUIRRELVM v, SQInteger account)
+{
+    return account >= 0 && account < SQSharedState::kMemoryAccounts ? ss(v)->_accounts[account]._used : 0;
+}
+
 HSQMEMORY sq_getmemory(HSQUIRRELVM v)
 {
-    return ss(v);
+    return &ss(v)->_accounts[ss(v)->_account];
 }
 
 void sq_chargememory(HSQMEMORY m, size_t bytes)
 {
-    m->charge(bytes);
+    m->_ss->charge(m->_id, bytes);
 }
 
 void sq_creditmemory(HSQMEMORY m, size_t bytes)
 {
-    m->credit(bytes);
+    m->_ss->credit(m->_id, bytes);
 }
 
 void* sq_malloc(SQUnsignedInteger size)

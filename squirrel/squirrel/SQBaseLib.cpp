@@ -78,6 +78,9 @@ SQInteger base_getconsttable(HSQUIRRELVM v)
 SQInteger base_setconsttable(HSQUIRRELVM v)
 {
     sq_pushconsttable(v);
+    // a script may not swap out the constants the host keeps from it
+    if (sq_isreadonly(v, -1))
+        return sq_throwerror(v, "the table is read-only");
     sq_push(v, 2);
     if (SQ_FAILED(sq_setconsttable(v)))
         return SQ_ERROR;
@@ -188,10 +191,13 @@ SQInteger base_suspend(HSQUIRRELVM v)
     return sq_suspendvm(v);
 }
 
-// The collector pays for its walks as it goes.
+// The collector pays for its walks as it goes, and fails as the call must stop.
 SQInteger base_collectgarbage(HSQUIRRELVM v)
 {
-    sq_pushinteger(v, sq_collectgarbage(v));
+    const SQInteger collected = sq_collectgarbage(v);
+    if (collected < 0)
+        return SQ_ERROR;
+    sq_pushinteger(v, collected);
     return 1;
 }
 

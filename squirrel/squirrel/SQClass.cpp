@@ -156,7 +156,7 @@ void SQClass::traverse(SQVisitor visit, void* ctx)
 void SQClass::clearRefs()
 {
     _base.setNull();
-    _members->clear();
+    _members->clearRefs();
     _defaultValues.clear();
     _methods.clear();
     _constructor = -1;

@@ -487,10 +487,16 @@ void Compiler::resolveName(const std::string& name, Exp& e)
     Value key = _ss->stringValue(name.c_str());
     if (resolveIn(_fs, key, e))
         return;
-    Value cv;
-    if (_ss->_consts._type == OT_TABLE && _ss->_consts._unVal.pTable->get(key, cv)) {
-        constantExp(cv, e);
-        return;
+    // A constant table of its own falls back to the one it delegates to (the constants its scripts
+    // share with the rest of the machine).
+    if (_ss->_consts._type == OT_TABLE) {
+        Value cv;
+        for (const SQTable* t = _ss->_consts._unVal.pTable; t; t = t->_delegate) {
+            if (t->get(key, cv)) {
+                constantExp(cv, e);
+                return;
+            }
+        }
     }
     e.kind = E_FREEVAR;
     e.key = literal(key);

@@ -549,21 +549,25 @@ SQTable* Compiler::constTable()
 {
     if (_ss->_consts._type != OT_TABLE)
         _lex.error("the constant table is not a table");
+    if (_ss->_consts._unVal.pTable->_readonly)
+        _lex.error("the constant table is read-only");
     return _ss->_consts._unVal.pTable;
 }
 
 void Compiler::constStatement()
 {
+    SQTable* consts = constTable();
     _lex.next();
     std::string name = expectIdentifier();
     expect('=');
     Value v = parseConstantValue();
-    constTable()->newSlot(_ss->stringValue(name.c_str()), v);
+    consts->newSlot(_ss->stringValue(name.c_str()), v);
     optionalSemicolon();
 }
 
 void Compiler::enumStatement()
 {
+    SQTable* consts = constTable();
     _lex.next();
     std::string name = expectIdentifier();
     Value table(OT_TABLE, new SQTable(_ss));
@@ -585,7 +589,7 @@ void Compiler::enumStatement()
             _lex.next();
     }
     _lex.next();
-    constTable()->newSlot(_ss->stringValue(name.c_str()), table);
+    consts->newSlot(_ss->stringValue(name.c_str()), table);
 }
 
 void Compiler::tryStatement()

@@ -2,6 +2,7 @@
 
 #include "squirrel/squirrel/SQArray.h"
 #include "squirrel/squirrel/SQInstance.h"
+#include "squirrel/squirrel/SQStableSort.h"
 #include "squirrel/squirrel/SQVM.h"
 #include "squirrel/squirrel/SQWeakRef.h"
 
@@ -62,6 +63,8 @@ SQInteger default_rawset(HSQUIRRELVM v)
 {
     Value target = self(v);
     if (target._type == OT_CLASS) {
+        if (!v->mayWrite(target))
+            return SQ_ERROR;
         // raw: no _newmember, which may itself be what calls rawset
         SQClass* cls = target._unVal.pClass;
         if (!cls->newSlot(v->stackAt(2), v->stackAt(3), false))
@@ -238,11 +241,13 @@ SQInteger table_rawdelete(HSQUIRRELVM v)
 
 SQInteger table_clear(HSQUIRRELVM v)
 {
-    return SQ_FAILED(sq_clear(v, 1)) ? SQ_ERROR : 0;
+    return !v->mayWrite(self(v)) || SQ_FAILED(sq_clear(v, 1)) ? SQ_ERROR : 0;
 }
 
 SQInteger table_setdelegate(HSQUIRRELVM v)
 {
+    if (!v->mayWrite(self(v)))
+        return SQ_ERROR;
     // the new delegate's chain is walked for a cycle
     SQInteger chain = 0;
     if (v->stackAt(2)._type == OT_TABLE)
@@ -452,14 +457,18 @@ SQInteger array_find(HSQUIRRELVM v)
     return 0;
 }
 
-// A stable sort of a copy, which goes back into the array once it is whole. The comparisons are paid
-// for a piece at a time; a failed comparison or payment stops the sort, and the array stays as it was.
+// A stable sort of a private copy, which goes back into the array once it is whole. The comparisons
+// are paid for a piece at a time; a failed comparison or payment stops the sort, and the array stays
+// as the comparator left it. The comparator may change the array meanwhile (the copy is out of its
+// reach): the sorted copy of the values the array held when the sort began then replaces whatever the
+// array holds by the end.
 SQInteger array_sort(HSQUIRRELVM v)
 {
     struct Stopped { };
     const Value cmp = sq_gettop(v) > 1 ? v->stackAt(2) : Value();
     ValueVector sorted(v->ss());
     sorted.assign(items(v).begin(), items(v).end());
+    ValueVector scratch(v->ss(), sorted.size());
     SQWork compared = 0;
     auto less = [&](const Value& a, const Value& b) {
         if (++compared == kWorkPieceElements) {
@@ -484,14 +493,15 @@ SQInteger array_sort(HSQUIRRELVM v)
         }
         return sqToInteger(r) < 0;
     };
+    const Value* result;
     try {
-        std::stable_sort(sorted.begin(), sorted.end(), less);
+        result = sqStableSort(sorted.begin(), scratch.begin(), sorted.size(), less);
     } catch (const Stopped&) {
         return SQ_ERROR;
     }
     if (!v->chargeSteps(compared))
         return SQ_ERROR;
-    items(v).assign(sorted.begin(), sorted.end());
+    items(v).assign(result, result + sorted.size());
     return 0;
 }
 
@@ -661,7 +671,7 @@ SQInteger class_getattributes(HSQUIRRELVM v)
 
 SQInteger class_setattributes(HSQUIRRELVM v)
 {
-    return SQ_FAILED(sq_setattributes(v, 1)) ? SQ_ERROR : 1;
+    return !v->mayWrite(self(v)) || SQ_FAILED(sq_setattributes(v, 1)) ? SQ_ERROR : 1;
 }
 
 SQInteger class_instance(HSQUIRRELVM v)

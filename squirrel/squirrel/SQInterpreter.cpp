@@ -396,7 +396,7 @@ L_GET : {
 L_SET : {
     const Value& obj = R[I.a];
     const Value& key = RK(I.b);
-    if (obj._type == OT_TABLE) {
+    if (obj._type == OT_TABLE && !obj._unVal.pTable->_readonly) {
         if (SQTable::Node* n = obj._unVal.pTable->find(key)) {
             n->val = RK(I.c);
             NEXT();
@@ -467,14 +467,22 @@ L_GETVAR : {
 L_SETVAR : {
     const Value& key = K[I.c];
     Value self = R[0];
-    if (self._type == OT_TABLE && self._unVal.pTable->set(key, R[I.a]))
-        DISPATCH();
     if (self._type == OT_INSTANCE && self._unVal.pInstance->set(key, R[I.a]))
         DISPATCH();
-    if (_roottable._type == OT_TABLE && !sqRawEqual(self, _roottable)
-        && _roottable._unVal.pTable->set(key, R[I.a]))
+    // The name belongs to `this` when it holds it, else to the root when that holds it; otherwise
+    // `this` answers the write (its `_set`, or the error).
+    Value target = self;
+    SQTable::Node* n = self._type == OT_TABLE ? self._unVal.pTable->find(key) : nullptr;
+    if (!n && _roottable._type == OT_TABLE && !sqRawEqual(self, _roottable)) {
+        n = _roottable._unVal.pTable->find(key);
+        if (n)
+            target = _roottable;
+    }
+    if (n && !target._unVal.pTable->_readonly) {
+        n->val = R[I.a];
         DISPATCH();
-    PROTECT(set(self, key, Value(R[I.a]), false));
+    }
+    PROTECT(set(target, key, Value(R[I.a]), false));
     DISPATCH();
 }
 

@@ -205,8 +205,38 @@ bool SQVM::getOrError(const SQObject& self, const SQObject& key, Value& dest)
     return r == Found;
 }
 
-bool SQVM::set(const SQObject& self, const SQObject& key, const SQObject& val, bool raw)
+bool SQVM::mayWrite(const SQObject& target)
 {
+    if (target._type == OT_TABLE && target._unVal.pTable->_readonly)
+        raiseError("the table is read-only");
+    else if (target._type == OT_CLASS && target._unVal.pClass->_readonly)
+        raiseError("the class is read-only");
+    else
+        return true;
+    return false;
+}
+
+// Whether the first of the table's delegates that holds the key is read-only: then the key is one that
+// scripts may read through the table (a shared global, say) but not change. Each delegate passed costs
+// a step; false, with the error raised, when the budget does not cover the walk.
+static bool heldReadOnly(SQVM* vm, const SQTable* t, const SQObject& key, bool& readOnly)
+{
+    SQWork passed = 0;
+    readOnly = false;
+    for (const SQTable* d = t->_delegate; d; d = d->_delegate) {
+        ++passed;
+        if (d->find(key)) {
+            readOnly = d->_readonly;
+            break;
+        }
+    }
+    return vm->chargeSteps(passed);
+}
+
+bool SQVM::set(const SQObject& self, const SQObject& key, const SQObject& val, bool raw, Writer by)
+{
+    if (by == ByScript && !mayWrite(self))
+        return false;
     if (key._type == OT_NULL) {
         raiseError("null cannot be used as index");
         return false;
@@ -268,12 +298,23 @@ bool SQVM::set(const SQObject& self, const SQObject& key, const SQObject& val, b
             break;
         }
     }
+    if (self._type == OT_TABLE) {
+        bool readOnly;
+        if (!heldReadOnly(this, self._unVal.pTable, key, readOnly))
+            return false;
+        if (readOnly) {
+            raiseError("the table is read-only");
+            return false;
+        }
+    }
     raiseIndexError(key);
     return false;
 }
 
-bool SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& val, bool isStatic)
+bool SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& val, bool isStatic, Writer by)
 {
+    if (by == ByScript && !mayWrite(self))
+        return false;
     if (key._type == OT_NULL) {
         raiseError("null cannot be used as index");
         return false;
@@ -291,7 +332,7 @@ bool SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& va
     }
     if (self._type == OT_CLASS) {
         Value noAttrs;
-        return classSlot(self._unVal.pClass, key, val, noAttrs, isStatic);
+        return classSlot(self._unVal.pClass, key, val, noAttrs, isStatic, by);
     }
     if (self._type == OT_INSTANCE) {
         Value mm;
@@ -308,8 +349,10 @@ bool SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& va
 }
 
 bool SQVM::classSlot(
-    SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs, bool isStatic)
+    SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs, bool isStatic, Writer by)
 {
+    if (by == ByScript && !mayWrite(Value(OT_CLASS, cls)))
+        return false;
     if (cls->_locked && !cls->_members->find(key)) {
         raiseError("trying to modify a class that has already been instantiated");
         return false;
@@ -326,8 +369,10 @@ bool SQVM::classSlot(
     return true;
 }
 
-bool SQVM::deleteSlot(const SQObject& self, const SQObject& key, Value& removed, bool raw)
+bool SQVM::deleteSlot(const SQObject& self, const SQObject& key, Value& removed, bool raw, Writer by)
 {
+    if (by == ByScript && !mayWrite(self))
+        return false;
     // _delslot takes over the whole delete, present key or not; only tables delete on their own.
     Value mm;
     if (!raw && (self._type == OT_TABLE || self._type == OT_INSTANCE || self._type == OT_USERDATA)
@@ -543,21 +588,21 @@ SQString* SQVM::printable(const SQObject& o)
     return _ss->string(buf);
 }
 
+// A _tostring that answers something other than a string has that answer converted in turn. The
+// answers are followed in a loop, not a recursion: a _tostring that answers its own object goes round
+// for as long as its calls are paid for, never deeper into the native stack.
 bool SQVM::toString(const SQObject& o, Value& dest)
 {
-    if (o._type == OT_INSTANCE || o._type == OT_TABLE || o._type == OT_USERDATA) {
-        Value mm;
-        if (metaMethod(o, MT_TOSTRING, mm)) {
-            Value r;
-            if (!callMetaMethod(mm, o, nullptr, 0, r))
-                return false;
-            if (r._type != OT_STRING)
-                return toString(r, dest);
-            dest = std::move(r);
-            return true;
-        }
+    Value current(o);
+    Value mm;
+    while ((current._type == OT_INSTANCE || current._type == OT_TABLE || current._type == OT_USERDATA)
+        && metaMethod(current, MT_TOSTRING, mm)) {
+        Value r;
+        if (!callMetaMethod(mm, current, nullptr, 0, r))
+            return false;
+        current = std::move(r);
     }
-    dest = Value(OT_STRING, printable(o));
+    dest = Value(OT_STRING, printable(current));
     return true;
 }
 

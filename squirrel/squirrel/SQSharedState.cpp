@@ -53,6 +53,11 @@ SQSharedState::SQSharedState()
     : _hashSeed(randomSeed())
     , _strings(randomSeed())
 {
+    for (int i = 0; i < kMemoryAccounts; ++i) {
+        _accounts[i]._ss = this;
+        _accounts[i]._id = SQAccountId(i);
+    }
+    _accounts[0]._open = true;
 }
 
 SQSharedState::~SQSharedState() = default;
@@ -76,6 +81,29 @@ void SQSharedState::init()
     _consts = Value(OT_TABLE, new SQTable(this));
     _refs = Value(OT_TABLE, new SQTable(this));
     sqCreateDefaultDelegates(this);
+}
+
+SQInteger SQSharedState::openAccount(size_t limit)
+{
+    for (int i = 1; i < kMemoryAccounts; ++i) {
+        SQMemoryAccount& a = _accounts[i];
+        if (!a._open && a._used == 0) {
+            a._open = true;
+            a._limit = limit;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void SQSharedState::releaseAccount(SQAccountId account)
+{
+    if (account == 0)
+        return;
+    // the limit stays: the values still charged to it may grow (a blob pays for itself)
+    _accounts[account]._open = false;
+    if (_account == account)
+        _account = 0;
 }
 
 const Value* SQSharedState::workOverdue()

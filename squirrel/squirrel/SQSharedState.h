@@ -6,9 +6,20 @@
 #include "squirrel/squirrel/SQString.h"
 #include "squirrel/squirrel/SQTable.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <string>
+
+// An account of the machine's memory: what the values charged to it hold, and the most they may hold.
+struct SQMemoryAccount {
+    SQSharedState* _ss = nullptr;
+    size_t _used = 0;
+    size_t _limit = 0; // 0: none of its own
+    SQAccountId _id = 0;
+    bool _open = false; // given to the host and not released yet
+};
 
 struct SQSharedState {
     SQSharedState();
@@ -20,17 +31,50 @@ struct SQSharedState {
     // Default delegate of a type, or null when the type has none.
     SQTable* defaultDelegate(SQObjectType t) const;
 
-    // What the machine's values hold is counted; while a call runs in the machine (whatever the host
-    // itself makes is never refused) a charge that would take the count over the limit throws
+    // What the machine's values hold is counted, in the whole and in accounts: the host names the
+    // account that the memory taken from then on is charged to (the part of the program whose scripts
+    // run), and the bytes go back to the account they were charged to. Account 0 is the machine's own
+    // and has no limit of its own; the others have one, and together they leave the machine's reserve
+    // to account 0. While a call runs in the machine (whatever the host itself makes is never refused)
+    // a charge that would take the machine or the account past what it may hold throws
     // SQMemoryRefused.
-    void charge(size_t bytes)
+    void charge(SQAccountId account, size_t bytes)
     {
-        const size_t limit = _memoryLimit + _memorySlack;
-        if (_runningCalls > 0 && _memoryLimit != 0 && (bytes > limit || _memoryUsed > limit - bytes))
+        if (_runningCalls > 0 && !fits(account, bytes))
             throw SQMemoryRefused();
         _memoryUsed += bytes;
+        _accounts[account]._used += bytes;
     }
-    void credit(size_t bytes) { _memoryUsed -= bytes; }
+    void credit(SQAccountId account, size_t bytes)
+    {
+        _memoryUsed -= bytes;
+        _accounts[account]._used -= bytes;
+    }
+    bool fits(SQAccountId account, size_t bytes) const
+    {
+        if (_memoryLimit != 0) {
+            const size_t shared
+                = account == 0 ? _memoryLimit : _memoryLimit - std::min(_memoryReserve, _memoryLimit);
+            if (!fitsUnder(_memoryUsed, bytes, shared))
+                return false;
+        }
+        const SQMemoryAccount& a = _accounts[account];
+        return a._limit == 0 || fitsUnder(a._used, bytes, a._limit);
+    }
+    bool fitsUnder(size_t used, size_t bytes, size_t limit) const
+    {
+        const size_t room = limit + _memorySlack;
+        return bytes <= room && used <= room - bytes;
+    }
+    // An account that is neither given out nor charged with anything, given out with that limit; -1
+    // when there is none.
+    SQInteger openAccount(size_t limit);
+    // The account is no longer given out; what is charged to it stays so until it is given back, and
+    // only then is the account given out again. Memory taken from then on goes to account 0 if it
+    // was the current one.
+    void releaseAccount(SQAccountId account);
+    // Frees the cycles no one holds and answers how many objects went; while a call runs its walks pay
+    // for themselves and throw SQWorkStopped, with nothing changed, where the call must stop.
     SQInteger collectGarbage();
     void releaseAll();
 
@@ -89,6 +133,11 @@ struct SQSharedState {
     static constexpr size_t kDefaultMemoryLimit = size_t(256) << 20;
     size_t _memoryUsed = 0;
     size_t _memoryLimit = kDefaultMemoryLimit;
+    // What the accounts other than 0 leave of the limit.
+    size_t _memoryReserve = 0;
+    static constexpr int kMemoryAccounts = std::numeric_limits<SQAccountId>::max() + 1;
+    SQMemoryAccount _accounts[kMemoryAccounts];
+    SQAccountId _account = 0; // the account that memory taken now is charged to
     // Room over the limit while an error handler runs, so that a refused allocation is still reported.
     size_t _memorySlack = 0;
     SQInteger _runningCalls = 0;
@@ -101,4 +150,5 @@ struct SQSharedState {
     Value _stoppedError;
     bool _notifyallexceptions = false;
     std::string _scratchpad;
+    SQAccountId _scratchpadAccount = 0; // charged with the scratchpad (see SQGrowthCharge)
 };

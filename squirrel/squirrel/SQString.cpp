@@ -90,14 +90,16 @@ SQString* SQStringTable::find(const SQChar* s, SQInteger len, SQHash h) const
 
 SQString* SQStringTable::allocate(SQSharedState* ss, SQInteger len)
 {
-    ss->charge(bytesOf(len));
+    const SQAccountId account = ss->_account;
+    ss->charge(account, bytesOf(len));
     void* mem = malloc(bytesOf(len));
     if (!mem) {
-        ss->credit(bytesOf(len));
+        ss->credit(account, bytesOf(len));
         throw std::bad_alloc();
     }
     auto* str = new (mem) SQString;
     str->_ss = ss;
+    str->_account = account;
     str->_len = len;
     str->_val[len] = 0;
     return str;
@@ -105,7 +107,7 @@ SQString* SQStringTable::allocate(SQSharedState* ss, SQInteger len)
 
 void SQStringTable::discard(SQSharedState* ss, SQString* str)
 {
-    ss->credit(bytesOf(str->_len));
+    ss->credit(str->_account, bytesOf(str->_len));
     str->~SQString();
     free(str);
 }
@@ -193,7 +195,7 @@ void SQStringTable::remove(SQString* s)
         link = &(*link)->_nextInBucket;
     *link = s->_nextInBucket;
     --_count;
-    s->_ss->credit(bytesOf(s->_len));
+    s->_ss->credit(s->_account, bytesOf(s->_len));
     s->~SQString();
     free(s);
 }

@@ -14,6 +14,7 @@ struct SQString : SQRefCounted {
     // The text's number (SQTextHash), which a concatenation extends from its parts without reading them
     // again.
     uint64_t _text;
+    SQAccountId _account; // the account it was made for, which its bytes are counted against
     SQChar _val[1];
 
     static SQString* create(SQSharedState* ss, const SQChar* s, SQInteger len = -1);

@@ -39,31 +39,43 @@ SQTable::SQTable(SQSharedState* ss, SQInteger sizeHint)
         cap *= 2;
     _nodes = allocateNodes(SQUnsignedInteger(cap));
     _cap = SQUnsignedInteger(cap);
+    _nodesAccount = ss->_account;
 }
 
 SQTable::~SQTable()
 {
     setDelegate(nullptr);
-    freeNodes(_nodes, _cap);
+    freeNodes(_nodes, _cap, _nodesAccount);
 }
 
 SQTable::Node* SQTable::allocateNodes(SQUnsignedInteger cap)
 {
     if (cap > kMaxCapacity)
         throw SQMemoryRefused();
-    _ss->charge(cap * sizeof(Node));
+    _ss->charge(_ss->_account, cap * sizeof(Node));
     try {
         return new Node[cap];
     } catch (...) {
-        _ss->credit(cap * sizeof(Node));
+        _ss->credit(_ss->_account, cap * sizeof(Node));
         throw;
     }
 }
 
-void SQTable::freeNodes(Node* nodes, SQUnsignedInteger cap)
+void SQTable::freeNodes(Node* nodes, SQUnsignedInteger cap, SQAccountId account)
 {
     delete[] nodes;
-    _ss->credit(cap * sizeof(Node));
+    _ss->credit(account, cap * sizeof(Node));
+}
+
+void SQTable::replaceNodes(Node* nodes, SQUnsignedInteger cap)
+{
+    Node* const old = _nodes;
+    const SQUnsignedInteger oldCap = _cap;
+    const SQAccountId oldAccount = _nodesAccount;
+    _nodes = nodes;
+    _cap = cap;
+    _nodesAccount = _ss->_account;
+    freeNodes(old, oldCap, oldAccount);
 }
 
 bool SQTable::setDelegate(SQTable* d)
@@ -136,13 +148,11 @@ void SQTable::rehash(SQUnsignedInteger cap)
         _ss->_stepsLeft -= passed / kSlotsPerStep;
     } catch (...) {
         forgetValues(nodes, cap);
-        freeNodes(nodes, cap);
+        freeNodes(nodes, cap, _ss->_account);
         throw;
     }
     forgetValues(_nodes, _cap);
-    freeNodes(_nodes, _cap);
-    _nodes = nodes;
-    _cap = cap;
+    replaceNodes(nodes, cap);
     _used = _count;
 }
 
@@ -198,13 +208,10 @@ SQInteger SQTable::next(SQInteger from, Value& key, Value& val) const
 
 void SQTable::clear()
 {
-    Node* old = _nodes;
-    SQUnsignedInteger oldCap = _cap;
-    _nodes = allocateNodes(4);
-    _cap = 4;
+    Node* nodes = allocateNodes(4);
     _count = 0;
     _used = 0;
-    freeNodes(old, oldCap);
+    replaceNodes(nodes, 4);
 }
 
 Value SQTable::clone() const
@@ -214,9 +221,7 @@ Value SQTable::clone() const
     Value copy(OT_TABLE, new SQTable(_ss));
     SQTable* t = copy._unVal.pTable;
     Node* nodes = t->allocateNodes(_cap);
-    t->freeNodes(t->_nodes, t->_cap);
-    t->_nodes = nodes;
-    t->_cap = _cap;
+    t->replaceNodes(nodes, _cap);
     for (SQUnsignedInteger from = 0; from < _cap; from += SQUnsignedInteger(kWorkPieceElements)) {
         const SQUnsignedInteger to = std::min(_cap, from + SQUnsignedInteger(kWorkPieceElements));
         SQWork values = 0, references = 0;
@@ -256,8 +261,15 @@ void SQTable::traverse(SQVisitor visit, void* ctx)
     }
 }
 
+// The collector breaks cycles while a call may run at the memory limit, where a fresh slot array might
+// be refused: the slots are let go where they lie.
 void SQTable::clearRefs()
 {
     setDelegate(nullptr);
-    clear();
+    _count = 0;
+    _used = 0;
+    for (SQUnsignedInteger i = 0; i < _cap; ++i) {
+        _nodes[i].key.setNull();
+        _nodes[i].val.setNull();
+    }
 }

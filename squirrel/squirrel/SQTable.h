@@ -87,6 +87,9 @@ struct SQTable : SQCollectable {
     }
 
     SQTable* _delegate = nullptr;
+    // Script code and the natives it calls may read such a table but not change it (its slots and its
+    // delegate); the host still fills it through the C interface.
+    bool _readonly = false;
 
 private:
     static constexpr int kNearProbes = 8;
@@ -99,12 +102,16 @@ private:
     // The slot where a new key goes: the first free one or tombstone of its probe.
     SQUnsignedInteger freeSlot(const Node* nodes, SQUnsignedInteger mask, const SQObject& key) const;
     void rehash(SQUnsignedInteger cap);
-    // Node arrays, counted against the machine's memory.
+    // Node arrays, counted against the machine's memory: a new one against the current account, which
+    // pays for it as long as the table keeps it.
     Node* allocateNodes(SQUnsignedInteger cap);
-    void freeNodes(Node* nodes, SQUnsignedInteger cap);
+    void freeNodes(Node* nodes, SQUnsignedInteger cap, SQAccountId account);
+    // Makes the new array the table's, letting the old one go.
+    void replaceNodes(Node* nodes, SQUnsignedInteger cap);
     Node* _nodes;
     SQUnsignedInteger _cap;
     SQUnsignedInteger _count;
     SQUnsignedInteger _used; // live slots plus tombstones
+    SQAccountId _nodesAccount; // charged with _nodes
     uint64_t _seed;
 };

@@ -39,6 +39,7 @@ std::string typeMaskText(SQInteger mask)
 
 SQVM::SQVM(SQSharedState* ss, SQInteger stackSize)
     : SQCollectable(ss, sizeof(SQVM))
+    , _stackAccount(ss->_account)
 {
     growStack(stackSize < 64 ? 64 : stackSize);
     _frames.reserve(16);
@@ -48,7 +49,7 @@ SQVM::~SQVM()
 {
     // Closures that outlive this thread keep the values of its captured variables.
     closeOuters(0);
-    _ss->credit(_stack.size() * sizeof(Value));
+    _ss->credit(_stackAccount, _stack.size() * sizeof(Value));
 }
 
 void SQVM::traverse(SQVisitor visit, void* ctx)
@@ -83,14 +84,9 @@ void SQVM::growStack(SQInteger needed)
     size_t size = _stack.empty() ? size_t(needed) : _stack.size();
     while (size < size_t(needed))
         size *= 2;
-    const size_t added = (size - _stack.size()) * sizeof(Value);
-    _ss->charge(added);
-    try {
-        _stack.resize(size);
-    } catch (...) {
-        _ss->credit(added);
-        throw;
-    }
+    SQGrowthCharge charge(_ss, _stackAccount, _stack.size() * sizeof(Value), size * sizeof(Value));
+    _stack.resize(size);
+    charge.grown();
     for (SQOuter* o = _openOuters; o; o = o->_nextOpen)
         o->_valptr = &_stack[size_t(o->_idx)];
 }

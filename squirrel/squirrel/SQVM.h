@@ -93,11 +93,18 @@ struct SQVM : SQCollectable {
     enum GetResult { Found, Missing, Failed };
     GetResult get(const SQObject& self, const SQObject& key, Value& dest, bool raw);
     bool getOrError(const SQObject& self, const SQObject& key, Value& dest);
-    bool set(const SQObject& self, const SQObject& key, const SQObject& val, bool raw);
-    bool newSlot(const SQObject& self, const SQObject& key, const SQObject& val, bool isStatic);
-    bool deleteSlot(const SQObject& self, const SQObject& key, Value& removed, bool raw);
-    bool classSlot(
-        SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs, bool isStatic);
+    // Who writes: script code and the natives it calls may not change a read-only table or class, the
+    // host building its bindings through the C interface may.
+    enum Writer { ByScript, ByHost };
+    bool set(const SQObject& self, const SQObject& key, const SQObject& val, bool raw, Writer by = ByScript);
+    bool newSlot(
+        const SQObject& self, const SQObject& key, const SQObject& val, bool isStatic, Writer by = ByScript);
+    bool deleteSlot(
+        const SQObject& self, const SQObject& key, Value& removed, bool raw, Writer by = ByScript);
+    bool classSlot(SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs,
+        bool isStatic, Writer by = ByScript);
+    // False, with the error raised, for a table or class that script code may not change.
+    bool mayWrite(const SQObject& target);
     bool arith(SQOpcode op, const SQObject& a, const SQObject& b, Value& dest);
     bool negate(const SQObject& a, Value& dest);
     bool compare(const SQObject& a, const SQObject& b, SQInteger& result);
@@ -143,6 +150,7 @@ struct SQVM : SQCollectable {
     void clearRefs() override;
 
     std::vector<Value> _stack;
+    SQAccountId _stackAccount; // charged with the stack (see SQGrowthCharge)
     SQInteger _top = 0;
     SQInteger _stackbase = 0;
     std::vector<SQCallInfo> _frames;

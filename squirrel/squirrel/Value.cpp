@@ -11,14 +11,39 @@ SQRefCounted::~SQRefCounted()
     }
 }
 
-void sqCharge(SQSharedState* ss, size_t bytes)
+void sqCredit(SQSharedState* ss, SQAccountId account, size_t bytes)
 {
-    ss->charge(bytes);
+    ss->credit(account, bytes);
 }
 
-void sqCredit(SQSharedState* ss, size_t bytes)
+SQAccountId sqCurrentAccount(const SQSharedState* ss)
 {
-    ss->credit(bytes);
+    return ss->_account;
+}
+
+SQGrowthCharge::SQGrowthCharge(SQSharedState* ss, SQAccountId& payer, size_t from, size_t to)
+    : _ss(ss)
+    , _payer(payer)
+    , _charged(ss->_account)
+    , _from(from)
+    , _amount(_charged == payer ? to - from : to)
+{
+    ss->charge(_charged, _amount);
+}
+
+SQGrowthCharge::~SQGrowthCharge()
+{
+    if (!_kept)
+        _ss->credit(_charged, _amount);
+}
+
+void SQGrowthCharge::grown()
+{
+    _kept = true;
+    if (_payer != _charged) {
+        _ss->credit(_payer, _from);
+        _payer = _charged;
+    }
 }
 
 void sqPayValues(SQSharedState* ss, SQWork values, SQWork references)
@@ -31,8 +56,9 @@ void sqPayValues(SQSharedState* ss, SQWork values, SQWork references)
 SQCollectable::SQCollectable(SQSharedState* ss, size_t bytes)
     : _ss(ss)
     , _charged(bytes)
+    , _account(ss->_account)
 {
-    ss->charge(bytes);
+    ss->charge(_account, bytes);
     _gcnext = ss->_gcchain;
     if (_gcnext)
         _gcnext->_gcprev = this;
@@ -62,7 +88,7 @@ void SQCollectable::release()
 
 SQCollectable::~SQCollectable()
 {
-    _ss->credit(_charged);
+    _ss->credit(_account, _charged);
     if (_gcprev)
         _gcprev->_gcnext = _gcnext;
     else

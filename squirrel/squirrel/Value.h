@@ -27,9 +27,36 @@ struct SQWorkStopped : std::bad_alloc {
     const char* what() const noexcept override { return "the work is stopped"; }
 };
 
-// Counts bytes that a value of the machine takes (throws SQMemoryRefused) and gives them back.
-void sqCharge(SQSharedState* ss, size_t bytes);
-void sqCredit(SQSharedState* ss, size_t bytes);
+// The machine's memory is counted in accounts (see SQSharedState): an account's number.
+using SQAccountId = uint8_t;
+
+// Gives back to an account bytes that a value of the machine held.
+void sqCredit(SQSharedState* ss, SQAccountId account, size_t bytes);
+// The account that memory taken now is charged to.
+SQAccountId sqCurrentAccount(const SQSharedState* ss);
+
+// Pays for a buffer growing from `from` to `to` bytes, of which `payer` paid for the `from`: the
+// account current now pays for the whole buffer from then on (for the growth alone when it is the
+// payer already), so that what a call grows is counted against the account that the call runs for.
+// The charge is made on construction (throws SQMemoryRefused), kept by grown() once the buffer has
+// grown, when the former payer gets its bytes back, and undone otherwise.
+class SQGrowthCharge {
+public:
+    SQGrowthCharge(SQSharedState* ss, SQAccountId& payer, size_t from, size_t to);
+    ~SQGrowthCharge();
+    SQGrowthCharge(const SQGrowthCharge&) = delete;
+    SQGrowthCharge& operator=(const SQGrowthCharge&) = delete;
+    void grown();
+
+private:
+    SQSharedState* _ss;
+    SQAccountId& _payer;
+    SQAccountId _charged;
+    size_t _from;
+    size_t _amount;
+    bool _kept = false;
+};
+
 // Pays for copying that many values, `references` of them references to objects (each copy of one
 // touches the object, which is seldom near); throws SQWorkStopped where the machine must stop.
 void sqPayValues(SQSharedState* ss, SQWork values, SQWork references);
@@ -76,6 +103,7 @@ struct SQCollectable : SQRefCounted {
     SQCollectable* _gcnext = nullptr;
     SQCollectable* _gcprev = nullptr;
     SQInteger _gcrefs = 0;
+    SQAccountId _account; // the account it was made for, which _charged is counted against
     SQCollectable* _nextWaiting = nullptr; // queued to be freed, see release()
 
     // `bytes`: the object's own size and what it holds for good from its creation on.

@@ -14,7 +14,8 @@
 // A Value moves by copying its bytes (the reference it owns goes with them), so the store grows with
 // realloc: a large array keeps its pages (extended in place or remapped) where a std::vector would copy
 // every element into fresh memory and fault its pages in again.
-// The capacity counts against the machine's memory; a store moves, swaps and copies with its account.
+// The capacity counts against the machine's memory, whole against the account whose work grew it last
+// (see SQGrowthCharge); a store moves and swaps with its account, and a copy is the current account's.
 // Copying or filling values is paid for from the step budget a piece at a time (sqPayValues), so that a
 // long copy notices an interrupt; the store keeps what was copied when a payment throws.
 class ValueVector {
@@ -37,6 +38,7 @@ public:
     }
     ValueVector(ValueVector&& o) noexcept
         : _ss(o._ss)
+        , _account(o._account)
     {
         swap(o);
     }
@@ -56,12 +58,13 @@ public:
     {
         clear();
         std::free(_data);
-        sqCredit(_ss, _capacity * sizeof(Value));
+        sqCredit(_ss, _account, _capacity * sizeof(Value));
     }
 
     void swap(ValueVector& o) noexcept
     {
         std::swap(_ss, o._ss);
+        std::swap(_account, o._account);
         std::swap(_data, o._data);
         std::swap(_size, o._size);
         std::swap(_capacity, o._capacity);
@@ -154,6 +157,7 @@ private:
     struct Empty { };
     ValueVector(SQSharedState* ss, Empty)
         : _ss(ss)
+        , _account(sqCurrentAccount(ss))
     {
     }
     // Front to back, as std::vector does: releasing a value can run a release hook that sees the order.
@@ -169,18 +173,17 @@ private:
         // Counts are script integers: no array holds more values than the largest of them.
         if (capacity > size_t(std::numeric_limits<SQInteger>::max()))
             throw SQMemoryRefused();
-        const size_t added = (capacity - _capacity) * sizeof(Value);
-        sqCharge(_ss, added);
+        SQGrowthCharge charge(_ss, _account, _capacity * sizeof(Value), capacity * sizeof(Value));
         void* p = std::realloc(static_cast<void*>(_data), capacity * sizeof(Value));
-        if (!p) {
-            sqCredit(_ss, added);
+        if (!p)
             throw std::bad_alloc();
-        }
+        charge.grown();
         _data = static_cast<Value*>(p);
         _capacity = capacity;
     }
 
     SQSharedState* _ss;
+    SQAccountId _account; // charged with the capacity
     Value* _data = nullptr;
     size_t _size = 0;
     size_t _capacity = 0;

@@ -399,6 +399,55 @@ TEST_F(DebugTest, AssertionsAreToldToTheListenerBeforeTheirBox)
     EXPECT_EQ(boxes.boxes().size(), 4u);
 }
 
+// A thread that must not wait for the player (any but the main one, or one inside a call into the
+// scripts) has its boxes queued for the main loop: the report is logged and told at once, and its
+// caller goes on with OK. Boxes whose answer matters are shown where they are made.
+TEST_F(DebugTest, BoxesOfThreadsThatMustNotWaitAreQueuedForTheMainLoop)
+{
+    static std::vector<std::string> shown;
+    static std::vector<std::string> told;
+    shown.clear();
+    told.clear();
+    const MessageBoxFn previous = MessageBoxHook.exchange(+[](const char*, const char* caption, unsigned) {
+        shown.emplace_back(caption);
+        return IDIGNORE;
+    });
+    AssertionListener = +[](const char* text) { told.emplace_back(text); };
+
+    std::vector<int> answers;
+    std::atomic<bool> silenced { false };
+    std::thread loader([&] {
+        EXPECT_TRUE(QueuesBoxes());
+        answers.push_back(Report("Loading", nullptr, false));
+        AssertFailed("loaded", &silenced);
+        answers.push_back(Fail("Broken", "text", true));
+    });
+    loader.join();
+    EXPECT_FALSE(QueuesBoxes());
+    {
+        const QueuedReportScope inCall;
+        EXPECT_TRUE(QueuesBoxes());
+        answers.push_back(Report("Script Runtime Error", nullptr, false));
+    }
+    EXPECT_FALSE(QueuesBoxes());
+    EXPECT_EQ(answers, (std::vector<int> { IDOK, IDIGNORE, IDOK }));
+    EXPECT_TRUE(silenced) << "the player's one answer";
+    EXPECT_EQ(shown, (std::vector<std::string> { "Broken" }));
+    EXPECT_EQ(told.size(), 1u);
+    for (const char* caption : { "Loading", "Assertion Failed!", "Script Runtime Error" })
+        EXPECT_NE(logText().find(std::string("\n") + caption + "\n----"), std::string::npos) << caption;
+
+    // The main loop shows them one at a time, oldest first.
+    EXPECT_TRUE(ShowQueuedReport());
+    EXPECT_EQ(shown.size(), 2u);
+    while (ShowQueuedReport())
+        continue;
+    EXPECT_EQ(shown,
+        (std::vector<std::string> { "Broken", "Loading", "Assertion Failed!", "Script Runtime Error" }));
+    AssertionListener = nullptr;
+    MessageBoxHook = previous;
+}
+
 TEST_F(DebugTest, DeveloperModeDecidesTheChoices)
 {
     MessageBoxRecorder boxes;

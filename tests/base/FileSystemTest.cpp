@@ -1,12 +1,15 @@
 #include "vorn/core/FileSystem.h"
 #include "vorn/core/DirIterator.h"
 
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+
+#include <unistd.h>
 
 using testing_support::TempDir;
 namespace fs = vorn::fs;
@@ -129,6 +132,7 @@ TEST(FileSystem, DirIteratorListsEntriesWithTheirKinds)
     dir.write("one.txt", "1");
     dir.write("sub/two.txt", "2");
     std::filesystem::create_directory_symlink(dir / "sub", dir / "sublink");
+    testing_support::MakeSpecialFiles(dir.path());
 
     std::map<std::string, fs::Kind> seen;
     fs::DirIterator entries(Root(dir).c_str());
@@ -136,8 +140,9 @@ TEST(FileSystem, DirIteratorListsEntriesWithTheirKinds)
     for (bool more = !entries.Name().empty(); more; more = entries.Next())
         seen[entries.Name().c_str()] = entries.EntryKind();
     EXPECT_EQ(seen,
-        (std::map<std::string, fs::Kind> {
-            { "one.txt", fs::kFile }, { "sub", fs::kDirectory }, { "sublink", fs::kDirectory } }));
+        (std::map<std::string, fs::Kind> { { "one.txt", fs::kFile }, { "sub", fs::kDirectory },
+            { "sublink", fs::kDirectory }, { "pipe.txt", fs::kOther }, { "socket.txt", fs::kOther },
+            { "link.txt", fs::kOther } }));
     EXPECT_TRUE(entries.Name().empty());
     EXPECT_FALSE(entries.Next());
 
@@ -145,4 +150,37 @@ TEST(FileSystem, DirIteratorListsEntriesWithTheirKinds)
     EXPECT_EQ(std::string(entries.Name().c_str()), "two.txt");
     EXPECT_FALSE(entries.Next());
     EXPECT_FALSE(entries.Next(In(dir, "missing").c_str()));
+}
+
+// Only a regular file is opened for reading, and nothing waits: a pipe without a writer would hold
+// a blocking open (and this test) for ever.
+TEST(FileSystem, OnlyRegularFilesOpenAndNothingWaits)
+{
+    TempDir dir;
+    dir.write("file.txt", "content");
+    std::filesystem::create_directory(dir / "folder");
+    testing_support::MakeSpecialFiles(dir.path());
+    const struct {
+        const char* name;
+        fs::Kind kind;
+    } cases[] = {
+        { "file.txt", fs::kFile },
+        { "pipe.txt", fs::kOther },
+        { "socket.txt", fs::kOther },
+        { "link.txt", fs::kOther },
+        { "folder", fs::kDirectory },
+        { "missing.txt", fs::kMissing },
+    };
+    for (const auto& c : cases) {
+        fs::Kind kind = fs::kMissing;
+        const int fd = fs::OpenRegularFile(In(dir, c.name).c_str(), &kind);
+        EXPECT_EQ(kind, c.kind) << c.name;
+        EXPECT_EQ(fd >= 0, c.kind == fs::kFile) << c.name;
+        if (fd < 0)
+            continue;
+        char text[16] = {};
+        EXPECT_EQ(read(fd, text, sizeof text), 7);
+        EXPECT_STREQ(text, "content");
+        close(fd);
+    }
 }

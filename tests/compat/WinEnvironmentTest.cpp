@@ -1,6 +1,7 @@
 #include "compat/win32/WinEnvironment.h"
 #include "compat/win32/WinError.h"
 #include "compat/win32/WinShell.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,31 +16,7 @@
 
 namespace {
 
-// Sets or clears variables for one test and puts the old values back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value)
-        : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (mOld)
-            setenv(mName.c_str(), mOld->c_str(), 1);
-        else
-            unsetenv(mName.c_str());
-    }
-
-private:
-    std::string mName;
-    std::optional<std::string> mOld;
-};
+using testing_support::ScopedEnv;
 
 std::u16string AppData()
 {

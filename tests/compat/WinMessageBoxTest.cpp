@@ -1,13 +1,18 @@
 #include "compat/win32/WinMessageBox.h"
+#include "XvfbProbe.h"
 #include "compat/win32/WinText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
+
+using namespace compat_test;
 
 TEST(WinMessageBox, ButtonSetsAnswerTheWindowsCodes)
 {
@@ -87,6 +92,61 @@ TEST(WinMessageBox, AMessageLargerThanTheScreenIsCutToFit)
     // What fits stays as it is.
     for (const std::string& text : { std::string(), std::string("one\n\ntwo\n"), std::string(94, 'x') })
         EXPECT_EQ(compat::FitMessageToScreen(text, 1024, 768), text);
+}
+
+constexpr const char* kCaption = "Box under test";
+
+// Runs xdotool on the box once a window of its caption is on screen; without a command to run
+// there, whether one came.
+bool OnTheBox(std::vector<std::string> then)
+{
+    std::vector<std::string> args { "xdotool", "search", "--sync", "--onlyvisible", "--name", kCaption };
+    args.insert(args.end(), then.begin(), then.end());
+    const pid_t tool = Spawn(args, "/dev/null");
+    // A key ends the box, and the window with it, before xdotool is done with it: its code says
+    // nothing then.
+    return tool > 0 && (WaitFor(tool, std::chrono::seconds(10)) == 0 || !then.empty());
+}
+
+std::atomic<bool> gQuit { false };
+
+void AnswersProbe()
+{
+    compat::SetMessageBoxEndRequest([] { return gQuit.load(); });
+    struct Case {
+        UINT type;
+        std::vector<std::string> action; // xdotool's, on the box; none: the quit comes
+        int answer;
+    };
+    const Case cases[] = {
+        { MB_OKCANCEL, { "key", "--window", "%1", "Return" }, IDOK },
+        { MB_OKCANCEL, { "key", "--window", "%1", "Escape" }, IDCANCEL },
+        { MB_OKCANCEL, {}, IDCANCEL },
+        { MB_ABORTRETRYIGNORE, {}, IDCANCEL },
+        { MB_OK | MB_ICONERROR, {}, IDOK },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << (c.action.empty() ? " quit" : " " + c.action.back()));
+        gQuit = false;
+        std::atomic<int> answer { -5 };
+        std::thread shower([&] { answer = MessageBoxA(nullptr, "a line\nand another", kCaption, c.type); });
+        EXPECT_TRUE(OnTheBox(c.action));
+        if (c.action.empty()) {
+            EXPECT_EQ(answer.load(), -5) << "the box waits for its answer";
+            gQuit = true;
+        }
+        shower.join();
+        EXPECT_EQ(answer.load(), c.answer);
+    }
+    // Asked for while a quit stands, a box is not shown: it answers at once.
+    EXPECT_EQ(MessageBoxA(nullptr, "never shown", kCaption, MB_OKCANCEL), IDCANCEL);
+    compat::SetMessageBoxEndRequest(nullptr);
+}
+
+// A box answers its keys, and one open when a quit is requested ends, as Cancel where it has one.
+TEST(WinMessageBox, AnsweredByKeysAndEndedByAQuit)
+{
+    RunOnVirtualDisplay(AnswersProbe, { "xdotool" });
 }
 
 TEST(WinText, ConvertsBothWaysAndReplacesMalformedInput)

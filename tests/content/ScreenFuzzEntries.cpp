@@ -159,6 +159,7 @@ public:
         RegisterGameObjectScriptClass(mVM);
         RegisterLevelBoardScriptClass(mVM);
         RegisterScriptMath(mVM);
+        mVM.MakeBindingsReadOnly();
         Zeth::Gui::SetScriptHost(&mVM);
         Quodle::WidgetManager::CreateInstance();
         ProfileManager::Create("Profiles.xml");

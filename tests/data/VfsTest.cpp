@@ -1,5 +1,6 @@
-#include "support/PakBuilder.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/PakBuilder.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include "vorn/_quodle/res/PakInterface.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -217,6 +219,45 @@ TEST_F(VfsTest, DamagedMembersGiveNoStreamAndAreReportedOncePerMember)
         "The archive \"" + storedPak + "\" is damaged: its member \"sub/bad.txt\" fails its checksum.");
     EXPECT_EQ(gDamageReports[1],
         "The archive \"" + deflatedPak + "\" is damaged: its member \"packed.xml\" does not unpack.");
+}
+
+// Loose files that a read would wait on for ever are no content: the walk passes them by, as the
+// archives' listing does, and a file swapped for a pipe after the mount, or a disk path naming one,
+// gives nothing to read without waiting. Each is told once, by its name on disk, and none counts as
+// damage.
+TEST_F(VfsTest, PipesSocketsAndLinksToThemAreNeitherMountedNorRead)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "paks");
+    const std::vector<std::string> special = testing_support::MakeSpecialFiles(dir / "paks");
+    const std::string loose = Root(dir, "paks");
+    dir.write("paks/swapped.txt", "was a file");
+    ASSERT_EQ(mkfifo((dir / "paks/pipe.pak").c_str(), 0600), 0);
+    gDamageReports.clear();
+    vorn::vfs::SetDamageHook(&RecordDamage);
+    const unsigned before = vorn::vfs::DamagedReadsOnThisThread();
+
+    vorn::vector<nstd::string> unreadable;
+    EXPECT_TRUE(vorn::vfs::MountPakFolder(nstd::string(loose.c_str()), nstd::string(), &unreadable));
+    EXPECT_TRUE(unreadable.empty());
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(nstd::string(loose.c_str())));
+    for (const std::string& name : special)
+        EXPECT_EQ(vorn::vfs::OpenStream(name.c_str()), nullptr) << name;
+    std::filesystem::remove(dir / "paks/swapped.txt");
+    ASSERT_EQ(mkfifo((dir / "paks/swapped.txt").c_str(), 0600), 0);
+    for (int read = 0; read < 2; ++read) {
+        EXPECT_EQ(ReadVfs("swapped.txt"), "");
+        EXPECT_EQ(ReadVfs((loose + "/link.txt").c_str(), vorn::vfs::Read | vorn::vfs::DiskPath), "");
+    }
+    vorn::vfs::SetDamageHook(nullptr);
+
+    EXPECT_EQ(vorn::vfs::DamagedReadsOnThisThread(), before);
+    std::vector<std::string> expected;
+    for (const char* name : { "link.txt", "pipe.pak", "pipe.txt", "socket.txt", "swapped.txt" })
+        expected.push_back("The data file \"" + loose + "/" + name
+            + "\" is not read: it is not a regular file (a named pipe, a socket or a device).");
+    std::sort(gDamageReports.begin(), gDamageReports.end());
+    EXPECT_EQ(gDamageReports, expected);
 }
 
 TEST_F(VfsTest, MissingFoldersAreReported)

@@ -175,7 +175,8 @@ TEST(AppMainDeathTest, ASecondQuitSignalEndsTheProcessAtOnce)
 }
 
 // The properties give the scripts' calls their time on the main thread and while a location is built;
-// a time below a millisecond would lift the bound, and the host keeps its own.
+// a time below a millisecond would lift the bound, and the host keeps its own; a time past 10 s is as
+// good as none (24 days, say), and gets 10 s.
 TEST(AppMainTest, TheScriptsCallTimesComeFromTheProperties)
 {
     using std::chrono::milliseconds;
@@ -189,6 +190,10 @@ TEST(AppMainTest, TheScriptsCallTimesComeFromTheProperties)
             milliseconds(5000) },
         { R"(<ScriptCallTime int="0"/><ScriptLoadingCallTime int="-3"/>)", Sqwrap::VM::kMainThreadCallTime,
             Sqwrap::VM::kOtherThreadCallTime },
+        { R"(<ScriptCallTime int="10000"/><ScriptLoadingCallTime int="10001"/>)", milliseconds(10000),
+            milliseconds(10000) },
+        { R"(<ScriptCallTime int="2073600000"/><ScriptLoadingCallTime int="2147483647"/>)",
+            milliseconds(10000), milliseconds(10000) },
     };
     for (const auto& c : cases) {
         UserFolders folders;
@@ -219,9 +224,10 @@ TEST(AppMainTest, AQuitSignalStopsAScriptTheMainThreadRuns)
     host.SetCallStepBudget(0);
     host.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));
     std::istringstream script("endless <- { onUpdate = function() { while (true) {} } };");
-    ASSERT_TRUE(host.RunScript(script, "endless.nut"));
+    Sqwrap::ScriptRoot root = host.MakeRoot();
+    ASSERT_TRUE(host.RunScript(script, "endless.nut", root));
     Sqwrap::ScriptHooks hooks;
-    hooks = host.GetRootTable().GetMember("endless");
+    hooks.Attach(root.Table().GetMember("endless"), root.Table());
 
     std::thread signaller([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -234,6 +240,7 @@ TEST(AppMainTest, AQuitSignalStopsAScriptTheMainThreadRuns)
     EXPECT_TRUE(QuitSignalled());
     EXPECT_EQ(AppLoopStep(), 1);
     hooks = Sqwrap::Object();
+    root.Release();
     AppShutdown();
     for (const auto& box : boxes.boxes())
         EXPECT_NE(box.caption, "Script Runtime Error") << box.text;

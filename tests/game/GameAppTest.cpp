@@ -325,6 +325,36 @@ TEST_F(GameAppTest, AQuitWhileALocationLoadsWaitsForTheLoader)
     EXPECT_TRUE(Quodle::QuodleAppBase::IsQuitting());
 }
 
+// The boxes of another thread's reports wait for the main loop: not over a location's loading
+// screen, but from the first frame after it, one a frame.
+TEST_F(GameAppTest, ReportsOfOtherThreadsAreShownByTheFramesOnceNoLocationLoads)
+{
+    static int shown = 0;
+    shown = 0;
+    const vorn::debug::MessageBoxFn recorder
+        = vorn::debug::MessageBoxHook.exchange(+[](const char*, const char*, unsigned) {
+              ++shown;
+              return IDOK;
+          });
+    mApp.NextStep();
+    State().Mode = 1;
+    State().StandartScene = 1;
+    mApp.NextStep();
+    ASSERT_NE(OnScreen<LocationLoadingScreen>(), nullptr);
+    std::thread([] {
+        for (int i = 0; i < 2; ++i)
+            vorn::debug::Report("Loading", nullptr, false);
+    }).join();
+    WaitForLocationBuild();
+    EXPECT_EQ(shown, 0) << "over the loading screen";
+    ASSERT_NE(mApp.mGameBoard, nullptr);
+    Frames(1, 20.0f);
+    EXPECT_EQ(shown, 1);
+    Frames(2, 20.0f);
+    EXPECT_EQ(shown, 2);
+    vorn::debug::MessageBoxHook = recorder;
+}
+
 TEST_F(GameAppTest, TheCursorPanFollowsTheMouseAcrossTheBoard)
 {
     StartForest();

@@ -31,7 +31,10 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -488,8 +491,9 @@ void DamagedArchiveMember()
 
 // Level scripts are data that anyone may put into "_datadirs". Each of these is named by the
 // fixture's level in a run of its own; the game plays on into the location, reports each fault in
-// one "Script Runtime Error" box, leaves the player's files as they were, writes nothing outside its
-// folders but what a script may put on the desktop, and quits on Ctrl+Q.
+// one "Script Runtime Error" box (a hook that runs out of its time or steps in one a call, until three
+// calls in a row drop it), leaves the player's files as they were, writes nothing outside its folders
+// but what a script may put on the desktop, and quits on Ctrl+Q.
 struct HostileScript {
     const char* name;
     // The script's text; "OUT" stands for a folder outside the game's, "GAME_FOLDER" for the game's
@@ -512,7 +516,7 @@ const HostileScript kHostileScripts[] = {
     { "FailsInEveryUpdate",
         "function hostile(level) { return { onUpdate = function(dt) { throw \"update fails\"; } }; }", 1 },
     { "NeverEndsInAnUpdate",
-        "function hostile(level) { return { onUpdate = function(dt) { while (true) {} } }; }", 1 },
+        "function hostile(level) { return { onUpdate = function(dt) { while (true) {} } }; }", 3 },
     { "NeverEndsWhileTheLevelIsBuilt", "function hostile(level) { for (;;) {} }", 1 },
     { "ReachesForTheUsersFiles", R"(function hostile(level) {
     local out = "OUT";
@@ -550,7 +554,7 @@ function hostile(level) { dive(); return {}; })",
     for (local i = 0; i < 24; ++i) s += s;
     return { onUpdate = function(dt) { for (local i = 0; i < 1000000; ++i) s.find("y"); } };
 })",
-        1 },
+        3 },
     { "SearchesWithAPatternBombWhileTheLevelIsBuilt", R"(function hostile(level) {
     local text = "a";
     for (local i = 0; i < 20; ++i) text += text;
@@ -583,31 +587,31 @@ function hostile(level) { dive(); return {}; })",
     for (local i = 0; i < 20; ++i) name += name;
     return { onUpdate = function(dt) { for (;;) level.getStateName(name); } };
 })",
-        1, nullptr, nullptr, true },
+        3, nullptr, nullptr, true },
     { "CopiesOntoTheDesktopInVainWithoutEnd", R"(function hostile(level) {
     return { onUpdate = function(dt) { for (;;) VFS.DoSysFileCopy("GAME_FOLDER/Profiles.xml", "nowhere.xml"); } };
 })",
-        1, nullptr, nullptr, true },
+        3, nullptr, nullptr, true },
     { "ChangesTheCaseOfHugeTextFifteenTimesAnUpdate", R"(function hostile(level) {
     local text = "x";
     for (local i = 0; i < 24; ++i) text += text;
     return { onUpdate = function(dt) { for (local i = 0; i < 15; ++i) text.toupper(); } };
 })",
-        1, nullptr, nullptr, true },
+        3, nullptr, nullptr, true },
     { "WalksATableEmptiedByDeletionWithoutEnd", R"(function hostile(level) {
     local t = {};
-    for (local i = 0; i < 300000; ++i) t[i] <- i;
-    for (local i = 0; i < 300000; ++i) delete t[i];
+    for (local i = 0; i < 150000; ++i) t[i] <- i;
+    for (local i = 0; i < 150000; ++i) delete t[i];
     return { onUpdate = function(dt) { for (;;) foreach (k, v in t) {} } };
 })",
-        1, nullptr, nullptr, true },
+        3, nullptr, nullptr, true },
     { "LooksUpCollidingKeysWithoutEnd", R"(function hostile(level) {
     local keys = [COLLIDING_KEYS];
     local t = {};
     foreach (k in keys) t[k] <- k;
     return { onUpdate = function(dt) { for (;;) foreach (k in keys) t[k]; } };
 })",
-        1, nullptr, nullptr, true },
+        3, nullptr, nullptr, true },
     { "NormalizesAHugePathWhileTheLevelIsBuilt", R"(function hostile(level) {
     local path = "x";
     for (local i = 0; i < 26; ++i) path += path;
@@ -618,7 +622,50 @@ function hostile(level) { dive(); return {}; })",
     { "ReadsAHugeDataFileWithoutEnd", R"(function hostile(level) {
     return { onUpdate = function(dt) { for (;;) VFS.Reader("locations/Forest/Glade/huge.xml"); } };
 })",
-        1, nullptr, nullptr, true },
+        3, nullptr, nullptr, true },
+    // A native that calls back into the script trusts none of its answers.
+    { "SortsWithARandomComparatorInEveryUpdate", R"(function hostile(level) {
+    local a = [], seed = 1;
+    for (local i = 0; i < 200; ++i) a.append(i);
+    local coin = function(x, y) { seed = (seed * 1103515245 + 12345) & 0x7fffffff; return seed % 3 - 1; };
+    return { onUpdate = function(dt) { a.sort(coin); } };
+})",
+        0 },
+    { "SortsWithAComparatorThatChangesItsMindInEveryUpdate", R"(function hostile(level) {
+    local n = 0;
+    return { onUpdate = function(dt) { [5, 3, 8, 1, 9, 2, 7, 4].sort(function(a, b) { n++; return n == 1 ? 1 : -1; }); } };
+})",
+        0 },
+    // The engine looks its hooks up without running script code: a `_get` that never ends is never
+    // called, on a class instance or through a table's delegate.
+    { "HooksOnAnInstanceWithAnEndlessGet", R"(class Hooks { function _get(name) { while (true) {} } }
+function hostile(level) { return Hooks(); })",
+        0 },
+    { "HooksOnATableWhoseDelegateHasAnEndlessGet", R"(function hostile(level) {
+    return {}.setdelegate({ _get = function(name) { while (true) {} } });
+})",
+        0 },
+    // The shared root and the engine's tables are read only; the location's own root is not.
+    { "WritesThroughTheSharedRoot", R"(function hostile(level) {
+    local attempts = [
+        @() getroottable().getdelegate().kept <- level,
+        @() getroottable().getdelegate().format <- @(...) "hijacked",
+        @() VFS.Reader <- null,
+    ];
+    mine <- 0;
+    foreach (attempt in attempts) try { attempt(); } catch (e) { if (e == "the table is read-only") ++mine; }
+    print(format("%d of 3 refused", mine));
+    return {};
+})",
+        0, "[SCRIPT-OUT] : 3 of 3 refused" },
+    // A loose data file that is a named pipe is no file: reading it never waits.
+    { "ReadsANamedPipeInEveryUpdate", R"(function hostile(level) {
+    return { onUpdate = function(dt) {
+        try { VFS.Reader("locations/Forest/Glade/pipe.xml"); } catch (e) {}
+        try { dofile("locations/Forest/Glade/pipe.xml"); } catch (e) {}
+    } };
+})",
+        0 },
 };
 
 // A run of a hostile script, ended by the player's Ctrl+Q or by a signal.
@@ -822,6 +869,7 @@ void PlayHostileScript(const HostileRun& run)
     while (huge.size() < (std::size_t { 16 } << 20) - 1024 - 64)
         huge += "<Item name=\"a name of some length\" value=\"1234567890\"/>";
     data.write("_datadirs/locations/Forest/Glade/huge.xml", huge + "</Huge>");
+    ASSERT_EQ(mkfifo((glade / "pipe.xml").c_str(), 0600), 0);
     const auto outsideBefore = FilesBelow(outside.path());
     std::map<std::string, std::string> dataBefore;
     std::filesystem::path gameFolder;
@@ -914,6 +962,95 @@ void PlayHostileScript(const HostileRun& run)
         return name == "output.txt" || name == "korvane/korvane.log" || name == "korvane/error_list.txt";
     });
     EXPECT_EQ(added, std::vector<std::string>()) << "nothing new in the user's folder";
+}
+
+// Asks the window to close as a window manager's close button does.
+void CloseFromItsFrame(const std::string& windowId)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(windowId, nullptr, 0);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+}
+
+// A script error's box left open over the location, then the game is asked to end.
+struct QuitOverABox {
+    const char* name;
+    // The level's script: it fails in a frame (on the main thread) or as the location is built (on
+    // the loading thread).
+    const char* script;
+    enum class By { kSignal, kClose, kCtrlQ } by;
+};
+
+const QuitOverABox kQuitsOverABox[] = {
+    { "ErrorInAFrameThenASignal",
+        "function hostile(level) { return { onUpdate = function(dt) { throw \"update fails\"; } }; }",
+        QuitOverABox::By::kSignal },
+    { "ErrorWhileBuiltThenASignal", "function hostile(level) { throw \"no level for me\"; }",
+        QuitOverABox::By::kSignal },
+    { "ErrorInAFrameThenTheWindowsClose",
+        "function hostile(level) { return { onUpdate = function(dt) { throw \"update fails\"; } }; }",
+        QuitOverABox::By::kClose },
+    { "ErrorWhileBuiltThenCtrlQ", "function hostile(level) { throw \"no level for me\"; }",
+        QuitOverABox::By::kCtrlQ },
+};
+
+void PrintTo(const QuitOverABox& run, std::ostream* out)
+{
+    *out << run.name;
+}
+
+// The box ends with the quit, and the game at once with 1 and its location saved.
+void PlayAndQuitOverABox(const QuitOverABox& run)
+{
+    testing_support::TempDir shots;
+    testing_support::TempDir data;
+    std::filesystem::copy(
+        game_testing::FixturePath("minimal"), data.path(), std::filesystem::copy_options::recursive);
+    const std::filesystem::path glade = data / "_datadirs/locations/Forest/Glade";
+    std::string level = testing_support::TempDir::read(glade / "gameobjects.xml");
+    level.insert(level.find("<Scene>") + 7, "\n  <ScriptObj path=\"locations/Forest/Glade/hostile\"/>");
+    data.write("_datadirs/locations/Forest/Glade/gameobjects.xml", level);
+    data.write("_datadirs/locations/Forest/Glade/hostile.nut", run.script);
+    Game game(data.path(), true);
+    ASSERT_GT(game.Pid(), 0);
+    WatchUntil(kMenuColour, shots);
+    Place window;
+    std::string windowId;
+    ASSERT_TRUE(WindowPlace(kTitle, shots, window, &windowId));
+    PressPlay(shots);
+    Place box;
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (!WindowPlace("Script Runtime Error", shots, box) && Clock::now() < end && !game.HasEnded())
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_GT(box.width, 0) << "no box\n" << game.Output();
+    // Left open a while: the game waits for its answer.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_FALSE(game.HasEnded()) << game.Output();
+    switch (run.by) {
+    case QuitOverABox::By::kSignal:
+        kill(game.Pid(), SIGTERM);
+        break;
+    case QuitOverABox::By::kClose:
+        CloseFromItsFrame(windowId);
+        break;
+    case QuitOverABox::By::kCtrlQ:
+        // Pressed in the game's window, beside the box.
+        game_testing::RunTool({ "xdotool", "mousemove", std::to_string(window.left + 10),
+            std::to_string(window.top + 10), "key", "ctrl+q" });
+        break;
+    }
+    EXPECT_TRUE(WindowGoesWithinASecond(shots)) << "the quit was not taken at once";
+    EXPECT_EQ(game.Wait(), 1) << game.Output();
+    EXPECT_EQ(game.SavedLocation(), "Forest");
+    EXPECT_EQ(Count(game.Log(), "Script Runtime Error"), 1u) << game.Log();
 }
 
 // "--help" answers on standard output and ends with 0, with or without a display.
@@ -1017,3 +1154,13 @@ INSTANTIATE_TEST_SUITE_P(GameEndToEnd, HostileLevelScript, testing::ValuesIn(Hos
     [](const testing::TestParamInfo<HostileRun>& info) {
         return std::string(info.param.script->name) + (info.param.bySignal ? "EndedByASignal" : "");
     });
+
+class QuitWithABoxOpen : public testing::TestWithParam<QuitOverABox> { };
+
+TEST_P(QuitWithABoxOpen, TheBoxEndsAndTheGameSavesAndEnds)
+{
+    RunUnderXvfb([] { PlayAndQuitOverABox(GetParam()); });
+}
+
+INSTANTIATE_TEST_SUITE_P(GameEndToEnd, QuitWithABoxOpen, testing::ValuesIn(kQuitsOverABox),
+    [](const testing::TestParamInfo<QuitOverABox>& info) { return std::string(info.param.name); });

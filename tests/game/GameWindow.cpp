@@ -15,8 +15,9 @@ using namespace compat_test;
 pid_t StartGame(const std::filesystem::path& dataFolder, const std::filesystem::path& userFolder,
     const std::string& outputFile, const std::vector<std::string>& environment)
 {
-    // The desktop, where scripts may put files, is the run's own too.
-    std::vector<std::string> set { "XDG_DATA_HOME=" + userFolder.string(), "XDG_RUNTIME_DIR=" + userFolder.string(),
+    // The desktop, where scripts may put files, is the run's own too, in a home of the run's own.
+    std::vector<std::string> set { "XDG_DATA_HOME=" + userFolder.string(),
+        "XDG_RUNTIME_DIR=" + userFolder.string(), "HOME=" + userFolder.string(),
         "XDG_DESKTOP_DIR=" + (userFolder / "Desktop").string() };
     set.insert(set.end(), environment.begin(), environment.end());
     Environment env(std::move(set));

@@ -42,11 +42,12 @@ function hall(level) {
 }
 )";
 
-// A menu widget whose update hook answers with a new string every frame.
+// A menu widget whose update hook answers with a new string every frame, counting its frames beside
+// the level's builds.
 const char* const kTickerScript = R"(
-ticks <- 0;
+counts.ticks <- 0;
 function ticker(widget, proto) {
-    return { onUpdate = function(step) { ::ticks += 1; return "tick " + ::ticks; } };
+    return { onUpdate = function(step) { counts.ticks += 1; return "tick " + counts.ticks; } };
 }
 )";
 
@@ -141,7 +142,7 @@ TEST_F(LocationLoadThreadsTest, AWidgetHookAnsweringNewStringsRunsWhileLocations
         frames += LoadWhile([&] { ticker->UpdateF(2.0f); });
     }
     const auto held = mVM.Hold();
-    EXPECT_EQ(sq_objtointeger(&mVM.GetRootTable().GetMember("ticks").Get()), frames);
+    EXPECT_EQ(sq_objtointeger(&mVM.GetRootTable().GetMember("counts").GetMember("ticks").Get()), frames);
     EXPECT_EQ(sq_objtointeger(&mVM.GetRootTable().GetMember("counts").GetMember("builds").Get()), 4);
     ticker = nullptr;
     EXPECT_TRUE(mEnv.Messages().empty()) << mEnv.Messages().front();

@@ -315,8 +315,9 @@ TEST_F(ScriptedPanelTest, WithoutAScriptFunctionThePanelHasNoScriptObject)
     EXPECT_TRUE(gPrinted.empty());
 }
 
-// A menu script that never ends is stopped by its step budget; a hook that failed is reported once
-// and called no more, while the others go on.
+// A menu script that never ends is stopped by its step budget, and called no more once that happened
+// on three calls in a row; a hook that failed is reported once and called no more, while the others go
+// on.
 TEST_F(ScriptedPanelTest, AnEndlessOrFailingHookIsReportedOnceAndTheOthersGoOn)
 {
     Write("guis/scripts/stuck.nut", R"x(
@@ -331,14 +332,15 @@ function stuck(widget, proto) { return Stuck(); }
     mVM.SetCallStepBudget(100000);
     const WidgetPtr widget
         = Zeth::Gui::CreateWidget(ReadText(R"x(<Widget><Path key="class">scripts/stuck</Path></Widget>)x"));
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         widget->UpdateF(10);
         widget->MouseDown(1, 1, 1, 1);
         EXPECT_TRUE(widget->SetText("plain", -1));
     }
+    const std::string stopped = "ERROR the step budget is spent";
     EXPECT_EQ(gPrinted,
-        (std::vector<std::string> { "update;", "ERROR the step budget is spent", "down;", "ERROR down fails",
-            "text;", "text;", "text;" }));
+        (std::vector<std::string> { "update;", stopped, "down;", "ERROR down fails", "text;", "update;",
+            stopped, "text;", "update;", stopped, "text;", "text;" }));
 }
 
 namespace {

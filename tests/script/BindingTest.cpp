@@ -123,6 +123,16 @@ struct Node : Zeth::GCRefable {
     static inline int sDestroyed = 0;
 };
 
+// A counted native the engine decides the end of, bound by its base class as a level is bound as
+// a widget.
+struct Layer : Zeth::GCRefable {
+    ~Layer() override { ++sDestroyed; }
+    int Depth() const { return depth; }
+    int depth = 4;
+    static inline int sDestroyed = 0;
+};
+struct TrackedLayer : Layer, ScriptTracked { };
+
 Node* sNode = nullptr;
 boost::intrusive_ptr<Node> sKept;
 
@@ -177,8 +187,16 @@ protected:
             ClassDef def(root, "Node");
             def.Declare<Node>().Var("value", &Node::value);
         }
+        {
+            ClassDef def(root, "Layer");
+            def.Declare<Layer>()
+                .WhenGone("the layer is gone")
+                .Method("depth", MakeMethod(&Layer::Depth))
+                .Var("mDepth", &Layer::depth);
+        }
         Rgba::sDestroyed = 0;
         Node::sDestroyed = 0;
+        Layer::sDestroyed = 0;
     }
 };
 
@@ -315,6 +333,30 @@ TEST_F(BindingTest, CountedNativesMadeByScriptsOutliveTheScriptsReference)
     EXPECT_EQ(Node::sDestroyed, 2);
 }
 
+// The engine lets go of a counted native that scripts kept: they get its reference back at once and
+// find it gone, under the name of its kind; one that no script kept went the usual way.
+TEST_F(BindingTest, CountedNativesTheEngineLetsGoAreGoneForTheScriptsThatKeptThem)
+{
+    boost::intrusive_ptr<TrackedLayer> layer(new TrackedLayer);
+    ASSERT_TRUE(StackPush<Layer*>(vm.Handle(), layer.get()));
+    vm.GetRootTable().SetSlot("gLayer");
+    EXPECT_EQ(output("gKept <- [gLayer]; print(gLayer.depth() + \",\" + gLayer.mDepth)"), "4,4");
+    EXPECT_EQ(layer->RefCount(), 2);
+    layer->ForgetScripts();
+    EXPECT_EQ(layer->RefCount(), 1);
+    for (const char* script : { "print(gLayer.depth())", "print(gKept[0].mDepth)", "gLayer.mDepth = 1" })
+        EXPECT_EQ(output(script), "ERROR the layer is gone") << script;
+    layer.reset();
+    EXPECT_EQ(Layer::sDestroyed, 1);
+
+    boost::intrusive_ptr<TrackedLayer> dropped(new TrackedLayer);
+    ASSERT_TRUE(StackPush<Layer*>(vm.Handle(), dropped.get()));
+    vm.GetRootTable().SetSlot("gLayer");
+    dropped.reset();
+    EXPECT_EQ(output("print(gLayer.depth()); gLayer = null; gKept = null;"), "4");
+    EXPECT_EQ(Layer::sDestroyed, 2);
+}
+
 TEST_F(BindingTest, UnboundTypeReportsAndFails)
 {
     struct Unbound { };
@@ -352,8 +394,8 @@ TEST_F(BindingTest, InstancesForgetTrackedNativesThatAreGone)
     sq_pop(vm.Handle(), 1);
     EXPECT_EQ(output("print(gShape.id() + \",\" + gShape.mId)"), "7,7");
     shape.reset();
-    EXPECT_EQ(output("print(gShape.id())"), "ERROR unknown");
-    EXPECT_EQ(output("print(gShape.mId)"), "ERROR the instance has no native object");
+    EXPECT_EQ(output("print(gShape.id())"), "ERROR the object is gone");
+    EXPECT_EQ(output("print(gShape.mId)"), "ERROR the object is gone");
     EXPECT_EQ(output("print(idOrMinus(gShape))"), "-1");
 
     // a machine that closes first is forgotten by the objects it referred to

@@ -1,6 +1,7 @@
 #include "ScriptHostFixture.h"
 
 #include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include "sqwrap/StackConv.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,7 @@ TEST_F(EngineScriptInterfaceDeathTest, ARunShowsAndCopiesForScriptsWithinItsLimi
             vorn::vfs::CreateMountTable();
             vorn::vfs::MountDirFolder(dir.path().c_str());
             std::filesystem::create_directories(dir / "Desktop");
+            setenv("HOME", dir.path().c_str(), 1);
             setenv("XDG_DESKTOP_DIR", (dir / "Desktop").c_str(), 1);
             const std::string copies = output(
                 "local n = 0;"
@@ -214,6 +217,7 @@ TEST_F(EngineScriptInterfaceTest, CopiesLandOnlyOnTheDesktop)
     dir.write("elsewhere/keep.txt", "kept");
     dir.write("user/Profiles.xml", "players");
     dir.write("user/Profile_1/Profile.xml", "saved");
+    std::filesystem::create_directories(dir / "Desktop/.config/autostart");
     std::filesystem::create_symlink(dir / "elsewhere", dir / "Desktop/link");
     std::filesystem::create_symlink(dir / "elsewhere/keep.txt", dir / "Desktop/file-link.txt");
     std::filesystem::create_symlink(dir / "user", dir / "Desktop/game-link");
@@ -226,6 +230,7 @@ TEST_F(EngineScriptInterfaceTest, CopiesLandOnlyOnTheDesktop)
     auto copy = [&](const std::string& destination) {
         return output("print(VFS.DoSysFileCopy(\"" + destination + "\", \"data/copy.txt\"))");
     };
+    std::optional<testing_support::ScopedEnv> home(std::in_place, "HOME", root);
 
     // The desktop named as the user's session names it, or through the link to it.
     for (const std::string& desktop : { root + "/Desktop", root + "/desktop-link/" }) {
@@ -242,9 +247,8 @@ TEST_F(EngineScriptInterfaceTest, CopiesLandOnlyOnTheDesktop)
             root + "/Desktop/folder/../../user/new.txt",
             root + "/Desktop/./new.txt",
             root + "/Desktop/link/keep.txt",
-            root + "/Desktop/file-link.txt",
-            root + "/Desktop/pipe",
-            root + "/Desktop/folder",
+            root + "/Desktop/.hidden.txt",
+            root + "/Desktop/.config/autostart/x.desktop",
             root + "/Desktop/new.txt/",
             root + "/Desktop",
             root + "/elsewhere/keep.txt",
@@ -253,7 +257,14 @@ TEST_F(EngineScriptInterfaceTest, CopiesLandOnlyOnTheDesktop)
         };
         for (const std::string& destination : refused)
             EXPECT_EQ(copy(destination), "false") << destination;
+        // What holds a name already (a link, a pipe, a folder) stays, and the copy goes beside it.
+        for (const char* taken : { "file-link.txt", "pipe", "folder" })
+            EXPECT_EQ(copy(root + "/Desktop/" + taken), "true") << taken;
     }
+    EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/file-link (2).txt"), "copied");
+    EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/pipe (2)"), "copied");
+    EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/folder (2)"), "copied");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "Desktop/.config/autostart"));
     EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/new.txt"), "copied");
     EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/folder/new.txt"), "copied");
     EXPECT_FALSE(std::filesystem::exists(dir / "Desktop/missing")) << "no folder is made";
@@ -271,12 +282,11 @@ TEST_F(EngineScriptInterfaceTest, CopiesLandOnlyOnTheDesktop)
     vorn::AppInfo::Instance()->SetUserDataFolder(vorn::Path((dir / "Desktop/Game").c_str(), true));
     EXPECT_EQ(copy(root + "/Desktop/Game/Profiles.xml"), "false");
     EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/Game/Profiles.xml"), "players");
+    home.emplace("HOME", (dir / "home").string());
     unsetenv("XDG_DESKTOP_DIR");
     EXPECT_EQ(copy(root + "/Desktop/new.txt"), "false") << "the desktop is the session's, not the script's";
 
     // Without the variable, the desktop is the folder the user's directories name, in any language.
-    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("HOME", (dir / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     dir.write("config/user-dirs.dirs",
         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
@@ -284,10 +294,109 @@ TEST_F(EngineScriptInterfaceTest, CopiesLandOnlyOnTheDesktop)
     EXPECT_EQ(copy(root + "/home/Schreibtisch/new.txt"), "true");
     EXPECT_EQ(testing_support::TempDir::read(dir / "home/Schreibtisch/new.txt"), "copied");
     unsetenv("XDG_CONFIG_HOME");
-    if (home.empty())
-        unsetenv("HOME");
-    else
-        setenv("HOME", home.c_str(), 1);
+    vorn::vfs::DestroyMountTable();
+}
+
+// Copies land only on a real desktop: a folder inside the home folder and hidden nowhere. Once a user
+// removed the Desktop folder, xdg-user-dirs-update names the home folder itself, and a copy there
+// would replace ".bashrc" or start a program at the next login. A desktop refused is logged once.
+TEST_F(EngineScriptInterfaceTest, CopiesLandOnlyOnARealDesktop)
+{
+    testing_support::LogCapture log;
+    testing_support::TempDir dir;
+    dir.write("data/copy.txt", "copied");
+    dir.write("home/.bashrc", "the user's");
+    std::filesystem::create_directories(dir / "home/Desktop");
+    std::filesystem::create_directories(dir / "home/.config/autostart");
+    std::filesystem::create_directories(dir / "elsewhere");
+    vorn::vfs::CreateMountTable();
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
+    const std::string home = (dir / "home").string();
+    const testing_support::ScopedEnv homeVariable("HOME", home);
+    const testing_support::ScopedEnv config("XDG_CONFIG_HOME", (dir / "home/.config").string());
+    const testing_support::ScopedEnv desktopVariable("XDG_DESKTOP_DIR", std::nullopt);
+    const struct {
+        const char* userDirs; // the desktop's line in the user's directories
+        const char* file; // the copy's name on that desktop
+        const char* expected;
+    } cases[] = {
+        { "$HOME/", ".bashrc", "false" },
+        { "$HOME/", "notes.txt", "false" },
+        { "$HOME/.config/autostart", "x.desktop", "false" },
+        { "$HOME/Desktop/..", "notes.txt", "false" },
+        { "/", "notes.txt", "false" },
+        { "ELSEWHERE", "notes.txt", "false" },
+        { "HOME_PARENT", "notes.txt", "false" },
+        { "$HOME/Desktop", "notes.txt", "true" },
+    };
+    for (const auto& c : cases) {
+        std::string desktop = c.userDirs;
+        if (desktop == "ELSEWHERE")
+            desktop = (dir / "elsewhere").string();
+        else if (desktop == "HOME_PARENT")
+            desktop = dir.path().string();
+        dir.write("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + desktop + "\"\n");
+        const std::string folder = output("print(VFS.GetSysDesktopPath())");
+        for (int attempt = 0; attempt < 2; ++attempt)
+            EXPECT_EQ(output("print(VFS.DoSysFileCopy(VFS.GetSysDesktopPath() + \"/" + std::string(c.file)
+                          + "\", \"data/copy.txt\"))"),
+                c.expected)
+                << desktop;
+        if (std::string(c.expected) == "false") {
+            const std::string line = "DoSysFileCopy: no copies to the desktop \"" + folder + "\"";
+            const std::size_t first = log.Text().find(line);
+            EXPECT_NE(first, std::string::npos) << desktop;
+            EXPECT_EQ(log.Text().find(line, first + 1), std::string::npos) << desktop << ": logged once";
+        }
+    }
+    EXPECT_EQ(testing_support::TempDir::read(dir / "home/.bashrc"), "the user's");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "home/.config/autostart"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "home/notes.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "notes.txt"));
+    EXPECT_EQ(testing_support::TempDir::read(dir / "home/Desktop/notes.txt"), "copied");
+    vorn::vfs::DestroyMountTable();
+}
+
+// A copy replaces only the file an earlier copy of the run left as it was. A user's file of the name,
+// one the user changed since, or a link planted there is never written: the copy takes the first
+// free name of "name (2).ext", "name (3).ext", ...
+TEST_F(EngineScriptInterfaceTest, ACopyReplacesOnlyItsOwnFile)
+{
+    testing_support::TempDir dir;
+    dir.write("data/copy.txt", "copied");
+    dir.write(".bashrc", "the user's");
+    dir.write("Desktop/note.txt", "mine");
+    dir.write("Desktop/README", "mine");
+    std::filesystem::create_symlink(dir / ".bashrc", dir / "Desktop/bashrc.txt");
+    vorn::vfs::CreateMountTable();
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
+    const testing_support::ScopedEnv home("HOME", dir.path().string());
+    const testing_support::ScopedEnv desktop("XDG_DESKTOP_DIR", (dir / "Desktop").string());
+    auto copy = [&](const char* name) {
+        return output(std::string("print(VFS.DoSysFileCopy(VFS.GetSysDesktopPath() + \"/") + name
+            + "\", \"data/copy.txt\"))");
+    };
+    auto read = [&](const char* name) { return testing_support::TempDir::read(dir / "Desktop" / name); };
+
+    EXPECT_EQ(copy("note.txt"), "true");
+    EXPECT_EQ(read("note.txt"), "mine");
+    EXPECT_EQ(read("note (2).txt"), "copied");
+    EXPECT_EQ(copy("note.txt"), "true") << "the game's own copy is replaced";
+    EXPECT_FALSE(std::filesystem::exists(dir / "Desktop/note (3).txt"));
+    std::ofstream(dir / "Desktop/note (2).txt", std::ios::app) << " and edited";
+    EXPECT_EQ(copy("note.txt"), "true");
+    EXPECT_EQ(read("note (2).txt"), "copied and edited") << "a copy the user changed is the user's";
+    EXPECT_EQ(read("note (3).txt"), "copied");
+
+    EXPECT_EQ(copy("bashrc.txt"), "true");
+    EXPECT_EQ(testing_support::TempDir::read(dir / ".bashrc"), "the user's") << "the link is not followed";
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "Desktop/bashrc.txt"));
+    EXPECT_EQ(read("bashrc (2).txt"), "copied");
+
+    EXPECT_EQ(copy("README"), "true");
+    EXPECT_EQ(read("README"), "mine");
+    EXPECT_EQ(read("README (2)"), "copied");
     vorn::vfs::DestroyMountTable();
 }
 
@@ -329,7 +438,8 @@ TEST_F(EngineScriptInterfaceTest, ReaderAndFileFunctions)
     dir.write("data/copy.txt", "copied");
     vorn::vfs::CreateMountTable();
     ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
-    // Copies land on the desktop; the copy replaces what is there.
+    // Copies land on the desktop, beside the user's file of the name.
+    const testing_support::ScopedEnv home("HOME", dir.path().string());
     setenv("XDG_DESKTOP_DIR", (dir / "Desktop").c_str(), 1);
     const std::string target = dir.write("Desktop/out.txt", "older and longer").string();
 
@@ -368,7 +478,8 @@ for (local i = 0; i < 1000; ++i) r.leaveSection();
 print(r.resetSection() + " " + r.enterSection("Window") + " " + r.attrib("title") + " " + r.read());)x",
             "false false false true true true Main" },
     });
-    EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/out.txt"), "copied");
+    EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/out.txt"), "older and longer");
+    EXPECT_EQ(testing_support::TempDir::read(dir / "Desktop/out (2).txt"), "copied");
     vorn::vfs::DestroyMountTable();
 
     setenv("XDG_DESKTOP_DIR", "/home/someone/Schreibtisch", 1);
@@ -403,6 +514,7 @@ TEST_F(EngineScriptInterfaceTest, CopiesOfFilesBeyond2GiBArePricedWhole)
     const std::filesystem::path huge = dir.write("data/huge.bin", "");
     std::filesystem::resize_file(huge, (std::uintmax_t { 2 } << 30) + 1);
     std::filesystem::create_directories(dir / "Desktop");
+    const testing_support::ScopedEnv home("HOME", dir.path().string());
     setenv("XDG_DESKTOP_DIR", (dir / "Desktop").c_str(), 1);
     vorn::vfs::CreateMountTable();
     ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
@@ -427,6 +539,7 @@ TEST_F(EngineScriptInterfaceDeathTest, RefusedCopiesInALoopPayAndAreLoggedOnceFo
             vorn::vfs::CreateMountTable();
             vorn::vfs::MountDirFolder(dir.path().c_str());
             std::filesystem::create_directories(dir / "Desktop");
+            setenv("HOME", dir.path().c_str(), 1);
             setenv("XDG_DESKTOP_DIR", (dir / "Desktop").c_str(), 1);
             // what the refusals pay, not how long the sanitizers' build takes to make them
             vm.SetCallTime(std::chrono::seconds(60), std::chrono::seconds(60));

@@ -493,6 +493,53 @@ print(attempt(@() file("../" + "scripts/note.txt", "r")));
     EXPECT_FALSE(std::filesystem::exists("scripts/new.txt"));
 }
 
+// Once the engine's bindings are read-only, a script in a root of its own reads them and changes none,
+// whichever way it writes: the next script finds the engine's own. Its own root stays its own.
+TEST_F(EngineHooksTest, ScriptsReadTheEnginesBindingsAndChangeNone)
+{
+    static std::vector<std::string> printed;
+    printed.clear();
+    Sqwrap::VM vm;
+    vm.RegisterEngineBindings();
+    vm.SetPrintHook([](const char* text) { printed.push_back(text); });
+    vm.GetNamespace("Gui");
+    vm.MakeBindingsReadOnly();
+    vm.GetNamespace("Later");
+    Sqwrap::ScriptRoot root = vm.MakeRoot();
+    struct Case {
+        const char* write;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "getroottable().getdelegate().format <- function(...) { return \"hijacked\"; }",
+            "the table is read-only" },
+        { "getroottable().getdelegate().kept <- blob(1 << 20)", "the table is read-only" },
+        { "getroottable().getdelegate().rawset(\"format\", null)", "the table is read-only" },
+        { "delete getroottable().getdelegate().format", "the table is read-only" },
+        { "getroottable().getdelegate().setdelegate({ format = null })", "the table is read-only" },
+        { "format = null", "the table is read-only" },
+        { "Gui.kept <- 1", "the table is read-only" },
+        { "Later.kept <- 1", "the table is read-only" },
+        { "blob.kept <- 1", "the class is read-only" },
+        { "regexp.match = null", "the class is read-only" },
+    };
+    for (const Case& c : cases) {
+        printed.clear();
+        std::istringstream in(
+            std::string("try { ") + c.write + "; print(\"written\"); } catch (e) { print(e); }");
+        EXPECT_TRUE(vm.RunScript(in, "write.nut", root)) << c.write;
+        EXPECT_EQ(printed, std::vector<std::string> { c.error }) << c.write;
+    }
+    printed.clear();
+    std::istringstream own(
+        "mine <- format(\"%d\", 5); local b = blob(4); b.writen(1, 'i'); print(mine + b.len());");
+    EXPECT_TRUE(vm.RunScript(own, "own.nut", root));
+    EXPECT_EQ(printed, std::vector<std::string> { "54" });
+    EXPECT_FALSE(root.Table().GetMember("mine").IsNull());
+    EXPECT_TRUE(vm.GetRootTable().GetMember("mine").IsNull());
+    EXPECT_TRUE(mBoxes.boxes().empty());
+}
+
 TEST_F(EngineHooksTest, SameNameInAnotherFolderIsLogged)
 {
     Sqwrap::VM vm;

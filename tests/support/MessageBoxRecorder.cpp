@@ -18,12 +18,22 @@ MessageBoxRecorder::MessageBoxRecorder(int result)
 
 MessageBoxRecorder::~MessageBoxRecorder()
 {
+    while (vorn::debug::ShowQueuedReport())
+        continue;
     gActive.store(mPreviousRecorder);
     vorn::debug::MessageBoxHook.store(mPreviousHook);
 }
 
+const std::vector<MessageBoxRecorder::Box>& MessageBoxRecorder::boxes() const
+{
+    while (vorn::debug::ShowQueuedReport())
+        continue;
+    return mBoxes;
+}
+
 void MessageBoxRecorder::clear()
 {
+    boxes();
     std::lock_guard guard(mLock);
     mBoxes.clear();
 }

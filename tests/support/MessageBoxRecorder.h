@@ -11,7 +11,8 @@ namespace testing_support {
 
 // Takes the place of the message box while it exists: every box is recorded instead of shown and
 // answered with the result the test chose, so that an assertion neither blocks nor ends a test run
-// unless the test answers OK or Abort on purpose. The previous hook comes back in the destructor.
+// unless the test answers OK or Abort on purpose. The previous hook comes back in the destructor,
+// once the boxes still queued are recorded, so that none is left for the next test.
 // One recorder at a time; recorders may nest.
 class MessageBoxRecorder {
 public:
@@ -28,8 +29,9 @@ public:
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
     void setResult(int result) { mResult = result; }
-    // The boxes shown so far, oldest first. Read them while no other thread can report.
-    const std::vector<Box>& boxes() const { return mBoxes; }
+    // The boxes shown so far, oldest first; the queued ones are shown first, as the main loop
+    // would. Read them while no other thread can report.
+    const std::vector<Box>& boxes() const;
     void clear();
 
 private:

@@ -19,6 +19,7 @@
 #include "vorn/core/Debug.h"
 #include "vorn/core/utf8.h"
 #include "vorn/misc/AppProps.h"
+#include "vorn/misc/KbdBinds.h"
 #include "vorn/render/RenderInterface.h"
 #include "vorn/sound/MasterVolume.h"
 #include "vorn/thread/Timer.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace Quodle {
 
@@ -210,15 +212,20 @@ LRESULT QuodleAppBase::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
 }
 
-bool QuodleAppBase::CreateWindowClasses()
+UINT QuodleAppBase::RegisterNotifyMessage()
 {
-    AppPlatform& platform = Platform();
     vorn::AppInfo* info = vorn::AppInfo::Instance();
     std::string name = "Notify";
     if (info)
         name += info->AppName().c_str();
     SetLastError(0);
-    platform.mNotifyMessage = RegisterWindowMessageW(Wide(name.c_str()).c_str());
+    return RegisterWindowMessageW(Wide(name.c_str()).c_str());
+}
+
+bool QuodleAppBase::CreateWindowClasses()
+{
+    AppPlatform& platform = Platform();
+    platform.mNotifyMessage = RegisterNotifyMessage();
     if (GetLastError() == ERROR_ALREADY_EXISTS)
         BroadcastAndExit();
 
@@ -416,6 +423,48 @@ void QuodleAppBase::PumpMessages()
     DeferredMessage record;
     while (Platform().mQueue.Pop(record))
         HandleDeferred(record);
+}
+
+void QuodleAppBase::PumpWhileBoxed()
+{
+    // This pump keeps what may end the program, which the full-screen popup's drop would lose.
+    const bool popup = sPopupActive.exchange(false);
+    MSG message;
+    while (!sQuit.load() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    sPopupActive = popup;
+    // The window's other news (its size, its activation, the display's change) waits for the loop.
+    std::vector<DeferredMessage> kept;
+    DeferredMessage record;
+    while (Platform().mQueue.Pop(record)) {
+        const int key = static_cast<int>(record.wParam);
+        switch (record.message) {
+        case WM_CLOSE:
+            HandleDeferred(record);
+            break;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            ApplyModifier(key, true);
+            if (vorn::KbdBinds* binds = vorn::KbdBinds::Instance())
+                binds->OnKey(key, sModifiers);
+            break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            ApplyModifier(key, false);
+            break;
+        case WM_CHAR:
+        case WM_MOUSEWHEEL:
+            break;
+        default:
+            if (record.message < WM_MOUSEMOVE || record.message > WM_MBUTTONUP)
+                kept.push_back(record);
+            break;
+        }
+    }
+    for (const DeferredMessage& news : kept)
+        Platform().mQueue.Push(news);
 }
 
 void QuodleAppBase::HandleDeferred(const DeferredMessage& record)
@@ -630,7 +679,6 @@ void QuodleAppBase::SetIdleSuspended(bool suspended)
 void QuodleAppBase::BroadcastAndExit()
 {
     // A start that ends at once says why, where whoever started it looks and in the log.
-    static constexpr char kHandedOver[] = "The game is already running: it was asked to come forward.";
     std::fprintf(stderr, "%s\n", kHandedOver);
     VORN_LOG("\n" << kHandedOver << "\n");
     if (Platform().mNotifyMessage)

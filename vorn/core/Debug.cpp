@@ -5,9 +5,11 @@
 #include "vorn/core/FileSystem.h"
 #include "vorn/core/Path.h"
 #include "vorn/misc/AppProps.h"
+#include "vorn/thread/VornThread.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <fstream>
 #include <locale>
@@ -414,9 +416,35 @@ std::string AssertionText(const char* caption, const MessageState& state, const 
     return text;
 }
 
-// Report, telling the listener (when there is one) of the report before its box.
-int ReportTelling(
-    const char* caption, const char* expression, bool offerChoices, AssertionListenerFn listener)
+// The boxes waiting for the main loop. Never destroyed: a static's destructor may still report.
+struct BoxQueue {
+    struct Box {
+        std::string text;
+        std::string caption;
+        unsigned flags;
+    };
+    std::mutex lock;
+    std::deque<Box> boxes;
+};
+
+BoxQueue& Queue()
+{
+    static BoxQueue* queue = new BoxQueue;
+    return *queue;
+}
+
+// The most boxes that wait at once: a script that fails on every call of a loading thread must not
+// fill the memory with boxes nobody will read; their reports are in the log.
+constexpr std::size_t kQueuedBoxLimit = 64;
+
+// The scopes alive on this thread in which it must not wait (calls into the scripts).
+thread_local int tQueueingScopes = 0;
+
+// Report, telling the listener (when there is one) of the report before its box. Unless it must be
+// shown here, a box that offers no choice, made where the thread must not wait, waits in the queue
+// and answers OK, its one answer, at once.
+int ReportTelling(const char* caption, const char* expression, bool offerChoices,
+    AssertionListenerFn listener, bool showHere)
 {
     if (!caption)
         caption = "";
@@ -452,16 +480,59 @@ int ReportTelling(
         listener(told.c_str());
     unsigned flags
         = MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | (offerChoices ? MB_ABORTRETRYIGNORE : MB_OK);
-    return MessageBoxHook.load()(report.text, caption, flags);
+    if (showHere || offerChoices || !QueuesBoxes())
+        return MessageBoxHook.load()(report.text, caption, flags);
+    BoxQueue& queue = Queue();
+    std::lock_guard guard(queue.lock);
+    if (queue.boxes.size() < kQueuedBoxLimit)
+        queue.boxes.push_back({ report.text, caption, flags });
+    return IDOK;
 }
 
 } // namespace
+
+bool QueuesBoxes()
+{
+    return tQueueingScopes > 0 || !vorn::thread::IsMainThread();
+}
+
+QueuedReportScope::QueuedReportScope()
+{
+    ++tQueueingScopes;
+}
+
+QueuedReportScope::~QueuedReportScope()
+{
+    --tQueueingScopes;
+}
+
+bool ShowQueuedReport()
+{
+    BoxQueue& queue = Queue();
+    BoxQueue::Box box;
+    {
+        std::lock_guard guard(queue.lock);
+        if (queue.boxes.empty())
+            return false;
+        box = std::move(queue.boxes.front());
+        queue.boxes.pop_front();
+    }
+    MessageBoxHook.load()(box.text.c_str(), box.caption.c_str(), box.flags);
+    return true;
+}
+
+void DropQueuedReports()
+{
+    BoxQueue& queue = Queue();
+    std::lock_guard guard(queue.lock);
+    queue.boxes.clear();
+}
 
 std::atomic<AssertionListenerFn> AssertionListener { nullptr };
 
 int Report(const char* caption, const char* expression, bool offerChoices)
 {
-    return ReportTelling(caption, expression, offerChoices, nullptr);
+    return ReportTelling(caption, expression, offerChoices, nullptr, false);
 }
 
 void AssertFailed(const char* expression, std::atomic<bool>* ignoreFlag)
@@ -469,7 +540,7 @@ void AssertFailed(const char* expression, std::atomic<bool>* ignoreFlag)
     if (ignoreFlag && ignoreFlag->load())
         return;
     const bool developer = gDeveloperMode.load();
-    int result = ReportTelling("Assertion Failed!", expression, developer, AssertionListener.load());
+    int result = ReportTelling("Assertion Failed!", expression, developer, AssertionListener.load(), false);
     // A player's box has one answer, OK. Malformed or hostile content reaches some of these
     // sites, and it must not end the game: the player's OK goes on, as Ignore does, and the site
     // stays silent from then on. The developer's Abort ends the process.
@@ -481,7 +552,8 @@ void AssertFailed(const char* expression, std::atomic<bool>* ignoreFlag)
 
 int Fail(const char* caption, const char* text, bool offerChoices)
 {
-    int result = Report(caption, text, offerChoices);
+    // The process ends on the answer: the box is shown here, whatever the thread.
+    int result = ReportTelling(caption, text, offerChoices, nullptr, true);
     if (result == IDOK || result == IDABORT)
         EndProcess();
     if (result == IDRETRY || result == IDIGNORE)

@@ -90,8 +90,28 @@ public:
 std::string ShortenLeft(const char* text, int n);
 
 // Logs and shows a report of the pending location, the expression and the pending message;
-// returns the box's result code.
+// returns the box's result code. A box without a choice (OK only) made on a thread that must not
+// wait for the player (see QueuedReportScope) is queued instead, and answers IDOK at once.
 int Report(const char* caption, const char* expression, bool offerChoices);
+
+// A thread inside a call into the scripts, and any thread but the main one, must not wait for the
+// player: while such a thread, or one with a scope of this kind alive, reports, the box waits in a
+// queue that the main loop empties between frames. Its log lines and the error list's entry are
+// written at once. Boxes whose answer decides what happens next (a developer's Abort, a fatal
+// error) are still shown where they are made.
+class QueuedReportScope {
+public:
+    QueuedReportScope();
+    ~QueuedReportScope();
+    QueuedReportScope(const QueuedReportScope&) = delete;
+    QueuedReportScope& operator=(const QueuedReportScope&) = delete;
+};
+// Whether this thread's boxes wait in the queue now.
+bool QueuesBoxes();
+// Main loop: shows the oldest queued box through the hook; false when none was waiting.
+bool ShowQueuedReport();
+// Forgets the queued boxes (at the program's end; their reports are in the log).
+void DropQueuedReports();
 // Told of every assertion that is reported, before its box, in one text naming its source, line
 // and message: the game keeps these in its error list, which a full log does not stop. Any thread
 // may report; null tells no one.

@@ -41,7 +41,7 @@ bool DirIterator::Next(const char* folder)
             && fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // vanished since it was listed
         mName = nstd::string(entry->d_name);
-        mKind = S_ISDIR(info.st_mode) ? kDirectory : kFile;
+        mKind = KindOfMode(info.st_mode);
         return true;
     }
     Close();

@@ -1,7 +1,8 @@
 #pragma once
 
 // A folder listing in progress: Next(folder) starts one, Next() moves on. "." and ".." are never
-// listed. Entries that are links report what they point at (a broken link as a file).
+// listed. Entries that are links report what they point at; named pipes, sockets, devices and broken
+// links are kOther, which readers of content pass by.
 
 #include "vorn/core/FileSystem.h"
 #include "vorn/core/String.h"

@@ -3,6 +3,7 @@
 #include "vorn/core/DirIterator.h"
 #include "vorn/core/Path.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,13 +67,47 @@ nstd::string FromSystemPath(const char* systemPath)
     return path;
 }
 
+Kind KindOfMode(unsigned mode)
+{
+    if (S_ISDIR(mode))
+        return kDirectory;
+    return S_ISREG(mode) ? kFile : kOther;
+}
+
 Kind GetKind(const char* path)
 {
     std::string systemPath;
     struct stat info;
     if (!ToSystemPath(path, systemPath) || stat(systemPath.c_str(), &info) != 0)
         return kMissing;
-    return S_ISDIR(info.st_mode) ? kDirectory : kFile;
+    return KindOfMode(info.st_mode);
+}
+
+int OpenRegularFile(const char* path, Kind* kind)
+{
+    Kind found = kMissing;
+    int fd = -1;
+    std::string systemPath;
+    struct stat info;
+    // Looked at before the open, so that no device is opened at all (an open may act on one), and
+    // opened without waiting, for a pipe swapped in meanwhile would wait there for a writer.
+    if (ToSystemPath(path, systemPath) && stat(systemPath.c_str(), &info) == 0)
+        found = KindOfMode(info.st_mode);
+    if (found == kFile)
+        fd = open(systemPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        found = fstat(fd, &info) == 0 ? KindOfMode(info.st_mode) : kMissing;
+        const int flags = fcntl(fd, F_GETFL);
+        if (found != kFile || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0 && found == kFile)
+        found = kMissing;
+    if (kind)
+        *kind = found;
+    return fd;
 }
 
 bool DeleteFile(const char* path)

@@ -29,6 +29,8 @@ enum Kind {
     kMissing = 0,
     kFile = 1,
     kDirectory = 3, // bit 0 exists, bit 1 directory
+    // A named pipe, a socket or a device: never read as a file, for a read of one may wait for ever.
+    kOther = 5, // bit 2 neither file nor directory
 };
 
 // The system's form of a program path ('/' separated); false when it is too long.
@@ -38,8 +40,15 @@ std::string ShownPath(const char* path);
 // The program's form of a system path ('\' separated).
 nstd::string FromSystemPath(const char* systemPath);
 
+// What a file of that mode (st_mode) is.
+Kind KindOfMode(unsigned mode);
 // What the path names, following links.
 Kind GetKind(const char* path);
+// Opens a regular file for reading without ever waiting to open it: what is not a regular file
+// (kOther, or a directory) is refused before or, should it be swapped in meanwhile, right after the
+// open. The descriptor, close-on-exec and with blocking reads, or -1 with *kind telling why (kMissing
+// for a file that is not there or cannot be opened).
+int OpenRegularFile(const char* path, Kind* kind = nullptr);
 bool DeleteFile(const char* path);
 // Removes an empty folder.
 bool RemoveDirectory(const char* path);

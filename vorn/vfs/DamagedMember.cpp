@@ -6,6 +6,8 @@
 #include "vorn/vfs/Vfs.h"
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace vorn::vfs {
@@ -40,6 +42,15 @@ const char* Cause(Damage damage)
     return "";
 }
 
+// Logs the report at once, for a loading thread may end before it logs again, and tells the hook.
+void Tell(const nstd::string& report)
+{
+    VORN_LOG("\n" << report.c_str());
+    debug::FlushLog();
+    if (DamageHook hook = gHook.load())
+        hook(report);
+}
+
 } // namespace
 
 void SetDamageHook(DamageHook hook)
@@ -70,13 +81,24 @@ void ReportDamagedMember(
     ThreadDamage& seen = OnThisThread();
     ++seen.count;
     seen.last = report;
-    if (!firstRead)
-        return;
-    VORN_LOG("\n" << report.c_str());
-    // A loading thread may end before it logs again: the report must not wait in its buffer.
-    debug::FlushLog();
-    if (DamageHook hook = gHook.load())
-        hook(report);
+    if (firstRead)
+        Tell(report);
+}
+
+void ReportRefusedFile(const nstd::string& path)
+{
+    static std::mutex lock;
+    static std::set<std::string> refused;
+    // One file is one report, however the program's path spells it.
+    std::string shown = fs::ShownPath(path.c_str());
+    {
+        const std::lock_guard held(lock);
+        if (!refused.insert(shown).second)
+            return;
+    }
+    Tell(Format("The data file \"%s\" is not read: it is not a regular file (a named pipe, a socket or "
+                "a device).",
+        shown.c_str()));
 }
 
 } // namespace vorn::vfs

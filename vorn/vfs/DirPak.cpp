@@ -2,6 +2,7 @@
 
 #include "vorn/core/DirIterator.h"
 #include "vorn/core/PathText.h"
+#include "vorn/vfs/DamagedMember.h"
 #include "vorn/vfs/DiskStream.h"
 #include "vorn/vfs/VfsState.h"
 
@@ -93,6 +94,9 @@ void Walk(const nstd::string& diskFolder, const nstd::string& relative, DirNode*
             Walk(diskFolder + name + "\\", path, child, ancestors, found);
         } else if (listing.EntryKind() == fs::kFile) {
             found.push_back(DirPak::Found { node, name, path });
+        } else if (fs::GetKind((diskFolder + name).c_str()) == fs::kOther) {
+            // A pipe, socket or device is no content: it is told, and the name stays free.
+            ReportRefusedFile(diskFolder + name);
         }
     }
     ancestors.pop_back();

@@ -1,21 +1,46 @@
 #include "vorn/vfs/DiskStream.h"
 
 #include "vorn/core/FileSystem.h"
+#include "vorn/vfs/DamagedMember.h"
 
-#include <fstream>
-#include <string>
+#include <ext/stdio_filebuf.h>
 
 namespace vorn::vfs {
 
+namespace {
+
+// A stream over a descriptor already open, which it closes when it goes.
+class DescriptorStream : public std::istream {
+public:
+    explicit DescriptorStream(int fd)
+        : std::istream(nullptr)
+        , mBuffer(fd, std::ios::in | std::ios::binary)
+    {
+        rdbuf(&mBuffer);
+    }
+
+private:
+    __gnu_cxx::stdio_filebuf<char> mBuffer;
+};
+
+} // namespace
+
+int OpenDiskFile(const nstd::string& path)
+{
+    fs::Kind kind = fs::kMissing;
+    const int fd = fs::OpenRegularFile(path.c_str(), &kind);
+    if (kind == fs::kOther)
+        ReportRefusedFile(path);
+    return fd;
+}
+
 std::shared_ptr<std::istream> OpenDiskStream(const nstd::string& path)
 {
-    auto stream = std::make_shared<std::ifstream>();
-    std::string systemPath;
-    if (fs::ToSystemPath(path.c_str(), systemPath))
-        stream->open(systemPath, std::ios::in | std::ios::binary);
-    else
-        stream->setstate(std::ios::failbit);
-    return stream;
+    const int fd = OpenDiskFile(path);
+    if (fd >= 0)
+        return std::make_shared<DescriptorStream>(fd);
+    // Without a buffer the stream is failed from the start.
+    return std::make_shared<std::istream>(nullptr);
 }
 
 } // namespace vorn::vfs

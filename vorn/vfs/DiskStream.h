@@ -7,8 +7,12 @@
 
 namespace vorn::vfs {
 
-// A binary input file stream over a program path. A file that cannot be opened gives a stream in
-// the failed state, never an empty pointer.
+// A descriptor (close-on-exec) for reading a loose or disk file by its program path; -1 when it
+// cannot be opened. What is not a regular file (a named pipe, a socket, a device, or a link to one)
+// is refused without waiting on it, and reported once.
+int OpenDiskFile(const nstd::string& path);
+// A binary input file stream over the file, opened as above. A file that cannot be opened gives a
+// stream in the failed state, never an empty pointer.
 std::shared_ptr<std::istream> OpenDiskStream(const nstd::string& path);
 
 } // namespace vorn::vfs

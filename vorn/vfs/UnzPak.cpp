@@ -8,6 +8,8 @@
 
 #include <unzip.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <new>
 #include <string>
@@ -22,14 +24,18 @@ constexpr std::uint64_t kMaxInflateRatio = 1032;
 constexpr std::uint64_t kInflateSlack = 1024;
 
 // minizip reads the archive through these, so the path reaches the system in its own form and the
-// working directory never matters.
+// working directory never matters; an archive that is no regular file is never waited on.
 voidpf ZCALLBACK OpenFile(voidpf, const char* path, int mode)
 {
-    std::string systemPath;
-    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ
-        || !fs::ToSystemPath(path, systemPath))
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
         return nullptr;
-    return std::fopen(systemPath.c_str(), "rb");
+    const int fd = fs::OpenRegularFile(path);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 uLong ZCALLBACK ReadFile(voidpf, voidpf stream, void* buffer, uLong size)

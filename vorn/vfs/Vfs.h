@@ -84,7 +84,9 @@ nstd::string ApplicationFolder();
 // An archive member that turns out damaged when it is read (it fails its checksum, does not
 // unpack, or its header cannot be read) gives no stream, like a missing file. It is logged and
 // told to the hook, once per member, in one sentence that names the archive and the member; the
-// hook may be called on any thread. Null removes the hook.
+// hook may be called on any thread. Null removes the hook. A loose or disk file that is not a
+// regular file (a named pipe, a socket, a device) is neither mounted nor read; it is told to the
+// hook the first time it is passed by or refused, and counts as absent, not as damaged.
 using DamageHook = void (*)(const nstd::string& report);
 void SetDamageHook(DamageHook hook);
 // How many reads of the calling thread met a damaged member, and the sentence of the last one

@@ -54,9 +54,9 @@ protected:
     }
 
     // The hall's level gets an update hook that does its work on line 4 and a mouse hook that only
-    // notes its calls; the update hook is stopped at its first call and reported once with why it
-    // was, and the mouse hook goes on.
-    void ExpectUpdateHookStopped(const std::string& work, const std::string& why)
+    // notes its calls; the update hook is stopped at each call, reported each time with why it was,
+    // and called no more after that many calls, and the mouse hook goes on.
+    void ExpectUpdateHookStopped(const std::string& work, const std::string& why, int calls)
     {
         BuildWithScript(R"(function hall(level) {
     return {
@@ -65,11 +65,16 @@ protected:
         onMouseUp = function(x, y, button, clicks) { ::calls.append("up"); }
     };
 })");
-        Update(0.02f);
-        Update(0.02f);
+        for (int i = 0; i <= calls; ++i)
+            Update(0.02f);
         Click(600, 600);
-        EXPECT_EQ(ScriptCalls(), (Strings { "update", "up" }));
-        ExpectOneReport(4, why);
+        Strings expected(std::size_t(calls), "update");
+        expected.push_back("up");
+        EXPECT_EQ(ScriptCalls(), expected);
+        const std::vector<std::string> reports = Reports(4);
+        ASSERT_EQ(reports.size(), std::size_t(calls));
+        for (const std::string& report : reports)
+            EXPECT_NE(report.find(why), std::string::npos) << report;
     }
 
     // The level still plays: its objects answer and the pressed object is found by the script class.
@@ -121,12 +126,13 @@ TEST_F(HostileLevelScriptTest, AFailingHookIsReportedOnceAndTheOthersGoOn)
 }
 
 // A script that never ends, or spends its time in natives over large data, is stopped by its step
-// budget, reported once, and the game goes on. Each runaway is one line of script.
+// budget and reported, and the game goes on; a hook is called no more once it is stopped on three
+// calls in a row. Each runaway is one line of script.
 class RunawayScriptTest : public HostileLevelScriptTest, public testing::WithParamInterface<const char*> { };
 
-TEST_P(RunawayScriptTest, ARunawayHookIsStoppedReportedAndCalledNoMore)
+TEST_P(RunawayScriptTest, ARunawayHookIsStoppedAndCalledNoMoreAfterThreeCallsInARow)
 {
-    ExpectUpdateHookStopped(GetParam(), "the step budget is spent");
+    ExpectUpdateHookStopped(GetParam(), "the step budget is spent", 3);
 }
 
 TEST_P(RunawayScriptTest, ARunawayLevelScriptIsStoppedAndTheLevelPlaysWithoutIt)
@@ -150,7 +156,7 @@ TEST_F(HostileLevelScriptTest, AHookThatGrowsItsDataIsStoppedReportedAndCalledNo
 {
     mVM.SetCallStepBudget(Sqwrap::VM::kCallStepBudget);
     ExpectUpdateHookStopped(
-        "local s = \"x\"; for (local i = 0; i < 40; ++i) s = s + s;", "the memory limit is reached");
+        "local s = \"x\"; for (local i = 0; i < 40; ++i) s = s + s;", "the memory limit is reached", 1);
     EXPECT_LT(sq_getmemoryused(mVM.Handle()), size_t(4) << 20);
     ExpectPlayable();
 }

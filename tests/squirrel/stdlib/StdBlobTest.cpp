@@ -53,6 +53,13 @@ INSTANTIATE_TEST_SUITE_P(Streams, StdBlob,
             local c = blob(); c.writeblob(part); c.writeblob(part); print(c.len()))~",
             "2:874" },
         ScriptCase { R"~(local b = blob(1); b.seek(1); b.readblob(1))~", "ERROR: no data left to read" },
+        // written into itself past its end: the blob grows, and its bytes move, while they are copied
+        ScriptCase { R"~(local b = blob(70000); b[0] = 1; b[69999] = 2; b.seek(5); b.writeblob(b);
+            print(b.len() + " " + b[5] + b[70004] + b[69999]))~",
+            "70005 120" },
+        ScriptCase {
+            R"~(local b = blob(8); b.seek(-5, 'e'); print(b.seek(0x7fffffff, 'c') + " " + b.tell()))~",
+            "-1 3" },
         ScriptCase {
             R"~(local b = blob(3); b[0] = 1; b[2] = 3; local s = 0; foreach (i, x in b) s += i * 10 + x; print(s))~",
             "34" },

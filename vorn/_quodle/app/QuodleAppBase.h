@@ -70,6 +70,11 @@ public:
     virtual void RequestQuit() = 0;
     virtual void HandleCmdLineParam(const char* word);
     virtual void BroadcastAndExit();
+    // The message by which a second start asks the running game to come forward, registered: the
+    // last error is ERROR_ALREADY_EXISTS when another process of the game holds it.
+    static UINT RegisterNotifyMessage();
+    // What a second start that asked the running game to come forward says.
+    static constexpr char kHandedOver[] = "The game is already running: it was asked to come forward.";
     virtual void LoadingThreadProc() = 0;
     virtual void PreDraw(Graphics* g);
     virtual void PostDraw(Graphics* g);
@@ -145,6 +150,10 @@ public:
     // The pump: every waiting window message, then every deferred record.
     void PumpMessages();
     void HandleDeferred(const DeferredMessage& record);
+    // The pump while a box is up on the main thread: the window takes no input then, but for what
+    // may end the program (its close, the session's end, and the keys bound to commands, the
+    // quit's among them), so that a quit is answered whatever is on screen.
+    void PumpWhileBoxed();
     static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void CopyToClipboard(const char* text);
     nstd::string GetClipboard();

@@ -15,6 +15,7 @@
 #include "vorn/core/Vector3.h"
 #include "vorn/misc/AppProps.h"
 #include "vorn/misc/Color.h"
+#include "vorn/vfs/DiskStream.h"
 #include "vorn/vfs/Vfs.h"
 
 #include <atomic>
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <mutex>
 #include <new>
 #include <set>
@@ -172,6 +174,7 @@ void BindGuiClasses(Sqwrap::VM& host)
     {
         Sqwrap::ClassDef def(gui, "WidgetContainer");
         def.Declare<WidgetContainer>()
+            .WhenGone("the widget is gone")
             .HeldVar<held>("mX", &WidgetContainer::mX)
             .HeldVar<held>("mY", &WidgetContainer::mY)
             .HeldVar<held>("mWidth", &WidgetContainer::mWidth)
@@ -277,38 +280,68 @@ bool CopyBytes(int from, int to, HSQUIRRELVM vm)
     }
 }
 
-// Why a copy to the destination is refused; null when it is a file on the desktop: an absolute path
-// below the desktop's folder, named plainly (no ".", "..", or empty part) and, once the desktop
-// itself is resolved, reached through no link (the folders are opened one by one without following
-// links, so nothing can swap one in on the way). The folder the file lands in is left open in
-// `folder`, its name in `name`.
-const char* OpenDesktopFolder(
-    const std::filesystem::path& destination, FileDescriptor& folder, std::string& name)
+// A name the user does not see, as programs keep their settings and what they start (".bashrc",
+// ".config/autostart"): no copy lands in one, nor in a folder of one.
+bool IsHidden(const std::filesystem::path& part)
 {
-    const nstd::string desktopText = GetSysDesktopPath();
-    const std::filesystem::path desktop = DiskPath(desktopText.c_str());
+    return part.native().starts_with('.');
+}
+
+// Why the desktop is no real one; null when it is a folder inside the home folder, hidden nowhere on
+// the way, and then `real` is its resolved path. Once a user removed the desktop, the user's
+// directories name the home folder itself; a copy there could replace the user's settings.
+const char* ResolveDesktop(std::filesystem::path& real)
+{
+    const std::filesystem::path desktop = DiskPath(GetSysDesktopPath().c_str());
     if (!desktop.is_absolute())
         return "there is no desktop folder";
+    std::error_code error;
+    real = std::filesystem::canonical(desktop, error);
+    if (error)
+        return "the desktop folder does not exist";
+    const std::string homeText = compat::HomeFolder();
+    const std::filesystem::path home
+        = homeText.empty() ? std::filesystem::path() : std::filesystem::canonical(homeText, error);
+    if (homeText.empty() || error)
+        return "there is no home folder";
+    const std::filesystem::path inHome = real.lexically_relative(home);
+    if (inHome.empty() || inHome == "." || *inHome.begin() == "..")
+        return "the desktop folder is not a folder inside the home folder";
+    for (const std::filesystem::path& part : inHome) {
+        if (IsHidden(part))
+            return "the desktop folder is hidden or inside a hidden folder";
+    }
+    return nullptr;
+}
+
+// Why a copy to the destination is refused; null when it is a file on the desktop: an absolute path
+// below the desktop's resolved folder `real`, named plainly (no ".", "..", empty or hidden part) and
+// reached through no link (the folders are opened one by one without following links, so nothing
+// can swap one in on the way). The folder the file lands in is left open in `folder`, its path in
+// `real`, and the file's name in `name`.
+const char* OpenDesktopFolder(const std::filesystem::path& destination, std::filesystem::path& real,
+    FileDescriptor& folder, std::string& name)
+{
     if (!destination.is_absolute())
         return "it is not an absolute path";
     for (const std::filesystem::path& part : destination.relative_path()) {
         if (part.empty() || part == "." || part == "..")
             return "its path has a \".\", \"..\" or empty part";
     }
-    std::error_code error;
-    std::filesystem::path real = std::filesystem::canonical(desktop, error);
-    if (error)
-        return "the desktop folder does not exist";
     // Named through the desktop's own path or its resolved one.
     const auto relativeTo = [&](std::filesystem::path base) {
         base = base.lexically_normal();
         return destination.lexically_relative(base.has_filename() ? base : base.parent_path());
     };
-    std::filesystem::path below = relativeTo(desktop);
+    std::filesystem::path below = relativeTo(DiskPath(GetSysDesktopPath().c_str()));
     if (below.empty() || *below.begin() == "..")
         below = relativeTo(real);
     if (below.empty() || *below.begin() == ".." || below == ".")
         return "it is not a file on the desktop";
+    for (const std::filesystem::path& part : below) {
+        if (IsHidden(part))
+            return "a name on its way is hidden (it begins with \".\")";
+    }
     folder = FileDescriptor(::open(real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.Get() < 0)
         return "the desktop folder cannot be opened";
@@ -327,6 +360,7 @@ const char* OpenDesktopFolder(
     const vorn::AppInfo* info = vorn::AppInfo::Instance();
     const nstd::string userData = info ? info->UserDataFolder().Text() : nstd::string();
     if (!userData.empty()) {
+        std::error_code error;
         const std::filesystem::path game
             = std::filesystem::weakly_canonical(DiskPath(userData.c_str()), error);
         const std::filesystem::path inGame = real.lexically_relative(game);
@@ -342,6 +376,8 @@ const char* OpenDesktopFolder(
 constexpr std::size_t kDesktopFiles = 16;
 constexpr std::int64_t kDesktopBytes = std::int64_t { 1 } << 30;
 
+// The files copies of this run wrote, so that a copy replaces its own earlier one and nothing else:
+// a file the user has changed since, or put there under that name, is no longer the game's.
 class DesktopCopies {
 public:
     // Why a copy of bytes to the file is refused; null when it may go ahead, and is then counted.
@@ -354,18 +390,73 @@ public:
         if (bytes > kDesktopBytes - mBytes)
             return "scripts have copied 1 GiB to the desktop in this run";
         if (!known)
-            mFiles.insert(file.string());
+            mFiles.emplace(file.string(), Written {});
         mBytes += bytes;
         return nullptr;
     }
+    // The file as a copy left it.
+    void Wrote(const std::filesystem::path& file, const struct stat& info)
+    {
+        const std::lock_guard held(mLock);
+        mFiles[file.string()] = Written::Of(info);
+    }
+    // Whether the file is as a copy of this run left it.
+    bool IsOwn(const std::filesystem::path& file, const struct stat& info)
+    {
+        const std::lock_guard held(mLock);
+        const auto found = mFiles.find(file.string());
+        return found != mFiles.end() && found->second == Written::Of(info);
+    }
 
 private:
+    struct Written {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        std::int64_t changed = -1; // nanoseconds
+        static Written Of(const struct stat& info)
+        {
+            return { info.st_dev, info.st_ino, info.st_size,
+                std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec };
+        }
+        bool operator==(const Written&) const = default;
+    };
+
     std::mutex mLock;
-    std::set<std::string> mFiles;
+    std::map<std::string, Written> mFiles;
     std::int64_t mBytes = 0;
 };
 
 DesktopCopies gDesktopCopies;
+
+// The most names a copy tries: the one asked for, then "name (2).ext" to "name (100).ext".
+constexpr int kCopyNames = 100;
+
+// The name in the folder that a copy is written under: the name asked for when nothing is there or
+// this run's own copy is, else the first such of "name (2).ext", "name (3).ext", ... Nothing there
+// is followed or opened to find out. Empty when every name is taken; `own` tells whether the name
+// holds this run's copy.
+std::string FreeName(int folder, const std::filesystem::path& folderPath, const std::string& name, bool& own)
+{
+    const std::filesystem::path asked(name);
+    const std::string stem = asked.stem().string();
+    const std::string extension = asked.extension().string();
+    for (int n = 1; n <= kCopyNames; ++n) {
+        std::string candidate = n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension;
+        struct stat info { };
+        if (::fstatat(folder, candidate.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                continue;
+            own = false;
+            return candidate;
+        }
+        if (S_ISREG(info.st_mode) && gDesktopCopies.IsOwn(folderPath / candidate, info)) {
+            own = true;
+            return candidate;
+        }
+    }
+    return {};
+}
 
 // Charges the calling script, if a script called, for the passes over the texts.
 bool PayForPaths(std::initializer_list<const char*> paths, SQWork passes)
@@ -396,28 +487,23 @@ std::string Shown(const char* path)
     return length > kShownPath ? std::string(path, kShownPath) + "..." : std::string(path, length);
 }
 
-// The refused copies written to the log: once for each destination, and no more than kLogged
-// destinations a run, so that a script repeating a refused copy, or trying ever new names, fills no
-// log.
+// The refused copies written to the log: once for each destination (or, for a desktop refused
+// whole, once for that desktop), and no more than kLogged of them a run, so that a script repeating
+// a refused copy, or trying ever new names, fills no log.
 class RefusalLog {
 public:
     static constexpr std::size_t kLogged = 64;
 
-    void Write(const char* destination, const char* source, const char* why)
+    void Write(const std::string& key, const std::string& line)
     {
         const std::lock_guard held(mLock);
-        if (mLogged.size() > kLogged)
+        if (mLogged.size() > kLogged || mLogged.count(key) != 0)
             return;
-        std::string shown = Shown(destination);
-        if (mLogged.count(shown) != 0)
-            return;
-        if (mLogged.size() == kLogged) {
+        if (mLogged.size() == kLogged)
             VORN_LOG("DoSysFileCopy: " << kLogged << " refused destinations logged, later ones are not");
-            mLogged.insert(std::move(shown));
-            return;
-        }
-        VORN_LOG("DoSysFileCopy: no copy of " << Shown(source) << " to " << shown << ": " << why);
-        mLogged.insert(std::move(shown));
+        else
+            VORN_LOG(line.c_str());
+        mLogged.insert(key);
     }
 
 private:
@@ -427,13 +513,15 @@ private:
 
 RefusalLog gRefusals;
 
-// Puts a copy of a data file on the user's desktop, replacing a file of that name there. Scripts come
-// with the data, which loose files may override: a copy never lands anywhere else, the player's
-// saves least of all.
+// Puts a copy of a data file on the user's desktop, replacing only this run's own copy of that name;
+// where the user keeps a file of the name, the copy takes a free one beside it. Scripts come with
+// the data, which loose files may override: a copy never lands anywhere else, the player's saves
+// and the user's settings least of all.
 bool DoSysFileCopy(const char* destination, const char* source)
 {
     const auto refuse = [&](const char* why) {
-        gRefusals.Write(destination, source, why);
+        const std::string shown = Shown(destination);
+        gRefusals.Write(shown, "DoSysFileCopy: no copy of " + Shown(source) + " to " + shown + ": " + why);
         return false;
     };
     // Paid before anything is resolved, so that a refusal in a loop costs the script what copies do.
@@ -444,32 +532,49 @@ bool DoSysFileCopy(const char* destination, const char* source)
     const std::filesystem::path target = DiskPath(destination);
     if (target.empty() || DiskPath(source).empty())
         return refuse("a path is empty or longer than the system takes");
+    std::filesystem::path real;
+    if (const char* why = ResolveDesktop(real)) {
+        const std::string desktop = Shown(GetSysDesktopPath().c_str());
+        gRefusals.Write(
+            "desktop " + desktop, "DoSysFileCopy: no copies to the desktop \"" + desktop + "\": " + why);
+        return false;
+    }
     FileDescriptor folder(-1);
-    std::string name;
-    if (const char* why = OpenDesktopFolder(target, folder, name))
+    std::string asked;
+    if (const char* why = OpenDesktopFolder(target, real, folder, asked))
         return refuse(why);
     constexpr unsigned kDiskFileRead = vorn::vfs::Read | vorn::vfs::NeedDiskFile;
     nstd::string found;
     if (!vorn::vfs::Locate(source, kDiskFileRead, &found))
         return refuse("the data file is not found");
-    const FileDescriptor in(::open(DiskPath(found.c_str()).c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor in(vorn::vfs::OpenDiskFile(found));
     struct stat data { };
     if (in.Get() < 0 || ::fstat(in.Get(), &data) != 0)
         return refuse("the data file cannot be read");
     // The whole copy is paid before it starts, so that no budget runs out halfway through a file.
     if (vm && SQ_FAILED(sq_chargesteps(vm, SQWork(data.st_size) / kCopyBytesPerStep)))
         return false;
-    if (const char* why = gDesktopCopies.Take(target, std::int64_t(data.st_size)))
+    bool own = false;
+    const std::string name = FreeName(folder.Get(), real, asked, own);
+    if (name.empty())
+        return refuse("the name and its numbered forms are all taken");
+    const std::filesystem::path file = real / name;
+    if (const char* why = gDesktopCopies.Take(file, std::int64_t(data.st_size)))
         return refuse(why);
-    // Not through a link, and never waiting on a pipe; only a plain file is replaced.
+    // Not through a link and never waiting on a pipe: a free name is created here and now, and an
+    // own copy is replaced only while it is still that file.
+    const int create = own ? 0 : O_CREAT | O_EXCL;
     const FileDescriptor out(
-        ::openat(folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+        ::openat(folder.Get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | create, 0644));
     struct stat kind { };
-    if (out.Get() < 0 || ::fstat(out.Get(), &kind) != 0 || !S_ISREG(kind.st_mode))
-        return refuse("the destination is not a plain file that can be written");
-    if (::ftruncate(out.Get(), 0) != 0 || !CopyBytes(in.Get(), out.Get(), vm))
-        return refuse("the copy failed");
-    return true;
+    if (out.Get() < 0 || ::fstat(out.Get(), &kind) != 0 || !S_ISREG(kind.st_mode)
+        || (own && !gDesktopCopies.IsOwn(file, kind)))
+        return refuse("the file on the desktop changed meanwhile");
+    const bool copied = ::ftruncate(out.Get(), 0) == 0 && CopyBytes(in.Get(), out.Get(), vm);
+    // Even a copy cut short is the game's, for the next copy to replace.
+    if (::fstat(out.Get(), &kind) == 0)
+        gDesktopCopies.Wrote(file, kind);
+    return copied || refuse("the copy failed");
 }
 
 // The passes over their texts that the path functions make beyond reading them and pushing their

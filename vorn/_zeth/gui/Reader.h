@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-struct SQSharedState;
+struct SQMemoryAccount;
 
 namespace VFS {
 
@@ -44,8 +44,8 @@ private:
     // one nothing is found, and the rest are only counted, so that a script entering missing
     // sections in a loop makes the loader keep nothing for each.
     std::int64_t mMissing = 0;
-    // The machine's memory count charged for the parsed file, and how much.
-    SQSharedState* mMemory = nullptr;
+    // The machine's memory account charged for the parsed file, and how much.
+    SQMemoryAccount* mMemory = nullptr;
     std::size_t mCharged = 0;
 };
 

@@ -18,6 +18,11 @@ WidgetWrapper::WidgetWrapper(const ProtoPtr& proto)
     AddChildren(*proto);
 }
 
+WidgetWrapper::~WidgetWrapper()
+{
+    mScriptRoot.LetGo();
+}
+
 void WidgetWrapper::ReadLooks(const Proto& proto)
 {
     mBackImage = proto.FindImage("back.image");
@@ -59,7 +64,9 @@ void WidgetWrapper::AttachScript(const ProtoPtr& proto)
     const nstd::string file = *path + ".nut";
     std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(file.c_str());
     std::istringstream nothing;
-    Sqwrap::Function make = host->ImportFunction(path->c_str(), stream ? *stream : nothing);
+    if (mScriptRoot.IsNull())
+        mScriptRoot = host->MakeRoot();
+    Sqwrap::Function make = host->ImportFunction(path->c_str(), stream ? *stream : nothing, mScriptRoot);
     if (!make.BeginCall())
         return;
     Sqwrap::StackPush(host->Handle(), static_cast<Quodle::Widget*>(this));
@@ -67,7 +74,7 @@ void WidgetWrapper::AttachScript(const ProtoPtr& proto)
     Sqwrap::Object script;
     make.EndCall(script, 2);
     if (!script.IsNull())
-        mScript = script;
+        mScript.Attach(script, make.GetRoot());
 }
 
 void WidgetWrapper::Draw(Quodle::Graphics& g)

@@ -18,10 +18,13 @@ class WidgetWrapper : public Quodle::Widget {
 public:
     // Looks, bounds and children; the script comes with AttachScript.
     explicit WidgetWrapper(const ProtoPtr& proto);
+    // The script's root goes without a collection: the last reference to the window may be a
+    // script's, given back while the machine frees its values.
+    ~WidgetWrapper() override;
 
-    // Runs the script function named by "class.path" with this widget and its prototype; what it
-    // returns becomes the script object. The caller holds the widget: the script takes and drops
-    // references to it.
+    // Runs the script function named by "class.path" with this widget and its prototype, in a root
+    // of the window's own; what it returns becomes the script object. The caller holds the widget:
+    // the script takes and drops references to it.
     void AttachScript(const ProtoPtr& proto);
 
     void Draw(Quodle::Graphics& g) override;
@@ -36,7 +39,9 @@ public:
 
     Quodle::FontPtr mFont;
     nstd::string mCaption;
-    // A hook that fails is reported once and not called again.
+    // The script's globals and the functions its file defines: the window's own, gone with it.
+    Sqwrap::ScriptRoot mScriptRoot;
+    // A hook that fails is reported; after an error, or three overruns in a row, it is called no more.
     Sqwrap::ScriptHooks mScript;
     Zeth::Color mBackColor { 0, 0, 0, 0 };
     Zeth::Color mFrameColor { 0, 0, 0, 0 };
