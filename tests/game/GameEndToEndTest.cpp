@@ -507,6 +507,8 @@ struct HostileScript {
     const char* onDesktop = nullptr;
     // Whether the game is also ended by a signal, in a run of its own.
     bool alsoBySignal = false;
+    // Whether the script's file is a named pipe instead, which nobody writes.
+    bool scriptIsAPipe = false;
 };
 
 const HostileScript kHostileScripts[] = {
@@ -666,6 +668,7 @@ function hostile(level) { return Hooks(); })",
     } };
 })",
         0 },
+    { "IsANamedPipe", "", 0, nullptr, nullptr, false, true },
 };
 
 // A run of a hostile script, ended by the player's Ctrl+Q or by a signal.
@@ -886,7 +889,10 @@ void PlayHostileScript(const HostileRun& run)
             if (file.first != "Profiles.xml")
                 Replace(script, "PLAYER_FILE", (gameFolder / file.first).string());
         }
-        data.write("_datadirs/locations/Forest/Glade/hostile.nut", script);
+        if (hostile.scriptIsAPipe)
+            ASSERT_EQ(mkfifo((glade / "hostile.nut").c_str(), 0600), 0);
+        else
+            data.write("_datadirs/locations/Forest/Glade/hostile.nut", script);
         dataBefore = FilesBelow(data.path());
     });
     ASSERT_GT(game.Pid(), 0);
