@@ -1,7 +1,7 @@
 #include "vorn/core/FileSystem.h"
 #include "vorn/core/DirIterator.h"
 
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +132,7 @@ TEST(FileSystem, DirIteratorListsEntriesWithTheirKinds)
     dir.write("one.txt", "1");
     dir.write("sub/two.txt", "2");
     std::filesystem::create_directory_symlink(dir / "sub", dir / "sublink");
-    testing_support::MakeSpecialFiles(dir.path());
+    testing_support::MakeNonRegularFiles(dir.path());
 
     std::map<std::string, fs::Kind> seen;
     fs::DirIterator entries(Root(dir).c_str());
@@ -159,7 +159,7 @@ TEST(FileSystem, OnlyRegularFilesOpenAndNothingWaits)
     TempDir dir;
     dir.write("file.txt", "content");
     std::filesystem::create_directory(dir / "folder");
-    testing_support::MakeSpecialFiles(dir.path());
+    testing_support::MakeNonRegularFiles(dir.path());
     const struct {
         const char* name;
         fs::Kind kind;

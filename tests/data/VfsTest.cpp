@@ -1,6 +1,6 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/PakBuilder.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 #include "support/TempDir.h"
 
 #include "vorn/_quodle/res/PakInterface.h"
@@ -229,7 +229,7 @@ TEST_F(VfsTest, PipesSocketsAndLinksToThemAreNeitherMountedNorRead)
 {
     TempDir dir;
     std::filesystem::create_directories(dir / "paks");
-    const std::vector<std::string> special = testing_support::MakeSpecialFiles(dir / "paks");
+    const std::vector<std::string> nonRegular = testing_support::MakeNonRegularFiles(dir / "paks");
     const std::string loose = Root(dir, "paks");
     dir.write("paks/swapped.txt", "was a file");
     ASSERT_EQ(mkfifo((dir / "paks/pipe.pak").c_str(), 0600), 0);
@@ -241,7 +241,7 @@ TEST_F(VfsTest, PipesSocketsAndLinksToThemAreNeitherMountedNorRead)
     EXPECT_TRUE(vorn::vfs::MountPakFolder(nstd::string(loose.c_str()), nstd::string(), &unreadable));
     EXPECT_TRUE(unreadable.empty());
     ASSERT_TRUE(vorn::vfs::MountDirFolder(nstd::string(loose.c_str())));
-    for (const std::string& name : special)
+    for (const std::string& name : nonRegular)
         EXPECT_EQ(vorn::vfs::OpenStream(name.c_str()), nullptr) << name;
     std::filesystem::remove(dir / "paks/swapped.txt");
     ASSERT_EQ(mkfifo((dir / "paks/swapped.txt").c_str(), 0600), 0);

@@ -1,11 +1,11 @@
-// format: every specifier, flags, widths and precisions at their edges, missing and wrong arguments
+// format: every conversion, flags, widths and precisions at their edges, missing and wrong arguments
 function t(f) { try return f(); catch (e) return e; }
-local specs = ["%s", "%d", "%i", "%x", "%X", "%o", "%c", "%f", "%e", "%E", "%g", "%G", "%u", "%p", "%n", "%%", "%",
+local formats = ["%s", "%d", "%i", "%x", "%X", "%o", "%c", "%f", "%e", "%E", "%g", "%G", "%u", "%p", "%n", "%%", "%",
     "%-10.3f", "%+05d", "%#x", "% d", "%*d", "%.*f", "%0100d", "%.100f", "%999999999d", "%.999999999f",
     "%2147483647s", "%-2147483648d", "%1$s", "%hd", "%ld", "%lld", "%Lf", "%q", "%5", "%.", "%-", "%0",
     "%s%s%s%s%s%s%s%s%s%s", "%%%", "abc", ""];
 local args = [null, 0, -1, 0x7fffffff, -0x7fffffff - 1, 0.5, -0.0, 1e30, -1e30, "", "text", "%s", [], {}, true, @() 0];
-foreach (s in specs) {
+foreach (s in formats) {
     t(@() format(s));
     foreach (a in args) { t(@() format(s, a)); t(@() format(s, a, a, a)); }
 }

@@ -1,4 +1,4 @@
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace testing_support {
 
-std::vector<std::string> MakeSpecialFiles(const std::filesystem::path& folder)
+std::vector<std::string> MakeNonRegularFiles(const std::filesystem::path& folder)
 {
     EXPECT_EQ(mkfifo((folder / "pipe.txt").c_str(), 0600), 0);
     sockaddr_un address {};
