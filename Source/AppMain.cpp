@@ -38,6 +38,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -126,12 +127,36 @@ nstd::string DataFolderFailure(bool mounted, const vorn::vector<nstd::string>& u
     return nstd::string();
 }
 
-// Damaged data met while the game runs goes to the player's error list. During the start it is
-// logged, and it is the reason the start gives when it fails.
+// Damaged data met before the game's error list exists (the data folders' mounting), logged at once
+// and held for the list.
+std::mutex gHeldDamageLock;
+vorn::vector<nstd::string> gHeldDamage;
+
+// Damaged data met while the game runs goes to the player's error list and is shown. During the start
+// it goes to the list only: a start that fails gives its own reason, and one that goes on shows the
+// menu, not a box over the title.
 void ReportDamagedData(const nstd::string& report)
 {
-    if (GameApp* app = GameApp::Instance(); app && app->IsStarted())
-        app->ShowError(report);
+    if (GameApp* app = GameApp::Instance()) {
+        if (app->IsStarted())
+            app->ShowError(report);
+        else
+            app->RecordError(report);
+        return;
+    }
+    const std::lock_guard held(gHeldDamageLock);
+    gHeldDamage.push_back(report);
+}
+
+void RecordHeldDamage(GameApp& app)
+{
+    vorn::vector<nstd::string> reports;
+    {
+        const std::lock_guard held(gHeldDamageLock);
+        reports.swap(gHeldDamage);
+    }
+    for (const nstd::string& report : reports)
+        app.RecordError(report);
 }
 
 // The most processor time that the properties may give a script call: the allowance is the backstop
@@ -266,6 +291,7 @@ int AppStartup(int wordCount, char** words)
     if (!gScriptHost)
         gScriptHost.emplace();
     CreateGameApp();
+    RecordHeldDamage(*gApp);
     if (!gApp->Init(wordCount, words))
         return kStartupFailed;
     StartScripts(*gScriptHost);
@@ -298,6 +324,10 @@ void AppShutdown()
     gCommandProcessor.reset();
     vorn::sound::StopDevice();
     vorn::vfs::SetDamageHook(nullptr);
+    {
+        const std::lock_guard held(gHeldDamageLock);
+        gHeldDamage.clear();
+    }
     vorn::vfs::DestroyMountTable();
     BlockPool::FreeBlocks();
     // Everything is saved: the next game may have the player's folder.

@@ -30,55 +30,74 @@ void GameApp::RegisterConsoleCommands(Zeth::GameCPU& cpu)
     for (const char* group : { "cm:level.", "cm:location.", "cm:app." })
         cpu.FindCommand(group);
 
+    // The commands act on the game running when they come; with none (a content check asking which
+    // names the game answers) they do nothing.
+    const auto onApp = [](auto action) {
+        return [action] {
+            if (GameApp* app = Instance())
+                action(*app);
+        };
+    };
+    const auto onIndex = [](auto action) {
+        return [action](int index) {
+            if (GameApp* app = Instance())
+                action(*app, index);
+        };
+    };
     // Commands on the location being played; nothing without one.
-    const auto onLocation = [this](auto action) {
-        return [this, action] {
-            if (mGameBoard && mGameBoard->mLocationBoard)
-                action(*mGameBoard->mLocationBoard);
+    const auto onLocation = [](auto action) {
+        return [action] {
+            GameApp* app = Instance();
+            if (app && app->mGameBoard && app->mGameBoard->mLocationBoard)
+                action(*app->mGameBoard->mLocationBoard);
         };
     };
     // Developer commands on the game board.
-    const auto onBoard = [this](auto action) {
-        return [this, action] {
-            if (DeveloperMode() && mGameBoard)
-                action(*mGameBoard);
+    const auto onBoard = [](auto action) {
+        return [action] {
+            GameApp* app = Instance();
+            if (DeveloperMode() && app && app->mGameBoard)
+                action(*app, *app->mGameBoard);
         };
     };
     cpu.Bind("cm:level.prev", onLocation([](LocationBoard& location) { location.DevNextLevel(false); }));
     cpu.Bind("cm:level.next", onLocation([](LocationBoard& location) { location.DevNextLevel(true); }));
-    cpu.Bind("cm:level.jump", [this](int index) {
+    cpu.Bind("cm:level.jump", onIndex([](GameApp& app, int index) {
         if (DeveloperMode())
-            SendObjectCommand(index);
-    });
-    cpu.Bind("cm:level.showTooltips", onBoard([this](Game_Board&) { mShowTooltips = !mShowTooltips; }));
+            app.SendObjectCommand(index);
+    }));
+    cpu.Bind("cm:level.showTooltips",
+        onBoard([](GameApp& app, Game_Board&) { app.mShowTooltips = !app.mShowTooltips; }));
     cpu.Bind("cm:level.complete", onLocation([](LocationBoard& location) { location.DevResetActiveLevel(); }));
-    cpu.Bind("cm:level.showBeltPackItems", onBoard([](Game_Board& board) { board.DevToggleBeltPackItems(); }));
-    cpu.Bind("cm:level.soundInfo", onBoard([this](Game_Board&) { ++mSoundInfo; }));
-    cpu.Bind("cm:level.openAllContainers", onBoard([](Game_Board& board) { board.DevToggleContainers(); }));
+    cpu.Bind("cm:level.showBeltPackItems",
+        onBoard([](GameApp&, Game_Board& board) { board.DevToggleBeltPackItems(); }));
+    cpu.Bind("cm:level.soundInfo", onBoard([](GameApp& app, Game_Board&) { ++app.mSoundInfo; }));
+    cpu.Bind("cm:level.openAllContainers",
+        onBoard([](GameApp&, Game_Board& board) { board.DevToggleContainers(); }));
     cpu.Bind("cm:location.levels_list", onLocation([](LocationBoard& location) { location.BuildLevelsListText(true); }));
-    cpu.Bind("cm:location.fillHint", [this] {
-        if (!mGameBoard)
+    cpu.Bind("cm:location.fillHint", onApp([](GameApp& app) {
+        if (!app.mGameBoard)
             return;
-        mGameBoard->DevFillSkip();
-        mGameBoard->DevFillHint();
-    });
+        app.mGameBoard->DevFillSkip();
+        app.mGameBoard->DevFillHint();
+    }));
     cpu.Bind("cm:location.autoHint", onLocation([](LocationBoard& location) {
         if (DeveloperMode())
             location.ToggleAutoHint();
     }));
-    cpu.Bind("cm:app.diaryAddAllPages", onBoard([](Game_Board& board) { board.RefreshDiary(); }));
-    cpu.Bind("cm:app.MusicManagerInfo", onBoard([this](Game_Board&) { ++mMusicInfo; }));
+    cpu.Bind("cm:app.diaryAddAllPages", onBoard([](GameApp&, Game_Board& board) { board.RefreshDiary(); }));
+    cpu.Bind("cm:app.MusicManagerInfo", onBoard([](GameApp& app, Game_Board&) { ++app.mMusicInfo; }));
 
-    cpu.Bind("cm:location.start", [this](int index) {
+    cpu.Bind("cm:location.start", onIndex([](GameApp& app, int index) {
         if (index >= 0)
-            JumpToEntry(index);
-    });
-    cpu.Bind("cm:location.hideObjects", [this] { CycleDebugView(false, true); });
-    cpu.Bind("cm:location.developerInfo", [this] { CycleDebugView(true, false); });
-    cpu.Bind("cm:location.reload", [this] { RestartLocation(false); });
-    cpu.Bind("cm:location.reset", [this] { RestartLocation(true); });
+            app.JumpToEntry(index);
+    }));
+    cpu.Bind("cm:location.hideObjects", onApp([](GameApp& app) { app.CycleDebugView(false, true); }));
+    cpu.Bind("cm:location.developerInfo", onApp([](GameApp& app) { app.CycleDebugView(true, false); }));
+    cpu.Bind("cm:location.reload", onApp([](GameApp& app) { app.RestartLocation(false); }));
+    cpu.Bind("cm:location.reset", onApp([](GameApp& app) { app.RestartLocation(true); }));
 
-    cpu.Bind("cm:app.quit", [this] { Shutdown(); });
+    cpu.Bind("cm:app.quit", onApp([](GameApp& app) { app.Shutdown(); }));
     cpu.Bind("cm:app.assert", [] {
         if (DeveloperMode())
             VORN_ASSERT_AT("GameApp", 270, !vorn::gDeveloperMode, "AssertionFailed" << "  Test" << "\n");
@@ -91,10 +110,10 @@ void GameApp::RegisterConsoleCommands(Zeth::GameCPU& cpu)
         vorn::debug::EndMessage();
         vorn::debug::FatalError("DBG_FERR");
     });
-    cpu.Bind("cm:app.console", [this] { ShowLocationList(true); });
-    cpu.Bind("cm:app.locations_list", [this] { ShowLocationList(true); });
-    cpu.Bind("cm:app.fullscreen", [this] { ToggleFullScreen(); });
-    cpu.Bind("cm:app.devmode", [this] { ToggleDeveloperMode(); });
+    cpu.Bind("cm:app.console", onApp([](GameApp& app) { app.ShowLocationList(true); }));
+    cpu.Bind("cm:app.locations_list", onApp([](GameApp& app) { app.ShowLocationList(true); }));
+    cpu.Bind("cm:app.fullscreen", onApp([](GameApp& app) { app.ToggleFullScreen(); }));
+    cpu.Bind("cm:app.devmode", onApp([](GameApp& app) { app.ToggleDeveloperMode(); }));
     cpu.Bind("cm:app.switchPSysDraw", [] { Zeth::particle_system::ToggleDraw(); });
     cpu.Bind("cm:app.switchPSysUpdate", [] { Zeth::particle_system::ToggleUpdate(); });
 }

@@ -20,6 +20,7 @@
 #include "gamelib/GameUpdate.h"
 #include "gamelib/TitleScreen.h"
 #include "sqwrap/VM.h"
+#include "vorn/_quodle/app/ContentReport.h"
 #include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/image/Image.h"
 #include "vorn/_quodle/res/QuodleResourceManager.h"
@@ -191,14 +192,6 @@ bool GameApp::BeginStartup(int, char**)
     return true;
 }
 
-bool GameApp::OnBootComplete()
-{
-    // The statistics box starts in the top left corner, out of the title screen's way.
-    sOverlayRect.mX = 4;
-    sOverlayRect.mY = 4;
-    return true;
-}
-
 void GameApp::LoadingThreadProc()
 {
     // Only the resource manager, the counts, the repaint mark and the shutdown bytes are touched
@@ -268,6 +261,11 @@ void GameApp::StartAfterLoading()
 void GameApp::ShowError(const nstd::string& text)
 {
     mShared->errors.Report(text, mTitle);
+}
+
+void GameApp::RecordError(const nstd::string& text)
+{
+    mShared->errors.Record(text);
 }
 
 void GameApp::Shutdown()
@@ -544,7 +542,7 @@ void GameApp::ShowMainScreen()
         // and ends in order as a start that cannot go on does, with its exit code.
         mMainScreen = nullptr;
         mStartFailed = true;
-        ReportStartupFailure(nstd::string("The main menu cannot be used: ") + MainScreen::kMenuFile
+        ReportStartupFailure("The main menu cannot be used: " + Quodle::ShownFileName(MainScreen::kMenuFile)
             + " gives no \"Play\" button to click.\nThe game ends.");
         Shutdown();
         return;

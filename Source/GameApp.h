@@ -94,6 +94,8 @@ public:
     // Appends the text to the error list and shows it while the player wants to see errors. Any
     // thread: errors of other threads are shown by the main thread at its next frame.
     void ShowError(const nstd::string& text) override;
+    // Writes the error into the player's error list without showing it.
+    void RecordError(const nstd::string& text);
     // Ends the program: the scripts are stopped on both threads. While a location loads, the loading
     // is cancelled and the end waits for the loading thread to finish; off the main thread nothing
     // waits.
@@ -117,9 +119,6 @@ public:
     void OnScreenModeChanged(int windowed, bool aspectCorrected, bool maximised) override;
     bool BeginStartup(int argc, char** argv) override;
     bool PreInit() override;
-    // The framework's last step of its initialisation is the game's boot completion.
-    bool PostInit() override { return OnBootComplete(); }
-    bool OnBootComplete();
     virtual void ShowMainScreen();
 
     // Sound, pause and profile settings.
@@ -161,8 +160,9 @@ public:
     // the event's level.
     void OnEvent(GameEvent_MM& event) override;
 
-    // Developer commands.
-    void RegisterConsoleCommands(Zeth::GameCPU& cpu);
+    // Developer commands. The commands act on the running game, so the names can be registered
+    // without one.
+    static void RegisterConsoleCommands(Zeth::GameCPU& cpu);
     void CycleDebugView(bool advance, bool toggle);
     void ShowLocationList(bool show);
     // Takes the player to a level of the location by its number: the levels first, then the popups.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace gamelib {
 
@@ -29,17 +30,23 @@ CursorMode::CursorMode(const nstd::string& name)
     Zeth::Generator<event::GameUpdate>::Instance().Subscribe(this, 0);
 }
 
+std::int32_t CursorMode::ShapeNamed(const nstd::string& name)
+{
+    const auto* const end = std::end(kShapeNames);
+    const auto* const found = std::find_if(
+        std::begin(kShapeNames), end, [&](const char* shapeName) { return name == shapeName; });
+    return found == end ? -1 : static_cast<std::int32_t>(found - std::begin(kShapeNames));
+}
+
 void CursorMode::Load(VFS::IOArchive& archive)
 {
     VFS::SerializeAttrib(archive, "name", name);
     nstd::string shapeName;
     if (VFS::SerializeAttrib(archive, "shape", shapeName)) {
-        if (shapeName == "ellipse")
-            shape = kEllipse;
-        else if (shapeName == "eight")
-            shape = kEight;
-        else if (shapeName == "bezier")
-            shape = kBezier;
+        // An unknown name leaves the shape as it was.
+        const std::int32_t named = ShapeNamed(shapeName);
+        if (named >= 0)
+            shape = named;
     }
     ReadPair(archive, "rand_offset", randomRange);
     ReadPair(archive, "axes", axes);
@@ -133,7 +140,8 @@ bool CursorMode::Apply(Quodle::TPoint<int>& point)
 
 bool CursorMode::Contains(const Quodle::TPoint<int>& point) const
 {
-    return point.mX >= rect.mX && point.mX < rect.mX + rect.mWidth && point.mY >= rect.mY && point.mY < rect.mY + rect.mHeight;
+    return point.mX >= rect.mX && point.mX < rect.mX + rect.mWidth && point.mY >= rect.mY
+        && point.mY < rect.mY + rect.mHeight;
 }
 
 } // namespace gamelib

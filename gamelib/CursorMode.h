@@ -28,6 +28,10 @@ namespace gamelib {
 class CursorMode : public Zeth::GCRefable, private Zeth::Subscriber<event::GameUpdate> {
 public:
     enum Shape : std::int32_t { kEllipse = 0, kEight = 1, kBezier = 2 };
+    // The names a "shape" attribute may give, by shape.
+    static constexpr const char* kShapeNames[] = { "ellipse", "eight", "bezier" };
+    // The shape of that name; -1 for a name that is none.
+    static std::int32_t ShapeNamed(const nstd::string& name);
 
     struct BezierCurve {
         TVector2<float> p[4];

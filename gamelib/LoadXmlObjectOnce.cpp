@@ -17,8 +17,7 @@ void LoadXmlObjectOnce(Zeth::SGxNodePtr& target, const nstd::string& path, ResMa
         return;
     LoaderXml archive(*input, path.c_str());
     if (archive.HasError()) {
-        // Some scenes are loaded each time they are shown (a hint's marker).
-        Quodle::ReportContentErrorOnce(Quodle::DescribeUnreadableXml(archive, archive.GetName().Text()));
+        Quodle::ReportUnreadableXml(archive, archive.GetName().Text());
         return;
     }
     Zeth::SGxNodePtr loaded;

@@ -35,12 +35,6 @@ enum : int {
     kQuitButton = 23,
 };
 
-void SetDeveloperMode(bool on)
-{
-    vorn::gDeveloperMode = on;
-    Quodle::QuodleAppBase::sDeveloperMode = on;
-}
-
 } // namespace
 
 struct TitleScreen::Splash {
@@ -173,7 +167,7 @@ bool TitleScreen::OnCommand(const nstd::string& command, Quodle::Widget* sender)
         VORN_RTNEVER();
         [[fallthrough]];
     case kQuitButton:
-        SetDeveloperMode(false);
+        vorn::gDeveloperMode = false;
         if (Quodle::QuodleAppBase* app = Quodle::QuodleAppBase::Instance())
             app->Shutdown();
         return true;
@@ -188,7 +182,7 @@ bool TitleScreen::OnValue(Quodle::Widget* sender, int operation, int index, vorn
     if (!mDebugWindow || !sender || !on || operation != kSetValue)
         return SGxWidget::OnValue(sender, operation, index, value);
     if (sender->mWidgetId == kDeveloperModeBox)
-        SetDeveloperMode(*on);
+        vorn::gDeveloperMode = *on;
     else if (sender->mWidgetId == kFrameRateBox)
         vorn::gDrawFpsMode = *on ? 1 : 0;
     return true;

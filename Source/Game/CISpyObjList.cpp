@@ -148,7 +148,7 @@ bool CISpyObjList::LoadISpyXml(GameObjectLevel& level, const nstd::string& folde
         } else if (section == "/GameObjects/Group/Object" || section == "/GameObjects/Object") {
             const nstd::string name = Attribute(element, "name");
             if (mGroups.empty() || section == "/GameObjects/Object") {
-                ShowContentError(path + ": object '" + name + "' stands outside any group");
+                ShowContentError(ShownFileName(path) + ": object '" + name + "' stands outside any group");
                 continue;
             }
             mGroups.back().objects.push_back({ QualifyName(name, level.GetLevelName()) });

@@ -46,6 +46,31 @@ Quodle::WidgetManager* Manager()
     return Quodle::WidgetManager::Instance();
 }
 
+// Calls make (archive, id, type) for each element of the buttons file that makes a button, the
+// archive on that element.
+template <class Make> void ForEachButton(Make make)
+{
+    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(kButtonsFile);
+    if (!stream)
+        return;
+    VFS::LoaderXml archive(*stream, kButtonsFile);
+    VFS::ArchiveSection buttons(archive, "Buttons");
+    if (archive.HasError() || !buttons)
+        return;
+    for (VFS::ArchiveSection item(archive, "Button"); item; item.Next()) {
+        if (!archive.IsSection("Button"))
+            continue;
+        nstd::string id;
+        nstd::string type;
+        VFS::SerializeAttrib(archive, "id", id);
+        VFS::SerializeAttrib(archive, "type", type);
+        // Only the hint and the skip buttons fill.
+        if (id.empty() || (type == "filling_button" && !(id == "hint") && !(id == "skip_puzzle")))
+            continue;
+        make(archive, id, type);
+    }
+}
+
 } // namespace
 
 void SetPhotoButtonNeed(bool need)
@@ -117,24 +142,17 @@ void Gui_Board::RemoveChild(Quodle::Widget* widget)
         RemoveWidget(widget);
 }
 
+vorn::vector<nstd::string> Gui_Board::ButtonIds()
+{
+    vorn::vector<nstd::string> ids;
+    ForEachButton(
+        [&ids](VFS::IOArchive&, const nstd::string& id, const nstd::string&) { ids.push_back(id); });
+    return ids;
+}
+
 void Gui_Board::LoadButtons()
 {
-    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(kButtonsFile);
-    if (!stream)
-        return;
-    VFS::LoaderXml archive(*stream, kButtonsFile);
-    VFS::ArchiveSection buttons(archive, "Buttons");
-    if (archive.HasError() || !buttons)
-        return;
-    for (VFS::ArchiveSection item(archive, "Button"); item; item.Next()) {
-        if (!archive.IsSection("Button"))
-            continue;
-        nstd::string id;
-        nstd::string type;
-        VFS::SerializeAttrib(archive, "id", id);
-        VFS::SerializeAttrib(archive, "type", type);
-        if (id.empty())
-            continue;
+    ForEachButton([this](VFS::IOArchive& archive, const nstd::string& id, const nstd::string& type) {
         GuiNodeButtonPtr button;
         if (type == "photo") {
             button = new PhotoButton(this);
@@ -143,8 +161,6 @@ void Gui_Board::LoadButtons()
         } else if (type == "diary") {
             button = new DiaryButton(this);
         } else if (type == "filling_button") {
-            if (!(id == "hint") && !(id == "skip_puzzle"))
-                continue;
             boost::intrusive_ptr<FillingButton> filling(new FillingButton(this));
             (id == "hint" ? mHintButton : mSkipButton) = filling;
             button = filling;
@@ -156,7 +172,7 @@ void Gui_Board::LoadButtons()
         button->clickEvent = true;
         mButtons.push_back(button);
         AddWidget(button.get());
-    }
+    });
 }
 
 void Gui_Board::ComputeHintTimes(int d)

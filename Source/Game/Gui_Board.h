@@ -55,6 +55,9 @@ public:
 
     static constexpr int kSlideDistance = 150;
 
+    // The ids of the buttons that the display makes from its buttons file, in file order.
+    static vorn::vector<nstd::string> ButtonIds();
+
     // locationNumber: the location's place in the game structure, -1 when it has none.
     Gui_Board(Game_Board* board, const nstd::string& location, std::int32_t locationNumber);
     ~Gui_Board() override;

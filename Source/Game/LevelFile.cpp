@@ -34,7 +34,7 @@ constexpr char kSource[] = "LevelBoard.Init";
 void ReportBadSection(const nstd::string& file, const char* section)
 {
     ReportDeveloperMessage(kSource, __LINE__, "BAD SECTION");
-    ShowContentError(file + ": BAD SECTION " + section);
+    ShowContentError(ShownFileName(file) + ": BAD SECTION " + section);
 }
 
 void ReadPopupFade(VFS::IOArchive& archive, LevelFileTarget& level, const Quodle::TRect<int>& written)
@@ -228,7 +228,8 @@ void CreateGameObject(VFS::IOArchive& archive, LevelFileTarget& level)
         ReportDeveloperMessage(kSource, __LINE__, "WRONG TYPE OF GAMEOBJECT");
         nstd::string name;
         VFS::SerializeAttrib(archive, "name", name);
-        ShowContentError(LevelFilePath(level) + ": WRONG TYPE OF GAMEOBJECT '" + type + "' (" + name + ")");
+        ShowContentError(
+            ShownFileName(LevelFilePath(level)) + ": WRONG TYPE OF GAMEOBJECT '" + type + "' (" + name + ")");
         return;
     }
     LevelEvents& events = level.GetLevelEvents();
@@ -327,8 +328,8 @@ void BindBoardAnimations(Level_Board& level)
             if (parent->GetInfo()->name != parentName)
                 continue;
             if (WouldLoop(*parent, *animas[i])) {
-                ShowContentError(
-                    LevelFilePath(level) + ": the layer " + parentName + " cannot hang below itself");
+                ShowContentError(ShownFileName(LevelFilePath(level)) + ": the layer " + parentName
+                    + " cannot hang below itself");
                 break;
             }
             parent->AttachChild(*animas[i]);

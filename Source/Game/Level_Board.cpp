@@ -231,7 +231,7 @@ void Level_Board::LoadAmbientTrack()
     nstd::string refusal;
     ambientTrack = Zeth::LoadAmbientTrack(path.c_str(), true, &refusal);
     if (!refusal.empty())
-        ShowContentError(refusal);
+        ReportFileError(path, refusal);
 }
 
 void Level_Board::ReleaseSounds()

@@ -6,7 +6,6 @@
 
 #include "vorn/_quodle/res/XMLElement.h"
 #include "vorn/_quodle/res/XMLParser.h"
-#include "vorn/core/Format.h"
 #include "vorn/core/NumberText.h"
 #include "vorn/core/PathText.h"
 
@@ -46,7 +45,7 @@ bool LocationDesc::Load(const nstd::string& locationsFolder, const nstd::string&
     if (!parser.OpenFile(file)) {
         // A file that is there but cannot be read says why; a missing one is the caller's to tell.
         if (parser.FileFound())
-            ShowContentError(file + "\n" + parser.GetErrorText());
+            ReportUnreadableXml(parser);
         return false;
     }
     bool described = false;
@@ -91,14 +90,13 @@ bool LocationDesc::Load(const nstd::string& locationsFolder, const nstd::string&
     }
     // What was read before a fault stays, as in the level files.
     if (parser.HasFailed())
-        ShowContentError(vorn::Format(
-            "%s\n%s on Line %d", file.c_str(), parser.GetErrorText().c_str(), parser.GetCurrentLineNum()));
+        ReportUnreadableXml(parser);
     for (LevelDesc& level : levels) {
         if (level.steps.empty())
             level.steps = defaultSteps;
     }
     // Without its "Location" element the file describes no level: the location would show nothing.
     if (!described)
-        ShowContentError(file + ": no \"Location\" element");
+        ShowContentError(ShownFileName(file) + ": no \"Location\" element");
     return true;
 }

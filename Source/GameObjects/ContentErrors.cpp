@@ -20,8 +20,3 @@ void ReportDeveloperMessage(const char* file, int line, const nstd::string& text
     VORN_LOG_AT(file, line, text.c_str());
     vorn::debug::Report("DBG_MSGBOX", "", false);
 }
-
-void ReportUnreadableXmlOnce(const VFS::LoaderXml& loader, const nstd::string& file)
-{
-    Quodle::ReportContentErrorOnce(Quodle::DescribeUnreadableXml(loader, file));
-}

@@ -11,11 +11,12 @@
 // and some tests).
 void ShowContentError(const nstd::string& text);
 
-// A description file that does not parse: its name, the parser's reason and where it stopped.
+// A description file that does not parse: its name, the parser's reason and where it stopped;
+// the application hears of it once a run, however often the file is read again.
 using Quodle::ReportUnreadableXml;
-// The same for a file read again each time it is needed (a window's description): the
-// application hears of it once a run.
-void ReportUnreadableXmlOnce(const VFS::LoaderXml& loader, const nstd::string& file);
+// How a report names a data file; a file that cannot be used, told once a run.
+using Quodle::ReportFileError;
+using Quodle::ShownFileName;
 
 // Content that the game cannot run without: ends the game through the application's quit request.
 void RequestGameQuit();

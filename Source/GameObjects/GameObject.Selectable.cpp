@@ -49,8 +49,8 @@ int GameObject::GetCursorId() const
 bool GameObject::OnMouseUp(GameObj_SelectionManager& manager, int button)
 {
     constexpr int kLeftButton = 0;
-    constexpr int kMiddleButton = 2;
-    if (button == kMiddleButton && vorn::gDeveloperMode) {
+    constexpr int kRightButton = 1;
+    if (button == kRightButton && vorn::gDeveloperMode) {
         if (mLevel)
             mLevel->ShowObjectControl(*this, manager.GetCursorPos());
         return false;

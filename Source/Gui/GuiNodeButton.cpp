@@ -54,7 +54,7 @@ bool GuiNodeButton::LoadFromXml(VFS::IOArchive& archive)
     if (archive.Attrib("rect") && !VFS::ReadQuad(archive, rect)) {
         nstd::string written;
         VFS::LoadAttributeDefault(archive, "rect", written, nstd::string());
-        ShowContentError(nstd::string(archive.GetName().c_str()) + ": the button " + mName
+        ShowContentError(ShownFileName(archive.GetName().Text()) + ": the button " + mName
             + " has a rect that does not parse: \"" + written + "\"");
         rect = { 0, 0, 0, 0 };
     }
@@ -112,7 +112,7 @@ bool GuiNodeButton::LoadFromXml(VFS::IOArchive& archive)
             TVector2<int> { rect.mWidth, rect.mHeight }, 0.0f);
     Init(objPath + ".xml", rect, appearPath + ".xml", hidePath + ".xml");
     if (!objPath.empty() && !mMain)
-        ShowContentError(nstd::string(archive.GetName().c_str()) + ": the object " + objPath
+        ShowContentError(ShownFileName(archive.GetName().Text()) + ": the object " + ShownFileName(objPath)
             + " of the button " + mName + " does not load");
     return true;
 }

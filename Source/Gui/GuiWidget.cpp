@@ -74,7 +74,7 @@ bool GuiWidget::LoadFromXml(const nstd::string& path)
     VFS::LoaderXml archive(*input, path.c_str());
     // What did parse is read all the same: a window keeps every control its description gives.
     if (archive.HasError())
-        ReportUnreadableXmlOnce(archive, path);
+        ReportUnreadableXml(archive, path);
     VFS::ArchiveSection widget(archive, "Widget");
     if (!widget)
         return true;
@@ -93,8 +93,10 @@ bool GuiWidget::LoadFromXml(const nstd::string& path)
         } else if (!LoadSection(archive)) {
             // Skipped, and the rest is read: a window that stopped here would lack the controls
             // after it, its way out among them.
-            Quodle::ReportContentErrorOnce(
-                path + ": GuiWidget: BAD SECTION \"" + archive.GetSectionName() + "\", skipped");
+            const nstd::string section = archive.GetSectionName();
+            Quodle::ReportFileError(path,
+                Quodle::ShownFileName(path) + ": GuiWidget: BAD SECTION \"" + section + "\", skipped",
+                "section " + section);
         }
     }
     return true;

@@ -62,7 +62,7 @@ void MainScreen::Load()
     std::shared_ptr<std::istream> input
         = vorn::vfs::OpenStream(kMenuFile, vorn::vfs::Read | vorn::vfs::AllowZip);
     if (!input) {
-        ShowContentError(nstd::string(kMenuFile) + " is missing");
+        ShowContentError(ShownFileName(kMenuFile) + " is missing");
         return;
     }
     VFS::LoaderXml archive(*input, kMenuFile);
@@ -72,7 +72,7 @@ void MainScreen::Load()
     }
     VFS::ArchiveSection menu(archive, "MainScreen");
     if (!menu) {
-        ShowContentError(nstd::string(kMenuFile) + ": no \"MainScreen\" element");
+        ShowContentError(ShownFileName(kMenuFile) + ": no \"MainScreen\" element");
         return;
     }
     nstd::string back;
@@ -83,8 +83,8 @@ void MainScreen::Load()
     auto loadScene = [](const nstd::string& path, const char* what) {
         Zeth::SGxNodePtr scene = LoadGuiScene(path, true);
         if (!scene)
-            ShowContentError(
-                nstd::string(kMenuFile) + ": the " + what + " object " + path + " does not load");
+            ShowContentError(ShownFileName(kMenuFile) + ": the " + what + " object " + ShownFileName(path)
+                + " does not load");
         return scene;
     };
     if (!back.empty())

@@ -36,8 +36,8 @@ boost::intrusive_ptr<Quodle::Image> LoadPicture(const AnimaInfo& info)
     if (!image)
         image = Quodle::Image::Get(info.path);
     if (!image && vorn::gDeveloperMode)
-        ShowContentError(info.folder + ": the picture " + info.path + " of the layer " + info.name
-            + " is found neither in this folder nor from the data root");
+        ShowContentError(ShownFileName(info.folder) + ": the picture " + info.path + " of the layer "
+            + info.name + " is found neither in this folder nor from the data root");
     return image;
 }
 

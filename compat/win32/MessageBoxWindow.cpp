@@ -18,13 +18,9 @@ namespace compat {
 
 namespace {
 
-constexpr int kMargin = 14;
-constexpr int kButtonHeight = 30;
-// Below the buttons: their middle is 25 pixels above the box's foot.
-constexpr int kButtonFoot = 10;
-constexpr int kButtonGap = 10;
-constexpr int kButtonMinWidth = 80;
 constexpr int kLookEveryMs = 20;
+// Lines a turn of the mouse wheel moves the text by.
+constexpr long kWheelLines = 3;
 constexpr unsigned long kBackground = 0xE0E0E0;
 constexpr unsigned long kInk = 0x000000;
 
@@ -32,7 +28,7 @@ constexpr unsigned long kInk = 0x000000;
 constexpr const char* kFonts[] = { "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso10646-1", "fixed" };
 
 // The text in the font's two-byte characters; what the font lacks is shown as '?'.
-std::vector<XChar2b> FontText(const std::string& utf8, const XFontStruct& font)
+std::vector<XChar2b> FontText(std::string_view utf8, const XFontStruct& font)
 {
     std::vector<XChar2b> glyphs;
     for (char16_t unit : Utf8ToUtf16(utf8)) {
@@ -71,20 +67,42 @@ Window XWindowOf(SDL_Window* window)
     return info.info.x11.window;
 }
 
+// How far a key moves the text: by a line, by a page, or to either end; 0 for the other keys.
+long ScrollKey(KeySym key, const MessageBoxLayout& layout)
+{
+    const long all = static_cast<long>(layout.lines.size());
+    switch (key) {
+    case XK_Up:
+        return -1;
+    case XK_Down:
+        return 1;
+    case XK_Page_Up:
+        return -layout.Page();
+    case XK_Page_Down:
+        return layout.Page();
+    case XK_Home:
+        return -all;
+    case XK_End:
+        return all;
+    default:
+        return 0;
+    }
+}
+
 struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
-// What one showing holds on the display, and its layout.
+// What one showing holds on the display, and where its text is scrolled to.
 struct Box {
     Display* display;
     XFontStruct* font = nullptr;
     Window window = 0;
     GC gc = nullptr;
+    MessageBoxLayout layout;
     std::vector<std::vector<XChar2b>> lines;
     std::vector<std::vector<XChar2b>> labels;
-    std::vector<XRectangle> buttons;
-    int lineHeight = 0;
+    std::size_t firstLine = 0;
 
     explicit Box(Display* shownOn)
         : display(shownOn)
@@ -105,26 +123,57 @@ struct Box {
     // The button under the point, or -1.
     int ButtonAt(int x, int y) const
     {
-        for (std::size_t i = 0; i < buttons.size(); ++i) {
-            const XRectangle& b = buttons[i];
-            if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height)
+        for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+            if (layout.buttons[i].Contains(x, y))
                 return static_cast<int>(i);
         }
         return -1;
     }
 
+    // Moves the text by lines (up when negative), drawn again when that changed what is shown.
+    void Scroll(long by, const std::vector<MessageBoxButton>& answers)
+    {
+        const std::size_t first = layout.Scrolled(firstLine, by);
+        if (first == firstLine)
+            return;
+        firstLine = first;
+        Draw(answers);
+    }
+
+    // A click on the scroll bar pages towards it, as scroll bars do.
+    void ClickScrollBar(int y, const std::vector<MessageBoxButton>& answers)
+    {
+        const MessageBoxRect thumb = layout.Thumb(firstLine);
+        if (y < thumb.y)
+            Scroll(-layout.Page(), answers);
+        else if (y >= thumb.y + thumb.height)
+            Scroll(layout.Page(), answers);
+    }
+
     void Draw(const std::vector<MessageBoxButton>& answers) const
     {
         XClearWindow(display, window);
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            XDrawString16(display, window, gc, kMargin,
-                kMargin + font->ascent + static_cast<int>(i) * lineHeight, lines[i].data(),
-                static_cast<int>(lines[i].size()));
-        for (std::size_t i = 0; i < buttons.size(); ++i) {
-            const XRectangle& b = buttons[i];
-            XDrawRectangle(display, window, gc, b.x, b.y, b.width - 1, b.height - 1);
+        for (std::size_t i = 0; i < layout.visibleLines && firstLine + i < lines.size(); ++i) {
+            const std::vector<XChar2b>& line = lines[firstLine + i];
+            XDrawString16(display, window, gc, layout.text.x,
+                layout.text.y + font->ascent + static_cast<int>(i) * layout.lineHeight, line.data(),
+                static_cast<int>(line.size()));
+        }
+        if (layout.Scrolls()) {
+            const MessageBoxRect& bar = layout.scrollBar;
+            const MessageBoxRect thumb = layout.Thumb(firstLine);
+            XDrawRectangle(display, window, gc, bar.x, bar.y, static_cast<unsigned>(bar.width - 1),
+                static_cast<unsigned>(bar.height - 1));
+            XFillRectangle(display, window, gc, thumb.x + 2, thumb.y + 2,
+                static_cast<unsigned>(thumb.width - 4), static_cast<unsigned>(std::max(thumb.height - 4, 1)));
+        }
+        for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+            const MessageBoxRect& b = layout.buttons[i];
+            XDrawRectangle(display, window, gc, b.x, b.y, static_cast<unsigned>(b.width - 1),
+                static_cast<unsigned>(b.height - 1));
             if (answers[i].isDefault)
-                XDrawRectangle(display, window, gc, b.x + 1, b.y + 1, b.width - 3, b.height - 3);
+                XDrawRectangle(display, window, gc, b.x + 1, b.y + 1, static_cast<unsigned>(b.width - 3),
+                    static_cast<unsigned>(b.height - 3));
             const int textWidth = TextWidth(*font, labels[i]);
             XDrawString16(display, window, gc, b.x + (b.width - textWidth) / 2,
                 b.y + (b.height + font->ascent - font->descent) / 2, labels[i].data(),
@@ -136,12 +185,13 @@ struct Box {
 
 } // namespace
 
-MessageBoxWindow::MessageBoxWindow(
-    std::string caption, std::string text, std::vector<MessageBoxButton> buttons, SDL_Window* owner)
+MessageBoxWindow::MessageBoxWindow(std::string caption, std::string text,
+    std::vector<MessageBoxButton> buttons, SDL_Window* owner, MessageBoxRect screen)
     : mCaption(std::move(caption))
     , mText(std::move(text))
     , mButtons(std::move(buttons))
     , mOwner(XWindowOf(owner))
+    , mScreen(screen)
 {
 }
 
@@ -163,42 +213,31 @@ int MessageBoxWindow::Run(bool (*endRequested)()) const
     if (!box.font)
         return kNotShown;
 
-    // The layout: the lines, then the buttons side by side in the middle of the foot.
-    box.lineHeight = box.font->ascent + box.font->descent + 2;
-    int width = 0;
-    for (std::size_t start = 0;;) {
-        const std::size_t end = mText.find('\n', start);
-        box.lines.push_back(
-            FontText(mText.substr(start, end == std::string::npos ? end : end - start), *box.font));
-        width = std::max(width, TextWidth(*box.font, box.lines.back()));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    int rowWidth = 0;
-    for (const MessageBoxButton& button : mButtons) {
-        box.labels.push_back(FontText(button.label, *box.font));
-        const int buttonWidth
-            = std::max(kButtonMinWidth, TextWidth(*box.font, box.labels.back()) + 2 * kMargin);
-        box.buttons.push_back({ static_cast<short>(rowWidth), 0, static_cast<unsigned short>(buttonWidth),
-            static_cast<unsigned short>(kButtonHeight) });
-        rowWidth += buttonWidth + kButtonGap;
-    }
-    rowWidth -= kButtonGap;
-    width = std::max(width, rowWidth) + 2 * kMargin;
-    const int height = kMargin + static_cast<int>(box.lines.size()) * box.lineHeight + kMargin + kButtonHeight
-        + kButtonFoot;
-    for (XRectangle& b : box.buttons) {
-        b.x = static_cast<short>(b.x + (width - rowWidth) / 2);
-        b.y = static_cast<short>(height - kButtonFoot - kButtonHeight);
-    }
-
     const int screen = DefaultScreen(display);
+    // Centred on the screen area it was given, else on the X screen.
+    const MessageBoxRect area = mScreen.width > 0 && mScreen.height > 0
+        ? mScreen
+        : MessageBoxRect { 0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen) };
+    MessageBoxFont measures;
+    measures.width
+        = [&box](std::string_view text) { return TextWidth(*box.font, FontText(text, *box.font)); };
+    measures.lineHeight = box.font->ascent + box.font->descent + 2;
+    std::vector<std::string> labels;
+    for (const MessageBoxButton& button : mButtons) {
+        labels.emplace_back(button.label);
+        box.labels.push_back(FontText(button.label, *box.font));
+    }
+    box.layout = LayOutMessageBox(mText, labels, measures, area.width, area.height);
+    for (const std::string& line : box.layout.lines)
+        box.lines.push_back(FontText(line, *box.font));
+    const int width = box.layout.width;
+    const int height = box.layout.height;
+
     const bool trueColour = DefaultDepth(display, screen) >= 24;
     box.window = XCreateSimpleWindow(display, RootWindow(display, screen),
-        std::max(0, (DisplayWidth(display, screen) - width) / 2),
-        std::max(0, (DisplayHeight(display, screen) - height) / 2), static_cast<unsigned>(width),
-        static_cast<unsigned>(height), 0, trueColour ? kInk : BlackPixel(display, screen),
+        area.x + std::max(0, (area.width - width) / 2), area.y + std::max(0, (area.height - height) / 2),
+        static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+        trueColour ? kInk : BlackPixel(display, screen),
         trueColour ? kBackground : WhitePixel(display, screen));
     const std::string latin1 = Latin1(mCaption);
     XStoreName(display, box.window, latin1.c_str());
@@ -247,11 +286,18 @@ int MessageBoxWindow::Run(bool (*endRequested)()) const
                     answer = answerWith(&MessageBoxButton::isDefault);
                 else if (key == XK_Escape)
                     answer = answerWith(&MessageBoxButton::isEscape);
+                else
+                    box.Scroll(ScrollKey(key, box.layout), mButtons);
                 break;
             }
             case ButtonPress:
-                if (event.xbutton.button == Button1)
+                if (event.xbutton.button == Button1
+                    && box.layout.scrollBar.Contains(event.xbutton.x, event.xbutton.y))
+                    box.ClickScrollBar(event.xbutton.y, mButtons);
+                else if (event.xbutton.button == Button1)
                     pressed = box.ButtonAt(event.xbutton.x, event.xbutton.y);
+                else if (event.xbutton.button == Button4 || event.xbutton.button == Button5)
+                    box.Scroll(event.xbutton.button == Button4 ? -kWheelLines : kWheelLines, mButtons);
                 break;
             case ButtonRelease:
                 if (event.xbutton.button == Button1 && pressed >= 0

@@ -54,10 +54,4 @@ std::vector<MessageBoxButton> MessageBoxButtons(UINT type);
 // OK; a box asked for then is not shown. Null: boxes end only when answered.
 void SetMessageBoxEndRequest(bool (*requested)());
 
-// The box grows with its text and has no scroll bar: a message taller or wider than the screen
-// would push its buttons out of reach. The text as it fits a screen of that size in pixels: lines
-// past the screen's width are cut (at a character, never inside one) and end in "...", and lines
-// past its height give way to a last line that says how many more there were.
-std::string FitMessageToScreen(const std::string& text, int screenWidth, int screenHeight);
-
 } // namespace compat

@@ -589,3 +589,21 @@ TEST_F(DebugTest, ThreadsLogWholeLinesAndFlushAtTheirEnd)
     EXPECT_EQ(seen.count("thread a line 299"), 1u);
     EXPECT_EQ(seen.count("thread b line 0"), 1u);
 }
+
+TEST(DebugBoxText, ABoxShowsALongReportWholeAndMarksOnlyARunawayCut)
+{
+    std::string report;
+    while (report.size() < 3000)
+        report += "Łucja's save could not be read; ";
+    const std::u16string whole = BoxText(report.c_str());
+    EXPECT_EQ(whole.back(), u' ') << "a report of a few thousand characters is shown whole";
+    EXPECT_EQ(whole.find(u'\u2026'), std::u16string::npos);
+
+    // A character outside the basic plane (two UTF-16 units) where the cut falls.
+    std::string runaway = std::string(16383, 'x') + "\xF0\x9F\x98\x80" + std::string(30000, 'x');
+    const std::u16string cut = BoxText(runaway.c_str());
+    ASSERT_LT(cut.size(), 30000u);
+    EXPECT_EQ(cut.back(), u'\u2026');
+    const char16_t beforeMark = cut[cut.size() - 2];
+    EXPECT_FALSE(beforeMark >= 0xD800 && beforeMark < 0xDC00) << "no half of a surrogate pair";
+}

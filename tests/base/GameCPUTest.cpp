@@ -101,6 +101,31 @@ TEST_F(GameCPUTest, AHandledNameTakesLongerTextsThatBeginWithIt)
     EXPECT_EQ(cpu.FindCommand("cm:app.devmode"), cpu.FindCommand("cm:app.dev"));
 }
 
+// Whether a text reaches a handler, as a raise of it would, without running one.
+TEST_F(GameCPUTest, HandlesTellsTheTextsThatReachAHandler)
+{
+    GameCPU cpu;
+    cpu.FindCommand("cm:app.");
+    cpu.Bind("cm:app.quit", [this] { mCalls.push_back("quit"); });
+    cpu.Bind("cm:location.start", [](int) {});
+    const struct {
+        const char* text;
+        bool handled;
+    } cases[] = {
+        { "cm:app.quit", true },
+        { "cm:location.start 2", true },
+        { "cm:app.quitnow", true }, // a handled name takes longer texts
+        { "cm:app.qiut", false },
+        { "cm:app.", false }, // a group, not a command
+        { "cm:", false },
+        { "app.quit", false },
+        { "", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cpu.Handles(c.text), c.handled) << c.text;
+    EXPECT_TRUE(mCalls.empty());
+}
+
 TEST_F(GameCPUTest, IntegerAndPlainCallables)
 {
     GameCPU cpu;

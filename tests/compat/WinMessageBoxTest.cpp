@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -59,39 +58,6 @@ TEST(WinMessageBox, NoDisplayAnswersZero)
         setenv("DISPLAY", display.c_str(), 1);
     if (!wayland.empty())
         setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
-}
-
-// A box grows with its text: a message larger than the screen is cut so that the box and its
-// buttons stay on the screen. On 1024 x 768 a box has room for 30 lines of 94 characters.
-TEST(WinMessageBox, AMessageLargerThanTheScreenIsCutToFit)
-{
-    std::string tall;
-    for (int i = 0; i < 200; ++i)
-        tall += "line " + std::to_string(i) + "\n";
-    tall += "last";
-    std::string fitted = compat::FitMessageToScreen(tall, 1024, 768);
-    EXPECT_EQ(std::count(fitted.begin(), fitted.end(), '\n'), 29);
-    EXPECT_EQ(fitted.rfind("line 28\n... (172 more lines)"), fitted.size() - 28) << fitted;
-    EXPECT_EQ(compat::FitMessageToScreen(tall, 1024, 100).substr(0, 9), "line 0\n..")
-        << "at least a line and the cut";
-
-    const std::string wide(500, 'w');
-    EXPECT_EQ(compat::FitMessageToScreen("short\n" + wide + "\nend", 1024, 768),
-        "short\n" + std::string(91, 'w') + "...\nend");
-    // Cut between characters, never inside one: 94 two-byte characters fit, 95 do not.
-    const std::string e = "\xC3\xA9";
-    std::string accents;
-    for (int i = 0; i < 95; ++i)
-        accents += e;
-    std::string cut;
-    for (int i = 0; i < 91; ++i)
-        cut += e;
-    EXPECT_EQ(compat::FitMessageToScreen(accents, 1024, 768), cut + "...");
-    EXPECT_EQ(compat::FitMessageToScreen(accents.substr(2), 1024, 768), accents.substr(2));
-
-    // What fits stays as it is.
-    for (const std::string& text : { std::string(), std::string("one\n\ntwo\n"), std::string(94, 'x') })
-        EXPECT_EQ(compat::FitMessageToScreen(text, 1024, 768), text);
 }
 
 constexpr const char* kCaption = "Box under test";

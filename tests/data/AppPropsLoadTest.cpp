@@ -197,6 +197,7 @@ TEST_F(AppPropsLoad, TheDeveloperFileTakesThePlaceOfTheOrdinaryOne)
     Load();
     EXPECT_EQ(Text("AppTitle"), "dev");
     EXPECT_EQ(mProps->Props().Find("Other"), nullptr);
+    EXPECT_EQ(std::string(mProps->File().c_str()), "properties\\!properties.xml");
 }
 
 TEST_F(AppPropsLoad, ABrokenFileIsReportedWithRowAndColumnAndTheNextOneServes)
@@ -212,6 +213,7 @@ TEST_F(AppPropsLoad, ABrokenFileIsReportedWithRowAndColumnAndTheNextOneServes)
     EXPECT_NE(report.find("properties\\!properties.xml(4,"), std::string::npos) << report;
     EXPECT_EQ(Text("AppTitle"), "ordinary");
     EXPECT_EQ(Text("Localize"), "fr");
+    EXPECT_EQ(std::string(mProps->File().c_str()), "properties\\properties.xml");
 }
 
 TEST_F(AppPropsLoad, WithNoReadableFileOnlyTheCommandLineRemains)

@@ -168,22 +168,22 @@ TEST_F(ResourceManagerTest, ManifestErrorsKeepTheFirstTextWithLineAndFile)
         const char* error;
     };
     const Case cases[] = {
-        { "<Manifest/>", "Expecting ResourceManifest tag on Line 1 in File 'properties\\resources.xml'" },
+        { "<Manifest/>", "Expecting ResourceManifest tag on Line 1 in File 'properties/resources.xml'" },
         { "<ResourceManifest>\n<Resources>\n</Resources></ResourceManifest>",
-            "No id specified. on Line 2 in File 'properties\\resources.xml'" },
+            "No id specified. on Line 2 in File 'properties/resources.xml'" },
         { "<ResourceManifest>\n<Resources id=\"G\">\n<Mesh id=\"x\"/><Bogus/></Resources></ResourceManifest>",
-            "Invalid Section 'Mesh' on Line 3 in File 'properties\\resources.xml'" },
+            "Invalid Section 'Mesh' on Line 3 in File 'properties/resources.xml'" },
         { "<ResourceManifest><Resources id=\"G\"><string id=\"x\"/></Resources></ResourceManifest>",
-            "Invalid Section 'string' on Line 1 in File 'properties\\resources.xml'" },
+            "Invalid Section 'string' on Line 1 in File 'properties/resources.xml'" },
         { "<ResourceManifest><Other/></ResourceManifest>",
-            "Invalid Section 'Other' on Line 1 in File 'properties\\resources.xml'" },
+            "Invalid Section 'Other' on Line 1 in File 'properties/resources.xml'" },
         { "<ResourceManifest>text</ResourceManifest>",
-            "Element Not Expected 'text' on Line 1 in File 'properties\\resources.xml'" },
+            "Element Not Expected 'text' on Line 1 in File 'properties/resources.xml'" },
         { "<ResourceManifest><Resources id=\"G\"><String "
           "id=\"x\"><String/></String></Resources></ResourceManifest>",
-            "Unexpected element found. on Line 1 in File 'properties\\resources.xml'" },
+            "Unexpected element found. on Line 1 in File 'properties/resources.xml'" },
         { "<ResourceManifest><Include/></ResourceManifest>",
-            "Incorrect Include element on Line 1 in File 'properties\\resources.xml'" },
+            "Incorrect Include element on Line 1 in File 'properties/resources.xml'" },
     };
     for (const Case& c : cases) {
         ResourceManager manager;

@@ -296,6 +296,37 @@ TEST_F(VfsTest, NewestFileOfAPathIsTheOnlyCandidate)
     EXPECT_FALSE(vorn::vfs::Locate("z.txt", vorn::vfs::Read | vorn::vfs::NeedDiskFile, nullptr));
 }
 
+// A report names a file as it is named where it was found, in its own letter case (also below a
+// folder that an earlier archive spelt otherwise), '/' separated; and a file is one report, by
+// whatever spelling it is met, its disk path among them.
+TEST_F(VfsTest, ReportsNameAFileAsFoundAndOnce)
+{
+    TempDir dir;
+    WritePak(dir / "a.pak", { { "Sounds/Menu/click.ogg", "a" } });
+    WritePak(dir / "b.pak", { { "sounds/Objects/default_ISpy_solved.ogg", "b" } });
+    dir.write("loose/Locations/Study/Landing.JPG", "l");
+    for (const char* pak : { "a.pak", "b.pak" })
+        ASSERT_TRUE(vorn::vfs::MountPakFile(nstd::string((dir / pak).string().c_str()), nstd::string()));
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(nstd::string((dir / "loose").string().c_str())));
+    const struct {
+        const char* asked;
+        const char* shown;
+    } names[] = {
+        { "Sounds\\Objects\\default_ISpy_solved.ogg", "sounds/Objects/default_ISpy_solved.ogg" },
+        { "SOUNDS/menu/CLICK.ogg", "Sounds/Menu/click.ogg" },
+        { "locations\\study\\landing.jpg", "Locations/Study/Landing.JPG" },
+        { ".\\Missing\\File.txt", "Missing/File.txt" },
+    };
+    for (const auto& name : names)
+        EXPECT_EQ(std::string(vorn::vfs::ShownName(name.asked).c_str()), name.shown) << name.asked;
+
+    EXPECT_TRUE(vorn::vfs::FirstReportOf("sounds/objects/default_ispy_solved.OGG"));
+    EXPECT_FALSE(vorn::vfs::FirstReportOf("Sounds\\Objects\\default_ISpy_solved.ogg"));
+    EXPECT_TRUE(vorn::vfs::FirstReportOf("locations\\study\\landing.jpg"));
+    EXPECT_FALSE(vorn::vfs::FirstReportOf((dir / "loose/Locations/Study/Landing.JPG").c_str()));
+    EXPECT_TRUE(vorn::vfs::FirstReportOf("Sounds/Menu/click.ogg"));
+}
+
 // A link back to an enclosing folder is not followed round and round.
 TEST_F(VfsTest, LoopingLinksInLooseTreesEndTheWalk)
 {

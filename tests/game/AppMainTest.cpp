@@ -28,6 +28,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The player's folders in a temporary folder for the test's lifetime.
@@ -103,8 +105,10 @@ TEST(AppMainTest, AStartOnTheFixtureRunsUntilAskedToQuit)
     EXPECT_EQ(std::string(GameApp::Instance()->mTitle.c_str()), "Korvane") << "the title of the string table";
     Quodle::WidgetManager* manager = Quodle::WidgetManager::Instance();
     EXPECT_NE(dynamic_cast<gamelib::TitleScreen*>(manager->FirstChild()), nullptr);
-    EXPECT_EQ(Quodle::QuodleAppBase::sOverlayRect.mX, 4) << "the boot's completion moved the statistics box";
-    EXPECT_EQ(Quodle::QuodleAppBase::sOverlayRect.mY, 4);
+    const Quodle::TRect<int>& overlay = Quodle::QuodleAppBase::sOverlayRect;
+    EXPECT_EQ(overlay.mX + overlay.mWidth, 1024 - 5)
+        << "the statistics box starts in the bottom right corner";
+    EXPECT_EQ(overlay.mY + overlay.mHeight, 768 - 5);
     struct sigaction fileSize = {};
     sigaction(SIGXFSZ, nullptr, &fileSize);
     EXPECT_EQ(fileSize.sa_handler, SIG_IGN) << "a save past the file-size limit fails, the game goes on";
@@ -144,6 +148,25 @@ TEST(AppMainTest, AManifestThatDoesNotLoadEndsTheStartWithThree)
         AppShutdown();
         EXPECT_EQ(GameApp::Instance(), nullptr);
     }
+}
+
+TEST(AppMainTest, APipeAmongTheDataFilesGoesToTheErrorListWithoutABox)
+{
+    UserFolders folders;
+    testing_support::TempDir data;
+    std::filesystem::copy(game_testing::FixturePath("minimal"), data.path(), std::filesystem::copy_options::recursive);
+    const std::filesystem::path pipe = data / "_datadirs/strings/waiting.xml";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    testing_support::MessageBoxRecorder boxes;
+    ASSERT_EQ(Start(data.path(), { "-nosound" }), 0);
+    EXPECT_EQ(AppLoopStep(), 0);
+    GameApp::Instance()->RequestQuit();
+    EXPECT_EQ(AppLoopStep(), 1);
+    AppShutdown();
+
+    const std::string list = testing_support::TempDir::read(folders.Dir() / "data/korvane/error_list.txt");
+    EXPECT_NE(list.find("\"" + pipe.string() + "\" is not read"), std::string::npos) << list;
+    EXPECT_TRUE(boxes.boxes().empty()) << "the start shows the menu, not a box";
 }
 
 TEST(AppMainTest, AQuitSignalEndsTheGameAtTheNextTurnAsAQuitDoes)

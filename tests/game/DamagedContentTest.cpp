@@ -1,6 +1,7 @@
 #include "TestGameApp.h"
 #include "TestLevel.h"
 #include "render/FontFixture.h"
+#include "support/JfifRevision.h"
 #include "support/LogCapture.h"
 #include "support/SoundFixtures.h"
 
@@ -23,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -110,6 +110,17 @@ bool FoundWithoutPixels(const char* name)
     boost::intrusive_ptr<Image> image = Image::Get(name);
     Image::LockHolder pixels;
     return image && !image->LockBits(pixels, 0) && !image->LockBits(pixels, 0);
+}
+
+std::vector<std::uint32_t> PixelsOf(const char* name)
+{
+    boost::intrusive_ptr<Image> image = Image::Get(name);
+    Image::LockHolder pixels;
+    if (!image || !image->LockBits(pixels, 0))
+        return {};
+    std::vector<std::uint32_t> words(pixels.bits, pixels.bits + image->mWidth * image->mHeight);
+    image->UnlockBits(pixels);
+    return words;
 }
 
 bool FoundWithPixels(const char* name)
@@ -206,14 +217,6 @@ const std::vector<Damaged>& Cases()
     return cases;
 }
 
-// The data's file name as the game writes it.
-std::string GameName(const char* file)
-{
-    std::string name = file;
-    std::replace(name.begin(), name.end(), '/', '\\');
-    return name;
-}
-
 class DamagedContentTest : public render_test::ImageFilesTest {
 protected:
     void SetUp() override
@@ -255,7 +258,7 @@ TEST_F(DamagedContentTest, EachDamagedFileIsReportedOnceNamingItAndTheLoaderGoes
         EXPECT_TRUE(c.load(level));
         ASSERT_EQ(app.errors.size(), 1u);
         const std::string& error = app.errors[0];
-        EXPECT_EQ(error.rfind(GameName(c.file), 0), 0u) << error;
+        EXPECT_EQ(error.rfind(c.file, 0), 0u) << error;
         EXPECT_GT(error.size(), std::string(c.file).size() + 4) << "a cause follows the name";
         EXPECT_NE(log.Text().find("Content error: " + error + "\n"), std::string::npos) << log.Text();
         EXPECT_EQ(app.quitRequests, 0);
@@ -292,4 +295,68 @@ TEST_F(DamagedContentTest, ADamagedPictureIsReadAndDecodedOnce)
     Write("once/junk.png", Picture());
     Mount();
     EXPECT_NE(Image::Get("once/junk"), nullptr);
+}
+
+// Read by three windows of its location, under three spellings, and once more by another reader of
+// XML, a damaged string table is one entry in the error list, named as its file is; the log has
+// every meeting.
+TEST_F(DamagedContentTest, ADamagedFileIsOneReportWhicheverReaderMeetsIt)
+{
+    Write("strings/Study.str.xml", "<StringTable><String id=\"TIP\" text=\"tip\"/><String id");
+    Mount();
+    game_testing::TestGameApp app;
+    testing_support::LogCapture log;
+    for (const char* location : { "Study", "study", "STUDY" })
+        EXPECT_EQ(ReadLocationStrings(location)->Get("TIP"), "tip") << location;
+    Zeth::SGxNodePtr node;
+    VFS::LoadXmlObjectOnce(node, "Strings\\Study.str.xml", nullptr);
+
+    ASSERT_EQ(app.errors.size(), 1u);
+    EXPECT_EQ(app.errors[0].rfind("strings/Study.str.xml\n", 0), 0u) << app.errors[0];
+    const std::string text = log.Text();
+    std::size_t meetings = 0;
+    for (std::size_t at = text.find("Content error: strings/Study.str.xml\n"); at != std::string::npos;
+         at = text.find("Content error: strings/Study.str.xml\n", at + 1))
+        ++meetings;
+    EXPECT_EQ(meetings, 4u) << text;
+}
+
+// A file is named as it lies in the data, whatever the spelling it was asked for by.
+TEST_F(DamagedContentTest, AReportNamesTheFileAsItIsNamedWithSlashes)
+{
+    Write("sounds/Objects/default_ISpy_solved.ogg", Noise(4000));
+    Mount();
+    ASSERT_TRUE(vorn::sound::InitSound(nullptr, nullptr));
+    game_testing::TestGameApp app;
+    vorn::sound::SoundPtr sound
+        = vorn::sound::GetSound("Sounds\\Objects\\default_ISpy_solved", vorn::sound::Sound::kEffects);
+    EXPECT_FALSE(sound->Play(false));
+    ASSERT_EQ(app.errors.size(), 1u);
+    EXPECT_EQ(app.errors[0].rfind("sounds/Objects/default_ISpy_solved.ogg: the sound is damaged (", 0), 0u)
+        << app.errors[0];
+}
+
+// A JPEG that differs only by a JFIF header of revision 2.01 is the same picture: libjpeg's warning
+// is logged and the picture used. A JPEG cut short still is damaged.
+TEST_F(DamagedContentTest, OnlyWarningsThatCostPixelsMakeAJpegDamaged)
+{
+    const std::string photo = Photo();
+    const std::string revised = testing_support::WithJfifRevision(photo, 2, 1);
+    ASSERT_FALSE(revised.empty());
+    Write("jfif/plain.jpg", photo);
+    Write("jfif/revised.jpg", revised);
+    Write("jfif/cut.jpg", Cut(photo, photo.size() / 2));
+    Mount();
+    game_testing::TestGameApp app;
+    testing_support::LogCapture log;
+
+    const std::vector<std::uint32_t> plain = PixelsOf("jfif\\plain");
+    ASSERT_EQ(plain.size(), 64u * 64u);
+    EXPECT_EQ(PixelsOf("jfif\\revised"), plain);
+    EXPECT_EQ(app.errors, std::vector<std::string> {});
+    EXPECT_NE(log.Text().find("unknown JFIF revision number 2.01"), std::string::npos) << log.Text();
+
+    EXPECT_TRUE(FoundWithPixels("jfif\\cut"));
+    EXPECT_EQ(app.errors,
+        std::vector<std::string> { "jfif/cut.jpg: the picture is damaged (Premature end of JPEG file)" });
 }

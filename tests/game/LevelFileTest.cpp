@@ -128,7 +128,7 @@ TEST_F(LevelFileTest, AFileThatDoesNotParseIsReportedWithItsPlace)
     TestLevel level("Broken");
     ReadLevelFile(level);
     ASSERT_EQ(app.errors.size(), 1u);
-    EXPECT_EQ(app.errors[0].rfind("locations\\Manor\\Broken\\gameobjects.xml\n", 0), 0u) << app.errors[0];
+    EXPECT_EQ(app.errors[0].rfind("locations/Manor/Broken/gameobjects.xml\n", 0), 0u) << app.errors[0];
     EXPECT_NE(app.errors[0].find(": Row["), std::string::npos);
 
     TestLevel missing("Nowhere");

@@ -54,10 +54,10 @@ TEST_F(RefusedDataTest, PicturesRefusedForTheirSizeAreReportedWithTheirFile)
         const char* report;
     } cases[] = {
         { "levels\\refused_wide",
-            "levels\\refused_wide.png: a picture of 16385 x 1 pixels is refused (at most 16384 pixels a side "
+            "levels/refused_wide.png: a picture of 16385 x 1 pixels is refused (at most 16384 pixels a side "
             "and 64 million pixels)" },
         { "levels\\refused_tall",
-            "levels\\refused_tall.jpg: a picture of 1 x 16385 pixels is refused (at most 16384 pixels a side "
+            "levels/refused_tall.jpg: a picture of 1 x 16385 pixels is refused (at most 16384 pixels a side "
             "and 64 million pixels)" },
     };
     for (const auto& c : cases)
@@ -94,7 +94,7 @@ TEST_F(RefusedDataTest, FontsWhoseGlyphsLieOutsideTheirPictureAreReportedWithThe
                 boost::intrusive_ptr<Quodle::ImageFont> font(new Quodle::ImageFont(path.c_str(), false));
                 return font->HasValidData();
             },
-            "Font " + path + ": Image rectangle out of bounds on Line 20");
+            "Font " + folder + "/test.txt: Image rectangle out of bounds on Line 20");
     }
 }
 

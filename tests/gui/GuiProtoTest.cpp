@@ -213,8 +213,10 @@ TEST_F(GuiFilesTest, ManifestRecordsReportMissingTargetsAndBrokenFiles)
     };
     const Case cases[] = {
         { R"x(<Gui.Widget id="A" path="!ref:NOWHERE"/>)x", "Gui Ref not found: !ref:NOWHERE" },
-        { R"x(<Gui.Widget id="B" path="guis/absent"/>)x", "Gui Resource loading failedguis\\absent" },
-        { R"x(<Gui.Widget id="C" path="guis/broken.xml"/>)x", "Gui Resource loading failedguis\\broken.xml" },
+        { R"x(<Gui.Widget id="B" path="guis/absent"/>)x",
+            R"(the gui resource "guis/absent.xml" could not be loaded)" },
+        { R"x(<Gui.Widget id="C" path="guis/broken.xml"/>)x",
+            R"(the gui resource "guis/broken.xml" could not be loaded)" },
     };
     for (const Case& c : cases) {
         const std::string group = std::string("Group") + c.record[16];

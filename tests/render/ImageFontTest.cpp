@@ -197,7 +197,7 @@ TEST_F(ImageFontTest, BrokenDescriptorsLeaveAFontThatDrawsNothingAndLogWhy)
         RecordingRender render;
         font->DrawString(render, "AB", -1, { 0, 0 });
         EXPECT_TRUE(render.calls.empty()) << c.extra;
-        const std::string expected = std::string("Font fonts\\test.txt: ") + c.reason + " on Line 20";
+        const std::string expected = std::string("Font fonts/test.txt: ") + c.reason + " on Line 20";
         EXPECT_NE(log.Text().find(expected), std::string::npos) << c.extra << "\n" << log.Text();
     }
 }

@@ -14,6 +14,7 @@
 #include "vorn/_quodle/widgets/Widget.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/serial/AppProps.h"
+#include "vorn/core/Debug.h"
 #include "vorn/render/RenderInterface.h"
 #include "vorn/render/TextureManager.h"
 
@@ -121,6 +122,47 @@ TEST_F(AppFrameDrawTest, WidgetsDrawnInTheFrameReachThePresentedPicture)
     EXPECT_EQ(Lit(frame, 0, 0, 100, 100), 0);
 
     Quodle::WidgetManager::Instance()->RemoveWidget(parent.get());
+}
+
+TEST_F(AppFrameDrawTest, TheOverlayStartsBottomRightOutlinedGreenForADeveloperAndWhiteOtherwise)
+{
+    // Placed when the application opened, without a system font yet: the smallest box.
+    const Quodle::TRect<int> box = Quodle::QuodleAppBase::sOverlayRect;
+    EXPECT_EQ(box.mX + box.mWidth, 1024 - 5);
+    EXPECT_EQ(box.mY + box.mHeight, 768 - 5);
+
+    // A font that draws no glyph leaves the box alone in the picture.
+    app.mSysFont = gui_testing::MakeStubFont();
+    struct Switches {
+        ~Switches()
+        {
+            vorn::gDrawFpsMode = 0;
+            vorn::gDeveloperMode = false;
+        }
+    } switches;
+    vorn::gDrawFpsMode = 2;
+    constexpr std::uint32_t kGreen = 0xFF00FF00u;
+    constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+    const struct {
+        bool developer;
+        std::uint32_t outline;
+        std::uint32_t other;
+    } cases[] = { { true, kGreen, kWhite }, { false, kWhite, kGreen } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.developer ? "developer mode" : "player mode");
+        vorn::gDeveloperMode = c.developer;
+        const compat::d3d8::PresentedFrame frame = Turn(20);
+        int outline = 0;
+        int other = 0;
+        for (int y = box.mY - 1; y <= box.mY + box.mHeight + 1; ++y) {
+            for (int x = box.mX - 1; x <= box.mX + box.mWidth + 1; ++x) {
+                outline += SameColor(At(frame, x, y), c.outline) ? 1 : 0;
+                other += SameColor(At(frame, x, y), c.other) ? 1 : 0;
+            }
+        }
+        EXPECT_GE(outline, 2 * box.mWidth) << "the box's outline";
+        EXPECT_EQ(other, 0);
+    }
 }
 
 // Covers the whole screen a number of times.

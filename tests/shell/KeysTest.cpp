@@ -17,7 +17,7 @@ class KeysTest : public ::testing::Test {
 protected:
     ~KeysTest() override
     {
-        QuodleAppBase::sDeveloperMode = false;
+        vorn::gDeveloperMode = false;
         vorn::gDrawFpsMode = 0;
         vorn::KbdBinds::SetInstance(nullptr);
     }
@@ -55,7 +55,7 @@ TEST_F(KeysTest, DeveloperKeysOnlyInDeveloperMode)
     EXPECT_FALSE(app.KeyDown(114)); // F3 goes to the widgets
     EXPECT_EQ(vorn::gDrawFpsMode, 0);
 
-    QuodleAppBase::sDeveloperMode = true;
+    vorn::gDeveloperMode = true;
     for (int expected : { 1, 2, 0 }) {
         EXPECT_TRUE(app.KeyDown(114));
         EXPECT_EQ(vorn::gDrawFpsMode, expected);
@@ -72,7 +72,7 @@ TEST_F(KeysTest, DeveloperKeysOnlyInDeveloperMode)
 
 TEST_F(KeysTest, CtrlQWalksTheOverlayRoundTheCorners)
 {
-    QuodleAppBase::sDeveloperMode = true;
+    vorn::gDeveloperMode = true;
     QuodleAppBase::SetGameScreen({ 0, 0, 1024, 768 });
     QuodleAppBase::sOverlayRect = { 1024 - 5 - 100, 768 - 5 - 20, 100, 20 }; // bottom right
     app.KeyDown(17);
@@ -88,7 +88,6 @@ TEST_F(KeysTest, CtrlQWalksTheOverlayRoundTheCorners)
 TEST_F(KeysTest, DeveloperModeCommandTurnsTheOverlayOn)
 {
     app.ToggleDeveloperMode();
-    EXPECT_TRUE(QuodleAppBase::sDeveloperMode);
     EXPECT_TRUE(vorn::gDeveloperMode.load());
     EXPECT_EQ(vorn::gDrawFpsMode, 1);
     app.ToggleDeveloperMode();

@@ -10,6 +10,7 @@
 #include "vorn/_quodle/app/AppLoop.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/serial/AppProps.h"
+#include "vorn/core/Debug.h"
 #include "vorn/core/Generator.h"
 #include "vorn/core/Subscriber.h"
 #include "vorn/misc/PropertyBag.h"
@@ -226,7 +227,7 @@ TEST_F(MainLoopTest, LoadingThreadIsNoticedOnceAndReportsProgress)
 
 TEST_F(MainLoopTest, SingleStepInDeveloperModeRunsOneStepThenPauses)
 {
-    Quodle::QuodleAppBase::sDeveloperMode = true;
+    vorn::gDeveloperMode = true;
     ASSERT_TRUE(TurnAfter(0));
     LoopRecorder recorder;
     EXPECT_TRUE(app.KeyDown(121)); // F10
@@ -240,7 +241,7 @@ TEST_F(MainLoopTest, SingleStepInDeveloperModeRunsOneStepThenPauses)
     Quodle::WidgetManager::Instance()->mKeysHeld[16] = true; // Shift+F10 runs again
     EXPECT_TRUE(app.KeyDown(121));
     EXPECT_EQ(Quodle::QuodleAppBase::sLoopMode, Quodle::QuodleAppBase::kRunning);
-    Quodle::QuodleAppBase::sDeveloperMode = false;
+    vorn::gDeveloperMode = false;
 
     // Outside developer mode the key goes to the widgets.
     Quodle::WidgetManager::Instance()->mKeysHeld[16] = false;

@@ -1,6 +1,7 @@
 #include "tools/check/ContentCheck.h"
 #include "e2e/SaltmarshData.h"
 #include "e2e/TidewaterData.h"
+#include "support/JfifRevision.h"
 #include "support/PakBuilder.h"
 #include "support/ProgramRun.h"
 #include "support/SoundFixtures.h"
@@ -450,6 +451,48 @@ TEST(ContentCheck, EachBrokenInputPrintsItsLines)
             },
             { "locations/Cove/Beach/ISpy.xml: text CRAB_2 is not in strings/Cove.str.xml",
                 "locations/Cove/Beach/ISpy.xml: text FIND_SHELL is not in strings/Cove.str.xml" } },
+        // Names of what the game defines, misspelt: each does nothing when the game runs. The names
+        // spelt right beside them (a command with its argument, a typed sequence's) are not said.
+        { "a key binding to a command the game lacks",
+            [](const TempDir& dir) {
+                dir.write("_datadirs/properties/properties.xml", R"(<App.Properties><Bindings>
+  <Bind key="ctrl Q" cmd="cm:app.qiut" id="quit"/><Bind seq="EXIT" cmd="cm:app.exit"/>
+  <Bind key="F5" cmd="cm:location.start 2" id="start"/><Bind seq="DEV" cmd="cm:app.devmode"/>
+</Bindings></App.Properties>)");
+            },
+            { R"(properties/properties.xml: a key binding: the game has no command "cm:app.exit")",
+                R"(properties/properties.xml: key binding "quit": the game has no command "cm:app.qiut")" } },
+        { "a cursor mode of a shape there is not",
+            [](const TempDir& dir) {
+                std::string text = TempDir::read(dir / "_datadirs/locations/Cove/Beach/gameobjects.xml");
+                text.replace(text.find("<Scene>"), 7,
+                    R"(<Scene><CursorMode name="Sway" shape="elipse"/><CursorMode shape="eight"/>)");
+                dir.write("_datadirs/locations/Cove/Beach/gameobjects.xml", text);
+            },
+            { level + R"(cursor mode Sway: no shape "elipse" (the shapes are ellipse, eight and bezier))" } },
+        { "actions on heads-up buttons there are not",
+            [](const TempDir& dir) {
+                dir.write("_datadirs/guis/game_gui/game_gui.xml",
+                    R"(<Buttons><Button id="hint" type="filling_button"/><Button id="task_list"/>)"
+                    R"(<Button id="tally" type="filling_button"/></Buttons>)");
+                std::string text = TempDir::read(dir / "_datadirs/locations/Cove/Beach/gameobjects.xml");
+                text.replace(text.find("<Scene>"), 7,
+                    R"(<Scene><Enter><SetHideGUIButton id="taks_list" hide="true"/></Enter>)"
+                    R"(<Leave><SetHideGUIButton id="task_list"/><SetHideGUIButton id="tally"/></Leave>)");
+                dir.write("_datadirs/locations/Cove/Beach/gameobjects.xml", text);
+            },
+            { level + R"(SetHideGUIButton: the heads-up display has no button "taks_list" (its buttons are hint and task_list))",
+                level
+                    + R"(SetHideGUIButton: the heads-up display has no button "tally" (its buttons are hint and task_list))" } },
+        // A description with an element it does not know is refused whole; it is named as its file is.
+        { "a window description that does not read",
+            [](const TempDir& dir) {
+                dir.write("_datadirs/properties/resources.xml",
+                    R"(<ResourceManifest><Resources id="Init"><Gui.Widget id="GUI_LIST" path="Guis\Dev\Location_List"/>)"
+                    "</Resources></ResourceManifest>");
+                dir.write("_datadirs/guis/dev/location_list.xml", "<Widget><Mystery/></Widget>");
+            },
+            { R"(properties/resources.xml: group Init: the gui resource "guis/dev/location_list.xml" could not be loaded)" } },
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -545,17 +588,26 @@ TEST(ContentCheck, DamagedMediaAreNamedWithTheirCause)
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        { "a JPEG of random bytes", replace("images/sky.jpg", random), { "images/sky.jpg: JPEG" + noHeader } },
+        { "a JPEG of random bytes", replace("images/sky.jpg", random),
+            { "images/sky.jpg: JPEG" + noHeader } },
         { "a JPEG cut in half", replace("images/sky.jpg", Half),
             { "images/sky.jpg: JPEG picture: it decodes only in part" } },
+        // Its only warning, of the header's revision, changes no pixel.
+        { "a JPEG of JFIF revision 2.01",
+            replace("images/sky.jpg",
+                [](const std::string& jpeg) { return testing_support::WithJfifRevision(jpeg, 2, 1); }),
+            {} },
         { "a PNG cut to 200 bytes",
             replace("images/gull.png", [](const std::string& png) { return png.substr(0, 200); }),
             { "images/gull.png: PNG" + noPixels } },
-        { "a PNG of random bytes", replace("images/gull.png", random), { "images/gull.png: PNG" + noHeader } },
-        { "a PNG of width 0", replace("images/gull.png", [](const std::string& png) { return WithWidth(png, 0); }),
+        { "a PNG of random bytes", replace("images/gull.png", random),
+            { "images/gull.png: PNG" + noHeader } },
+        { "a PNG of width 0",
+            replace("images/gull.png", [](const std::string& png) { return WithWidth(png, 0); }),
             { "images/gull.png: PNG" + noHeader } },
         // The loader's own words, where it says why.
-        { "a PNG too wide", replace("images/gull.png", [](const std::string& png) { return WithWidth(png, 20000); }),
+        { "a PNG too wide",
+            replace("images/gull.png", [](const std::string& png) { return WithWidth(png, 20000); }),
             { "images/gull.png: PNG" + noHeader + ": a picture of 20000 x 96 pixels is refused" } },
         { "an object file cut in half", replace("locations/Cove/Beach/objs/shell.obj.xml", Half),
             { "locations/Cove/Beach/objs/shell.obj.xml: line " } },
@@ -568,10 +620,13 @@ TEST(ContentCheck, DamagedMediaAreNamedWithTheirCause)
                 "locations/Cove/Beach/gameobjects.xml: SGxObject Beach.Sign: text SIGN_TEXT is not in "
                 "strings/Cove.str.xml",
                 "strings/Cove.str.xml: is no string table: line 1: Unexpected End of File" } },
-        { "a sound of random bytes", replace("sounds/wave.ogg", random), { "sounds/wave.ogg: sound" + undecodable } },
-        { "an empty sound", replace("sounds/wave.ogg", empty), { "sounds/wave.ogg: sound: the file is empty" } },
+        { "a sound of random bytes", replace("sounds/wave.ogg", random),
+            { "sounds/wave.ogg: sound" + undecodable } },
+        { "an empty sound", replace("sounds/wave.ogg", empty),
+            { "sounds/wave.ogg: sound: the file is empty" } },
         { "a sound cut in half", replace("sounds/wave.ogg", Half), { "sounds/wave.ogg: sound" + cut } },
-        { "a WAVE sound cut in half", replace("sounds/bell.wav", Half), { "sounds/bell.wav: sound" + undecodable } },
+        { "a WAVE sound cut in half", replace("sounds/bell.wav", Half),
+            { "sounds/bell.wav: sound" + undecodable } },
         { "music cut in half", replace("music/theme.ogg", Half), { "music/theme.ogg: music" + cut } },
         { "empty music", replace("music/theme.ogg", empty), { "music/theme.ogg: music: the file is empty" } },
         { "a video of random bytes", replace("video/sea.ogv", random),
@@ -580,13 +635,18 @@ TEST(ContentCheck, DamagedMediaAreNamedWithTheirCause)
             replace("fonts/small.png", [](const std::string& png) { return png.substr(0, 300); }),
             { "fonts/small.png: PNG" + noPixels } },
         { "a particle file's missing picture", remove("locations/Cove/Beach/drop.png"),
-            { "locations/Cove/Beach/spray.xml: image DROP: no picture locations/Cove/Beach/drop (.jpg, .png or "
+            { "locations/Cove/Beach/spray.xml: image DROP: no picture locations/Cove/Beach/drop (.jpg, .png "
+              "or "
               ".ogv)" } },
         { "the penalty scene's missing picture", remove("objs/Penalty/plate.png"),
-            { "objs/Penalty/penalty.obj.xml: image PLATE: no picture objs/Penalty/plate (.jpg, .png or .ogv)" } },
+            { "objs/Penalty/penalty.obj.xml: image PLATE: no picture objs/Penalty/plate (.jpg, .png or "
+              ".ogv)" } },
         { "a key that the second language's table lacks",
-            [](const TempDir& dir) { dir.write("_datadirs/localized/fr/strings/Cove.str.xml", CoveStrings({ "CRAB_1" })); },
-            { "localized/fr/strings/Cove.str.xml: key CRAB_1 is missing (language fr; strings/Cove.str.xml has it)" } },
+            [](const TempDir& dir) {
+                dir.write("_datadirs/localized/fr/strings/Cove.str.xml", CoveStrings({ "CRAB_1" }));
+            },
+            { "localized/fr/strings/Cove.str.xml: key CRAB_1 is missing (language fr; strings/Cove.str.xml "
+              "has it)" } },
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -4,6 +4,7 @@
 #include "tools/check/LanguageCheck.h"
 #include "tools/check/LevelCheck.h"
 #include "tools/check/MediaCheck.h"
+#include "tools/check/NameCheck.h"
 #include "tools/check/ResourcePictures.h"
 
 #include "squirrel/include/squirrel.h"
@@ -20,6 +21,7 @@
 #include "vorn/_zeth/sg/SGxNodeIO.h"
 #include "vorn/core/Debug.h"
 #include "vorn/core/Path.h"
+#include "vorn/misc/KbdBinds.h"
 #include "vorn/sound/SoundResourceKinds.h"
 #include "vorn/vfs/FileEntry.h"
 #include "vorn/vfs/Vfs.h"
@@ -46,7 +48,8 @@ void Collect(const vorn::vfs::DirNode& folder, const std::string& prefix, std::v
         Collect(*child, prefix + child->name.c_str() + "\\", files);
 }
 
-void CheckXml(const std::string& file)
+// A description file parses, and its actions name heads-up buttons that there are.
+void CheckXml(const std::string& file, const std::vector<std::string>& hudButtons)
 {
     std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(file.c_str(), 20);
     if (!stream) {
@@ -56,6 +59,8 @@ void CheckXml(const std::string& file)
     VFS::LoaderXml loader(*stream, file.c_str());
     if (loader.HasError())
         Report(file, "line " + std::to_string(loader.GetErrorRow()) + ": " + loader.GetErrorDesc());
+    else
+        CheckHudButtonActions(loader, file, hudButtons);
 }
 
 // Whether an object file that opens builds its scene graph (broken XML counts as building: the
@@ -275,14 +280,19 @@ void MountData(const std::filesystem::path& dataFolder)
 
 // Reads the game's properties as the game's start-up reads them, which mounts the folders below
 // "localized" of the language they name: texts found only there are found as the game finds them.
-// A properties file that does not read is the XML check's to report; the game then mounts nothing.
-// Returns the languages the properties list.
-Languages MountLanguage()
+// The key bindings they make are checked. A properties file that does not read is the XML check's
+// to report; the game then mounts nothing. Returns the languages the properties list.
+Languages ReadProperties()
 {
     const bool developerMode = vorn::gDeveloperMode.load();
     vorn::AppProps* props = vorn::AppProps::Create();
+    vorn::KbdBinds bindings;
+    vorn::KbdBinds* const previousBindings = vorn::KbdBinds::Instance();
+    vorn::KbdBinds::SetInstance(&bindings);
     nstd::string failure;
     props->Load(0, nullptr, &failure);
+    vorn::KbdBinds::SetInstance(previousBindings);
+    CheckKeyBindings(bindings, props->File().c_str());
     const Languages languages = ListedLanguages(*props);
     vorn::AppProps::Destroy();
     // The properties' developer mode is the game's, not the caller's.
@@ -310,7 +320,8 @@ std::vector<ContentError> CheckDataFolder(const std::filesystem::path& dataFolde
     FindingsScope findings(errors);
     PictureWatch pictures;
     MountData(dataFolder);
-    const Languages languages = MountLanguage();
+    const Languages languages = ReadProperties();
+    const std::vector<std::string> hudButtons = HudButtons();
 
     std::vector<std::string> files;
     Collect(vorn::vfs::State().root, "", files);
@@ -328,7 +339,7 @@ std::vector<ContentError> CheckDataFolder(const std::filesystem::path& dataFolde
         else if (lower.rfind("locations\\", 0) == 0 && EndsWith(lower, "\\ispy.xml"))
             CheckFindList(file);
         else if (EndsWith(lower, ".xml"))
-            CheckXml(file);
+            CheckXml(file, hudButtons);
         if (lower == "properties\\resources.xml")
             CheckManifest(file);
         else if (lower == "locations\\!beltpack\\beltpack.xml")

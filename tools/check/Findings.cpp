@@ -88,9 +88,7 @@ std::string AboutFile(const std::string& heard, const std::string& file)
 
 std::string Shown(const std::string& path)
 {
-    std::string shown = path.rfind("./", 0) == 0 || path.rfind(".\\", 0) == 0 ? path.substr(2) : path;
-    std::replace(shown.begin(), shown.end(), '\\', '/');
-    return shown;
+    return vorn::vfs::ShownName(path.c_str()).c_str();
 }
 
 std::string ReadAll(const std::string& file)
@@ -108,6 +106,14 @@ std::string Lower(std::string text)
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+std::string Listed(const std::vector<std::string>& names)
+{
+    std::string listed;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        listed += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return listed;
 }
 
 } // namespace content

@@ -37,12 +37,15 @@ std::string AboutFile(const std::string& heard, const std::string& file);
 // What is said of an object file whose picture does not build.
 inline constexpr char kNoPicture[] = "object file: no \"SceneGraph\" that builds a node tree";
 
-// A path of the game's as the check shows it.
+// A path of the game's as the check shows it: as the game's reports name the file.
 std::string Shown(const std::string& path);
 
 // The file's bytes as the game reads them; empty when it cannot be read.
 std::string ReadAll(const std::string& file);
 
 std::string Lower(std::string text);
+
+// The names as a sentence lists them: "a, b and c".
+std::string Listed(const std::vector<std::string>& names);
 
 } // namespace content

@@ -16,7 +16,10 @@
 #include "Misc/BoardAnima.h"
 #include "Settings/Settings.h"
 
+#include "gamelib/CursorMode.h"
+
 #include "vorn/_zeth/psys/LoadParticleSystemFile.h"
+#include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/_zeth/sg/SGxNodeIO.h"
 #include "vorn/_zeth/sg/SGxSimpleVisitor.h"
@@ -24,9 +27,11 @@
 #include "vorn/core/Path.h"
 #include "vorn/vfs/Vfs.h"
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace content {
 
@@ -85,7 +90,15 @@ public:
     bool IsPopupLevel() const override { return mPopup; }
     bool IsRemovedObject(const nstd::string&) const override { return false; }
     void ReadOrbMode(VFS::IOArchive&) override { }
-    void ReadCursorMode(VFS::IOArchive&) override { }
+    // The game keeps the shape a mode had for a name that is no shape.
+    void ReadCursorMode(VFS::IOArchive& archive) override
+    {
+        nstd::string name = mName;
+        nstd::string shape;
+        VFS::SerializeAttrib(archive, "name", name);
+        if (VFS::SerializeAttrib(archive, "shape", shape) && gamelib::CursorMode::ShapeNamed(shape) < 0)
+            mUnknownShapes.emplace_back(name.c_str(), shape.c_str());
+    }
     void LoadScript(const nstd::string&) override { }
     void SetPopupFade(std::unique_ptr<ZoomFade>) override { }
 
@@ -93,6 +106,8 @@ public:
     const LocationDesc& Location() const { return mLocation; }
     // The keys looked up and not found since the last call.
     std::set<std::string> TakeMissed() { return std::exchange(mMissed, {}); }
+    // Each cursor mode's name with the shape it names that is none.
+    const std::vector<std::pair<std::string, std::string>>& UnknownShapes() const { return mUnknownShapes; }
 
 private:
     const LocationDesc& mLocation;
@@ -103,6 +118,7 @@ private:
     GameObj_SelectionManager mSelection;
     vorn::vector<GameObjectPtr> mObjects;
     mutable std::set<std::string> mMissed;
+    std::vector<std::pair<std::string, std::string>> mUnknownShapes;
 };
 
 std::string TableOf(const CheckedLevel& level)
@@ -242,6 +258,12 @@ void CheckLevel(const LocationDesc& location, const LevelDesc& entry)
         object->InitInLevel(level);
     for (const std::string& key : level.TakeMissed())
         Report(file, "tooltip " + key + " is not in " + TableOf(level));
+    for (const auto& [mode, shape] : level.UnknownShapes()) {
+        const std::vector<std::string> shapes(
+            std::begin(gamelib::CursorMode::kShapeNames), std::end(gamelib::CursorMode::kShapeNames));
+        Report(file,
+            "cursor mode " + mode + ": no shape \"" + shape + "\" (the shapes are " + Listed(shapes) + ")");
+    }
     for (const ToSGxObjPtr& link : level.Events().sceneLinks) {
         if (dynamic_cast<const PSysToSGxObj*>(link.get()))
             CheckParticleLink(level, *link, file);

@@ -32,7 +32,9 @@ namespace vorn::debug {
 namespace {
 
 constexpr int kLogNameLimit = 123;
-constexpr std::size_t kBoxTextLimit = 2048;
+// A box scrolls what does not fit on the screen, so its text is cut only where a runaway report
+// would take the layout long; the cut is marked.
+constexpr std::size_t kBoxTextLimit = 16384;
 constexpr std::size_t kBoxCaptionLimit = 512;
 constexpr const char* kRule = "----------------";
 
@@ -147,7 +149,7 @@ struct DefaultHolder {
     }
 } gDefaultHolder;
 
-std::u16string BoxText(const char* text, std::size_t limit)
+std::u16string CutBoxText(const char* text, std::size_t limit)
 {
     std::u16string wide = compat::Utf8ToUtf16(text ? text : "");
     if (wide.size() > limit) {
@@ -155,6 +157,7 @@ std::u16string BoxText(const char* text, std::size_t limit)
         if (cut > 0 && wide[cut - 1] >= 0xD800 && wide[cut - 1] < 0xDC00)
             --cut; // never leave half a surrogate pair
         wide.resize(cut);
+        wide += u"\u2026";
     }
     return wide;
 }
@@ -190,10 +193,15 @@ int LockLogFile(const std::string& systemPath, bool empty)
 
 std::atomic<MessageBoxFn> MessageBoxHook { &DefaultMessageBox };
 
+std::u16string BoxText(const char* text)
+{
+    return CutBoxText(text, kBoxTextLimit);
+}
+
 int MessageBoxUtf8(HWND window, const char* text, const char* caption, unsigned flags)
 {
-    std::u16string wideText = BoxText(text, kBoxTextLimit);
-    std::u16string wideCaption = BoxText(caption, kBoxCaptionLimit);
+    std::u16string wideText = BoxText(text);
+    std::u16string wideCaption = CutBoxText(caption, kBoxCaptionLimit);
     return MessageBoxW(window, wideText.c_str(), wideCaption.c_str(), flags);
 }
 

@@ -48,6 +48,8 @@ extern std::atomic<MessageBoxFn> MessageBoxHook;
 
 // The hook's default: the platform box without an owner window.
 int DefaultMessageBox(const char* text, const char* caption, unsigned flags);
+// The text a box shows for a UTF-8 text: all of it, unless a runaway report is cut (marked "…").
+std::u16string BoxText(const char* text);
 // The platform box over a window (or none) with UTF-8 text.
 int MessageBoxUtf8(HWND window, const char* text, const char* caption, unsigned flags);
 

@@ -129,13 +129,18 @@ public:
         mHandlers.push_back(std::move(handler));
     }
 
+    // Whether the walk ended on a name that has a handler.
+    bool Reached(const Walk& walk) const { return walk.success && mNodes[walk.matched].link >= kHandlerLink; }
+
+    bool Handles(const char* text) const { return Reached(WalkNames(text)); }
+
     int Dispatch(const char* text)
     {
         Walk walk = WalkNames(text);
         // A handler may register or replace handlers while it runs, so it runs from a copy.
         Handler handler;
         const char* argument = text;
-        if (walk.success && mNodes[walk.matched].link >= kHandlerLink) {
+        if (Reached(walk)) {
             handler = mHandlers[mNodes[walk.matched].link - kHandlerLink];
             argument = walk.rest;
         } else {
@@ -169,6 +174,11 @@ int GameCPU::FindCommand(const char* name)
 void GameCPU::SetHandler(const char* name, Handler handler)
 {
     mImpl->SetHandler(name, std::move(handler));
+}
+
+bool GameCPU::Handles(const char* command) const
+{
+    return mImpl->Handles(command);
 }
 
 int GameCPU::IndexArgument(const char* rest)

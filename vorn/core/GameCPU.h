@@ -28,6 +28,8 @@ public:
     // of their own; an empty name sets the handler of commands that match no piece at all. A later
     // handler for a name replaces the earlier one.
     void SetHandler(const char* name, Handler handler);
+    // Whether the command text reaches a handler registered for a name, rather than a fall-back.
+    bool Handles(const char* command) const;
 
     // Binds a callable taking the rest text, one integer read from it, or nothing, and returning
     // an int or nothing.

@@ -1,5 +1,6 @@
 #include "vorn/sound/AmbientTrack.h"
 
+#include "vorn/_quodle/app/ContentReport.h"
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/core/Debug.h"
@@ -267,7 +268,7 @@ AmbientTrackPtr LoadAmbientTrack(const char* path, bool preload, nstd::string* r
     else if (track->maxSounds < 1)
         reason = vorn::Format("\"maxSounds\" is %d", track->maxSounds);
     if (!reason.empty()) {
-        reason = nstd::string(path) + ": no ambient track (" + reason + ")";
+        reason = Quodle::ShownFileName(path) + ": no ambient track (" + reason + ")";
         VORN_LOG(reason.c_str());
         if (refusal)
             *refusal = reason;

@@ -68,8 +68,16 @@ nstd::string LastDamageOnThisThread()
     return OnThisThread().last;
 }
 
-void ReportDamagedMember(
-    const nstd::string& archive, const nstd::string& member, Damage damage, bool firstRead)
+bool FirstReportAt(const nstd::string& place)
+{
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    // One file is one report, however the program's path spells its separators.
+    const std::lock_guard held(lock);
+    return reported.insert(fs::ShownPath(place.c_str())).second;
+}
+
+void ReportDamagedMember(const nstd::string& archive, const nstd::string& member, Damage damage)
 {
     // The player reads the paths in the system's form.
     std::string archivePath;
@@ -81,24 +89,17 @@ void ReportDamagedMember(
     ThreadDamage& seen = OnThisThread();
     ++seen.count;
     seen.last = report;
-    if (firstRead)
+    if (FirstReportAt(archive + "\\" + member))
         Tell(report);
 }
 
 void ReportRefusedFile(const nstd::string& path)
 {
-    static std::mutex lock;
-    static std::set<std::string> refused;
-    // One file is one report, however the program's path spells it.
-    std::string shown = fs::ShownPath(path.c_str());
-    {
-        const std::lock_guard held(lock);
-        if (!refused.insert(shown).second)
-            return;
-    }
+    if (!FirstReportAt(path))
+        return;
     Tell(Format("The data file \"%s\" is not read: it is not a regular file (a named pipe, a socket or "
                 "a device).",
-        shown.c_str()));
+        fs::ShownPath(path.c_str()).c_str()));
 }
 
 } // namespace vorn::vfs

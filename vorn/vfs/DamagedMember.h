@@ -1,9 +1,9 @@
 #pragma once
 
 // The archive reader's side of damaged members: it reports each damaged read here, which counts it
-// for the reading thread and, for the first read of that member, logs it and tells the hook. Loose
-// files refused for what they are go to the same hook, uncounted: their content is absent, not
-// damaged.
+// for the reading thread and, the first time that file is reported, logs it and tells the hook.
+// Loose files refused for what they are go to the same hook, uncounted: their content is absent,
+// not damaged.
 
 #include "vorn/core/String.h"
 
@@ -13,11 +13,14 @@ namespace vorn::vfs {
 enum class Damage { kChecksum, kInflate, kHeader, kSize };
 
 // The archive's full path and the member's path in it, both in the program's form.
-void ReportDamagedMember(
-    const nstd::string& archive, const nstd::string& member, Damage damage, bool firstRead);
+void ReportDamagedMember(const nstd::string& archive, const nstd::string& member, Damage damage);
 
 // A loose or disk file (its program path) that is not a regular file: logged and told to the hook
 // the first time in a run that it is refused.
 void ReportRefusedFile(const nstd::string& path);
+
+// True the first time in the run that a fault is reported of the file at that place (a Pak's
+// Place, or a disk path), whoever reports it: here and by the readers of the file's content.
+bool FirstReportAt(const nstd::string& place);
 
 } // namespace vorn::vfs

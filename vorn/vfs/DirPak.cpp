@@ -110,6 +110,13 @@ bool DirPak::GetDiskPath(const FileEntry& entry, nstd::string& path) const
     return true;
 }
 
+nstd::string DirPak::Place(const FileEntry& entry) const
+{
+    nstd::string path;
+    GetDiskPath(entry, path);
+    return path;
+}
+
 std::shared_ptr<std::istream> DirPak::Open(const FileEntry& entry)
 {
     nstd::string path;

@@ -16,6 +16,7 @@ public:
 
     std::shared_ptr<std::istream> Open(const FileEntry& entry) override;
     bool GetDiskPath(const FileEntry& entry, nstd::string& path) const override;
+    nstd::string Place(const FileEntry& entry) const override;
 
     // A file met while walking the folder.
     struct Found;

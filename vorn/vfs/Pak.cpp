@@ -1,5 +1,6 @@
 #include "vorn/vfs/Pak.h"
 
+#include "vorn/vfs/DirNode.h"
 #include "vorn/vfs/VfsState.h"
 
 namespace vorn::vfs {
@@ -21,6 +22,11 @@ Pak::~Pak()
 bool Pak::GetDiskPath(const FileEntry&, nstd::string&) const
 {
     return false;
+}
+
+nstd::string Pak::MemberPath(const FileEntry& entry) const
+{
+    return TreePath(entry);
 }
 
 Pak* Pak::Head()

@@ -21,6 +21,11 @@ public:
     virtual std::shared_ptr<std::istream> Open(const FileEntry& entry) = 0;
     // The disk path of the entry when it is a real file on disk.
     virtual bool GetDiskPath(const FileEntry& entry, nstd::string& path) const;
+    // The entry's path as this pak names it, '\' separated and in its own letter case (a folder of
+    // the joined tree takes the case of whichever pak made it first).
+    virtual nstd::string MemberPath(const FileEntry& entry) const;
+    // Where the entry lies: one text for one file on disk, whatever path it was looked up by.
+    virtual nstd::string Place(const FileEntry& entry) const = 0;
 
     // Whether the pak may serve a lookup made with these open flags.
     bool Serves(unsigned flags) const { return (flags & mRequired) == mRequired && (flags & mExcluded) == 0; }

@@ -170,21 +170,36 @@ std::shared_ptr<std::istream> UnzPak::Open(const FileEntry& fileEntry)
     // the player hears why something is missing, and its reader can tell. The report is made
     // outside the zip lock: whoever hears of it may show a box and read files meanwhile.
     std::optional<Damage> damage;
-    bool firstRead = false;
-    std::shared_ptr<std::istream> stream = Read(entry, damage, firstRead);
+    std::shared_ptr<std::istream> stream = Read(entry, damage);
     if (damage)
-        ReportDamagedMember(mFullPath, TreePath(entry), *damage, firstRead);
+        ReportDamagedMember(mFullPath, MemberPath(entry), *damage);
     return stream;
 }
 
-std::shared_ptr<std::istream> UnzPak::Read(
-    const ZipEntry& entry, std::optional<Damage>& damage, bool& firstRead)
+nstd::string UnzPak::MemberPath(const FileEntry& fileEntry) const
+{
+    const ZipEntry& entry = static_cast<const ZipEntry&>(fileEntry);
+    std::lock_guard<std::mutex> lock(State().zipLock);
+    unz_file_info64 member {};
+    if (unzSetOffset(mZip, entry.offset) != UNZ_OK
+        || unzGetCurrentFileInfo64(mZip, &member, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return TreePath(entry);
+    std::string name(member.size_filename, '\0');
+    if (unzGetCurrentFileInfo64(mZip, &member, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
+        return TreePath(entry);
+    return fs::FromSystemPath(name.c_str());
+}
+
+nstd::string UnzPak::Place(const FileEntry& entry) const
+{
+    return mFullPath + "\\" + MemberPath(entry);
+}
+
+std::shared_ptr<std::istream> UnzPak::Read(const ZipEntry& entry, std::optional<Damage>& damage)
 {
     std::lock_guard<std::mutex> lock(State().zipLock);
     const auto damaged = [&](Damage what) {
         damage = what;
-        firstRead = !entry.damaged;
-        entry.damaged = true;
         return std::shared_ptr<std::istream>();
     };
     if (!PlausibleSize(entry))

@@ -17,8 +17,6 @@ struct ZipEntry : FileEntry {
     unsigned long offset = 0; // minizip's offset of the member in the central directory
     std::uint64_t size = 0; // uncompressed
     std::uint64_t packedSize = 0;
-    // Found damaged by an earlier read (written and read under the zip lock): reported once.
-    mutable bool damaged = false;
 };
 
 // A ".pak" zip archive. It serves ordinary reads only: never writes, never callers that need a
@@ -35,13 +33,15 @@ public:
     ~UnzPak() override;
 
     std::shared_ptr<std::istream> Open(const FileEntry& entry) override;
+    // The member's name as the archive stores it.
+    nstd::string MemberPath(const FileEntry& entry) const override;
+    nstd::string Place(const FileEntry& entry) const override;
 
 private:
     UnzPak(const nstd::string& name, const nstd::string& fullPath, void* zip, const nstd::string& password);
     void ReadDirectory(VfsState& state);
-    // Unpacks the member under the zip lock; a damaged one gives no stream and sets damage, and
-    // firstRead when no read found it damaged before.
-    std::shared_ptr<std::istream> Read(const ZipEntry& entry, std::optional<Damage>& damage, bool& firstRead);
+    // Unpacks the member under the zip lock; a damaged one gives no stream and sets damage.
+    std::shared_ptr<std::istream> Read(const ZipEntry& entry, std::optional<Damage>& damage);
 
     nstd::string mFullPath; // where the archive lies, for the player's reports
     void* mZip; // minizip's unzFile

@@ -5,6 +5,7 @@
 #include "vorn/core/FileSystem.h"
 #include "vorn/core/PathText.h"
 #include "vorn/misc/AppProps.h"
+#include "vorn/vfs/DamagedMember.h"
 #include "vorn/vfs/DirPak.h"
 #include "vorn/vfs/DiskStream.h"
 #include "vorn/vfs/MP.h"
@@ -194,6 +195,24 @@ bool Locate(const char* path, unsigned flags, nstd::string* diskPath)
 bool Locate(const Path& path, unsigned flags, nstd::string* diskPath)
 {
     return Locate(path.c_str(), path.IsDisk() ? flags | DiskPath : flags, diskPath);
+}
+
+nstd::string ShownName(const char* path)
+{
+    FileRef ref;
+    if (Resolve(path, kOpenRead, ref) && ref.entry)
+        return nstd::string(fs::ShownPath(ref.entry->pak->MemberPath(*ref.entry).c_str()).c_str());
+    if (path && path[0] == '.' && IsPathSeparator(path[1]))
+        path += 2;
+    return nstd::string(fs::ShownPath(path ? path : "").c_str());
+}
+
+bool FirstReportOf(const char* path, const nstd::string& part)
+{
+    FileRef ref;
+    const nstd::string place
+        = Resolve(path, kOpenRead, ref) && ref.entry ? ref.entry->pak->Place(*ref.entry) : ShownName(path);
+    return FirstReportAt(part.empty() ? place : place + "\n" + part);
 }
 
 std::shared_ptr<std::istream> OpenStream(const char* path, unsigned flags)

@@ -77,6 +77,17 @@ std::shared_ptr<std::istream> OpenStream(const Path& path, unsigned flags = kOpe
 // cannot be written.
 std::shared_ptr<std::ostream> OpenWriteStream(const char* path, std::ios::openmode mode);
 
+// How a report names a data file, so that its reader finds it: as the file is named where it was
+// found (its path below its loose folder, or in its archive), in its own letter case, '/'
+// separated. A path that no mounted file answers is given as written, '/' separated.
+nstd::string ShownName(const char* path);
+// True the first time in the run that a fault of the file is reported, whichever reader meets it
+// and whatever spelling of its path it uses: a mounted file is known by where it lies, any other
+// path by its text. part names a part of the file that is at fault while the rest is used (a
+// section skipped), each part told once; empty, the whole file. Reports met again are for the log
+// only.
+bool FirstReportOf(const char* path, const nstd::string& part = nstd::string());
+
 // The folder that relative mount paths start from: the application's resource folder, or the
 // current directory while no application information exists.
 nstd::string ApplicationFolder();

@@ -145,7 +145,7 @@ TEST_F(MainScreenTest, TheGreetingKeepsThePlayersNameBehindThePlayerWindows)
 
 namespace {
 
-const char* const kUnusable = "The main menu cannot be used: ./mainmenu/mainmenu.xml gives no \"Play\" "
+const char* const kUnusable = "The main menu cannot be used: mainmenu/mainmenu.xml gives no \"Play\" "
                               "button to click.\nThe game ends.";
 
 // The menus fixture with a main menu file of the test's own over it. Each fault of the file is
@@ -190,7 +190,7 @@ protected:
 TEST_F(BrokenMainScreenTest, AFileThatDoesNotParseEndsTheGame)
 {
     ExpectMenu("<MainScreen><Button id=\"Play\" rect=\"512 200 200 50\"></MainScreen>",
-        { "./mainmenu/mainmenu.xml\nError reading end tag.: Row[1] Col[53]", kUnusable }, false);
+        { "mainmenu/mainmenu.xml\nError reading end tag.: Row[1] Col[53]", kUnusable }, false);
 }
 
 TEST_F(BrokenMainScreenTest, AFileNestedTooDeepEndsTheGame)
@@ -203,7 +203,7 @@ TEST_F(BrokenMainScreenTest, AFileNestedTooDeepEndsTheGame)
 
 TEST_F(BrokenMainScreenTest, AFileWithoutItsElementEndsTheGame)
 {
-    ExpectMenu("<Menu/>", { "./mainmenu/mainmenu.xml: no \"MainScreen\" element", kUnusable }, false);
+    ExpectMenu("<Menu/>", { "mainmenu/mainmenu.xml: no \"MainScreen\" element", kUnusable }, false);
 }
 
 TEST_F(BrokenMainScreenTest, ObjectsThatDoNotLoadAreReportedAndThePlayButtonStillWorks)
@@ -211,15 +211,15 @@ TEST_F(BrokenMainScreenTest, ObjectsThatDoNotLoadAreReportedAndThePlayButtonStil
     ExpectMenu(
         "<MainScreen Back=\"gone\"><Button id=\"Play\" rect=\"512 200 200 50\" obj_path=\"guis/objs/none\"/>"
         "</MainScreen>",
-        { "./mainmenu/mainmenu.xml: the background object ./mainmenu/gone.xml does not load",
-            "mainmenu\\mainmenu.xml: the object guis/objs/none of the button Play does not load" },
+        { "mainmenu/mainmenu.xml: the background object mainmenu/gone.xml does not load",
+            "mainmenu/mainmenu.xml: the object guis/objs/none of the button Play does not load" },
         true);
 }
 
 TEST_F(BrokenMainScreenTest, ARectThatDoesNotParseLeavesNoButtonToClick)
 {
     ExpectMenu("<MainScreen><Button id=\"Play\" rect=\"512 200 wide\"/></MainScreen>",
-        { "mainmenu\\mainmenu.xml: the button Play has a rect that does not parse: \"512 200 wide\"",
+        { "mainmenu/mainmenu.xml: the button Play has a rect that does not parse: \"512 200 wide\"",
             kUnusable },
         false);
 }

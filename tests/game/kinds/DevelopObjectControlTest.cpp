@@ -40,7 +40,7 @@ protected:
     static int RowHeight() { return Quodle::ResourceManager::Instance()->GetFont("FONT_DEVELOP_TEXT_12")->mHeight + 2; }
 };
 
-TEST_F(DevelopObjectControlTest, OnlyADeveloperMiddleClickAsksForThePanelAndItClicksNothing)
+TEST_F(DevelopObjectControlTest, OnlyADeveloperRightClickAsksForThePanelAndItClicksNothing)
 {
     GameObjectPtr lamp = AddLamp();
     struct Case {
@@ -48,7 +48,8 @@ TEST_F(DevelopObjectControlTest, OnlyADeveloperMiddleClickAsksForThePanelAndItCl
         int button;
         bool panel;
     };
-    for (const Case& entry : { Case { false, 2, false }, Case { true, 1, false }, Case { true, 2, true } }) {
+    // The selection manager numbers the buttons left 0, right 1, middle 2.
+    for (const Case& entry : { Case { false, 1, false }, Case { true, 2, false }, Case { true, 1, true } }) {
         SCOPED_TRACE(testing::Message() << entry.developer << " " << entry.button);
         level.objectControls.clear();
         DeveloperMode mode(entry.developer);
@@ -156,9 +157,9 @@ TEST_F(DevelopObjectControlOnBoardTest, TheGameBoardShowsThePanelUntilTheNextPre
     Show();
     SkipFadeIn();
     DeveloperMode mode(true);
-    constexpr int kMiddleButton = 3;
-    Manager().MouseDown(100, 100, kMiddleButton);
-    Manager().MouseUp(100, 100, kMiddleButton);
+    constexpr int kRightClick = -1;
+    Manager().MouseDown(100, 100, kRightClick);
+    Manager().MouseUp(100, 100, kRightClick);
     DevelopObjectControl* panel = nullptr;
     for (Quodle::Widget* child = mBoard->FirstChild(); child; child = mBoard->NextChild(child))
         panel = panel ? panel : dynamic_cast<DevelopObjectControl*>(child);

@@ -1,5 +1,6 @@
 #include "game/levels/LevelFixture.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TempDir.h"
 
 #include "Game/Container.h"
 #include "Game/Diary/Diary.h"
@@ -20,6 +21,7 @@
 #include "vorn/core/Format.h"
 #include "vorn/core/Generator.h"
 #include "vorn/sound/AmbientTracks.h"
+#include "vorn/vfs/Vfs.h"
 
 #include <algorithm>
 
@@ -384,12 +386,18 @@ TEST_F(LevelTest, TheLevelsAmbientTrackIsReadByTheTracksOwnLoader)
         { Refused { R"(<AmbientTrack maxSounds="0"><Ambient path="wind"/></AmbientTrack>)",
               "(\"maxSounds\" is 0)" },
             Refused { R"(<AmbientTrack><Ambient path="wind")", "Row[1]" } }) {
+        // A file is reported once a run: each refusal is of a file in a data folder of its own.
         mApp.errors.clear();
-        mData.Write(file, refused.contents);
+        testing_support::TempDir data;
+        std::filesystem::copy(mData.Dir().path(), data.path(), std::filesystem::copy_options::recursive);
+        data.write(file, refused.contents);
+        vorn::vfs::DestroyMountTable();
+        vorn::vfs::CreateMountTable();
+        vorn::vfs::MountDirFolder(data.path().string().c_str());
         ASSERT_TRUE(Build());
         EXPECT_FALSE(Hall().ambientTrack) << refused.reason;
         ASSERT_EQ(mApp.errors.size(), 1u) << refused.reason;
-        EXPECT_NE(mApp.errors[0].find("Hall\\AmbientTrack.amb.xml: no ambient track"), std::string::npos)
+        EXPECT_NE(mApp.errors[0].find("Hall/AmbientTrack.amb.xml: no ambient track"), std::string::npos)
             << mApp.errors[0];
         EXPECT_NE(mApp.errors[0].find(refused.reason), std::string::npos) << mApp.errors[0];
     }

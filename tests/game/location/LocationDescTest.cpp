@@ -24,11 +24,11 @@ protected:
     }
     void TearDown() override { gGameTunables = GameTunables(); }
 
-    bool Load(const std::string& xml)
+    bool Load(const std::string& xml, const std::string& location = "Manor")
     {
-        mData.Write("locations/Manor/Location.xml", xml);
+        mData.Write("locations/" + location + "/Location.xml", xml);
         mData.Mount();
-        return mDesc.Load("./locations/", "Manor");
+        return mDesc.Load("./locations/", location.c_str());
     }
 
     game_testing::GameData mData;
@@ -137,28 +137,30 @@ TEST_F(LocationDescTest, AbsentOrUnreadableTimesTakeTheSettingsAndEmptyMusicStay
     }
 }
 
-// A description that cannot be read, or that describes no location, is reported with its file and
-// where it went wrong; what came before the fault is kept.
+// A description that cannot be read, or that describes no location, is reported with its file as
+// the data names it and where it went wrong; what came before the fault is kept. Each case is a
+// location of its own, for an unreadable file is reported once a run.
 TEST_F(LocationDescTest, AnUnreadableDescriptionIsReported)
 {
     game_testing::TestGameApp app;
-    const std::string file = "./locations/Manor\\Location.xml";
     const struct {
+        const char* location;
         const char* xml;
         bool loads;
         std::vector<std::string> reports;
     } cases[] = {
-        { "", false, { file + "\nFile is empty" } },
-        { "<AmbientLists/>", true, { file + ": no \"Location\" element" } },
-        { "\x01\x02 garbage", true,
-            { file + "\nIllegal Character on Line 1", file + ": no \"Location\" element" } },
-        { "<Location><Levels><Level path=\"Hall\"/>\n<Level path=\"x\" <</Levels></Location>", true,
-            { file + "\nUnexpected '<' on Line 2" } },
+        { "Empty", "", false, { "locations/Empty/Location.xml\nFile is empty on Line 1" } },
+        { "Other", "<AmbientLists/>", true, { "locations/Other/Location.xml: no \"Location\" element" } },
+        { "Garbage", "\x01\x02 garbage", true,
+            { "locations/Garbage/Location.xml\nIllegal Character on Line 1",
+                "locations/Garbage/Location.xml: no \"Location\" element" } },
+        { "Cut", "<Location><Levels><Level path=\"Hall\"/>\n<Level path=\"x\" <</Levels></Location>", true,
+            { "locations/Cut/Location.xml\nUnexpected '<' on Line 2" } },
     };
     for (const auto& c : cases) {
         mDesc = LocationDesc();
         app.errors.clear();
-        EXPECT_EQ(Load(c.xml), c.loads) << c.xml;
+        EXPECT_EQ(Load(c.xml, c.location), c.loads) << c.xml;
         EXPECT_EQ(app.errors, c.reports);
     }
     ASSERT_EQ(mDesc.levels.size(), 1u) << "the level before the fault stays";

@@ -5,26 +5,13 @@
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/core/Debug.h"
 #include "vorn/core/Format.h"
-#include "vorn/core/Path.h"
+#include "vorn/vfs/Vfs.h"
 
 #include <atomic>
-#include <mutex>
-#include <set>
 
 namespace Quodle {
 
 namespace {
-
-struct GivenReports {
-    std::mutex lock;
-    std::set<nstd::string> texts;
-};
-
-GivenReports& Given()
-{
-    static GivenReports given;
-    return given;
-}
 
 std::atomic<ContentErrorListener> gListener { nullptr };
 
@@ -45,41 +32,37 @@ void ReportContentError(const nstd::string& text)
         app->ShowError(text);
 }
 
-void ReportContentErrorOnce(const nstd::string& text)
+void ReportFileError(const nstd::string& file, const nstd::string& text, const nstd::string& part)
 {
-    bool first = false;
-    {
-        GivenReports& given = Given();
-        std::lock_guard guard(given.lock);
-        first = given.texts.insert(text).second;
-    }
-    if (first)
+    if (vorn::vfs::FirstReportOf(file.c_str(), part))
         ReportContentError(text);
     else
         LogContentError(text);
 }
 
-void ReportDamagedFile(const nstd::string& file, const char* what, const nstd::string& cause)
+nstd::string ShownFileName(const nstd::string& file)
 {
-    ReportContentErrorOnce(file + ": the " + what + " is damaged (" + cause + ")");
+    return vorn::vfs::ShownName(file.c_str());
 }
 
-nstd::string DescribeUnreadableXml(const VFS::LoaderXml& loader, const nstd::string& file)
+void ReportDamagedFile(const nstd::string& file, const char* what, const nstd::string& cause)
 {
-    return vorn::Format("%s\n%s: Row[%d] Col[%d]", file.c_str(), loader.GetErrorDesc(), loader.GetErrorRow(),
-        loader.GetErrorColumn());
+    ReportFileError(file, ShownFileName(file) + ": the " + what + " is damaged (" + cause + ")");
 }
 
 void ReportUnreadableXml(const VFS::LoaderXml& loader, const nstd::string& file)
 {
-    ReportContentError(DescribeUnreadableXml(loader, file));
+    ReportFileError(file,
+        vorn::Format("%s\n%s: Row[%d] Col[%d]", ShownFileName(file).c_str(), loader.GetErrorDesc(),
+            loader.GetErrorRow(), loader.GetErrorColumn()));
 }
 
 void ReportUnreadableXml(const XMLParser& parser, const char* reason)
 {
     const nstd::string& why = parser.HasFailed() || !reason ? parser.GetErrorText() : nstd::string(reason);
-    ReportContentError(vorn::Format("%s\n%s on Line %d", vorn::Path(parser.GetFileName()).c_str(), why.c_str(),
-        parser.GetCurrentLineNum()));
+    ReportFileError(parser.GetFileName(),
+        vorn::Format("%s\n%s on Line %d", ShownFileName(parser.GetFileName()).c_str(), why.c_str(),
+            parser.GetCurrentLineNum()));
 }
 
 ContentErrorListener SetContentErrorListener(ContentErrorListener listener)

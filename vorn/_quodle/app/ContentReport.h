@@ -16,18 +16,22 @@ class XMLParser;
 
 void ReportContentError(const nstd::string& text);
 
-// The same for a fault that is met again each time its file is asked for (a picture refused for
-// its size, a font descriptor that does not load): the application hears of each once a run, the
-// log of every meeting.
-void ReportContentErrorOnce(const nstd::string& text);
+// The same for a data file that cannot be used (a picture refused for its size, a font descriptor
+// that does not load): the application hears of the file once a run, whichever reader meets it
+// again and whatever it finds, the log of every meeting. part names a part at fault while the rest
+// is used (a section skipped), each part told once. The text names the file by ShownFileName.
+void ReportFileError(
+    const nstd::string& file, const nstd::string& text, const nstd::string& part = nstd::string());
+
+// How every report names a data file: as the file is named where it was found, '/' separated.
+nstd::string ShownFileName(const nstd::string& file);
 
 // A data file that is there but cannot be used whole (a picture, a video or a sound that does not
 // decode, or that ends early), once a run: "<file>: the <what> is damaged (<cause>)".
 void ReportDamagedFile(const nstd::string& file, const char* what, const nstd::string& cause);
 
-// A description file that does not parse: its name, then on a line of its own the parser's reason
-// and where it stopped. Describe gives the text for a site that reports it once a run.
-nstd::string DescribeUnreadableXml(const VFS::LoaderXml& loader, const nstd::string& file);
+// A description file that does not parse, once a run: its name, then on a line of its own the
+// parser's reason and where it stopped.
 void ReportUnreadableXml(const VFS::LoaderXml& loader, const nstd::string& file);
 // The same for a file read with the framework's parser; reason says what is wrong when the parser
 // itself found nothing (the file ended before the reader had what it needs).

@@ -303,7 +303,7 @@ bool QuodleAppBase::KeyDown(int key)
         SwitchToWindowed(true);
         return true;
     }
-    if (sDeveloperMode) {
+    if (vorn::gDeveloperMode) {
         if (key == kKeyF3 || (key == kKeyQ && sShift)) {
             vorn::gDrawFpsMode = (vorn::gDrawFpsMode + 1) % 3;
             mImpl->mFps.Restart();
@@ -689,7 +689,7 @@ void QuodleAppBase::DrawFpsOverlay()
     }
     const Zeth::Color previous = render.SwapColor(Zeth::Color(0xFF000000u));
     render.DrawPrimitive(nullptr, 0x56, 4, quad);
-    render.SwapColor(Zeth::Color(sDeveloperMode ? 0xFF00FF00u : 0xFFFFFFFFu));
+    render.SwapColor(Zeth::Color(vorn::gDeveloperMode ? 0xFF00FF00u : 0xFFFFFFFFu));
     render.DrawPrimitive(nullptr, 0x52, 5, quad);
 
     if (mSysFont) {
@@ -876,9 +876,9 @@ void QuodleAppBase::ToggleFullScreen()
 
 void QuodleAppBase::ToggleDeveloperMode()
 {
-    sDeveloperMode = !sDeveloperMode;
-    vorn::gDeveloperMode = sDeveloperMode;
-    if (sDeveloperMode && vorn::gDrawFpsMode == 0)
+    const bool on = !vorn::gDeveloperMode;
+    vorn::gDeveloperMode = on;
+    if (on && vorn::gDrawFpsMode == 0)
         vorn::gDrawFpsMode = 1;
 }
 

@@ -238,7 +238,6 @@ public:
     static inline bool sWinKey = false;
     static inline unsigned sModifiers = 0;
 
-    static inline bool sDeveloperMode = false;
     static inline TRect<int> sOverlayRect {};
 
     // Cursors: the slots by cursor index, the system cursors and the current index.

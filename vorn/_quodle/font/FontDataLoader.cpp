@@ -41,7 +41,7 @@ FontDataLoader::FontDataLoader(FontData& data)
 void FontDataLoader::Error(const nstd::string& message)
 {
     DescParser::Error(message);
-    ReportContentErrorOnce("Font " + mData.mPath + ": " + message);
+    ReportFileError(mData.mPath, "Font " + ShownFileName(mData.mPath) + ": " + message);
 }
 
 int FontDataLoader::HandleCommand(ListDataElement& command)

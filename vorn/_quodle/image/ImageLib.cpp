@@ -167,11 +167,12 @@ bool CheckPictureSize(const vorn::Path& file, std::int64_t width, std::int64_t h
 {
     if (IsPictureSizeAllowed(width, height))
         return true;
-    Quodle::ReportContentErrorOnce(
+    Quodle::ReportFileError(file.Text(),
         vorn::Format("%s: a picture of %lld x %lld pixels is refused (at most %lld pixels a side and %lld "
                      "million pixels)",
-            file.c_str(), static_cast<long long>(width), static_cast<long long>(height),
-            static_cast<long long>(kMaxSide), static_cast<long long>(kMaxPixels >> 20)));
+            Quodle::ShownFileName(file.Text()).c_str(), static_cast<long long>(width),
+            static_cast<long long>(height), static_cast<long long>(kMaxSide),
+            static_cast<long long>(kMaxPixels >> 20)));
     return false;
 }
 

@@ -17,55 +17,91 @@
 
 namespace ImageLib {
 
-// The file being decoded and the first thing libjpeg said of it (an error, or a warning that part
-// of the picture is missing or wrong), for the report; a fixed buffer, so that the jump out of the
-// error callback leaves nothing to destroy.
+// The file being decoded and the first thing libjpeg said of it that the report names (an error,
+// or a warning that part of the picture is lost or guessed); a fixed buffer, so that the jump out
+// of the error callback leaves nothing to destroy.
 struct JPGStream::Errors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     const char* file;
     char first[JMSG_LENGTH_MAX];
+    // Some pixels are not the file's: lost data was filled in, or a colour transform was guessed.
+    bool damaged;
     // libjpeg ran out of data before the picture's end and decoded the rest as grey.
     bool endedEarly;
 };
 
 namespace {
 
-void LogJpegMessage(j_common_ptr info, const char* kind)
+// Logs what libjpeg said; a text the report names is kept when it is the first such.
+void LogJpegMessage(j_common_ptr info, const char* kind, bool named)
 {
     auto* errors = reinterpret_cast<JPGStream::Errors*>(info->err);
     char text[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, text);
     VORN_LOG(kind << errors->file << ": " << text << "\n");
-    if (errors->first[0] == '\0')
+    if (named && errors->first[0] == '\0')
         std::snprintf(errors->first, sizeof errors->first, "%s", text);
 }
 
 [[noreturn]] void OnJpegError(j_common_ptr info)
 {
-    LogJpegMessage(info, "libjpeg: ");
+    LogJpegMessage(info, "libjpeg: ", true);
     std::longjmp(reinterpret_cast<JPGStream::Errors*>(info->err)->jump, 1);
 }
 
-void OnJpegMessage(j_common_ptr info)
+// The warnings after which some pixels are not the file's: data lost or skipped and filled in, a
+// progression that leaves coefficients unknown, or a colour transform guessed. The others (a JFIF
+// revision it does not know, a damaged ICC profile, which is not applied) change no pixel.
+bool LosesPixels(int code)
 {
-    if (info->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<JPGStream::Errors*>(info->err)->endedEarly = true;
-    LogJpegMessage(info, "libjpeg warning: ");
+    switch (code) {
+    case JWRN_ADOBE_XFORM:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// libjpeg's own handler passes on only the first warning of a picture; every one is looked at
+// here, so that a harmless warning cannot hide a damaging one after it. Trace messages are not
+// wanted.
+void OnJpegMessage(j_common_ptr info, int level)
+{
+    if (level > 0)
+        return;
+    auto* errors = reinterpret_cast<JPGStream::Errors*>(info->err);
+    const int code = info->err->msg_code;
+    const bool damaging = level < 0 && LosesPixels(code);
+    if (level < 0)
+        ++info->err->num_warnings;
+    if (code == JWRN_JPEG_EOF)
+        errors->endedEarly = true;
+    errors->damaged = errors->damaged || damaging;
+    LogJpegMessage(info, "libjpeg warning: ", damaging);
 }
 
 jpeg_error_mgr* InitErrors(JPGStream::Errors* errors, const vorn::Path& file)
 {
     jpeg_error_mgr* manager = jpeg_std_error(&errors->manager);
     manager->error_exit = OnJpegError;
-    manager->output_message = OnJpegMessage;
+    manager->emit_message = OnJpegMessage;
     errors->file = file.c_str();
     errors->first[0] = '\0';
+    errors->damaged = false;
     errors->endedEarly = false;
     return manager;
 }
 
-// What the report says of a file libjpeg refused or warned about.
+// What the report says of a file libjpeg refused or found damaged.
 const char* CauseOf(const JPGStream::Errors& errors)
 {
     return errors.first[0] != '\0' ? errors.first : "libjpeg could not read it";
@@ -192,9 +228,8 @@ JPGStream::Decoded JPGStream::Decode(std::uint8_t* target, unsigned flags, JPGSt
         }
     }
     jpeg_finish_decompress(&info);
-    const bool warned = info.err->num_warnings > 0;
     jpeg_destroy_decompress(&info);
-    return warned ? Decoded::kDamaged : Decoded::kWhole;
+    return errors->damaged ? Decoded::kDamaged : Decoded::kWhole;
 }
 
 } // namespace ImageLib

@@ -31,7 +31,7 @@ public:
 private:
     enum class Decoded {
         kWhole,
-        kDamaged, // decoded, with warnings: part of the picture is missing or wrong
+        kDamaged, // decoded, but libjpeg warned that part of the picture is lost or guessed
         kFailed, // libjpeg refused the file
         kRefused, // the target's format is not one the decoder writes
     };

@@ -3,6 +3,7 @@
 #include "vorn/_quodle/res/XMLParser.h"
 #include "vorn/core/Debug.h"
 #include "vorn/core/PathText.h"
+#include "vorn/vfs/Vfs.h"
 
 #include <algorithm>
 #include <array>
@@ -118,7 +119,7 @@ bool ResourceManager::ParseContext::Fail(const nstd::string& message)
         if (mParser->GetCurrentLineNum() > 0)
             mError += " on Line " + Number(mParser->GetCurrentLineNum());
         if (!mParser->GetFileName().empty())
-            mError += " in File '" + mParser->GetFileName() + "'";
+            mError += " in File '" + vorn::vfs::ShownName(mParser->GetFileName().c_str()) + "'";
     }
     return false;
 }
@@ -218,12 +219,13 @@ bool ResourceManager::StringTableRes::Load(LoadingCursor& cursor)
     XMLParser parser;
     if (!parser.OpenFile(mPath)) {
         if (!parser.FileFound())
-            return cursor.Fail("String Table file not found: " + mPath);
-        return cursor.Fail("String Table file " + mPath + ": " + parser.GetErrorText());
+            return cursor.Fail("String Table file not found: " + vorn::vfs::ShownName(mPath.c_str()));
+        return cursor.Fail(
+            "String Table file " + vorn::vfs::ShownName(mPath.c_str()) + ": " + parser.GetErrorText());
     }
     boost::intrusive_ptr<StringTable> table(new StringTable);
     if (!table->Read(parser) && parser.HasFailed())
-        return cursor.Fail(parser.GetErrorText() + " in File '" + mPath + "'");
+        return cursor.Fail(parser.GetErrorText() + " in File '" + vorn::vfs::ShownName(mPath.c_str()) + "'");
     mTable = table;
     return true;
 }

@@ -50,7 +50,8 @@ bool Res::LoadFile(Quodle::ResourceManager::LoadingCursor& cursor)
         }
         mProto = nullptr;
     }
-    return cursor.Fail("Gui Resource loading failed" + mPath);
+    // Named as its file is, so that the one who wrote it finds it.
+    return cursor.Fail("the gui resource \"" + vorn::vfs::ShownName(path.c_str()) + "\" could not be loaded");
 }
 
 void Res::Unload()

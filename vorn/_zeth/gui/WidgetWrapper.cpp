@@ -97,6 +97,9 @@ void WidgetWrapper::Draw(Quodle::Graphics& g)
                 (mHeight - mBackImage->mHeight) / 2, false);
     }
     if (!mCaption.empty() && mTextColor.alpha >= 1) {
+        // The string is drawn in the context's colour times its own: the fill, frame or image
+        // must not lend theirs to the caption.
+        g.SetColor(Zeth::Color(255, 255, 255, 255));
         g.SetFont(mFont.get());
         int x = mWidth / 2;
         if (mAlignFlags & 2)

@@ -128,7 +128,14 @@ bool AppProps::Load(int wordCount, const char* const* words, nstd::string* failu
 
     nstd::string why;
     nstd::string* reason = failure ? &why : nullptr;
-    bool loaded = LoadProps(*this, "!properties.xml", reason) || LoadProps(*this, "properties.xml", reason);
+    bool loaded = false;
+    for (const char* file : { "!properties.xml", "properties.xml" }) {
+        loaded = LoadProps(*this, file, reason);
+        if (loaded) {
+            mFile = (Path("properties") / file).Text();
+            break;
+        }
+    }
     if (!loaded && failure)
         *failure = why.empty() ? nstd::string("there is no properties/properties.xml") : why;
     else

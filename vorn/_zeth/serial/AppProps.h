@@ -32,9 +32,13 @@ public:
     // Mounts the folders below "localized" that "Localized." + the language lists (else those of
     // "Localized.en"). Without a language ("Localize" missing, empty or "auto") nothing is mounted.
     void MountLocalization();
+    // The properties file that Load read; empty when none was.
+    const nstd::string& File() const { return mFile; }
 
 private:
     AppProps() = default;
+
+    nstd::string mFile;
 };
 
 // Reads one properties file from the folder "properties" of the virtual file system. False when
