@@ -6,6 +6,7 @@
 #include "sqwrap/Function.h"
 #include "sqwrap/VM.h"
 
+#include <chrono>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,12 @@ public:
     {
         Sqwrap::Object result = call(name, argument);
         return sq_objtointeger(&result.Get());
+    }
+    // The step budget and the time allowance of each call (0: none), in place of the game's own.
+    void bound(SQWork steps, std::chrono::nanoseconds allowance)
+    {
+        mHost.SetCallStepBudget(steps);
+        mHost.SetCallTime(allowance, allowance);
     }
 
 private:

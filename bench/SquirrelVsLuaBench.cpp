@@ -9,6 +9,12 @@
 // every as many instructions as our budget allows one call, the peer's way of bounding a script.
 // The target, against plain Lua: the geometric mean of the Squirrel/Lua time ratios at most 1.0, and
 // no case above 1.3.
+//
+// The whole-call rows run a long piece of work in one call, as a script the game calls may: a deep
+// recursion, and a long loop of method calls on an instance that update two of its members. Sized
+// beyond what one of the game's calls may run, they get a budget and an allowance large enough to
+// hold them (the interpreter counts and looks at the interrupt the same whatever their size), and run
+// once more with neither, as the `sq` runner runs a script.
 #include "GameScriptPeer.h"
 #include "ScriptPeers.h"
 
@@ -66,6 +72,22 @@ function methodCalls(n) {
     for (local i = 0; i < n; i++)
         c.add(i);
     return c.total;
+}
+
+class Tally {
+    total = 0;
+    count = 0;
+    function add(x) {
+        total += x;
+        count++;
+    }
+}
+
+function methodLoop(n) {
+    local t = Tally();
+    for (local i = 0; i < n; i++)
+        t.add(i);
+    return t.total + t.count;
 }
 
 function stringBuild(n) {
@@ -148,6 +170,22 @@ function methodCalls(n)
     return c.total
 end
 
+local Tally = {}
+Tally.__index = Tally
+function Tally.new() return setmetatable({ total = 0, count = 0 }, Tally) end
+function Tally:add(x)
+    self.total = self.total + x
+    self.count = self.count + 1
+end
+
+function methodLoop(n)
+    local t = Tally.new()
+    for i = 0, n - 1 do
+        t:add(i)
+    end
+    return t.total + t.count
+end
+
 function stringBuild(n)
     local s = ""
     for i = 0, n - 1 do
@@ -181,6 +219,11 @@ constexpr int kLenLoop = 500000;
 constexpr int kKeys = 50000;
 constexpr int kCalls = 400000;
 constexpr int kStringParts = 4000;
+// The whole-call cases.
+constexpr int kDeepFib = 30;
+constexpr int kMethodLoop = 3000000;
+constexpr SQWork kWholeCallSteps = SQWork(1) << 40;
+constexpr std::chrono::seconds kWholeCallTime { 60 };
 
 // Lua bounded as our budget bounds a call: a hook every that many instructions.
 void luaCountHook(lua_State*, lua_Debug*) { }
@@ -231,6 +274,19 @@ void luaOver(benchmark::State& state, Lua kind, const char* make, int n, const c
     }
 }
 
+enum class Bounds { Set, None };
+
+void squirrelWholeCall(benchmark::State& state, Bounds bounds, const char* name, int n)
+{
+    GameScriptPeer sq(kSquirrelSource);
+    if (bounds == Bounds::Set)
+        sq.bound(kWholeCallSteps, kWholeCallTime);
+    else
+        sq.bound(0, std::chrono::nanoseconds(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sq.run(name, n));
+}
+
 // Each case: Squirrel as the game runs it, Lua, Lua with the count hook.
 #define SCRIPT_CASE(Case, name, n)                                                                           \
     void BM_Squirrel_##Case(benchmark::State& s)                                                             \
@@ -269,6 +325,24 @@ SCRIPT_CASE_OVER(TableStringKeys, "makeKeys", kKeys, "tableKeys")
 SCRIPT_CASE(MethodCalls, "methodCalls", kCalls)
 SCRIPT_CASE(StringBuild, "stringBuild", kStringParts)
 
+// Each whole-call case: Squirrel with a budget and an allowance, Squirrel with neither, Lua.
+#define WHOLE_CALL_CASE(Case, name, n)                                                                       \
+    void BM_Squirrel_##Case(benchmark::State& s)                                                             \
+    {                                                                                                        \
+        squirrelWholeCall(s, Bounds::Set, name, n);                                                          \
+    }                                                                                                        \
+    void BM_SquirrelNoBudget_##Case(benchmark::State& s)                                                     \
+    {                                                                                                        \
+        squirrelWholeCall(s, Bounds::None, name, n);                                                         \
+    }                                                                                                        \
+    void BM_Lua_##Case(benchmark::State& s)                                                                  \
+    {                                                                                                        \
+        luaRun(s, Lua::Plain, name, n);                                                                      \
+    }
+
+WHOLE_CALL_CASE(DeepFibWholeCall, "fib", kDeepFib)
+WHOLE_CALL_CASE(MethodLoopWholeCall, "methodLoop", kMethodLoop)
+
 } // namespace
 
 #define REGISTER_SCRIPT_CASE(Case)                                                                           \
@@ -283,3 +357,11 @@ REGISTER_SCRIPT_CASE(ArrayLenLoop)
 REGISTER_SCRIPT_CASE(TableStringKeys)
 REGISTER_SCRIPT_CASE(MethodCalls)
 REGISTER_SCRIPT_CASE(StringBuild)
+
+#define REGISTER_WHOLE_CALL_CASE(Case)                                                                       \
+    BENCHMARK(BM_Squirrel_##Case)->Unit(benchmark::kMillisecond);                                            \
+    BENCHMARK(BM_SquirrelNoBudget_##Case)->Unit(benchmark::kMillisecond);                                    \
+    BENCHMARK(BM_Lua_##Case)->Unit(benchmark::kMillisecond);
+
+REGISTER_WHOLE_CALL_CASE(DeepFibWholeCall)
+REGISTER_WHOLE_CALL_CASE(MethodLoopWholeCall)

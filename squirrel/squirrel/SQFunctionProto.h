@@ -5,6 +5,7 @@
 #include "squirrel/squirrel/SQTable.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 struct SQOuterDesc {
@@ -34,6 +35,12 @@ struct SQFunctionProto : SQCollectable {
     std::vector<SQLocalVarInfo> _locals;
     // Per instruction, the table slot a free-variable lookup found last time (checked before use).
     std::vector<SQTable::Node*> _lookupCache;
+    // Bytes from an instruction to its slot in _lookupCache (both are 8 bytes an entry), so that a frame
+    // reaches the slot from its instruction pointer alone.
+    std::ptrdiff_t _lookupOffset = 0;
+    // What a call of the function pays before it runs: its straight-line code, all of it at most once
+    // until the next loop, call or return looks at the count again.
+    SQWork _callSteps = 1;
     Value _name;
     Value _sourceName;
     SQInteger _nparams = 1; // `this` included
@@ -50,6 +57,10 @@ struct SQFunctionProto : SQCollectable {
     {
         _quickArgs = _varParams || _generator ? -1 : _nparams;
         _lookupCache.assign(_code.size(), nullptr);
+        static_assert(sizeof(SQInstruction) == sizeof(SQTable::Node*));
+        _lookupOffset = std::ptrdiff_t(reinterpret_cast<std::uintptr_t>(_lookupCache.data())
+            - reinterpret_cast<std::uintptr_t>(_code.data()));
+        _callSteps = 1 + SQWork(_code.size());
     }
     SQInteger lineOf(const SQInstruction* ip) const
     {

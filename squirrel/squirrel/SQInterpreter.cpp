@@ -241,15 +241,6 @@ bool SQVM::interpret(SQInteger entryFrame, Value& result, bool raiseError, bool 
         ip = ci->ip;                                                                                         \
         table = CHOOSE_TABLE();                                                                              \
     } while (0)
-// Entering or leaving a script frame without running anything else cannot change the debug hook, so
-// the dispatch table stays as it is.
-#define ENTER_FRAME()                                                                                        \
-    do {                                                                                                     \
-        ci = &_frames.back();                                                                                \
-        R = &_stack[size_t(ci->base)];                                                                       \
-        K = ci->literals;                                                                                    \
-        ip = ci->ip;                                                                                         \
-    } while (0)
 #define RELOAD()                                                                                             \
     do {                                                                                                     \
         ci = &_frames.back();                                                                                \
@@ -266,7 +257,7 @@ bool SQVM::interpret(SQInteger entryFrame, Value& result, bool raiseError, bool 
     } while (0)
 #define RK(x) ((x) >= kRKConstant ? K[(x)-kRKConstant] : R[(x)])
 #define LOOKUP_CACHE()                                                                                       \
-    (ci->closure->proto()->_lookupCache[size_t(ip - 1 - ci->closure->proto()->_code.data())])
+    (*reinterpret_cast<SQTable::Node**>(reinterpret_cast<std::uintptr_t>(ip - 1) + ci->lookups))
 // A handler with a value alive in its block leaves through DISPATCH, an ordinary goto, because a computed
 // goto out of the block would skip the value's destructor; the others jump straight to the next handler.
 #define DISPATCH() goto next_instruction
@@ -288,7 +279,7 @@ bool SQVM::interpret(SQInteger entryFrame, Value& result, bool raiseError, bool 
 // code) and returns. Between them a function runs forward only, which its call has paid for.
 #define PAY(steps)                                                                                           \
     do {                                                                                                     \
-        if (__builtin_expect(!_ss->payWork(steps), 0)) {                                                     \
+        if (__builtin_expect(!_ss->payCounted(steps), 0)) {                                                  \
             ci->ip = ip;                                                                                     \
             if (!workOverdue())                                                                              \
                 goto exception;                                                                              \
@@ -466,9 +457,16 @@ L_GETVAR : {
 }
 L_SETVAR : {
     const Value& key = K[I.c];
+    if (R[0]._type == OT_INSTANCE) {
+        // `this` holds the instance through the write, which can let go of no more than the old value
+        SQInstance* inst = R[0]._unVal.pInstance;
+        SQTable::Node* n = findCached(inst->cls()->_members, key, LOOKUP_CACHE());
+        if (n && (n->val._unVal.nInteger & SQClass::kField)) {
+            inst->_values[size_t(n->val._unVal.nInteger & SQClass::kIndexMask)] = R[I.a];
+            NEXT();
+        }
+    }
     Value self = R[0];
-    if (self._type == OT_INSTANCE && self._unVal.pInstance->set(key, R[I.a]))
-        DISPATCH();
     // The name belongs to `this` when it holds it, else to the root when that holds it; otherwise
     // `this` answers the write (its `_set`, or the error).
     Value target = self;
@@ -707,14 +705,19 @@ L_CALL : {
             THROW_ERROR("a call of a function held in a captured variable");
         SQClosure* c = fn._unVal.pClosure;
         SQFunctionProto* p = c->proto();
-        PAY(callSteps(p));
+        PAY(p->_callSteps);
         // The quick way in: no argument fix-ups, and room for the registers without moving the stack;
         // the depth limit is checked here too, else the quick way would recurse past it.
         if ((I.b & ~kCallWithCallerThis) == p->_quickArgs && c->_env.isNull()
             && _frames.size() < size_t(kMaxFrames)
             && size_t(ci->base + I.a + 1 + p->_stackSize + kStackMargin) <= _stack.size()) {
+            Value* callee = R + I.a + 1;
             pushScriptFrame(c, ci->base + I.a + 1, ci->base + I.c, false);
-            ENTER_FRAME();
+            // the new frame's registers, constants and code are at hand: no need to read them back
+            ci = &_frames.back();
+            R = callee;
+            K = p->_literals.data();
+            ip = p->_code.data();
             DEBUG_EVENT('c');
             NEXT();
         }
@@ -853,7 +856,7 @@ L_RETURN : {
         // the common case: no traps, outers or generator to tidy up
         SQInteger target = ci->target;
         // the result may overwrite the last reference to the closure running here: read it first
-        Value* end = R + ci->closure->proto()->_stackSize;
+        Value* end = R + ci->size;
         if (I.b)
             _stack[size_t(target)] = std::move(R[I.a]);
         else
@@ -881,7 +884,12 @@ L_RETURN : {
                 r->setNull();
         _top = ci->prevtop;
         _frames.pop_back();
-        ENTER_FRAME();
+        // The caller's record lies just below, where the vector keeps it. Leaving a frame without running
+        // anything else cannot change the debug hook, so the dispatch table stays as it is.
+        --ci;
+        R = &_stack[size_t(ci->base)];
+        K = ci->literals;
+        ip = ci->ip;
         NEXT();
     }
     Value ret;
@@ -1075,7 +1083,6 @@ exception:
     return false;
 
 #undef LOAD_FRAME
-#undef ENTER_FRAME
 #undef RELOAD
 #undef PROTECT
 #undef RK

@@ -111,8 +111,14 @@ struct SQSharedState {
         // a negative charge, or one beyond any budget, spends the budget
         if (steps < 0 || steps > kUnlimitedSteps)
             steps = kUnlimitedSteps;
+        return payCounted(steps);
+    }
+    // payWork for the interpreter's own counts, which are never negative nor near any budget's end.
+    bool payCounted(int64_t steps)
+    {
         _stepsLeft -= steps;
-        return _stepsLeft >= 0 && _interrupt.load(std::memory_order_relaxed) == 0;
+        // one test for both: a raised interrupt makes the word negative
+        return (_stepsLeft | -int64_t(_interrupt.load(std::memory_order_relaxed))) >= 0;
     }
     // After payWork said no: the error that stops the script (the interrupt's or the spent budget's), or
     // null when only the count ran out without a budget, which then starts over.

@@ -312,7 +312,7 @@ bool SQVM::enterCall(const SQObject& fn, SQInteger nargs, SQInteger base, Value&
         }
         SQClosure* c = fn._unVal.pClosure;
         Value keep(fn);
-        if (!chargeSteps(callSteps(c->proto())) || !prepareArgs(c, base, nargs)) {
+        if (!chargeSteps(c->proto()->_callSteps) || !prepareArgs(c, base, nargs)) {
             if (raiseError)
                 callErrorHandler();
             return false;
@@ -399,12 +399,14 @@ bool SQVM::callNative(SQNativeClosure* nc, SQInteger base, SQInteger nargs, Valu
     f.ip = nullptr;
     f.closure = nullptr;
     f.literals = nullptr;
+    f.lookups = 0;
     f.native = nc;
     f.base = base;
     f.target = -1;
     f.generator = nullptr;
     f.prevtop = _top;
     f.line = 0;
+    f.size = 0;
     f.root = true;
     _frames.push_back(f);
     SQInteger oldStackbase = _stackbase;
@@ -486,7 +488,7 @@ bool SQVM::resumeGenerator(SQGenerator* gen, Value& result)
         raiseError("stack overflow");
         return false;
     }
-    if (!chargeSteps(callSteps(gen->closure()->proto())))
+    if (!chargeSteps(gen->closure()->proto()->_callSteps))
         return false;
     Value keep(OT_GENERATOR, gen);
     SQClosure* c = gen->closure();

@@ -23,12 +23,14 @@ struct SQCallInfo {
     const SQInstruction* ip;
     SQClosure* closure; // null in a native frame
     const Value* literals; // the closure's constants, at hand for the interpreter
+    std::ptrdiff_t lookups; // the closure's _lookupOffset, at hand for the interpreter
     SQNativeClosure* native; // null in a script frame
     SQInteger base; // stack index of `this`
     SQInteger target; // stack index that receives the result, -1 when the caller takes it itself
     SQGenerator* generator; // set while a generator runs in this frame
     SQInteger prevtop; // stack top to restore when the frame ends
     SQInteger line; // last line reported to the debug hook
+    SQInteger size; // the script function's registers, so that a return finds their end at hand
     bool root; // returning from this frame ends the interpreter call that entered it
 };
 
@@ -184,9 +186,6 @@ private:
     bool enterCall(const SQObject& fn, SQInteger nargs, SQInteger base, Value& result, bool raiseError);
     // Checks the arguments against the function's parameters, filling defaults and gathering varargs.
     bool prepareArgs(SQClosure* c, SQInteger base, SQInteger nargs);
-    // What a call of the function pays before it runs: its straight-line code, all of it at most once
-    // until the next loop, call or return looks at the count again.
-    static SQWork callSteps(const SQFunctionProto* p) { return 1 + SQWork(p->_code.size()); }
     // What making an instance pays besides its fields: an allocation, its class's constructor looked
     // up and called.
     static constexpr SQWork kInstanceSteps = 8;
@@ -196,8 +195,8 @@ private:
     {
         // built whole in place: a default-constructed record would be zeroed first and then written again
         SQFunctionProto* p = c->proto();
-        _frames.push_back(SQCallInfo {
-            p->_code.data(), c, p->_literals.data(), nullptr, base, target, nullptr, _top, 0, root });
+        _frames.push_back(SQCallInfo { p->_code.data(), c, p->_literals.data(), p->_lookupOffset, nullptr,
+            base, target, nullptr, _top, 0, p->_stackSize, root });
         _top = base + p->_stackSize;
     }
     Value makeGenerator(SQClosure* c, SQInteger base);
