@@ -17,6 +17,13 @@
 // refresh of our device's own 60 Hz clock, as a game on SDL2 paces its frames. Both sides pay for
 // waking each frame. Rows with "vsync:0" draw frame after frame.
 //
+// BM_BackgroundWithoutWindow: the same rows with no display behind the windows: SDL's video is
+// brought up again on its dummy driver, whose window pixels only lie in memory, and our device
+// keeps no presented frame, as on a display. A present then shows nothing anywhere and costs
+// either side next to nothing, so that the rows weigh the copy of the picture alone, which a
+// window's present can hide. They run last: the windows of the rows before are on the display's
+// driver.
+//
 // BM_BackgroundInMainLoop: the JPEG at each size drawn by the application's own main loop, as the
 // game runs it: each frame one call of UpdateApp (the window's messages, the update steps, the frame
 // drawn by the application's PreDraw through the render interface, the present waiting for the
@@ -50,6 +57,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -379,7 +387,7 @@ bool FirstFramesShow(benchmark::State& state, Ours& ours, SdlFrame& peer,
     return true;
 }
 
-void BM_BackgroundAgainstSdl(benchmark::State& state)
+void BackgroundAgainstSdl(benchmark::State& state, const char* display)
 {
     const int kind = static_cast<int>(state.range(0));
     const int width = static_cast<int>(state.range(1));
@@ -395,8 +403,39 @@ void BM_BackgroundAgainstSdl(benchmark::State& state)
         return;
     MeasureInTurn(state, ours, peer);
     state.SetLabel(std::string(KindName(kind)) + " " + std::to_string(width) + " x " + std::to_string(height)
-        + (vsync ? ", vertical sync on" : ", vertical sync off")
+        + (vsync ? ", vertical sync on" : ", vertical sync off") + display
         + " through the render interface; peer: SDL2 software renderer copying the same pixels");
+}
+
+void BM_BackgroundAgainstSdl(benchmark::State& state)
+{
+    BackgroundAgainstSdl(state, "");
+}
+
+// SDL's video on its dummy driver; false when it does not come up.
+bool DummyVideo()
+{
+    const auto dummy = [] {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver && std::strcmp(driver, "dummy") == 0;
+    };
+    if (dummy())
+        return true;
+    // Video ends only when the last of those who started it lets it go.
+    while (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Above the choice EnsureVideo makes where there is no display.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    return compat::EnsureVideo() && dummy();
+}
+
+void BM_BackgroundWithoutWindow(benchmark::State& state)
+{
+    if (!DummyVideo()) {
+        state.SkipWithError("SDL's dummy video driver did not start");
+        return;
+    }
+    BackgroundAgainstSdl(state, ", no window (SDL's dummy video driver)");
 }
 
 // Our side in the main loop: the application as the game runs it, its screen the picture's size,
@@ -487,6 +526,15 @@ BENCHMARK(BM_BackgroundInMainLoop)
     ->Arg(1280)
     ->Arg(1024)
     ->Arg(1920)
+    ->Iterations(kBlocks)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Last: they take SDL's video from the display.
+BENCHMARK(BM_BackgroundWithoutWindow)
+    ->ArgNames({ "picture", "width", "vsync" })
+    ->ArgsProduct({ { kJpeg, kPngNoAlpha, kPngOpaqueAlpha, kMemory },
+        { std::begin(kWidths), std::end(kWidths) }, { 1, 0 } })
     ->Iterations(kBlocks)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -139,11 +139,13 @@ IDirect3DDevice8::IDirect3DDevice8(HWND focusWindow, const D3DPRESENT_PARAMETERS
 
 IDirect3DDevice8::~IDirect3DDevice8()
 {
+    mCopies.Run();
     LeaveWindowPixels();
 }
 
 void IDirect3DDevice8::ResetState(const D3DPRESENT_PARAMETERS& params)
 {
+    mCopies.Run();
     LeaveWindowPixels();
     mFramedPixels = nullptr;
     mParams = params;
@@ -231,6 +233,7 @@ HRESULT IDirect3DDevice8::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSu
 {
     if (depthStencil || (target && !target->IsRenderTarget()))
         return D3DERR_INVALIDCALL;
+    mCopies.Run();
     if (target)
         mRenderTarget.Assign(target);
     mViewport = { 0, 0, static_cast<DWORD>(mRenderTarget->Width()),
@@ -317,6 +320,7 @@ HRESULT IDirect3DDevice8::EndScene()
 {
     if (!mInScene)
         return D3DERR_INVALIDCALL;
+    mCopies.Run();
     mInScene = false;
     return D3D_OK;
 }
@@ -327,6 +331,7 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         return D3DERR_INVALIDCALL;
     if (TestCooperativeLevel() != D3D_OK)
         return D3D_OK;
+    mCopies.Run();
     IDirect3DSurface8& target = *mRenderTarget.Get();
     const auto fill = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
         x0 = std::max<LONG>(x0, static_cast<LONG>(mViewport.X));
@@ -627,12 +632,15 @@ HRESULT IDirect3DDevice8::Rasterize(D3DPRIMITIVETYPE type)
 {
     if (TestCooperativeLevel() != D3D_OK)
         return D3D_OK;
-    PixelPipeline pipeline(mPipeline, *mRenderTarget.Get(), WaitsForRefresh());
-    if (pipeline.DrawsNothing())
-        return D3D_OK;
-    // A target that the draw also reads as a texture must keep its memory while the draw runs.
+    // A target that the draw also reads as a texture must keep its memory while the draw runs,
+    // and hold what the draws before wrote when the pipeline looks at it.
     const bool readsTarget = std::any_of(mPipeline.stages.begin(), mPipeline.stages.end(),
         [&](const StageState& stage) { return stage.texture == mRenderTarget.Get(); });
+    if (readsTarget)
+        mCopies.Run();
+    PixelPipeline pipeline(mPipeline, *mRenderTarget.Get(), WaitsForRefresh(), mCopies);
+    if (pipeline.DrawsNothing())
+        return D3D_OK;
     if (readsTarget)
         mRenderTarget->BeforeWrite(false);
     else

@@ -16,6 +16,7 @@
 #include "compat/d3d8/IDirect3DVertexBuffer8.h"
 #include "compat/d3d8/PipelineState.h"
 #include "compat/d3d8/RasterVertex.h"
+#include "compat/d3d8/RowCopies.h"
 #include "compat/d3d8/VertexLayout.h"
 #include "compat/win32/WinWindow.h"
 
@@ -122,6 +123,8 @@ private:
 
     std::vector<RasterVertex> mVertices;
     std::vector<const RasterVertex*> mOrder;
+    // Streamed copies of the scene's draws not written yet.
+    RowCopies mCopies;
 };
 
 } // namespace compat::d3d8

@@ -1,6 +1,7 @@
 #include "compat/d3d8/IDirect3DSurface8.h"
 
 #include "compat/d3d8/PresentedFrame.h"
+#include "compat/d3d8/RowCopies.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -266,6 +267,8 @@ HRESULT IDirect3DSurface8::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DW
 {
     if (!locked || !mShape.lockable || mLocked)
         return D3DERR_INVALIDCALL;
+    if (mHeldCopies)
+        mHeldCopies->Run();
     RECT area { 0, 0, static_cast<LONG>(mShape.width), static_cast<LONG>(mShape.height) };
     if (rect) {
         if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom

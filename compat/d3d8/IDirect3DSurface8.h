@@ -16,6 +16,8 @@
 
 namespace compat::d3d8 {
 
+class RowCopies;
+
 // Memory for pixels. A block of megabytes (a frame, a large texture) lies on huge pages where the
 // system offers them: the first writes into new memory then take a few page faults instead of
 // hundreds, which cost a frame that makes such a block far more than its drawing.
@@ -144,6 +146,10 @@ public:
         mBlock.uniform = true;
         mBlock.value = value;
     }
+    // The copies held back that write this surface or read it (see RowCopies): they run before
+    // the surface is locked.
+    RowCopies* HeldCopies() const { return mHeldCopies; }
+    void SetHeldCopies(RowCopies* copies) const { mHeldCopies = copies; }
 
 private:
     friend class PresentedSurface;
@@ -176,6 +182,7 @@ private:
     mutable bool mOpacityKnown = false;
     mutable RECT mOpaqueRect {};
     bool mLocked = false;
+    mutable RowCopies* mHeldCopies = nullptr;
     // The kept frame still is this surface's memory.
     std::atomic<bool> mPresented { false };
     // After BeforeDraw, the rows whose pixels still are in the kept frame only (kFromKept), or after

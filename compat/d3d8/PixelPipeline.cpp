@@ -4,6 +4,7 @@
 #include "compat/d3d8/ColorMath.h"
 #include "compat/d3d8/FixedPoint.h"
 #include "compat/d3d8/IDirect3DSurface8.h"
+#include "compat/d3d8/RowCopies.h"
 #include "compat/d3d8/SpanGroups.h"
 #include "compat/d3d8/SpanGroups16.h"
 #include "compat/d3d8/SpanKernels.h"
@@ -195,7 +196,8 @@ private:
 
 } // namespace
 
-PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& target, bool pacedFrames)
+PixelPipeline::PixelPipeline(
+    const PipelineState& state, IDirect3DSurface8& target, bool pacedFrames, RowCopies& copies)
     : mState(state)
     , mTarget(target)
     , mBlender(state.alphaBlend, state.srcBlend, state.destBlend, state.colorWrite, target.KeepsAlpha())
@@ -204,6 +206,7 @@ PixelPipeline::PixelPipeline(const PipelineState& state, IDirect3DSurface8& targ
     , mCopier(false, D3DBLEND_ONE, D3DBLEND_ZERO,
           state.colorWrite | (target.KnownOpaque() ? D3DCOLORWRITEENABLE_ALPHA : 0u), target.KeepsAlpha())
     , mPacedFrames(pacedFrames)
+    , mCopies(copies)
 {
     for (int s = 0; s < kStageCount && mState.stages[s].colorOp != D3DTOP_DISABLE; ++s) {
         const StageState& stage = mState.stages[s];
@@ -401,6 +404,7 @@ PrimitiveSetup PixelPipeline::AffineRun(int x, int y, int n) const
 
 void PixelPipeline::Span(int x, int y, int n)
 {
+    mCopies.Run();
     mTarget.BeforeSpan(y, x, n, mWriter->Replaces());
     ReadySpan(x, y, n);
 }
@@ -432,6 +436,7 @@ void PixelPipeline::CopyAhead(std::uint32_t* target, const std::uint32_t* texels
 
 void PixelPipeline::Rows(int y0, std::span<const RowSpan> rows)
 {
+    mCopies.Run();
     int y = y0;
     for (const RowSpan& row : rows) {
         if (row.x1 > row.x0) {
@@ -457,15 +462,21 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
         for (int y = y0; y < y1; ++y)
             PrefetchTarget(x, y, n);
     mTarget.BeforeRows(y0, y1, x, n, mWriter->Replaces());
-    if (const std::uint32_t* rows = TexelBlock(x, n, y0, y1)) {
-        mWriter->Blend(mTarget.Row(y0), rows, n * (y1 - y0));
+    const std::uint32_t* block = TexelBlock(x, n, y0, y1);
+    // A short span is walked fused (a particle's rows), but a picture's texels copied as they are
+    // (the narrow last column of a background cut into textures) are read straight.
+    const bool fuses = !block && mFused && FusesSpan(n);
+    const std::uint32_t* texels = !block && (Copies() || !fuses) ? TexelRows(x, n, y0, y1) : nullptr;
+    if (texels && StreamsCopy(n)) {
+        mCopies.Add(mTarget, *mState.stages[0].texture, { x, n, y0, y1, texels, Unit(0).sampler.Width() });
+        return;
+    }
+    mCopies.Run();
+    if (block) {
+        mWriter->Blend(mTarget.Row(y0), block, n * (y1 - y0));
         return;
     }
     int y = y0;
-    // A short span is walked fused (a particle's rows), but a picture's texels copied as they are
-    // (the narrow last column of a background cut into textures) are read straight.
-    const bool fuses = mFused && FusesSpan(n);
-    const std::uint32_t* texels = Copies() || !fuses ? TexelRows(x, n, y0, y1) : nullptr;
     // Rows the fused walk would each turn away (a sprite drawn one texel per pixel) go the general
     // way at once, without being walked up to that test first.
     if (fuses && !texels) {
@@ -482,12 +493,6 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
     } else if (texels) {
         // The texture's rows one after another: each row's span found once for all of them.
         const int width = Unit(0).sampler.Width();
-        if (StreamsCopy(n)) {
-            for (; y < y1; ++y, texels += width)
-                StreamRow(mTarget.Row(y) + x, texels, n);
-            FinishStreamedCopies();
-            return;
-        }
         // Frames paced by the display's refresh come back to a picture whose lines have left the
         // caches: fetching them from memory, the processor's own prefetch does best alone (asking
         // made 1280 x 720 and 1920 x 1080 backgrounds' frames 5-20% slower).
@@ -508,17 +513,10 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
 
 bool PixelPipeline::StreamsCopy(int n) const
 {
-    return mPacedFrames && mWriter->Replaces() && Copies() && n >= kStreamedCopy;
-}
-
-void PixelPipeline::StreamRow(std::uint32_t* target, const std::uint32_t* texels, int n) const
-{
+    const bool large = std::int64_t { mTarget.Width() } * mTarget.Height() > kStreamedTarget;
     // A texture drawn onto itself may overlap its own pixels: the copier's way keeps that right.
-    const std::less<const std::uint32_t*> before;
-    if (before(texels, target + n) && before(target, texels + n))
-        mWriter->Blend(target, texels, n);
-    else
-        StreamCopySpan(target, texels, n);
+    return (mPacedFrames || large) && mWriter->Replaces() && Copies() && n >= kStreamedCopy
+        && mState.stages[0].texture != &mTarget;
 }
 
 bool PixelPipeline::FusesSpan(int n) const

@@ -19,6 +19,7 @@
 namespace compat::d3d8 {
 
 class IDirect3DSurface8;
+class RowCopies;
 
 // The interpolated colour from one pixel on: alpha, red, green and blue in 1/65536, with the
 // rounding half added, and their steps per pixel.
@@ -52,12 +53,18 @@ public:
     // own cache, need the asking.
     static constexpr int kUnaskedCopy = 512;
     // In frames paced by the display's refresh, the shortest row of texels copied as they are that
-    // is written around the caches (StreamCopySpan): the target's lines have left the caches since
-    // the last frame, and reading each from memory only to overwrite it made the frames of
-    // 1280 x 720 and 1920 x 1080 backgrounds, whose rows come from two textures each, 5-8% slower.
+    // is written around the caches (StreamCopySpan, held in RowCopies so that the textures of a
+    // row are written one after another): the target's lines have left the caches since the last
+    // frame, and reading each from memory only to overwrite it made the frames of 1280 x 720 and
+    // 1920 x 1080 backgrounds, whose rows come from two textures each, 5-8% slower.
     // A block of whole rows (TexelBlock) is one stream that the processor fetches well ahead: it
     // goes through the caches (around them a 1024 x 768 background's frame took 5-9% longer).
     static constexpr int kStreamedCopy = 256;
+    // In frames drawn back to back, targets of more than this many pixels have such rows written
+    // around the caches as well: a frame and the textures drawn into it are then more than stays
+    // in the caches until the next frame. A 1920 x 1080 background's frame took a third less
+    // time so; a 1280 x 720 one (3.5 MiB) was faster through the caches.
+    static constexpr std::int64_t kStreamedTarget = std::int64_t { 1 } << 20;
     // The longest span of one texel per pixel along a row that the fused walk takes.
     static constexpr int kShortSpan = 32;
     static constexpr int kLargeTexture = 256 * 256; // texels
@@ -66,8 +73,9 @@ public:
     static constexpr double kRoundingMargin = 1.0 / 64;
 
     // pacedFrames: the device's frames wait for the display's refresh between them. The state is
-    // read where it lies: it must not change while the pipeline draws.
-    PixelPipeline(const PipelineState& state, IDirect3DSurface8& target, bool pacedFrames);
+    // read where it lies: it must not change while the pipeline draws. Copies written around the
+    // caches are held in copies (the device's), which run before the pipeline writes anything else.
+    PixelPipeline(const PipelineState& state, IDirect3DSurface8& target, bool pacedFrames, RowCopies& copies);
 
     bool DrawsNothing() const { return mBlender.WritesNothing(); }
     // Whether a pixel's alpha may change (the copier keeps what the blender keeps).
@@ -115,9 +123,8 @@ private:
     // Whether every texel the primitive's pixels read with a weight above zero lies in the first
     // texture's opaque rectangle. After LoadPlanes, for an affine primitive.
     bool SamplesOpaque(const PrimitiveSetup& setup) const;
-    // Whether rows of n texels copied as they are go around the caches, and one such row.
+    // Whether rows of n texels copied as they are go around the caches (held in mCopies).
     bool StreamsCopy(int n) const;
-    void StreamRow(std::uint32_t* target, const std::uint32_t* texels, int n) const;
     // Asks the cache for the target's pixels x..x + n of row y: a primitive's spans ask for all
     // their rows before drawing, so that the misses of rows lying anywhere in a target far larger
     // than the cache overlap instead of coming one row at a time. The processor's own prefetch
@@ -261,6 +268,7 @@ private:
     bool mFused = false; // the primitive's spans may take FusedRows
     bool mPrefetch = false; // the first texture is too large to stay in the cache
     const bool mPacedFrames; // frames wait for the display's refresh between them
+    RowCopies& mCopies;
     int mGroupPixels = 4; // the widest groups FusedRows may take: 8 FusedRowsWide, 16 FusedRows16
     Shader mShader;
     // A draw sets up the first unit and those of its enabled stages only: a unit is 416 bytes,

@@ -151,6 +151,58 @@ TEST_F(TextureManagerTest, PicturesLieInTexturesOfTheirOwnSize)
     }
 }
 
+// A picture larger than the largest texture is drawn from its textures side by side, whole and in
+// parts that cross its seams, under and over other draws; in frames paced by the display and in
+// frames drawn back to back on a target too large to stay in the caches, the two ways the device
+// holds its copies back until a row is written across the textures.
+TEST_F(TextureManagerTest, APictureLargerThanATextureIsDrawnAcrossItsSeams)
+{
+    constexpr int kWidth = 1400;
+    constexpr int kHeight = 1040;
+    constexpr int kPictureWidth = 1300; // two columns of textures, 1024 and 276 wide
+    constexpr int kPictureHeight = 1030; // two rows, 1024 and 6 high
+    const auto texel = [](int x, int y) { return 0xFF000000u | static_cast<std::uint32_t>(x) << 11 | y; };
+    constexpr std::uint32_t kSprite = 0xFF00FF00u;
+    struct Draw {
+        bool sprite;
+        vorn::Render::Rect source;
+        int x;
+        int y;
+    };
+    const Draw draws[] = {
+        { false, { 0, 0, kPictureWidth, kPictureHeight }, 37, 3 },
+        { false, { 700, 900, 600, 130 }, 0, 400 }, // over the one before, across both seams
+        { true, { 0, 0, 20, 20 }, 1050, 450 }, // over a seam
+        { false, { 1000, 0, 100, 1030 }, 1200, 0 }, // over the sprite's column, both textures narrow
+    };
+    for (const bool paced : { false, true }) {
+        SCOPED_TRACE(paced ? "paced frames" : "frames back to back");
+        MakeDevice(kWidth, kHeight);
+        compat::d3d8::Adapter().waitForVSync = paced;
+        ImagePtr picture = MakeImage(kPictureWidth, kPictureHeight, texel);
+        ImagePtr sprite = MakeImage(20, 20, [](int, int) { return kSprite; });
+        std::vector<std::uint32_t> expected(static_cast<std::size_t>(kWidth) * kHeight, 0xFF000000u);
+        ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+        for (const Draw& d : draws) {
+            mRender->DrawImageAt(d.sprite ? sprite.get() : picture.get(), d.x, d.y, d.source);
+            for (int y = 0; y < d.source.mHeight; ++y)
+                for (int x = 0; x < d.source.mWidth; ++x)
+                    expected[static_cast<std::size_t>(d.y + y) * kWidth + d.x + x]
+                        = d.sprite ? kSprite : texel(d.source.mX + x, d.source.mY + y);
+        }
+        mRender->EndScene(nullptr);
+        ASSERT_EQ(picture->mTexEntry->mTiles.size(), 4u);
+        const Picture frame = LastFrame();
+        ASSERT_EQ(frame.width, kWidth);
+        ASSERT_EQ(frame.height, kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(frame.At(x, y) & 0xFFFFFFu,
+                    expected[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFFu)
+                    << x << "," << y;
+    }
+}
+
 TEST_F(TextureManagerTest, ChangedPixelsUploadAgainAndChangedFlagsRebuild)
 {
     MakeDevice();

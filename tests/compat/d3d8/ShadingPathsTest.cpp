@@ -11,6 +11,7 @@
 #include "compat/d3d8/AdapterSettings.h"
 #include "compat/d3d8/IDirect3DSurface8.h"
 #include "compat/d3d8/PixelPipeline.h"
+#include "compat/d3d8/RowCopies.h"
 
 #include <cmath>
 #include <cstdint>
@@ -377,7 +378,8 @@ TEST_F(ShadingPathsTest, APictureIsCopiedWhereItsDrawReadsOnlyItsOpaqueTexels)
         state.stages[0].magFilter = c.filter;
         state.stages[0].minFilter = c.filter;
         state.stages[0].texture = &texture;
-        const auto pipeline = std::make_unique<PixelPipeline>(state, *target.Get(), false);
+        RowCopies copies;
+        const auto pipeline = std::make_unique<PixelPipeline>(state, *target.Get(), false, copies);
         PrimitiveSetup setup {};
         setup.bounds = c.box;
         setup.flatColour = true;
