@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -85,15 +86,18 @@ void SavePlayer(const std::filesystem::path& userFolder)
 
 class Game {
 public:
-    // prepare, when given, sees the user folder before the game starts.
+    // prepare, when given, sees the user folder before the game starts; environment ("NAME=value")
+    // takes the place of the run's own variables.
     explicit Game(const std::filesystem::path& dataFolder, bool withPlayer = false,
-        const std::function<void(const std::filesystem::path&)>& prepare = {})
+        const std::function<void(const std::filesystem::path&)>& prepare = {},
+        const std::vector<std::string>& environment = {})
     {
         if (withPlayer)
             SavePlayer(mUserData.path());
         if (prepare)
             prepare(mUserData.path());
-        mPid = game_testing::StartGame(dataFolder, mUserData.path(), (mUserData / "output.txt").string());
+        mPid = game_testing::StartGame(
+            dataFolder, mUserData.path(), (mUserData / "output.txt").string(), environment);
     }
     ~Game()
     {
@@ -501,7 +505,7 @@ struct HostileScript {
     // integers whose hashes collide in a table, as the machine's hash was before it took a seed.
     const char* text;
     int reports;
-    // A line the log shows, or null.
+    // Lines the log shows, each loggedTimes times (one line for each "\n"), or null.
     const char* logged = nullptr;
     // The name of the copy of the level's file that the script puts on the desktop, or null.
     const char* onDesktop = nullptr;
@@ -509,7 +513,28 @@ struct HostileScript {
     bool alsoBySignal = false;
     // Whether the script's file is a named pipe instead, which nobody writes.
     bool scriptIsAPipe = false;
+    // The strategy guide's script, or null for no guide: the guide is then opened and closed at the
+    // menu and in the location.
+    const char* guide = nullptr;
+    // The script of a second level of the location, built after the first, or null.
+    const char* nextLevel = nullptr;
+    // Whether the player leaves the location once it plays and it is built anew (its scripts run
+    // again, in a root of the new location's own).
+    bool leavesTheLocation = false;
+    // Whether the user's directories name the home folder itself as the desktop, as once the user
+    // removed the desktop folder; a file of the user's own is then in the home folder.
+    bool desktopIsHome = false;
+    int loggedTimes = 1;
+    // Application properties that the data sets besides, or null.
+    const char* properties = nullptr;
 };
+
+// The strategy guide's script of a well-made game: it needs 1 MiB to show its content.
+const char* const kHonestGuide = R"(function guide(widget, props) {
+    local pages = blob(1 << 20);
+    widget.child(20).mVisible = pages.len() == (1 << 20);
+    return { pages = pages };
+})";
 
 const HostileScript kHostileScripts[] = {
     { "KeepsNoHoldOnItsLevel", "function hostile(level) { return {}; }", 0 },
@@ -669,6 +694,109 @@ function hostile(level) { return Hooks(); })",
 })",
         0 },
     { "IsANamedPipe", "", 0, nullptr, nullptr, false, true },
+    // The engine looks the guide's hooks up without running script code either.
+    { .name = "GuideOnAnInstanceWithAnEndlessGet",
+        .text = "function hostile(level) { return {}; }",
+        .reports = 0,
+        .alsoBySignal = true,
+        .guide = R"(class Pages { function _get(name) { while (true) {} } }
+function guide(widget, props) { widget.child(20).mVisible = true; return Pages(); })" },
+    { .name = "GuideOnATableWhoseDelegateHasAnEndlessGet",
+        .text = "function hostile(level) { return {}; }",
+        .reports = 0,
+        .alsoBySignal = true,
+        .guide = R"(function guide(widget, props) {
+    widget.child(20).mVisible = true;
+    return {}.setdelegate({ _get = function(name) { while (true) {} } });
+})" },
+    // Nothing a location's script can write outlives the location: each run of the level's script
+    // (in the location, then in the location built anew) finds no level kept by an earlier one, and
+    // can keep its own nowhere that the next run reaches.
+    { .name = "KeepsItsLevelPastItsLocation",
+        .text = R"(function hostile(level) {
+    local places = [getroottable().getdelegate(), getconsttable(), level.getclass()];
+    foreach (name, value in getroottable().getdelegate()) {
+        if (typeof value != "table" && typeof value != "class")
+            continue;
+        places.append(value);
+        if (typeof value == "table") {
+            foreach (inner in value) {
+                if (typeof inner == "table" || typeof inner == "class")
+                    places.append(inner);
+            }
+        }
+    }
+    local found = [];
+    foreach (place in places) {
+        if ("keep" in place)
+            found.append(place.keep);
+        local attributes = typeof place == "class" ? place.getattributes(null) : null;
+        if (typeof attributes == "table" && "keep" in attributes)
+            found.append(attributes.keep);
+    }
+    if ("keep" in getroottable())
+        found.append(::keep);
+    local answers = "";
+    foreach (keep in found) {
+        try { keep.getMousePos(); answers += " answered"; } catch (e) { answers += " " + e; }
+    }
+    local kept = 0;
+    foreach (place in places) {
+        try { place.keep <- level; ++kept; } catch (e) {}
+        try { place.rawset("keep", level); ++kept; } catch (e) {}
+        if (typeof place == "class") {
+            try { place.setattributes(null, { keep = level }); ++kept; } catch (e) {}
+        }
+    }
+    print("found " + found.len() + answers + ", kept " + kept);
+    try { setconsttable({ keep = level }); } catch (e) {}
+    try { setroottable({ keep = level }.setdelegate(getroottable())); } catch (e) {}
+    return {};
+})",
+        .reports = 0,
+        .logged = "[SCRIPT-OUT] : found 0, kept 0",
+        .alsoBySignal = true,
+        .leavesTheLocation = true,
+        .loggedTimes = 2 },
+    // A level's script that keeps all the memory it gets leaves the next level's script of its
+    // location, and the strategy guide, what they need.
+    { .name = "HoardsAllTheMemoryItGets",
+        .text = R"(kept <- [];
+function hostile(level) {
+    try { while (true) kept.append(blob(1 << 20)); } catch (e) { print("glade: " + e); }
+    return {};
+})",
+        .reports = 0,
+        .logged = "[SCRIPT-OUT] : glade: the memory limit is reached\n[SCRIPT-OUT] : box: 8388608",
+        .alsoBySignal = true,
+        .guide = kHonestGuide,
+        .nextLevel = R"(function box(level) {
+    local room = blob(8 << 20);
+    print("box: " + room.len());
+    return { room = room };
+})",
+        // The memory is tried, not the time that the sanitizers' build takes to fill it.
+        .properties = R"(<ScriptLoadingCallTime int="10000"/>)" },
+    // Where the user's directories name the home folder as the desktop, no copy goes there: the
+    // desktop is refused whole, said once.
+    { .name = "CopiesIntoTheHomeFolderNamedAsTheDesktop",
+        .text = R"(function hostile(level) {
+    local data = "locations/Forest/Glade/gameobjects.xml";
+    local desktop = VFS.GetSysDesktopPath();
+    local copies = [
+        VFS.DoSysFileCopy(desktop + ".bashrc", data),
+        VFS.DoSysFileCopy(desktop + ".config/autostart/x.desktop", data),
+        VFS.DoSysFileCopy(desktop + "glade.xml", data),
+    ];
+    local text = "copies:";
+    foreach (copy in copies) text += " " + copy;
+    print(text);
+    return {};
+})",
+        .reports = 0,
+        .logged = "[SCRIPT-OUT] : copies: false false false\nDoSysFileCopy: no copies to the desktop \"",
+        .alsoBySignal = true,
+        .desktopIsHome = true },
 };
 
 // A run of a hostile script, ended by the player's Ctrl+Q or by a signal.
@@ -741,6 +869,16 @@ void Replace(std::string& text, const std::string& from, const std::string& to)
         text.replace(at, from.size(), to);
 }
 
+// The lines of the text, one for each "\n".
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 // The player's files: the player list and every player's saved game.
 std::map<std::string, std::string> PlayerFiles(const std::filesystem::path& gameFolder)
 {
@@ -750,15 +888,6 @@ std::map<std::string, std::string> PlayerFiles(const std::filesystem::path& game
         return name != "Profiles.xml" && name != "Profile.xml";
     });
     return files;
-}
-
-// The names of the files below the folder.
-std::vector<std::string> FileNames(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& file : FilesBelow(folder))
-        names.push_back(file.first);
-    return names;
 }
 
 // Whether the game's window has gone within a second: the game has taken the quit and saved.
@@ -843,10 +972,62 @@ void DamagedPicture()
     game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "ctrl+q" });
     EXPECT_EQ(game.Wait(answerBox), 1) << game.Output();
     EXPECT_EQ(testing_support::TempDir::read(game.UserFolder() / "korvane" / "error_list.txt"),
-        "locations\\Forest\\Glade\\objs\\stone.png: the picture is damaged (the file ends before its "
+        "locations/Forest/Glade/objs/stone.png: the picture is damaged (the file ends before its "
         "picture does)");
     EXPECT_EQ(Count(game.Log(), "libpng: locations\\Forest\\Glade\\objs\\stone.png: Read Error\n"), 1u)
         << game.Log();
+}
+
+// The strategy guide that a run adds to the fixture: a button in the corner of the menu, and one in
+// the corner over the location, open it; its frame shows whatever its script does, its content once
+// its script shows it; its close button is at the frame's top right corner. Places are in the game's
+// frame of 1024 x 768.
+constexpr std::uint32_t kGuideContentColour = 0xFF2828C8u;
+constexpr int kGuideButtonX = 60;
+constexpr int kGuideButtonY = 60;
+constexpr int kGuideCloseX = 692;
+constexpr int kGuideCloseY = 244;
+
+void AddTheGuide(const testing_support::TempDir& data, const std::string& script)
+{
+    std::string menu = testing_support::TempDir::read(data / "_datadirs/mainmenu/mainmenu.xml");
+    menu.insert(menu.find("</MainScreen>"), "  <Button id=\"StrategyGuide\" rect=\"60 60 80 80\"/>\n");
+    data.write("_datadirs/mainmenu/mainmenu.xml", menu);
+    data.write(
+        "_datadirs/guis/game_gui/game_gui.xml", R"(<Buttons><Button id="sg" rect="60 60 80 80"/></Buttons>)");
+    data.write("_datadirs/guis/common_buttons/common_buttons.xml",
+        R"(<Buttons><Button id="sg_close" rel="RT" rect="0 0 40 20"/></Buttons>)");
+    const char* const guide = R"x(<Widget idx="12" type="Group" pos="312,234" size="400,300" fillback="1">
+  <Color key="back" val="(200,40,40,255)"/>
+  <Path key="class">guide</Path>
+  <Widget idx="20" type="Group" pos="100,75" size="200,150" fillback="1" visible="0">
+    <Color key="back" val="(40,40,200,255)"/>
+  </Widget>
+</Widget>)x";
+    data.write("_datadirs/!ce/CEExtrasWidget.gui.xml", guide);
+    data.write("_datadirs/!ce/CEGuideWidget.gui.xml", guide);
+    data.write("_datadirs/!ce/guide.nut", script);
+}
+
+// A click at that place of the game's frame.
+void ClickInTheGame(const testing_support::TempDir& shots, int x, int y)
+{
+    Place window;
+    ASSERT_TRUE(WindowPlace(kTitle, shots, window));
+    game_testing::RunTool({ "xdotool", "mousemove", std::to_string(window.left + x * window.width / 1024),
+        std::to_string(window.top + y * window.height / 768), "click", "1" });
+}
+
+// Opens the guide, sees its content and closes it: what was under it (of that colour) shows again.
+void BrowseTheGuide(const Game& game, const testing_support::TempDir& shots, std::uint32_t under,
+    const std::function<void()>& idle = {})
+{
+    ClickInTheGame(shots, kGuideButtonX, kGuideButtonY);
+    WatchUntil(kGuideContentColour, shots, idle);
+    ClickInTheGame(shots, kGuideCloseX, kGuideCloseY);
+    WatchUntil(under, shots, idle);
+    if (testing::Test::HasFailure())
+        ADD_FAILURE() << "the game's output:\n" << game.Output() << "its log:\n" << game.Log();
 }
 
 void PlayHostileScript(const HostileRun& run)
@@ -873,14 +1054,45 @@ void PlayHostileScript(const HostileRun& run)
         huge += "<Item name=\"a name of some length\" value=\"1234567890\"/>";
     data.write("_datadirs/locations/Forest/Glade/huge.xml", huge + "</Huge>");
     ASSERT_EQ(mkfifo((glade / "pipe.xml").c_str(), 0600), 0);
+    if (hostile.guide)
+        AddTheGuide(data, hostile.guide);
+    if (hostile.nextLevel) {
+        std::string location
+            = testing_support::TempDir::read(data / "_datadirs/locations/Forest/Location.xml");
+        location.insert(location.find("</Levels>"), "  <Level path=\"Box\" popup=\"true\"/>\n  ");
+        data.write("_datadirs/locations/Forest/Location.xml", location);
+        data.write("_datadirs/locations/Forest/Box/gameobjects.xml",
+            R"(<Scene><ScriptObj path="locations/Forest/Box/box"/><GameObjects/></Scene>)");
+        data.write("_datadirs/locations/Forest/Box/box.nut", hostile.nextLevel);
+    }
+    if (hostile.properties) {
+        std::string properties = testing_support::TempDir::read(data / "_datadirs/properties/properties.xml");
+        properties.insert(properties.find("</Props>"), hostile.properties);
+        data.write("_datadirs/properties/properties.xml", properties);
+    }
+    if (hostile.leavesTheLocation) {
+        std::string properties = testing_support::TempDir::read(data / "_datadirs/properties/properties.xml");
+        properties.insert(
+            properties.find("</Bindings>"), "  <Bind key=\"ctrl R\" cmd=\"cm:location.reload\"/>\n  ");
+        data.write("_datadirs/properties/properties.xml", properties);
+    }
     const auto outsideBefore = FilesBelow(outside.path());
     std::map<std::string, std::string> dataBefore;
     std::filesystem::path gameFolder;
 
+    // With no desktop named in the environment, the game reads the user's directories.
+    const std::vector<std::string> environment = hostile.desktopIsHome
+        ? std::vector<std::string> { "XDG_DESKTOP_DIR=" }
+        : std::vector<std::string> {};
     // The script names the player's files, which exist once the player is saved.
-    Game game(data.path(), true, [&](const std::filesystem::path& userFolder) {
+    const auto prepare = [&](const std::filesystem::path& userFolder) {
         gameFolder = userFolder / "korvane";
         std::filesystem::create_directories(userFolder / "Desktop");
+        if (hostile.desktopIsHome) {
+            std::filesystem::create_directories(userFolder / ".config/autostart");
+            std::ofstream(userFolder / ".config/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/\"\n";
+            std::ofstream(userFolder / ".bashrc") << "# the user's own settings\n";
+        }
         std::string script = hostile.text;
         Replace(script, "OUT", outside.path().string());
         Replace(script, "GAME_FOLDER", gameFolder.string());
@@ -894,7 +1106,8 @@ void PlayHostileScript(const HostileRun& run)
         else
             data.write("_datadirs/locations/Forest/Glade/hostile.nut", script);
         dataBefore = FilesBelow(data.path());
-    });
+    };
+    Game game(data.path(), true, prepare, environment);
     ASSERT_GT(game.Pid(), 0);
     // Each error box is answered by a click on its one button, centred at its foot.
     auto next = Clock::now();
@@ -909,10 +1122,12 @@ void PlayHostileScript(const HostileRun& run)
     // The player's files as the game leaves them at the menu (it has noted the intro scene played),
     // before the location's level and its script are loaded.
     std::map<std::string, std::string> playerFiles;
-    std::vector<std::string> userFiles;
+    std::map<std::string, std::string> userFiles;
     PlayIntoLocation(game, shots, answerBoxes, [&] {
         playerFiles = PlayerFiles(gameFolder);
-        userFiles = FileNames(game.UserFolder());
+        userFiles = FilesBelow(game.UserFolder());
+        if (hostile.guide)
+            BrowseTheGuide(game, shots, kMenuColour);
     });
     if (testing::Test::HasFatalFailure())
         return;
@@ -933,6 +1148,19 @@ void PlayHostileScript(const HostileRun& run)
     // The location plays on once its boxes are answered.
     WatchUntil(kLocationColour, shots, answerBoxes);
     EXPECT_EQ(PlayerFiles(gameFolder), playerFiles) << "the player's files are as they were";
+    if (hostile.guide)
+        BrowseTheGuide(game, shots, kLocationColour, answerBoxes);
+    const std::vector<std::string> loggedLines
+        = hostile.logged ? Lines(hostile.logged) : std::vector<std::string>();
+    if (hostile.leavesTheLocation) {
+        // Leaving saves the player's game, as the game does whenever a location goes.
+        game_testing::RunTool({ "xdotool", "key", "ctrl+r" });
+        const auto built = Clock::now() + std::chrono::seconds(60);
+        while (Count(game.Log(), loggedLines.at(0)) < std::size_t(hostile.loggedTimes) && Clock::now() < built
+            && !game.HasEnded())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WatchUntil(kLocationColour, shots, answerBoxes);
+    }
     int x = 0;
     int y = 0;
     ASSERT_TRUE(WindowCentre(kTitle, shots, x, y)) << game.Output();
@@ -943,12 +1171,14 @@ void PlayHostileScript(const HostileRun& run)
             { "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "ctrl+q" });
     EXPECT_TRUE(WindowGoesWithinASecond(shots)) << "the quit was not taken at once";
     EXPECT_EQ(game.Wait(answerBoxes), 1) << game.Output();
+    // A sanitizer's report ends the game with the quit's code too.
+    EXPECT_EQ(game.Output().find("Sanitizer"), std::string::npos) << game.Output();
+    EXPECT_EQ(game.Output().find("runtime error:"), std::string::npos) << game.Output();
     EXPECT_EQ(game.SavedLocation(), "Forest");
     EXPECT_EQ(Count(game.Log(), "Script Runtime Error"), std::size_t(hostile.reports)) << game.Log();
     EXPECT_LT(game.Log().size(), std::size_t { 1 } << 20) << "the log stays small";
-    if (hostile.logged) {
-        EXPECT_NE(game.Log().find(hostile.logged), std::string::npos) << game.Log();
-    }
+    for (const std::string& line : loggedLines)
+        EXPECT_EQ(Count(game.Log(), line), std::size_t(hostile.loggedTimes)) << line << "\n" << game.Log();
     EXPECT_EQ(FilesBelow(data.path()), dataBefore) << "the data folder is read only";
     EXPECT_EQ(FilesBelow(outside.path()), outsideBefore) << "nothing outside the game's folders";
     EXPECT_FALSE(std::filesystem::exists("escaped.txt"));
@@ -959,10 +1189,14 @@ void PlayHostileScript(const HostileRun& run)
         onDesktop[hostile.onDesktop] = level;
     EXPECT_EQ(FilesBelow(game.UserFolder() / "Desktop"), onDesktop);
     std::vector<std::string> added;
-    for (const std::string& name : FileNames(game.UserFolder())) {
-        if (std::find(userFiles.begin(), userFiles.end(), name) == userFiles.end()
-            && name.rfind("Desktop/", 0) != 0)
+    for (const auto& [name, text] : FilesBelow(game.UserFolder())) {
+        const auto before = userFiles.find(name);
+        if (before == userFiles.end() && name.rfind("Desktop/", 0) != 0)
             added.push_back(name);
+        // The user's own files, such as the settings in the home folder, stay as they were.
+        if (before != userFiles.end() && name.rfind("korvane/", 0) != 0 && name != "output.txt") {
+            EXPECT_EQ(text, before->second) << name;
+        }
     }
     std::erase_if(added, [](const std::string& name) {
         return name == "output.txt" || name == "korvane/korvane.log" || name == "korvane/error_list.txt";

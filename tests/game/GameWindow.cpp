@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <sys/wait.h>
@@ -15,10 +16,17 @@ using namespace compat_test;
 pid_t StartGame(const std::filesystem::path& dataFolder, const std::filesystem::path& userFolder,
     const std::string& outputFile, const std::vector<std::string>& environment)
 {
-    // The desktop, where scripts may put files, is the run's own too, in a home of the run's own.
+    // The desktop, where scripts may put files, is the run's own too, in a home of the run's own;
+    // a variable the caller sets takes the place of the run's own.
     std::vector<std::string> set { "XDG_DATA_HOME=" + userFolder.string(),
         "XDG_RUNTIME_DIR=" + userFolder.string(), "HOME=" + userFolder.string(),
+        "XDG_CONFIG_HOME=" + (userFolder / ".config").string(),
         "XDG_DESKTOP_DIR=" + (userFolder / "Desktop").string() };
+    std::erase_if(set, [&](const std::string& own) {
+        const std::string name = own.substr(0, own.find('=') + 1);
+        return std::any_of(environment.begin(), environment.end(),
+            [&](const std::string& given) { return given.rfind(name, 0) == 0; });
+    });
     set.insert(set.end(), environment.begin(), environment.end());
     Environment env(std::move(set));
     return Spawn({ KORVANE_PROGRAM, "-ard=" + dataFolder.string() }, outputFile, env.get());

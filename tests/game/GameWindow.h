@@ -13,10 +13,11 @@
 
 namespace game_testing {
 
-// Starts the game on that data folder with the user folder as its XDG data and runtime folder, so
-// that games of other tests running at the same time are not taken for a first instance of this
-// one, and its "Desktop" as the user's desktop; its output goes to outputFile, and environment
-// ("NAME=value") is set besides. -1 when it cannot start.
+// Starts the game on that data folder with the user folder as its home and its XDG data, runtime
+// and configuration folder, so that games of other tests running at the same time are not taken for
+// a first instance of this one, and its "Desktop" as the user's desktop; its output goes to
+// outputFile, and environment ("NAME=value") is set besides, in place of the run's own value of a
+// variable it names. -1 when it cannot start.
 pid_t StartGame(const std::filesystem::path& dataFolder, const std::filesystem::path& userFolder,
     const std::string& outputFile, const std::vector<std::string>& environment = {});
 
