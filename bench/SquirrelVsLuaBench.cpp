@@ -219,7 +219,9 @@ constexpr int kLenLoop = 500000;
 constexpr int kKeys = 50000;
 constexpr int kCalls = 400000;
 constexpr int kStringParts = 4000;
-// The whole-call cases.
+// The whole-call cases. Their work is far beyond the game's own step budget and time allowance,
+// which would stop them part way; the budget and allowance set here are larger so that the call
+// ends, and each step is counted and the interrupt looked at exactly as under the game's own.
 constexpr int kDeepFib = 30;
 constexpr int kMethodLoop = 3000000;
 constexpr SQWork kWholeCallSteps = SQWork(1) << 40;
