@@ -20,6 +20,7 @@ void Compiler::openFunction(FuncState& fs, Value name)
 Value Compiler::closeFunction()
 {
     emit(OP_RETURN, 0, 0, 0);
+    threadJumpsToReturns();
     _fs->proto->readyToRun();
     SQInteger pc = pcNow();
     for (LocalVar& l : _fs->locals)
@@ -70,6 +71,22 @@ void Compiler::patchTo(size_t jump, size_t target)
         _fs->lastJumpTarget = target;
 }
 
+void Compiler::threadJumpsToReturns()
+{
+    auto& code = _fs->proto->_code;
+    auto& lines = _fs->proto->_lines;
+    // From the end, so that a jump to a jump already turned into a return becomes that return too.
+    for (size_t j = code.size(); j-- > 0;) {
+        if (code[j].op != OP_JMP || code[j].c < 0)
+            continue;
+        const size_t target = j + 1 + size_t(code[j].c);
+        if (code[target].op == OP_RETURN) {
+            code[j] = code[target];
+            lines[j] = lines[target];
+        }
+    }
+}
+
 bool Compiler::writesOnlyA(const SQInstruction& i)
 {
     switch (i.op) {
@@ -87,6 +104,8 @@ bool Compiler::writesOnlyA(const SQInstruction& i)
     case OP_GETVAR:
     case OP_ADD:
     case OP_SUB:
+    case OP_ADDI:
+    case OP_SUBI:
     case OP_MUL:
     case OP_DIV:
     case OP_MOD:
@@ -169,7 +188,7 @@ void Compiler::freeExp(const Exp& e)
     if (e.kind == E_REG)
         freeReg(e.reg);
     else if (e.kind == E_FIELD || e.kind == E_CMP) {
-        if (e.key < kRKConstant)
+        if (e.key < kRKConstant && !(e.kind == E_CMP && e.immediate))
             freeReg(e.key);
         if (e.reg < kRKConstant)
             freeReg(e.reg);
@@ -237,7 +256,7 @@ void Compiler::toReg(Exp& e, int target)
         emit(OP_GETVAR, target, 0, e.key);
         break;
     case E_CMP:
-        emit(e.op, target, e.reg, e.key);
+        emit(e.op, target, e.reg, e.immediate ? literal(Value(SQInteger(e.key))) + kRKConstant : e.key);
         break;
     case E_BASE:
         emit(OP_GETBASE, target, 0, 0);
@@ -300,6 +319,15 @@ int Compiler::toRK(Exp& e)
     return k + kRKConstant;
 }
 
+int Compiler::arithOperand(SQOpcode& op, int b, Exp& right)
+{
+    if ((op == OP_ADD || op == OP_SUB) && b < kRKConstant && right.kind == E_INT) {
+        op = op == OP_ADD ? OP_ADDI : OP_SUBI;
+        return int(right.ival);
+    }
+    return toRK(right);
+}
+
 int Compiler::toTemp(Exp& e)
 {
     if (e.kind == E_REG && e.reg >= nactive())
@@ -326,6 +354,21 @@ SQOpcode jumpUnless(SQOpcode comparison)
         return OP_JNNE;
     default:
         return OP_JNEQ;
+    }
+}
+
+// The same jump against a small integer held in the instruction; only an order comparison has one.
+SQOpcode withImmediate(SQOpcode jump)
+{
+    switch (jump) {
+    case OP_JNLT:
+        return OP_JNLTI;
+    case OP_JNLE:
+        return OP_JNLEI;
+    case OP_JNGT:
+        return OP_JNGTI;
+    default:
+        return OP_JNGEI;
     }
 }
 
@@ -365,7 +408,7 @@ size_t Compiler::jumpWhen(Exp& e, bool holds)
     if (e.kind == E_CMP && e.reg < kRKConstant) {
         SQOpcode j = jumpUnless(holds ? opposite(e.op) : e.op);
         freeExp(e);
-        return emit(j, e.reg, e.key, 0);
+        return emit(e.immediate ? withImmediate(j) : j, e.reg, e.key, 0);
     }
     int r = toAnyReg(e);
     freeReg(r);

@@ -31,7 +31,7 @@ enum ExpKind {
     E_FIELD, // R[reg][RK key]
     E_OUTER, // outer `key`
     E_FREEVAR, // looked up by the name K[key] in `this`, then the root table
-    E_CMP, // comparison `op` between RK `reg` and RK `key`, not yet emitted
+    E_CMP, // comparison `op` between RK `reg` and RK `key` (or see `immediate`), not yet emitted
     E_BASE,
     E_CONSTTABLE, // an enum or other constant table: `table`, put among the constants only if used whole
 };
@@ -45,6 +45,7 @@ struct Exp {
     SQOpcode op = OP_EQ;
     bool baseAccess = false; // a field of `base`: calls pass the current `this`
     bool isThis = false; // `this` lives in register 0 but is not assignable
+    bool immediate = false; // E_CMP: `key` is a small integer, for a compare-jump that holds it
     Value table; // E_CONSTTABLE
 };
 
@@ -147,6 +148,9 @@ private:
     void patchTo(size_t jump, size_t target);
     void patchHere(size_t jump) { patchTo(jump, _fs->proto->_code.size()); }
     void jumpBack(size_t target);
+    // A jump forward to a return returns at once: the path of a function's early result runs one
+    // instruction fewer.
+    void threadJumpsToReturns();
     static bool writesOnlyA(const SQInstruction& i);
     // A value just computed into a temporary can be computed into its destination instead of being
     // copied there, unless a jump arrives after that instruction (another path left it in the temporary).
@@ -168,6 +172,10 @@ private:
     // A constant table used as a value joins the function's constants.
     void constTableToLiteral(Exp& e);
     int toRK(Exp& e);
+    // The right operand of R[b] op right: a small integer literal added or subtracted goes into the
+    // instruction itself (op becomes the form that holds it, and the integer is returned), anything
+    // else into an RK operand.
+    int arithOperand(SQOpcode& op, int b, Exp& right);
     // A temporary register holding the value, never a local's register.
     int toTemp(Exp& e);
     // Emits a jump taken when the condition is false; returns its position.

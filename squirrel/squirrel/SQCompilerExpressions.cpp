@@ -19,8 +19,9 @@ void Compiler::binaryLevel(Exp& e, Next next, std::initializer_list<std::pair<in
         int b = toRK(e);
         Exp right;
         (this->*next)(right);
-        int c = toRK(right);
-        freeRK(c);
+        int c = arithOperand(op, b, right);
+        if (op != OP_ADDI && op != OP_SUBI)
+            freeRK(c);
         freeRK(b);
         int r = allocReg();
         emit(op, r, b, c);
@@ -159,8 +160,9 @@ void Compiler::assignment(Exp& target, int tok)
         return;
     }
     if (tok != '=' && isLocalReg(target)) {
-        int v = toRK(rhs);
-        emit(compoundOp(tok), target.reg, target.reg, v);
+        SQOpcode op = compoundOp(tok);
+        int v = arithOperand(op, target.reg, rhs);
+        emit(op, target.reg, target.reg, v);
         return;
     }
     if (tok != '=') {
@@ -172,8 +174,9 @@ void Compiler::assignment(Exp& target, int tok)
             emit(OP_GET, r, cur.reg, cur.key);
         else
             toReg(old, r);
-        int v = toRK(rhs);
-        emit(compoundOp(tok), r, r, v);
+        SQOpcode op = compoundOp(tok);
+        int v = arithOperand(op, r, rhs);
+        emit(op, r, r, v);
         rhs.kind = E_REG;
         rhs.reg = r;
     }
@@ -331,6 +334,15 @@ void Compiler::pendingCompare(Exp& e, SQOpcode op, void (Compiler::*next)(Exp&))
     (this->*next)(right);
     if (right.kind == E_CMP)
         toNextReg(right);
+    if (op >= OP_LT && op <= OP_GE && b < kRKConstant && right.kind == E_INT
+        && fitsCompareImmediate(right.ival)) {
+        e.kind = E_CMP;
+        e.op = op;
+        e.reg = b;
+        e.key = int(right.ival);
+        e.immediate = true;
+        return;
+    }
     int c = toRK(right);
     if (op == OP_CMP3) {
         freeRK(c);
@@ -364,6 +376,7 @@ void Compiler::pendingCompare(Exp& e, SQOpcode op, void (Compiler::*next)(Exp&))
     e.op = op;
     e.reg = b;
     e.key = c;
+    e.immediate = false;
 }
 
 void Compiler::shift(Exp& e)

@@ -273,9 +273,13 @@ void Compiler::forStatement()
     if (isCountingStep(stepCode, condCode, jump)) {
         // entered through the plain test; each later turn steps and tests in one instruction
         const SQInstruction& test = condCode.code[0];
-        patchTo(emit(OP_FORLOOP, test.a, test.b, 0), body);
+        // the stepping instruction reads its limit as an operand, a small integer among the constants
+        const bool immediate = test.op == OP_JNGEI;
+        const int limit
+            = immediate ? literal(Value(SQInteger(compareImmediate(test.b)))) + kRKConstant : test.b;
+        patchTo(emit(OP_FORLOOP, test.a, limit, 0), body);
         SQInstruction& first = _fs->proto->_code[entry];
-        first.op = OP_JNLT;
+        first.op = immediate ? OP_JNLTI : OP_JNLT;
         first.a = test.a;
         first.b = test.b;
         patchTo(entry, _fs->proto->_code.size());
@@ -295,7 +299,8 @@ void Compiler::forStatement()
 bool Compiler::isCountingStep(const CodeBlock& step, const CodeBlock& cond, size_t jump)
 {
     return step.code.size() == 1 && step.code[0].op == OP_INCL && step.code[0].c == 1 && cond.code.size() == 1
-        && jump == 0 && cond.code[0].op == OP_JNGE && cond.code[0].a == step.code[0].a;
+        && jump == 0 && (cond.code[0].op == OP_JNGE || cond.code[0].op == OP_JNGEI)
+        && cond.code[0].a == step.code[0].a;
 }
 
 void Compiler::foreachStatement()

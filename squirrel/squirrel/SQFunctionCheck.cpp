@@ -116,6 +116,8 @@ private:
         case OP_LOADNULLS:
             return regs(a, b);
         case OP_MOVE:
+        case OP_ADDI:
+        case OP_SUBI:
         case OP_NEG:
         case OP_NOT:
         case OP_BNOT:
@@ -166,6 +168,10 @@ private:
         case OP_JZ:
         case OP_JNZ:
         case OP_PUSHTRAP:
+        case OP_JNLTI:
+        case OP_JNLEI:
+        case OP_JNGTI:
+        case OP_JNGEI:
             return reg(a) && jump(c);
         case OP_CALL: {
             const SQInteger values = b & ~kCallWithCallerThis;

@@ -33,12 +33,15 @@ inline bool cmpHolds(SQOpcode op, SQInteger c)
     switch (op) {
     case OP_LT:
     case OP_JNLT:
+    case OP_JNLTI:
         return c < 0;
     case OP_LE:
     case OP_JNLE:
+    case OP_JNLEI:
         return c <= 0;
     case OP_GT:
     case OP_JNGT:
+    case OP_JNGTI:
         return c > 0;
     default:
         return c >= 0;
@@ -509,6 +512,31 @@ L_SETVAR : {
     ARITH_OP(MUL, wrapMul(x, y), x * y)
 #undef ARITH_OP
 
+// The same with a small integer written in the instruction: no test of where the operand lives and no
+// load through the constants. Anything but a number takes the shared path, as with the integer constant.
+#define ARITH_IMMEDIATE_OP(label, generic, intexpr, floatexpr)                                               \
+    L_##label:                                                                                               \
+    {                                                                                                        \
+        const Value& a = R[I.b];                                                                             \
+        if (a._type == OT_INTEGER) {                                                                         \
+            SQInteger x = a._unVal.nInteger, y = I.c;                                                        \
+            R[I.a].setInteger(intexpr);                                                                      \
+            NEXT();                                                                                          \
+        }                                                                                                    \
+        if (a._type == OT_FLOAT) {                                                                           \
+            SQFloat x = a._unVal.fFloat, y = SQFloat(I.c);                                                   \
+            R[I.a].setFloat(floatexpr);                                                                      \
+            NEXT();                                                                                          \
+        }                                                                                                    \
+        Value tmp;                                                                                           \
+        PROTECT(arith(OP_##generic, Value(a), Value(SQInteger(I.c)), tmp));                                  \
+        R[I.a] = std::move(tmp);                                                                             \
+        DISPATCH();                                                                                          \
+    }
+    ARITH_IMMEDIATE_OP(ADDI, ADD, wrapAdd(x, y), x + y)
+    ARITH_IMMEDIATE_OP(SUBI, SUB, wrapSub(x, y), x - y)
+#undef ARITH_IMMEDIATE_OP
+
 // Integer division and modulo by a positive divisor cannot fail or overflow: the common case inline.
 #define DIVISION_OP(label, expr)                                                                             \
     L_##label:                                                                                               \
@@ -596,6 +624,35 @@ compare_jump : {
         c = x < y ? -1 : (x > y ? 1 : 0);
     } else {
         PROTECT(compare(Value(a), Value(b), c));
+    }
+    if (!cmpHolds(SQOpcode(I.op), c))
+        JUMP();
+    NEXT();
+}
+#define COMPARE_JUMP_IMMEDIATE(label, rel)                                                                   \
+    L_##label:                                                                                               \
+    {                                                                                                        \
+        const Value& a = R[I.a];                                                                             \
+        if (a._type == OT_INTEGER) {                                                                         \
+            if (!(a._unVal.nInteger rel compareImmediate(I.b)))                                              \
+                JUMP();                                                                                      \
+            NEXT();                                                                                          \
+        }                                                                                                    \
+        goto compare_jump_immediate;                                                                         \
+    }
+    COMPARE_JUMP_IMMEDIATE(JNLTI, <)
+    COMPARE_JUMP_IMMEDIATE(JNLEI, <=)
+    COMPARE_JUMP_IMMEDIATE(JNGTI, >)
+    COMPARE_JUMP_IMMEDIATE(JNGEI, >=)
+#undef COMPARE_JUMP_IMMEDIATE
+compare_jump_immediate : {
+    const Value& a = R[I.a];
+    SQInteger c;
+    if (a._type == OT_FLOAT) {
+        SQFloat x = a._unVal.fFloat, y = SQFloat(compareImmediate(I.b));
+        c = x < y ? -1 : (x > y ? 1 : 0);
+    } else {
+        PROTECT(compare(Value(a), Value(SQInteger(compareImmediate(I.b))), c));
     }
     if (!cmpHolds(SQOpcode(I.op), c))
         JUMP();

@@ -2,7 +2,8 @@
 //
 // Registers are frame-relative slots below 256; an operand documented as RK is a register when below
 // 256 and the constant (operand - 256) of the function otherwise. Jump offsets are relative to the
-// instruction after the jump.
+// instruction after the jump. Operations are added at the end of the list only, so that a compiled script
+// written earlier keeps its meaning.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,16 @@ constexpr int kMaxRegisters = 250;
 // Set in CALL's value count when `this` is the caller's own `this`, which the call then copies itself.
 constexpr int kCallWithCallerThis = 0x8000;
 constexpr int kRKConstant = 256;
+
+// A compare-jump with an immediate holds its integer in b, 16 bits read as signed.
+constexpr int32_t compareImmediate(uint16_t b)
+{
+    return int16_t(b);
+}
+constexpr bool fitsCompareImmediate(int64_t v)
+{
+    return v >= INT16_MIN && v <= INT16_MAX;
+}
 
 struct SQInstruction {
     uint8_t op;
@@ -87,7 +98,13 @@ struct SQInstruction {
     X(PUSHTRAP) /* on an exception, store it in R[a] and jump by c */                                        \
     X(POPTRAP) /* drop b traps */                                                                            \
     X(CLOSE) /* close outers of registers a and above */                                                     \
-    X(GETBASE) /* R[a] = base class of the running method's class */
+    X(GETBASE) /* R[a] = base class of the running method's class */                                         \
+    X(ADDI) /* R[a] = R[b] + integer c */                                                                    \
+    X(SUBI) /* R[a] = R[b] - integer c */                                                                    \
+    X(JNLTI) /* jump by c unless R[a] < the integer b holds, and so on (see compareImmediate) */             \
+    X(JNLEI)                                                                                                 \
+    X(JNGTI)                                                                                                 \
+    X(JNGEI)
 
 enum SQOpcode : uint8_t {
 #define SQ_OPCODE_ENUM(name) OP_##name,

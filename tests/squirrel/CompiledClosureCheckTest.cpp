@@ -159,6 +159,39 @@ TEST(CompiledClosureCheck, RefusesOperandsThatDoNotFitTheirFunction)
     EXPECT_EQ(result, 6);
 }
 
+// A comparison and a subtraction with small integers, which their instructions hold.
+constexpr const char* kImmediateSource = "function f(n) { return n < 2 ? n : n - 1; }\n"
+                                         "return f(5) + f(1);";
+
+TEST(CompiledClosureCheck, InstructionsHoldingAnIntegerAreCheckedLikeTheOthers)
+{
+    const Damage damages[] = {
+        { "a compare-jump out of the code", [](SQFunctionProto& p) { First(Nested(p), OP_JNLTI).c = 100; } },
+        { "a compare-jump back before the start",
+            [](SQFunctionProto& p) { First(Nested(p), OP_JNLTI).c = -100; } },
+        { "a compare-jump on a register past the frame",
+            [](SQFunctionProto& p) { First(Nested(p), OP_JNLTI).a = 200; } },
+        { "a subtraction from a register past the frame",
+            [](SQFunctionProto& p) { First(Nested(p), OP_SUBI).b = 200; } },
+        { "a subtraction into a register past the frame",
+            [](SQFunctionProto& p) { First(Nested(p), OP_SUBI).a = 200; } },
+    };
+    for (const Damage& damage : damages) {
+        SquirrelTestVM vm;
+        const std::string error = ReadError(vm, DamagedStream(damage.apply, kImmediateSource));
+        EXPECT_EQ(error.rfind("the compiled script is damaged: operands of ", 0), 0u)
+            << damage.what << ": " << error;
+    }
+    // written and read back, they run as compiled
+    SquirrelTestVM vm;
+    ASSERT_EQ(ReadError(vm, DamagedStream([](SQFunctionProto&) {}, kImmediateSource)), "");
+    sq_pushroottable(vm.vm());
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(vm.vm(), 1, SQTrue, SQTrue))) << vm.runtimeError;
+    SQInteger result = 0;
+    sq_getinteger(vm.vm(), -1, &result);
+    EXPECT_EQ(result, 5);
+}
+
 // A foreach over each kind of container that keeps a position in its iterator register.
 constexpr const char* kForeachSource = "local n = 0;\n"
                                        "foreach (v in [1, 2]) n += v;\n"
