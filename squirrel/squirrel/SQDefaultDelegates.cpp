@@ -830,12 +830,12 @@ bool lenIntrinsic(Value* args, Value& result)
     }
 }
 
-bool appendIntrinsic(Value* args, Value& result)
+bool appendIntrinsic(Value* args, Value&)
 {
     if (args[0]._type != OT_ARRAY)
         return false;
     args[0]._unVal.pArray->_values.push_back(args[1]);
-    result.setNull();
+    // the result stays null
     return true;
 }
 

@@ -406,9 +406,19 @@ L_SET : {
     PROTECT(set(Value(obj), Value(key), Value(RK(I.c)), false));
     DISPATCH();
 }
-L_NEWSLOT:
-    PROTECT(newSlot(Value(R[I.a]), Value(RK(I.b)), Value(RK(I.c)), false));
+L_NEWSLOT : {
+    // A plain table, the usual case, takes the slot here: no delegate to ask for _newslot.
+    const Value& obj = R[I.a];
+    const Value& key = RK(I.b);
+    if (obj._type == OT_TABLE && !obj._unVal.pTable->_readonly && !obj._unVal.pTable->_delegate
+        && key._type != OT_NULL) {
+        ci->ip = ip;
+        obj._unVal.pTable->newSlot(key, RK(I.c));
+        NEXT();
+    }
+    PROTECT(newSlot(Value(obj), Value(key), Value(RK(I.c)), false));
     DISPATCH();
+}
 L_CLASSSLOT : {
     if (R[I.a]._type != OT_CLASS)
         THROW_ERROR("trying to create a class member in a %s", sqTypeName(R[I.a]._type));
@@ -502,15 +512,27 @@ L_SETVAR : {
             R[I.a].setFloat(floatexpr);                                                                      \
             NEXT();                                                                                          \
         }                                                                                                    \
-        Value tmp;                                                                                           \
-        PROTECT(arith(OP_##label, Value(a), Value(b), tmp));                                                 \
-        R[I.a] = std::move(tmp);                                                                             \
-        DISPATCH();                                                                                          \
+        goto arith_generic;                                                                                  \
     }
     ARITH_OP(ADD, wrapAdd(x, y), x + y)
     ARITH_OP(SUB, wrapSub(x, y), x - y)
     ARITH_OP(MUL, wrapMul(x, y), x * y)
 #undef ARITH_OP
+// Mixed numbers, strings and metamethods. `s += x` on a string that only the register s holds grows the
+// string in place.
+arith_generic : {
+    const Value& a = RK(I.b);
+    const Value& b = RK(I.c);
+    if (I.op == OP_ADD && I.a == I.b && a._type == OT_STRING) {
+        ci->ip = ip;
+        if (appendInPlace(R[I.a], b))
+            NEXT();
+    }
+    Value tmp;
+    PROTECT(arith(SQOpcode(I.op), Value(a), Value(b), tmp));
+    R[I.a] = std::move(tmp);
+    DISPATCH();
+}
 
 // The same with a small integer written in the instruction: no test of where the operand lives and no
 // load through the constants. Anything but a number takes the shared path, as with the integer constant.

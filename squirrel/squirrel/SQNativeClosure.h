@@ -6,8 +6,8 @@
 #include <vector>
 
 // The plain case of a built-in function done without a call frame: the arguments (this first) are
-// read in place and the result written out. Returns false where the function itself must run (an
-// argument of another type, an error to report).
+// read in place and the result, null on the way in, written out. Returns false where the function
+// itself must run (an argument of another type, an error to report).
 using SQIntrinsic = bool (*)(Value* args, Value& result);
 
 struct SQNativeClosure : SQCollectable {

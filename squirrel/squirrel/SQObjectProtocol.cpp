@@ -6,6 +6,7 @@
 #include "squirrel/squirrel/SQWeakRef.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -392,6 +393,18 @@ bool SQVM::deleteSlot(const SQObject& self, const SQObject& key, Value& removed,
     return false;
 }
 
+bool SQVM::appendInPlace(Value& target, const SQObject& b)
+{
+    SQString* s = target._unVal.pString;
+    // a value with a _tostring runs script code, which may read the string being built
+    if (s->_uiRef != 1 || s->_weakref || b._type == OT_INSTANCE || b._type == OT_TABLE
+        || b._type == OT_USERDATA || (b._type == OT_STRING && b._unVal.pString == s))
+        return false;
+    char buf[kPrintedSize];
+    _ss->_strings.append(_ss, target, printableText(b, buf));
+    return true;
+}
+
 bool SQVM::arith(SQOpcode op, const SQObject& a, const SQObject& b, Value& dest)
 {
     if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
@@ -475,11 +488,13 @@ bool SQVM::arith(SQOpcode op, const SQObject& a, const SQObject& b, Value& dest)
         return true;
     }
     if (op == OP_ADD && (a._type == OT_STRING || b._type == OT_STRING)) {
-        // making the string pays for the copy
-        Value sa, sb;
-        if (!toString(a, sa) || !toString(b, sb))
+        // making the string pays for the copy; a number is written straight into it, never made a
+        // string of its own
+        Value pa, pb;
+        if (!plainValue(a, pa) || !plainValue(b, pb))
             return false;
-        dest = Value(OT_STRING, _ss->_strings.concat(_ss, sa._unVal.pString, sb._unVal.pString));
+        char bufA[kPrintedSize], bufB[kPrintedSize];
+        dest = Value(OT_STRING, _ss->_strings.concat(_ss, printableText(pa, bufA), printableText(pb, bufB)));
         return true;
     }
     Value mm;
@@ -563,35 +578,54 @@ bool SQVM::isEqual(const SQObject& a, const SQObject& b) const
     return false;
 }
 
-SQString* SQVM::printable(const SQObject& o)
+SQInteger SQVM::format(const SQObject& o, char (&buf)[kPrintedSize])
 {
-    char buf[64];
+    const char* word = nullptr;
+    int n = 0;
     switch (o._type) {
-    case OT_STRING:
-        return o._unVal.pString;
     case OT_INTEGER:
-        snprintf(buf, sizeof buf, "%d", o._unVal.nInteger);
-        break;
+        return SQInteger(std::to_chars(buf, buf + sizeof buf, o._unVal.nInteger).ptr - buf);
     case OT_FLOAT:
-        snprintf(buf, sizeof buf, "%g", double(o._unVal.fFloat));
+        n = snprintf(buf, sizeof buf, "%g", double(o._unVal.fFloat));
         break;
     case OT_BOOL:
-        return _ss->string(o._unVal.nInteger ? "true" : "false");
+        word = o._unVal.nInteger ? "true" : "false";
+        break;
     case OT_NULL:
-        return _ss->string("null");
+        word = "null";
+        break;
     default:
         // "%p" carries its own "0x" here, so the address is printed as a number of pointer width.
-        snprintf(buf, sizeof buf, "(%s : 0x%0*" PRIxPTR ")", sqTypeName(o._type), int(2 * sizeof(void*)),
+        n = snprintf(buf, sizeof buf, "(%s : 0x%0*" PRIxPTR ")", sqTypeName(o._type), int(2 * sizeof(void*)),
             reinterpret_cast<std::uintptr_t>(o._unVal.pUserPointer));
         break;
     }
-    return _ss->string(buf);
+    if (word) {
+        n = int(strlen(word));
+        memcpy(buf, word, size_t(n));
+    }
+    return std::clamp<SQInteger>(n, 0, SQInteger(sizeof buf) - 1);
+}
+
+SQString* SQVM::printable(const SQObject& o)
+{
+    if (o._type == OT_STRING)
+        return o._unVal.pString;
+    char buf[kPrintedSize];
+    return _ss->string(buf, format(o, buf));
+}
+
+SQText SQVM::printableText(const SQObject& o, char (&buf)[kPrintedSize])
+{
+    if (o._type == OT_STRING)
+        return o._unVal.pString->text();
+    return _ss->_strings.text(_ss, buf, format(o, buf));
 }
 
 // A _tostring that answers something other than a string has that answer converted in turn. The
 // answers are followed in a loop, not a recursion: a _tostring that answers its own object goes round
 // for as long as its calls are paid for, never deeper into the native stack.
-bool SQVM::toString(const SQObject& o, Value& dest)
+bool SQVM::plainValue(const SQObject& o, Value& dest)
 {
     Value current(o);
     Value mm;
@@ -602,7 +636,16 @@ bool SQVM::toString(const SQObject& o, Value& dest)
             return false;
         current = std::move(r);
     }
-    dest = Value(OT_STRING, printable(current));
+    dest = std::move(current);
+    return true;
+}
+
+bool SQVM::toString(const SQObject& o, Value& dest)
+{
+    Value plain;
+    if (!plainValue(o, plain))
+        return false;
+    dest = Value(OT_STRING, printable(plain));
     return true;
 }
 

@@ -16,6 +16,16 @@ size_t bytesOf(SQInteger len)
     return sizeof(SQString) + size_t(len);
 }
 
+// Calls work(from, to) for each piece of `len` bytes in turn.
+template <class Work> void inPieces(SQInteger len, Work work)
+{
+    for (SQInteger at = 0; at < len;) {
+        const SQInteger to = at + SQInteger(std::min<SQWork>(len - at, kWorkPieceBytes));
+        work(at, to);
+        at = to;
+    }
+}
+
 } // namespace
 
 SQString* SQString::create(SQSharedState* ss, const SQChar* s, SQInteger len)
@@ -36,54 +46,53 @@ void SQString::release()
 
 SQStringTable::SQStringTable(uint64_t seed)
     : _textHash(seed)
-    , _buckets(nullptr)
-    , _numBuckets(0)
+    , _slots(nullptr)
+    , _capacity(0)
     , _count(0)
 {
-    resize(256);
+    if (!resize(256))
+        throw std::bad_alloc();
 }
 
 SQStringTable::~SQStringTable()
 {
     // Strings still alive here were leaked by their holders; the memory goes with the state.
-    for (SQUnsignedInteger i = 0; i < _numBuckets; ++i) {
-        SQString* s = _buckets[i];
-        while (s) {
-            SQString* next = s->_nextInBucket;
+    for (SQUnsignedInteger i = 0; i < _capacity; ++i) {
+        if (SQString* s = _slots[i].str) {
             s->~SQString();
             free(s);
-            s = next;
         }
     }
-    free(_buckets);
+    free(_slots);
 }
 
-void SQStringTable::resize(SQUnsignedInteger size)
+bool SQStringTable::resize(SQUnsignedInteger size)
 {
-    auto** buckets = static_cast<SQString**>(calloc(size, sizeof(SQString*)));
-    // Without room for more buckets the chains only grow longer.
-    if (!buckets)
-        return;
-    for (SQUnsignedInteger i = 0; i < _numBuckets; ++i) {
-        SQString* s = _buckets[i];
-        while (s) {
-            SQString* next = s->_nextInBucket;
-            SQUnsignedInteger b = s->_hash & (size - 1);
-            s->_nextInBucket = buckets[b];
-            buckets[b] = s;
-            s = next;
-        }
+    auto* slots = static_cast<Slot*>(calloc(size, sizeof(Slot)));
+    if (!slots)
+        return false;
+    const SQUnsignedInteger mask = size - 1;
+    for (SQUnsignedInteger i = 0; i < _capacity; ++i) {
+        if (!_slots[i].str)
+            continue;
+        SQUnsignedInteger j = _slots[i].hash & mask;
+        while (slots[j].str)
+            j = (j + 1) & mask;
+        slots[j] = _slots[i];
     }
-    free(_buckets);
-    _buckets = buckets;
-    _numBuckets = size;
+    free(_slots);
+    _slots = slots;
+    _capacity = size;
+    return true;
 }
 
 SQString* SQStringTable::find(const SQChar* s, SQInteger len, SQHash h) const
 {
-    for (SQString* str = _buckets[h & (_numBuckets - 1)]; str; str = str->_nextInBucket) {
-        if (str->_hash == h && str->_len == len && memcmp(str->_val, s, size_t(len)) == 0)
-            return str;
+    const SQUnsignedInteger mask = _capacity - 1;
+    for (SQUnsignedInteger i = h & mask; _slots[i].str; i = (i + 1) & mask) {
+        const Slot& slot = _slots[i];
+        if (slot.hash == h && slot.str->_len == len && memcmp(slot.str->_val, s, size_t(len)) == 0)
+            return slot.str;
     }
     return nullptr;
 }
@@ -121,13 +130,25 @@ void SQStringTable::pay(SQSharedState* ss, SQInteger bytes, SQWork weight)
 
 SQString* SQStringTable::insert(SQString* str, SQHash h)
 {
+    // kept at most three quarters full; without room to grow, full but for one free slot that ends
+    // every probe
+    if ((_count + 1) * 4 > _capacity * 3 && !resize(_capacity * 2) && _count + 2 > _capacity) {
+        discard(str->_ss, str);
+        throw std::bad_alloc();
+    }
     str->_hash = h;
-    SQUnsignedInteger b = h & (_numBuckets - 1);
-    str->_nextInBucket = _buckets[b];
-    _buckets[b] = str;
-    if (++_count > _numBuckets)
-        resize(_numBuckets * 2);
+    place(str);
     return str;
+}
+
+void SQStringTable::place(SQString* str)
+{
+    const SQUnsignedInteger mask = _capacity - 1;
+    SQUnsignedInteger i = str->_hash & mask;
+    while (_slots[i].str)
+        i = (i + 1) & mask;
+    _slots[i] = { str, str->_hash };
+    ++_count;
 }
 
 SQString* SQStringTable::intern(SQSharedState* ss, SQString* str, uint64_t number)
@@ -160,41 +181,103 @@ SQString* SQStringTable::add(SQSharedState* ss, const SQChar* s, SQInteger len)
     return insert(str, h);
 }
 
-SQString* SQStringTable::concat(SQSharedState* ss, const SQString* a, const SQString* b)
+SQText SQStringTable::text(SQSharedState* ss, const SQChar* s, SQInteger len) const
 {
-    if (b->_len > kMaxLength - a->_len)
+    pay(ss, len, kTextWeight);
+    return { s, len, _textHash.extend(0, s, size_t(len)) };
+}
+
+SQString* SQStringTable::concat(SQSharedState* ss, const SQText& a, const SQText& b)
+{
+    if (b.len > kMaxLength - a.len)
         throw SQMemoryRefused();
-    const SQInteger len = a->_len + b->_len;
+    const SQInteger len = a.len + b.len;
     SQString* str = allocate(ss, len);
     try {
-        for (SQInteger at = 0; at < len;) {
-            const SQInteger to = at + SQInteger(std::min<SQWork>(len - at, kWorkPieceBytes));
+        inPieces(len, [&](SQInteger at, SQInteger to) {
             // copied, not read again for the number
             pay(ss, to - at, 1);
             for (SQInteger i = at; i < to;) {
-                const bool first = i < a->_len;
-                const SQString* part = first ? a : b;
-                const SQInteger offset = first ? i : i - a->_len;
-                const SQInteger n = std::min(to - i, part->_len - offset);
-                memcpy(str->_val + i, part->_val + offset, size_t(n));
+                const bool first = i < a.len;
+                const SQText& part = first ? a : b;
+                const SQInteger offset = first ? i : i - a.len;
+                const SQInteger n = std::min(to - i, part.len - offset);
+                memcpy(str->_val + i, part.chars + offset, size_t(n));
                 i += n;
             }
-            at = to;
-        }
+        });
     } catch (...) {
         discard(ss, str);
         throw;
     }
-    return intern(ss, str, _textHash.join(a->_text, b->_text, b->_len));
+    return intern(ss, str, _textHash.join(a.number, b.number, b.len));
+}
+
+void SQStringTable::append(SQSharedState* ss, Value& holder, const SQText& b)
+{
+    SQString* s = holder._unVal.pString;
+    if (b.len > kMaxLength - s->_len)
+        throw SQMemoryRefused();
+    const SQInteger oldLen = s->_len, len = oldLen + b.len;
+    // The grown string is a new one: the current account pays for it, and the old one's gets its bytes
+    // back. It is charged and priced as the copy into a new string would be, before anything changes.
+    const SQAccountId account = ss->_account;
+    ss->charge(account, bytesOf(len));
+    try {
+        inPieces(len, [ss](SQInteger from, SQInteger to) { pay(ss, to - from, 1); });
+    } catch (...) {
+        ss->credit(account, bytesOf(len));
+        throw;
+    }
+    unlink(s);
+    auto* grown = static_cast<SQString*>(realloc(static_cast<void*>(s), bytesOf(len)));
+    if (!grown) {
+        place(s);
+        ss->credit(account, bytesOf(len));
+        throw std::bad_alloc();
+    }
+    holder._unVal.pString = grown;
+    ss->credit(grown->_account, bytesOf(oldLen));
+    grown->_account = account;
+    memcpy(grown->_val + oldLen, b.chars, size_t(b.len));
+    grown->_val[len] = 0;
+    grown->_len = len;
+    const uint64_t number = _textHash.join(grown->_text, b.number, b.len);
+    const SQHash h = SQTextHash::hashOf(number, len);
+    if (SQString* existing = find(grown->_val, len, h)) {
+        discard(ss, grown);
+        holder._unVal.pString = existing;
+        existing->_uiRef++;
+        return;
+    }
+    grown->_text = number;
+    // the slot it left is free: this cannot fail
+    insert(grown, h);
+}
+
+void SQStringTable::unlink(SQString* s)
+{
+    const SQUnsignedInteger mask = _capacity - 1;
+    SQUnsignedInteger i = s->_hash & mask;
+    while (_slots[i].str != s)
+        i = (i + 1) & mask;
+    // The strings after the gap that a probe from their home slot would no longer reach move back
+    // into it, so that no probe ever meets a gap before its string.
+    for (SQUnsignedInteger j = (i + 1) & mask; _slots[j].str; j = (j + 1) & mask) {
+        const SQUnsignedInteger home = _slots[j].hash & mask;
+        // whether home lies cyclically in (i, j]: then the string stays where it is
+        if (((j - home) & mask) < ((j - i) & mask))
+            continue;
+        _slots[i] = _slots[j];
+        i = j;
+    }
+    _slots[i].str = nullptr;
+    --_count;
 }
 
 void SQStringTable::remove(SQString* s)
 {
-    SQString** link = &_buckets[s->_hash & (_numBuckets - 1)];
-    while (*link != s)
-        link = &(*link)->_nextInBucket;
-    *link = s->_nextInBucket;
-    --_count;
+    unlink(s);
     s->_ss->credit(s->_account, bytesOf(s->_len));
     s->~SQString();
     free(s);

@@ -6,9 +6,16 @@
 
 #include <algorithm>
 
+// Text with its number (SQTextHash): a string's, or characters written for the moment, which are made
+// into a string only as part of a longer one.
+struct SQText {
+    const SQChar* chars;
+    SQInteger len;
+    uint64_t number;
+};
+
 struct SQString : SQRefCounted {
     SQSharedState* _ss;
-    SQString* _nextInBucket;
     SQInteger _len;
     SQHash _hash;
     // The text's number (SQTextHash), which a concatenation extends from its parts without reading them
@@ -19,6 +26,7 @@ struct SQString : SQRefCounted {
 
     static SQString* create(SQSharedState* ss, const SQChar* s, SQInteger len = -1);
     void release() override;
+    SQText text() const { return { _val, _len, _text }; }
 };
 
 // The set of live strings of one shared state. Making a string reads and copies all of it: it is paid
@@ -28,8 +36,10 @@ public:
     explicit SQStringTable(uint64_t seed);
     ~SQStringTable();
     SQString* add(SQSharedState* ss, const SQChar* s, SQInteger len);
+    // Short characters as text, paid for as making them a string would be.
+    SQText text(SQSharedState* ss, const SQChar* s, SQInteger len) const;
     // The string made of `a` followed by `b`, built in place.
-    SQString* concat(SQSharedState* ss, const SQString* a, const SQString* b);
+    SQString* concat(SQSharedState* ss, const SQText& a, const SQText& b);
     // The string of `len` characters that fill(dst, from, to) writes, the characters [from, to) at dst,
     // a piece at a time: new text is written straight into the string.
     template <class Fill> SQString* make(SQSharedState* ss, SQInteger len, Fill fill)
@@ -50,6 +60,10 @@ public:
         }
         return intern(ss, str, number);
     }
+    // holder = holder + b, for a string that `holder` holds the only reference to (and no weak one): the
+    // string grows in place where it can, rather than being copied whole into a new one. On an error the
+    // holder keeps the string as it was.
+    void append(SQSharedState* ss, Value& holder, const SQText& b);
     void remove(SQString* s);
     const SQTextHash& textHash() const { return _textHash; }
 
@@ -63,9 +77,20 @@ private:
     // The string of the text that `str` holds: `str` itself, or the one already there (`str` goes).
     SQString* intern(SQSharedState* ss, SQString* str, uint64_t number);
     SQString* insert(SQString* str, SQHash h);
-    void resize(SQUnsignedInteger size);
+    // Puts a string whose hash is set in a free slot; there must be one besides the one that ends probes.
+    void place(SQString* str);
+    // Takes a string out of the table, leaving it as it is.
+    void unlink(SQString* s);
+    bool resize(SQUnsignedInteger size);
+    // The strings lie in the slots themselves (open addressing, linear probing), each beside its hash: a
+    // look-up reads the text of a string only when the hash matches, and moving or removing one does
+    // not read the string at all.
+    struct Slot {
+        SQString* str;
+        SQHash hash;
+    };
     SQTextHash _textHash;
-    SQString** _buckets;
-    SQUnsignedInteger _numBuckets;
+    Slot* _slots;
+    SQUnsignedInteger _capacity; // a power of two
     SQUnsignedInteger _count;
 };

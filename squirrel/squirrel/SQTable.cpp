@@ -3,6 +3,8 @@
 #include "squirrel/squirrel/SQSharedState.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -11,19 +13,12 @@ constexpr SQObjectType kTombstone = SQObjectType(0);
 constexpr SQUnsignedInteger kMaxCapacity = SQUnsignedInteger(1) << 28;
 // What walking a table costs: a step for this many slots passed (a probe's, an iteration's, a copy's).
 constexpr SQWork kSlotsPerStep = 2;
+// How far ahead a rehash asks for the strings of the keys it is about to move.
+constexpr SQUnsignedInteger kPrefetchNodes = 16;
 
 bool isLive(const SQTable::Node& n)
 {
     return n.key._type != OT_NULL && n.key._type != kTombstone;
-}
-
-// Lets go of nodes whose values were copied bit for bit elsewhere: the references went along.
-void forgetValues(SQTable::Node* nodes, SQUnsignedInteger cap)
-{
-    for (SQUnsignedInteger i = 0; i < cap; ++i) {
-        nodes[i].key._type = OT_NULL;
-        nodes[i].val._type = OT_NULL;
-    }
 }
 
 } // namespace
@@ -45,7 +40,7 @@ SQTable::SQTable(SQSharedState* ss, SQInteger sizeHint)
 SQTable::~SQTable()
 {
     setDelegate(nullptr);
-    freeNodes(_nodes, _cap, _nodesAccount);
+    freeNodes(_nodes, _cap, _nodesAccount, Contents::Held);
 }
 
 SQTable::Node* SQTable::allocateNodes(SQUnsignedInteger cap)
@@ -53,29 +48,35 @@ SQTable::Node* SQTable::allocateNodes(SQUnsignedInteger cap)
     if (cap > kMaxCapacity)
         throw SQMemoryRefused();
     _ss->charge(_ss->_account, cap * sizeof(Node));
-    try {
-        return new Node[cap];
-    } catch (...) {
+    auto* nodes = static_cast<Node*>(malloc(cap * sizeof(Node)));
+    if (!nodes) {
         _ss->credit(_ss->_account, cap * sizeof(Node));
-        throw;
+        throw std::bad_alloc();
     }
+    std::uninitialized_default_construct_n(nodes, cap);
+    return nodes;
 }
 
-void SQTable::freeNodes(Node* nodes, SQUnsignedInteger cap, SQAccountId account)
+void SQTable::freeNodes(Node* nodes, SQUnsignedInteger cap, SQAccountId account, Contents contents)
 {
-    delete[] nodes;
+    // back to front, as the array's own destruction would: releasing a value can run a release hook
+    if (contents == Contents::Held) {
+        for (SQUnsignedInteger i = cap; i-- > 0;)
+            nodes[i].~Node();
+    }
+    free(nodes);
     _ss->credit(account, cap * sizeof(Node));
 }
 
-void SQTable::replaceNodes(Node* nodes, SQUnsignedInteger cap)
+void SQTable::replaceNodes(Node* nodes, SQUnsignedInteger cap, Contents old)
 {
-    Node* const old = _nodes;
+    Node* const oldNodes = _nodes;
     const SQUnsignedInteger oldCap = _cap;
     const SQAccountId oldAccount = _nodesAccount;
     _nodes = nodes;
     _cap = cap;
     _nodesAccount = _ss->_account;
-    freeNodes(old, oldCap, oldAccount);
+    freeNodes(oldNodes, oldCap, oldAccount, old);
 }
 
 bool SQTable::setDelegate(SQTable* d)
@@ -138,6 +139,10 @@ void SQTable::rehash(SQUnsignedInteger cap)
                 _ss->payWorkOrThrow(passed / kSlotsPerStep);
                 passed = 0;
             }
+            // a string key's hash is read from the string, which may lie anywhere in memory: asked for
+            // ahead, it is at hand by the time its node is reached
+            if (j + kPrefetchNodes < _cap && _nodes[j + kPrefetchNodes].key._type == OT_STRING)
+                __builtin_prefetch(_nodes[j + kPrefetchNodes].key._unVal.pString);
             const Node& n = _nodes[j];
             if (!isLive(n))
                 continue;
@@ -147,12 +152,10 @@ void SQTable::rehash(SQUnsignedInteger cap)
         }
         _ss->_stepsLeft -= passed / kSlotsPerStep;
     } catch (...) {
-        forgetValues(nodes, cap);
-        freeNodes(nodes, cap, _ss->_account);
+        freeNodes(nodes, cap, _ss->_account, Contents::Moved);
         throw;
     }
-    forgetValues(_nodes, _cap);
-    replaceNodes(nodes, cap);
+    replaceNodes(nodes, cap, Contents::Moved);
     _used = _count;
 }
 
@@ -211,7 +214,7 @@ void SQTable::clear()
     Node* nodes = allocateNodes(4);
     _count = 0;
     _used = 0;
-    replaceNodes(nodes, 4);
+    replaceNodes(nodes, 4, Contents::Held);
 }
 
 Value SQTable::clone() const
@@ -221,7 +224,7 @@ Value SQTable::clone() const
     Value copy(OT_TABLE, new SQTable(_ss));
     SQTable* t = copy._unVal.pTable;
     Node* nodes = t->allocateNodes(_cap);
-    t->replaceNodes(nodes, _cap);
+    t->replaceNodes(nodes, _cap, Contents::Held);
     for (SQUnsignedInteger from = 0; from < _cap; from += SQUnsignedInteger(kWorkPieceElements)) {
         const SQUnsignedInteger to = std::min(_cap, from + SQUnsignedInteger(kWorkPieceElements));
         SQWork values = 0, references = 0;

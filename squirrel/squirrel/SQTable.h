@@ -105,9 +105,12 @@ private:
     // Node arrays, counted against the machine's memory: a new one against the current account, which
     // pays for it as long as the table keeps it.
     Node* allocateNodes(SQUnsignedInteger cap);
-    void freeNodes(Node* nodes, SQUnsignedInteger cap, SQAccountId account);
+    // What a node array given up holds: its values, or bit-for-bit copies of values that another array
+    // holds now (the references went along with them).
+    enum class Contents { Held, Moved };
+    void freeNodes(Node* nodes, SQUnsignedInteger cap, SQAccountId account, Contents contents);
     // Makes the new array the table's, letting the old one go.
-    void replaceNodes(Node* nodes, SQUnsignedInteger cap);
+    void replaceNodes(Node* nodes, SQUnsignedInteger cap, Contents old);
     Node* _nodes;
     SQUnsignedInteger _cap;
     SQUnsignedInteger _count;

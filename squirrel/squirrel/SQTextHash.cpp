@@ -84,7 +84,8 @@ uint64_t SQTextHash::blockNumber(const unsigned char* c, size_t n) const
 
 uint64_t SQTextHash::join(uint64_t a, uint64_t b, SQInteger lenB) const
 {
-    return addMod(mulMod(a, power(_base, lenB)), b);
+    // most joins add a few characters, whose power is at hand
+    return addMod(mulMod(a, lenB <= kBlock ? _powers[lenB] : power(_base, lenB)), b);
 }
 
 SQHash SQTextHash::hashOf(uint64_t number, SQInteger len)

@@ -108,6 +108,9 @@ struct SQVM : SQCollectable {
     // False, with the error raised, for a table or class that script code may not change.
     bool mayWrite(const SQObject& target);
     bool arith(SQOpcode op, const SQObject& a, const SQObject& b, Value& dest);
+    // target += b for a string that `target` holds the only reference to, grown in place; false, with
+    // nothing done, where that cannot be (the caller concatenates as usual).
+    bool appendInPlace(Value& target, const SQObject& b);
     bool negate(const SQObject& a, Value& dest);
     bool compare(const SQObject& a, const SQObject& b, SQInteger& result);
     bool isEqual(const SQObject& a, const SQObject& b) const;
@@ -123,6 +126,14 @@ struct SQVM : SQCollectable {
     bool callMetaMethod(
         const Value& closure, const SQObject& self, const SQObject* args, SQInteger nargs, Value& result);
     SQString* printable(const SQObject& o); // plain conversion without metamethods
+    // The value a conversion to a string prints: `o`, or what its _tostring answers.
+    bool plainValue(const SQObject& o, Value& dest);
+    // Room for the printed form of any value but a string.
+    static constexpr size_t kPrintedSize = 64;
+    // printable's text, written into `buf` unless `o` is a string.
+    SQText printableText(const SQObject& o, char (&buf)[kPrintedSize]);
+    // Writes the printed form of `o`, which is not a string, and answers its length.
+    static SQInteger format(const SQObject& o, char (&buf)[kPrintedSize]);
 
     // ---- work of natives
     // Natives whose work grows with their data (bytes copied or scanned, elements visited, matcher

@@ -89,13 +89,10 @@ public:
     {
         if (_size < _capacity) {
             new (_data + _size) Value(v);
+            ++_size;
         } else {
-            // v may be one of the values about to move
-            Value copy(v);
-            reallocate(grown(_size + 1));
-            new (_data + _size) Value(std::move(copy));
+            pushGrowing(v);
         }
-        ++_size;
     }
     void pop_back() { _data[--_size].~Value(); }
     void resize(size_t n, const Value& fill = Value())
@@ -166,6 +163,15 @@ private:
         for (size_t i = from; i < _size; ++i)
             _data[i].~Value();
         _size = from;
+    }
+    // Out of line, so that the common push does without the frame growth needs.
+    [[gnu::noinline]] void pushGrowing(const Value& v)
+    {
+        // v may be one of the values about to move
+        Value copy(v);
+        reallocate(grown(_size + 1));
+        new (_data + _size) Value(std::move(copy));
+        ++_size;
     }
     size_t grown(size_t needed) const { return needed <= _capacity ? _capacity : std::max({ needed, _capacity * 2, size_t(4) }); }
     void reallocate(size_t capacity)

@@ -62,6 +62,7 @@ const Growth kGrowths[] = {
     { "closures", "local a = []; for (local i = 0;; ++i) a.append(function() { return i; });" },
     { "string slices", "local keep = []; for (local i = 0;; ++i) keep.append(mib.slice(i));" },
     { "numbers joined to strings", "local s = \"\"; for (local i = 0;; ++i) s = s + i + s;" },
+    { "a string added to in its variable", "local s = \"\"; while (true) s += mib;" },
     { "format", "local s = format(\"%s%s%s%s%s%s%s%s%s\", mib, mib, mib, mib, mib, mib, mib, mib, mib);" },
     { "format in a loop", "local keep = []; while (true) keep.append(format(\"%s%d\", mib, keep.len()));" },
     { "huge blob", "local b = blob(2000000000);" },
@@ -86,6 +87,15 @@ TEST_F(MemoryLimit, EveryGrowthIsACatchableErrorAndItsMemoryComesBack)
         EXPECT_TRUE(vm.run("local a = [mib.len()]; a.append(\"after\"); print(a[1]);")) << g.name;
         EXPECT_EQ(vm.output, "after") << g.name;
     }
+}
+
+// A string refused its growth in place is left as it was.
+TEST_F(MemoryLimit, AStringRefusedItsGrowthKeepsItsText)
+{
+    EXPECT_TRUE(vm.run("local s = \"\"; try { while (true) s += mib; } catch (e) {}"
+                       "print(s.len() > 0 && s.len() % mib.len() == 0 && s.slice(-3) == \"xxx\");"))
+        << vm.runtimeError;
+    EXPECT_EQ(vm.output, "true");
 }
 
 // Uncaught, the error reaches the error handler as any other does, and ends the call.

@@ -84,4 +84,51 @@ TEST(StringHash, AStringBuiltPieceByPieceIsTheStringOfItsText)
     sq_settop(vm.vm(), 0);
 }
 
+// A string that only its variable holds grows in place; one held elsewhere, added to itself or watched
+// by a weak reference is joined into a new string. Either way the result is the string of its text.
+TEST(StringHash, AStringAddedToInItsVariableIsTheStringOfItsText)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* printed;
+    };
+    const Case cases[] = {
+        { "held elsewhere", "local s = \"ab\" + \"c\"; local t = s; s += \"d\"; print(t + \" \" + s);",
+            "abc abcd" },
+        { "the text of a constant",
+            "local s = \"\"; foreach (c in \"hello\") s += c.tochar();"
+            "print((s == \"hello\") + \" \" + (s in { hello = 1 }));",
+            "true true" },
+        { "added to itself", "local s = \"ab\" + \"c\"; s += s; print(s);", "abcabc" },
+        { "watched",
+            "local s = \"ab\" + \"c\"; local w = s.weakref(); s += \"d\"; print(w.ref() + \" \" + s);",
+            "null abcd" },
+        { "plain values",
+            "local s = \"n\"; for (local i = 0; i < 3; ++i) s += i; s += 1.5; s += true; s += null;"
+            "print(s + \" \" + (s == \"n0121.5truenull\"));",
+            "n0121.5truenull true" },
+    };
+    for (const Case& c : cases) {
+        SquirrelTestVM vm;
+        EXPECT_TRUE(vm.run(c.script)) << c.name << ": " << vm.runtimeError << vm.compileError;
+        EXPECT_EQ(vm.output, c.printed) << c.name;
+    }
+}
+
+// Strings let go of in any order leave the others where a look-up finds them: each text made again is
+// the string still held.
+TEST(StringHash, StringsLeftAfterOthersWentAreFoundAgain)
+{
+    SquirrelTestVM vm;
+    ASSERT_TRUE(vm.run("local a = [];\n"
+                       "for (local i = 0; i < 20000; ++i) a.append(\"k\" + i);\n"
+                       "for (local i = 0; i < 20000; i += 3) a[i] = null;\n"
+                       "local found = 0;\n"
+                       "foreach (i, s in a) if (s != null && s == \"k\" + i) ++found;\n"
+                       "print(found);"))
+        << vm.runtimeError << vm.compileError;
+    EXPECT_EQ(vm.output, "13333");
+}
+
 } // namespace
