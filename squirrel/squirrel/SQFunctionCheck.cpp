@@ -161,8 +161,11 @@ private:
         case OP_JNGE:
         case OP_JNEQ:
         case OP_JNNE:
-        case OP_FORLOOP:
             return reg(a) && rk(b) && jump(c);
+        case OP_FORLOOP:
+            // a counting loop's step and test come after its body; the interpreter pays for the way
+            // back without asking which way it goes
+            return reg(a) && rk(b) && jump(c) && c < 0;
         case OP_JMP:
             return jump(c);
         case OP_JZ:

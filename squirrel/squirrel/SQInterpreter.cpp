@@ -289,11 +289,17 @@ bool SQVM::interpret(SQInteger entryFrame, Value& result, bool raiseError, bool 
         }                                                                                                    \
     } while (0)
 // A jump by the running instruction's offset; going back pays for the way round.
+#define JUMP_BACK()                                                                                          \
+    do {                                                                                                     \
+        PAY(-SQWork(I.c));                                                                                   \
+        ip += I.c;                                                                                           \
+    } while (0)
 #define JUMP()                                                                                               \
     do {                                                                                                     \
         if (I.c < 0)                                                                                         \
-            PAY(-SQWork(I.c));                                                                               \
-        ip += I.c;                                                                                           \
+            JUMP_BACK();                                                                                     \
+        else                                                                                                 \
+            ip += I.c;                                                                                       \
     } while (0)
 #define THROW_ERROR(...)                                                                                     \
     do {                                                                                                     \
@@ -738,13 +744,14 @@ L_INCL:
         R[I.a] = std::move(tmp);
     }
     DISPATCH();
+// A counting loop's step always jumps back to the body: the loader refuses one that jumps forward.
 L_FORLOOP : {
     Value& r = R[I.a];
     const Value& limit = RK(I.b);
     if (r._type == OT_INTEGER && limit._type == OT_INTEGER) {
         r._unVal.raw = sqRawOf(wrapAdd(r._unVal.nInteger, 1));
         if (r._unVal.nInteger < limit._unVal.nInteger)
-            JUMP();
+            JUMP_BACK();
         NEXT();
     }
     {
@@ -754,7 +761,7 @@ L_FORLOOP : {
         SQInteger c;
         PROTECT(compare(Value(R[I.a]), Value(RK(I.b)), c));
         if (c < 0)
-            JUMP();
+            JUMP_BACK();
     }
     DISPATCH();
 }
@@ -800,44 +807,41 @@ L_CALL : {
             DEBUG_EVENT('c');
             NEXT();
         }
-    }
-    if (fn._type != OT_CLOSURE)
-        PAY(1);
-    SQInteger nargs = I.b & ~kCallWithCallerThis;
-    SQInteger base = ci->base + I.a + 1;
-    SQInteger target = ci->base + I.c;
-    if (fn._type == OT_CLOSURE) {
-        SQClosure* c = fn._unVal.pClosure;
         if (SQInteger(_frames.size()) >= kMaxFrames + _depthSlack)
             THROW_ERROR("stack overflow");
-        if (!prepareArgs(c, base, nargs)) {
+        SQInteger base = ci->base + I.a + 1;
+        if (!prepareArgs(c, base, I.b & ~kCallWithCallerThis)) {
             RELOAD();
             goto exception;
         }
-        if (c->proto()->_generator) {
+        if (p->_generator) {
             Value gen = makeGenerator(c, base);
             RELOAD();
             R[I.c] = std::move(gen);
             DISPATCH();
         }
-        pushScriptFrame(c, base, target, false);
+        pushScriptFrame(c, base, ci->base + I.c, false);
         LOAD_FRAME();
         DEBUG_EVENT('c');
         DISPATCH();
     }
+    PAY(1);
+    SQInteger nargs = I.b & ~kCallWithCallerThis;
     Value tmp;
     if (fn._type == OT_NATIVECLOSURE) {
         SQNativeClosure* nc = fn._unVal.pNativeClosure;
-        if (nc->_intrinsic && nargs == nc->_nparamscheck && nc->_intrinsic(&_stack[size_t(base)], tmp)) {
+        Value* args = R + I.a + 1;
+        // the usual way a built-in runs: the compiler would otherwise lay it out as a rare path
+        if (__builtin_expect(nc->_intrinsic && nargs == nc->_nparamscheck && nc->_intrinsic(args, tmp), 1)) {
             // as a callee would, let go of the arguments
             for (SQInteger k = 0; k < nargs; ++k)
-                _stack[size_t(base + k)].setNull();
-            _stack[size_t(target)] = std::move(tmp);
+                args[k].setNull();
+            R[I.c] = std::move(tmp);
             DISPATCH();
         }
         bool suspend = false;
         Value keep = fn;
-        bool ok = callNative(keep._unVal.pNativeClosure, base, nargs, tmp, suspend);
+        bool ok = callNative(keep._unVal.pNativeClosure, ci->base + I.a + 1, nargs, tmp, suspend);
         RELOAD();
         if (!ok)
             goto exception;
@@ -851,19 +855,19 @@ L_CALL : {
                 goto exception;
             }
             _suspended = true;
-            _suspendTarget = target;
+            _suspendTarget = ci->base + I.c;
             result = std::move(tmp);
             --_nestedCalls;
             return true;
         }
     } else {
         Value keep = fn;
-        bool ok = callOther(keep, base, nargs, tmp);
+        bool ok = callOther(keep, ci->base + I.a + 1, nargs, tmp);
         RELOAD();
         if (!ok)
             goto exception;
     }
-    _stack[size_t(target)] = std::move(tmp);
+    R[I.c] = std::move(tmp);
     DISPATCH();
 }
 L_PREPCALL : {
@@ -1170,6 +1174,7 @@ exception:
 #undef THROW_ERROR
 #undef PAY
 #undef JUMP
+#undef JUMP_BACK
 #undef I
 #undef DEBUG_EVENT
 #undef CHOOSE_TABLE

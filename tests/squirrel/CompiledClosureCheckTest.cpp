@@ -116,6 +116,11 @@ TEST(CompiledClosureCheck, RefusesOperandsThatDoNotFitTheirFunction)
             [](SQFunctionProto& p) {
                 p._code.back() = SQInstruction { OP_JMP, 0, 0, -1000 };
             } },
+        // its step would jump without paying for the way round
+        { "a counting loop whose step jumps forward",
+            [](SQFunctionProto& p) {
+                First(p, OP_LOADK) = SQInstruction { OP_FORLOOP, 0, 0, 0 };
+            } },
         { "code that runs past its end",
             [](SQFunctionProto& p) {
                 p._code.back() = SQInstruction { OP_LOADNULLS, 0, 1, 0 };
