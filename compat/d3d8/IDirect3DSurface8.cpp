@@ -14,6 +14,10 @@ namespace compat::d3d8 {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t { 2 } << 20;
+// Pixels start on a cache line: a row copied a line at a time then reads whole lines, where
+// memory from the general allocator starts 16 bytes into one and every other load of a copy
+// straddled two lines.
+constexpr std::align_val_t kRowAlignment { 64 };
 
 bool OpaquePixel(std::uint32_t pixel)
 {
@@ -44,7 +48,7 @@ int SkipPixels(const std::uint32_t* row, int from, int width, bool opaque)
 void* AllocatePixelMemory(std::size_t bytes)
 {
     if (bytes < kHugePage)
-        return ::operator new(bytes);
+        return ::operator new(bytes, kRowAlignment);
     const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void* memory = std::aligned_alloc(kHugePage, rounded);
     if (!memory)
@@ -57,7 +61,7 @@ void* AllocatePixelMemory(std::size_t bytes)
 void FreePixelMemory(void* memory, std::size_t bytes) noexcept
 {
     if (bytes < kHugePage)
-        ::operator delete(memory);
+        ::operator delete(memory, kRowAlignment);
     else
         std::free(memory);
 }

@@ -467,13 +467,19 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
     // (the narrow last column of a background cut into textures) are read straight.
     const bool fuses = !block && mFused && FusesSpan(n);
     const std::uint32_t* texels = !block && (Copies() || !fuses) ? TexelRows(x, n, y0, y1) : nullptr;
-    if (texels && StreamsCopy(n)) {
-        mCopies.Add(mTarget, *mState.stages[0].texture, { x, n, y0, y1, texels, Unit(0).sampler.Width() });
+    if (texels && HoldsCopy(n)) {
+        mCopies.Add(mTarget, *mState.stages[0].texture,
+            { x, n, y0, y1, texels, Unit(0).sampler.Width(), StreamsCopy(n) });
         return;
     }
     mCopies.Run();
     if (block) {
-        mWriter->Blend(mTarget.Row(y0), block, n * (y1 - y0));
+        if (StreamsCopy(n)) {
+            StreamCopySpan(mTarget.Row(y0), block, std::ptrdiff_t { n } * (y1 - y0));
+            FinishStreamedCopies();
+        } else {
+            mWriter->Blend(mTarget.Row(y0), block, n * (y1 - y0));
+        }
         return;
     }
     int y = y0;
@@ -511,12 +517,16 @@ void PixelPipeline::Rectangle(int x, int n, int y0, int y1)
         UnfusedSpan(x, y, n);
 }
 
+bool PixelPipeline::HoldsCopy(int n) const
+{
+    // A texture drawn onto itself may overlap its own pixels: the copier's way keeps that right.
+    return mWriter->Replaces() && Copies() && n >= kHeldCopy && mState.stages[0].texture != &mTarget;
+}
+
 bool PixelPipeline::StreamsCopy(int n) const
 {
     const bool large = std::int64_t { mTarget.Width() } * mTarget.Height() > kStreamedTarget;
-    // A texture drawn onto itself may overlap its own pixels: the copier's way keeps that right.
-    return (mPacedFrames || large) && mWriter->Replaces() && Copies() && n >= kStreamedCopy
-        && mState.stages[0].texture != &mTarget;
+    return (mPacedFrames || large) && HoldsCopy(n);
 }
 
 bool PixelPipeline::FusesSpan(int n) const

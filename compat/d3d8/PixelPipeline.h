@@ -52,14 +52,16 @@ public:
     // 640 x 480 background's frame 5-15% slower); longer rows, of pictures larger than the core's
     // own cache, need the asking.
     static constexpr int kUnaskedCopy = 512;
-    // In frames paced by the display's refresh, the shortest row of texels copied as they are that
-    // is written around the caches (StreamCopySpan, held in RowCopies so that the textures of a
-    // row are written one after another): the target's lines have left the caches since the last
-    // frame, and reading each from memory only to overwrite it made the frames of 1280 x 720 and
-    // 1920 x 1080 backgrounds, whose rows come from two textures each, 5-8% slower.
-    // A block of whole rows (TexelBlock) is one stream that the processor fetches well ahead: it
-    // goes through the caches (around them a 1024 x 768 background's frame took 5-9% longer).
-    static constexpr int kStreamedCopy = 256;
+    // The shortest row of texels copied as they are that is held in RowCopies, so that the
+    // textures of a picture wider than one are written a target row at a time, each row one run
+    // of memory (a 1280 x 720 background's frames drawn back to back took 10-15% less time so
+    // than texture by texture, each row asked for ahead). In frames paced by the display's refresh
+    // such rows are written around the caches (StreamCopySpan): the target's lines have left the
+    // caches since the last frame, and reading each from memory only to overwrite it made the
+    // frames of 1280 x 720 and 1920 x 1080 backgrounds 5-8% slower. So is a paced frame's block of
+    // whole rows (TexelBlock): through the caches, the frames of 640 x 480 to 1024 x 768
+    // backgrounds took 10-20% longer, with a window or without.
+    static constexpr int kHeldCopy = 256;
     // In frames drawn back to back, targets of more than this many pixels have such rows written
     // around the caches as well: a frame and the textures drawn into it are then more than stays
     // in the caches until the next frame. A 1920 x 1080 background's frame took a third less
@@ -73,8 +75,9 @@ public:
     static constexpr double kRoundingMargin = 1.0 / 64;
 
     // pacedFrames: the device's frames wait for the display's refresh between them. The state is
-    // read where it lies: it must not change while the pipeline draws. Copies written around the
-    // caches are held in copies (the device's), which run before the pipeline writes anything else.
+    // read where it lies: it must not change while the pipeline draws. Long rows of texels copied
+    // as they are are held in copies (the device's), which run before the pipeline writes anything
+    // else.
     PixelPipeline(const PipelineState& state, IDirect3DSurface8& target, bool pacedFrames, RowCopies& copies);
 
     bool DrawsNothing() const { return mBlender.WritesNothing(); }
@@ -123,7 +126,10 @@ private:
     // Whether every texel the primitive's pixels read with a weight above zero lies in the first
     // texture's opaque rectangle. After LoadPlanes, for an affine primitive.
     bool SamplesOpaque(const PrimitiveSetup& setup) const;
-    // Whether rows of n texels copied as they are go around the caches (held in mCopies).
+    // Whether rows of n texels copied as they are are held in mCopies, to be written row by row
+    // across the textures of a picture.
+    bool HoldsCopy(int n) const;
+    // Whether such rows go around the caches.
     bool StreamsCopy(int n) const;
     // Asks the cache for the target's pixels x..x + n of row y: a primitive's spans ask for all
     // their rows before drawing, so that the misses of rows lying anywhere in a target far larger

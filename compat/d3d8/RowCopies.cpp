@@ -9,7 +9,7 @@ namespace compat::d3d8 {
 
 bool RowCopies::Joins(const IDirect3DSurface8& target, const Copy& copy) const
 {
-    if (mTarget.Get() != &target || mCount == kMaxCopies)
+    if (mTarget.Get() != &target || mCount == kMaxCopies || mHeld[0].copy.aroundCaches != copy.aroundCaches)
         return false;
     // Copies that write apart from one another may run in any order.
     return std::none_of(
@@ -52,16 +52,25 @@ void RowCopies::RunHeld()
         bottom = std::max(bottom, copy.y1);
     }
     const auto end = order.begin() + static_cast<std::ptrdiff_t>(mCount);
-    std::sort(order.begin(), end, [](const Copy* a, const Copy* b) { return a->x < b->x; });
+    // A few copies, mostly drawn left to right already: each slides left past those beyond it.
+    for (auto it = order.begin() + 1; it < end; ++it)
+        for (auto at = it; at != order.begin() && (*(at - 1))->x > (*at)->x; --at)
+            std::iter_swap(at - 1, at);
     for (int y = top; y < bottom; ++y) {
         std::uint32_t* row = target.Row(y);
         for (auto it = order.begin(); it != end; ++it) {
             const Copy& copy = **it;
-            if (y >= copy.y0 && y < copy.y1)
-                StreamCopySpan(row + copy.x, copy.texels + (y - copy.y0) * copy.pitch, copy.n);
+            if (y < copy.y0 || y >= copy.y1)
+                continue;
+            const std::uint32_t* texels = copy.texels + (y - copy.y0) * copy.pitch;
+            if (copy.aroundCaches)
+                StreamCopySpan(row + copy.x, texels, copy.n);
+            else
+                std::copy(texels, texels + copy.n, row + copy.x);
         }
     }
-    FinishStreamedCopies();
+    if (mHeld[0].copy.aroundCaches)
+        FinishStreamedCopies();
     const std::size_t count = mCount;
     mCount = 0;
     if (target.HeldCopies() == this)

@@ -921,48 +921,62 @@ TEST_F(DeviceApiTest, PictureColumnsCopiedIntoTheWindowsOwnPixelsLandExactly)
     CreateDevice(32, 32);
 }
 
-// The long rows of opaque texels a paced frame copies are held back until something else happens;
-// they land as drawn: before their texture is rewritten, before the target is read, and with the
-// texture let go of by everyone else in between.
+// The long rows of opaque texels a frame copies are held back until something else happens, so
+// that a picture's textures are written a row at a time (around the caches in paced frames); they
+// land as drawn: before their texture is rewritten, before the target is read, and with the
+// texture let go of by everyone else in between. A texture as wide as the target is copied as one
+// block of rows.
 TEST_F(DeviceApiTest, HeldCopiesLandBeforeTheirSurfacesChange)
 {
-    Adapter().waitForVSync = true;
-    CreateDevice(600, 4);
-    UseSpriteStates();
-    const auto fill = [](IDirect3DTexture8* texture, std::uint32_t colour) {
+    const auto fill = [](IDirect3DTexture8* texture, int width, std::uint32_t colour) {
         D3DLOCKED_RECT locked;
         ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
         for (int y = 0; y < 4; ++y)
             std::fill_n(reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch),
-                300, colour);
+                width, colour);
         ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
     };
-    IDirect3DTexture8* texture = MakeTexture(300, 4, [](int, int) { return 0xff112233u; });
-    mDevice->SetTexture(0, texture);
-    DrawQuad(0, 0, 300, 4, Flat(0xffffffffu));
-    fill(texture, 0xff445566u);
-    DrawQuad(300, 0, 600, 4, Flat(0xffffffffu));
-    const Picture frame = PresentFrame();
-    EXPECT_EQ(frame.At(0, 0) & 0xffffffu, 0x112233u);
-    EXPECT_EQ(frame.At(299, 3) & 0xffffffu, 0x112233u);
-    EXPECT_EQ(frame.At(300, 0) & 0xffffffu, 0x445566u);
-    EXPECT_EQ(frame.At(599, 3) & 0xffffffu, 0x445566u);
+    for (const bool paced : { true, false }) {
+        SCOPED_TRACE(paced ? "paced" : "back to back");
+        Adapter().waitForVSync = paced;
+        CreateDevice(600, 4);
+        UseSpriteStates();
+        IDirect3DTexture8* texture = MakeTexture(300, 4, [](int, int) { return 0xff112233u; });
+        mDevice->SetTexture(0, texture);
+        DrawQuad(0, 0, 300, 4, Flat(0xffffffffu));
+        fill(texture, 300, 0xff445566u);
+        DrawQuad(300, 0, 600, 4, Flat(0xffffffffu));
+        const Picture frame = PresentFrame();
+        EXPECT_EQ(frame.At(0, 0) & 0xffffffu, 0x112233u);
+        EXPECT_EQ(frame.At(299, 3) & 0xffffffu, 0x112233u);
+        EXPECT_EQ(frame.At(300, 0) & 0xffffffu, 0x445566u);
+        EXPECT_EQ(frame.At(599, 3) & 0xffffffu, 0x445566u);
 
-    IDirect3DTexture8* own = nullptr;
-    ASSERT_EQ(mDevice->CreateTexture(300, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &own), D3D_OK);
-    fill(own, 0xff778899u);
-    mDevice->SetTexture(0, own);
-    DrawQuad(150, 0, 450, 4, Flat(0xffffffffu));
-    mDevice->SetTexture(0, nullptr);
-    own->Release();
-    IDirect3DSurface8* back = nullptr;
-    ASSERT_EQ(mDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    const Picture drawn = ReadSurface(back);
-    back->Release();
-    EXPECT_EQ(drawn.At(149, 0) & 0xffffffu, 0x112233u);
-    EXPECT_EQ(drawn.At(150, 0) & 0xffffffu, 0x778899u);
-    EXPECT_EQ(drawn.At(449, 3) & 0xffffffu, 0x778899u);
-    EXPECT_EQ(drawn.At(450, 3) & 0xffffffu, 0x445566u);
+        IDirect3DTexture8* own = nullptr;
+        ASSERT_EQ(mDevice->CreateTexture(300, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &own), D3D_OK);
+        fill(own, 300, 0xff778899u);
+        mDevice->SetTexture(0, own);
+        DrawQuad(150, 0, 450, 4, Flat(0xffffffffu));
+        mDevice->SetTexture(0, nullptr);
+        own->Release();
+        IDirect3DSurface8* back = nullptr;
+        ASSERT_EQ(mDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        const Picture drawn = ReadSurface(back);
+        back->Release();
+        EXPECT_EQ(drawn.At(149, 0) & 0xffffffu, 0x112233u);
+        EXPECT_EQ(drawn.At(150, 0) & 0xffffffu, 0x778899u);
+        EXPECT_EQ(drawn.At(449, 3) & 0xffffffu, 0x778899u);
+        EXPECT_EQ(drawn.At(450, 3) & 0xffffffu, 0x445566u);
+
+        const auto whole = [](int x, int y) { return 0xff000000u | static_cast<std::uint32_t>(x * 4 + y); };
+        mDevice->SetTexture(0, MakeTexture(600, 4, whole));
+        DrawQuad(0, 0, 600, 4, Flat(0xffffffffu));
+        mDevice->SetTexture(0, nullptr);
+        const Picture block = PresentFrame();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 600; ++x)
+                ASSERT_EQ(block.At(x, y) & 0xffffffu, whole(x, y) & 0xffffffu) << x << ", " << y;
+    }
     Adapter().waitForVSync = false;
 }
 
