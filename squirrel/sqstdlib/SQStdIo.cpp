@@ -342,7 +342,15 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror
     if (text.size() >= 2 && (unsigned char)text[0] == (SQ_BYTECODE_STREAM_TAG & 0xFF)
         && (unsigned char)text[1] == (SQ_BYTECODE_STREAM_TAG >> 8)) {
         MemoryReader reader { text };
-        return sq_readclosure(v, readMemory, &reader);
+        if (SQ_SUCCEEDED(sq_readclosure(v, readMemory, &reader)))
+            return SQ_OK;
+        // the reader never knows the file its bytes came from, and a refusal must say which it was
+        sq_getlasterror(v);
+        const SQChar* error = "";
+        sq_getstring(v, -1, &error);
+        const std::string named = std::string(filename) + ": " + error;
+        sq_pop(v, 1);
+        return sq_throwerror(v, named.c_str());
     }
     return sq_compilebuffer(v, text.data(), SQInteger(text.size()), filename, printerror);
 }

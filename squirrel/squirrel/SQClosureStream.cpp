@@ -4,16 +4,28 @@
 #include "squirrel/squirrel/SQSharedState.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-// Layout: the 16-bit stream tag, a header naming the build's type sizes, the main function (recursively
-// its nested functions), then a closing marker. Numbers are stored in the machine's own byte order.
+// Layout: the 16-bit stream tag, a header naming the format's version and the build's type sizes, the main
+// function (recursively its nested functions), then a closing marker. Numbers are stored in the machine's
+// own byte order.
 
 namespace {
 
-constexpr uint32_t kHeader = 0x52495153; // "SQIR"
+// Version 1 had no version in its header, which went straight on to the type sizes; its code ends before
+// the operations that hold an integer in the instruction. Version 2 names itself and adds them. A file of
+// a version this program does not know is refused as such, so that a file made by a newer program says
+// why it cannot be read instead of looking damaged.
+constexpr uint32_t kUnversionedHeader = 0x52495153; // "SQIR"
+constexpr uint32_t kHeader = 0x56495153; // "SQIV", then the version
+constexpr uint32_t kVersion = 2;
+// The operations each version knows, by its number.
+constexpr uint8_t kOperationsOfVersion[] = { 0, OP_ADDI, OP_JNGEI + 1 };
+static_assert(kOperationsOfVersion[kVersion] == OP_COUNT,
+    "an operation added to the list needs a new format version, or older programs misread it");
 constexpr uint32_t kTail = 0x4c494154; // "TAIL"
 constexpr uint32_t kPart = 0x54524150; // "PART", before each section of a function
 constexpr SQInteger kMaxCount = 1 << 24; // beyond any real function: the stream is damaged
@@ -86,7 +98,17 @@ public:
     {
     }
 
-    const char* error = nullptr;
+    std::string error;
+    // The end of the operation list of the stream's version.
+    uint8_t operations = OP_COUNT;
+
+    // Keeps the first error met: what follows it is only its consequence.
+    bool fail(const std::string& message)
+    {
+        if (error.empty())
+            error = message;
+        return false;
+    }
 
     bool bytes(void* p, SQInteger n)
     {
@@ -187,7 +209,10 @@ private:
         if (ok) {
             ok = values(p->_code, n) && values(p->_lines, n);
             for (const SQInstruction& i : p->_code)
-                ok = ok && (i.op < OP_COUNT || fail("the stream is not a compiled script"));
+                ok = ok
+                    && (i.op < operations
+                        || fail(
+                            "the compiled script is damaged: an operation its format version does not have"));
         }
         ok = ok && expect(kPart) && count(n);
         for (SQInteger i = 0; ok && i < n; ++i)
@@ -218,46 +243,62 @@ private:
         return proto;
     }
 
-    bool fail(const char* message)
-    {
-        if (!error)
-            error = message;
-        return false;
-    }
-
     SQSharedState* _ss;
     SQREADFUNC _read;
     SQUserPointer _up;
     int _nesting = 0;
 };
 
+// The stream's tag, marker and version, the version's operations set in `r`; false (the error set) for
+// a stream that is not a compiled script or one of a version this program cannot read.
+bool readHeader(Reader& r)
+{
+    uint16_t tag = 0;
+    uint32_t marker = 0, version = 1;
+    if (!r.value(tag) || (tag != SQ_BYTECODE_STREAM_TAG && !r.fail("the stream is not a compiled script"))
+        || !r.value(marker))
+        return false;
+    if (marker != kHeader && marker != kUnversionedHeader)
+        return r.fail("the stream is not a compiled script");
+    if (marker == kHeader && !r.value(version))
+        return false;
+    if (version < 1 || version > kVersion) {
+        char text[160];
+        std::snprintf(text, sizeof text, "the compiled script is of format version %u, %s (versions 1 to %u)",
+            unsigned(version),
+            version > kVersion ? "newer than this program reads" : "which this program does not know",
+            unsigned(kVersion));
+        return r.fail(text);
+    }
+    r.operations = kOperationsOfVersion[version];
+    uint32_t charSize = 0, intSize = 0, floatSize = 0;
+    if (!r.value(charSize) || !r.value(intSize) || !r.value(floatSize))
+        return false;
+    if (charSize != sizeof(SQChar) || intSize != sizeof(SQInteger) || floatSize != sizeof(SQFloat))
+        return r.fail("the compiled script was made for other type sizes");
+    return true;
+}
+
 } // namespace
 
 bool sqWriteFunction(SQFunctionProto* proto, SQWRITEFUNC write, SQUserPointer up)
 {
     Writer w(write, up);
-    return w.value(uint16_t(SQ_BYTECODE_STREAM_TAG)) && w.value(kHeader) && w.value(uint32_t(sizeof(SQChar)))
-        && w.value(uint32_t(sizeof(SQInteger))) && w.value(uint32_t(sizeof(SQFloat))) && w.function(proto)
-        && w.value(kTail);
+    return w.value(uint16_t(SQ_BYTECODE_STREAM_TAG)) && w.value(kHeader) && w.value(kVersion)
+        && w.value(uint32_t(sizeof(SQChar))) && w.value(uint32_t(sizeof(SQInteger)))
+        && w.value(uint32_t(sizeof(SQFloat))) && w.function(proto) && w.value(kTail);
 }
 
 Value sqReadFunction(SQSharedState* ss, SQREADFUNC read, SQUserPointer up, std::string& error)
 {
     Reader r(ss, read, up);
-    uint16_t tag = 0;
-    uint32_t charSize = 0, intSize = 0, floatSize = 0;
     Value proto;
-    if (r.value(tag) && (tag == SQ_BYTECODE_STREAM_TAG || !(r.error = "the stream is not a compiled script"))
-        && r.expect(kHeader) && r.value(charSize) && r.value(intSize) && r.value(floatSize)) {
-        if (charSize != sizeof(SQChar) || intSize != sizeof(SQInteger) || floatSize != sizeof(SQFloat))
-            r.error = "the compiled script was made for other type sizes";
-        else
-            proto = r.function();
-    }
+    if (readHeader(r))
+        proto = r.function();
     if (!proto.isNull() && !r.expect(kTail))
         proto.setNull();
     if (proto.isNull()) {
-        error = r.error ? r.error : "the stream is not a compiled script";
+        error = r.error.empty() ? "the stream is not a compiled script" : r.error;
         return proto;
     }
     error = sqCheckMainFunction(*proto._unVal.pFunctionProto);

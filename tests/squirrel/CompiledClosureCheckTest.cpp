@@ -1,5 +1,6 @@
-// A compiled script read from a stream runs only when every operand of its code fits the function it
-// belongs to; what is refused says so, and what the check cannot see fails when it runs.
+// A compiled script read from a stream runs only when it is of a format version this program reads and
+// every operand of its code fits the function it belongs to; what is refused says so, and what the check
+// cannot see fails when it runs.
 #include "SquirrelTestVM.h"
 
 #include "squirrel/squirrel/SQClosure.h"
@@ -7,8 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -348,6 +353,74 @@ TEST(CompiledClosureCheck, FunctionsNestedDeeperThanAnyScriptMakesThemAreRefused
             "the compiled script is damaged: functions nested too deeply")
             << depth;
         EXPECT_EQ(sq_gettop(deep.vm()), 0) << depth;
+    }
+}
+
+// Where the header's marker and the version after it lie: after the 16-bit stream tag.
+constexpr std::size_t kMarkerAt = 2, kVersionAt = 6;
+
+std::string CompiledScript(const std::string& name)
+{
+    const char* root = std::getenv("VORN_TEST_DATA");
+    std::ifstream in(std::filesystem::path(root ? root : "tests") / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The stream in the form a program wrote before the header named a version: the marker "SQIR"
+// followed at once by the type sizes.
+std::string Unversioned(std::string stream)
+{
+    return stream.replace(kMarkerAt, 8, "SQIR");
+}
+
+// The closure corpus's clean scripts were written before the format had a version: each reads and
+// prints what its source prints (the sources that have not changed since).
+TEST(CompiledScriptVersion, ScriptsWrittenBeforeTheFormatHadAVersionReadAndRun)
+{
+    for (const char* name : { "strings", "classes", "generators" }) {
+        const std::string stream = CompiledScript(std::string("fuzz/corpus/closure/") + name + ".cnut");
+        ASSERT_EQ(stream.substr(kMarkerAt, 4), "SQIR") << name;
+        SquirrelTestVM vm;
+        ASSERT_EQ(ReadError(vm, stream), "") << name;
+        sq_pushroottable(vm.vm());
+        EXPECT_TRUE(SQ_SUCCEEDED(sq_call(vm.vm(), 1, SQFalse, SQTrue))) << name << ": " << vm.runtimeError;
+        EXPECT_EQ(vm.output, CompiledScript(std::string("squirrel/scripts/") + name + ".out")) << name;
+    }
+}
+
+// The operations added with the version were unknown before it: an unversioned stream holding one is
+// damaged, while the same code with the version runs.
+TEST(CompiledScriptVersion, AnUnversionedStreamHoldsOnlyTheOperationsOfItsTime)
+{
+    const std::string stream = DamagedStream([](SQFunctionProto&) {}, kImmediateSource);
+    ASSERT_EQ(stream.substr(kMarkerAt, 4), "SQIV");
+    SquirrelTestVM old;
+    EXPECT_EQ(ReadError(old, Unversioned(stream)),
+        "the compiled script is damaged: an operation its format version does not have");
+    EXPECT_EQ(sq_gettop(old.vm()), 0);
+    SquirrelTestVM vm;
+    ASSERT_EQ(ReadError(vm, Unversioned(DamagedStream([](SQFunctionProto&) {}))), "") << "no such operation";
+}
+
+TEST(CompiledScriptVersion, AVersionThisProgramDoesNotReadIsRefusedAsSuch)
+{
+    const struct {
+        uint32_t version;
+        const char* error; // between the sentence's opening and the versions read
+    } versions[] = {
+        { 3, "3, newer than this program reads" },
+        { 4000000000u, "4000000000, newer than this program reads" },
+        { 0, "0, which this program does not know" },
+    };
+    const std::string stream = DamagedStream([](SQFunctionProto&) {});
+    for (const auto& v : versions) {
+        std::string other = stream;
+        other.replace(
+            kVersionAt, sizeof v.version, reinterpret_cast<const char*>(&v.version), sizeof v.version);
+        SquirrelTestVM vm;
+        EXPECT_EQ(ReadError(vm, other),
+            std::string("the compiled script is of format version ") + v.error + " (versions 1 to 2)");
+        EXPECT_EQ(sq_gettop(vm.vm()), 0) << v.version;
     }
 }
 

@@ -104,7 +104,13 @@ TEST(StdIo, CompiledScriptsAreWrittenAndLoaded)
         "compiled 5");
     EXPECT_EQ(TempDir::read(out).substr(0, 2), "\xFA\xFA");
     std::string tagged = dir.write("t.cnut", std::string("\xFA\xFA", 2) + "rest").string();
-    EXPECT_EQ(runWithStdLibs("loadfile(\"" + tagged + "\")").rfind("ERROR: ", 0), 0u);
+    EXPECT_EQ(runWithStdLibs("loadfile(\"" + tagged + "\")"),
+        "ERROR: " + tagged + ": the stream is not a compiled script");
+    // one made by a newer program names its file and says why it is not read
+    std::string newer = dir.write("n.cnut", TempDir::read(out).replace(6, 1, "\x03")).string();
+    const std::string why = "the compiled script is of format version 3, newer than this program reads";
+    EXPECT_EQ(
+        runWithStdLibs("dofile(\"" + newer + "\")"), "ERROR: " + newer + ": " + why + " (versions 1 to 2)");
     EXPECT_EQ(
         runWithStdLibs("writeclosuretofile(\"" + (dir / "no/such/dir.cnut").string() + "\", function() {})"),
         "ERROR: cannot open the file");
