@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace compat::d3d8 {
@@ -13,6 +15,14 @@ namespace {
 
 std::atomic<bool> gLost { false };
 std::atomic<unsigned> gLossCount { 0 };
+
+// VORN_NO_AVX2=1 runs the forms of processors without AVX2 (and so without AVX-512) on one that has
+// it, so that the tests reach them on any machine.
+bool WithoutAvx2()
+{
+    const char* off = std::getenv("VORN_NO_AVX2");
+    return off && std::strcmp(off, "1") == 0;
+}
 
 } // namespace
 
@@ -31,7 +41,8 @@ void ResetAdapter()
 int SpanPixelsOfProcessor()
 {
 #if defined(__SSE2__)
-    static const int pixels = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq")
+    static const int pixels = WithoutAvx2() ? 4
+        : __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq")
             && __builtin_cpu_supports("avx512vl")
         ? 16
         : __builtin_cpu_supports("avx2") ? 8

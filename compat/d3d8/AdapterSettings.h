@@ -62,7 +62,7 @@ bool IsDeviceLost();
 unsigned DeviceLossCount();
 
 // The most pixels the processor's span forms work at a time: sixteen with AVX-512BW, eight with
-// AVX2, else four.
+// AVX2, else four; four whatever the processor has when the environment sets VORN_NO_AVX2=1.
 int SpanPixelsOfProcessor();
 
 // Sleeps until the next step of the adapter's 60 Hz clock, the display's refresh that Present

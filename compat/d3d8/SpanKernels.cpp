@@ -1,5 +1,6 @@
 #include "compat/d3d8/SpanKernels.h"
 
+#include "compat/d3d8/AdapterSettings.h"
 #include "compat/d3d8/ColorMath.h"
 #include "compat/d3d8/SpanGroups.h"
 #include "compat/d3d8/SpanGroupsWide.h"
@@ -61,10 +62,11 @@ void BlendAlphaGroups(std::uint32_t* dst, const std::uint32_t* src, int n, std::
         [keep](__m128i s, __m128i d, __m128i& result) { return AlphaOverGroup(s, d, keep, result); });
 }
 
-// Whether the processor has AVX2, for the kernels that take 32-byte steps where it does.
+// Whether the processor has AVX2, for the kernels that take 32-byte steps where it does: asked where
+// the pixel pipeline asks it, so that both take the same forms.
 bool HasWideSteps()
 {
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = SpanPixelsOfProcessor() >= 8;
     return wide;
 }
 

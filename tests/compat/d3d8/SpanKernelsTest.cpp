@@ -2,10 +2,12 @@
 // four-pixel forms and their tails split differently.
 
 #include "compat/d3d8/SpanKernels.h"
+#include "compat/d3d8/AdapterSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -79,6 +81,15 @@ TEST(SpanKernelsTest, StreamedCopiesCopyEveryPixelAndNothingElse)
             compat::d3d8::FinishStreamedCopies();
             ASSERT_EQ(dst, expected) << "length " << n << ", offset " << offset;
         }
+}
+
+// The suite's run with VORN_NO_AVX2=1 (beside the golden images) draws with the four-pixel forms, as a
+// processor without AVX2 does, whatever this one has.
+TEST(SpanKernelsTest, TheSwitchWithoutAvx2LeavesTheFourPixelForms)
+{
+    if (!std::getenv("VORN_NO_AVX2"))
+        GTEST_SKIP() << "for the run with VORN_NO_AVX2=1";
+    EXPECT_EQ(compat::d3d8::SpanPixelsOfProcessor(), 4);
 }
 
 } // namespace
