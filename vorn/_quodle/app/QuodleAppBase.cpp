@@ -5,6 +5,7 @@
 #include "compat/win32/WinTime.h"
 #include "vorn/_platform/AppPlatform.h"
 #include "vorn/_quodle/app/AppLoop.h"
+#include "vorn/_quodle/app/CursorNames.h"
 #include "vorn/_quodle/app/FpsCounter.h"
 #include "vorn/_quodle/app/Graphics.h"
 #include "vorn/_quodle/font/Font.h"
@@ -13,7 +14,6 @@
 #include "vorn/_quodle/widgets/WidgetManager.h"
 #include "vorn/_zeth/serial/AppProps.h"
 #include "vorn/core/AppCommand.h"
-#include "vorn/core/CaseCompare.h"
 #include "vorn/core/Debug.h"
 #include "vorn/core/Generator.h"
 #include "vorn/core/Vector.h"
@@ -61,11 +61,6 @@ constexpr unsigned kMaskWin = 16;
 
 constexpr unsigned kCursorNone = 11;
 
-// Cursor names by index; "CUSTOM" has no cursor of its own.
-constexpr const char* kCursorNames[] = { "POINTER", "HAND", "DRAGGING", "TEXT", "CIRCLE_SLASH", "SIZEALL",
-    "SIZENESW", "SIZENS", "SIZENWSE", "SIZEWE", "WAIT", "NONE", "CUSTOM" };
-constexpr int kBuiltInCursors = 13;
-
 std::uint32_t Clock()
 {
     return vorn::timer::ElapsedMs();
@@ -79,20 +74,6 @@ int AppMessageBox(const char* text, const char* caption, unsigned flags)
     if (!app)
         return vorn::debug::DefaultMessageBox(text, caption, flags);
     return app->MessageBox(nstd::string(text), caption, flags);
-}
-
-bool StartsWithNoCase(const char*& text, const char* prefix)
-{
-    std::size_t n = std::strlen(prefix);
-    for (std::size_t i = 0; i < n; ++i) {
-        char a = text[i];
-        if (a >= 'a' && a <= 'z')
-            a = static_cast<char>(a - 'a' + 'A');
-        if (a != prefix[i])
-            return false;
-    }
-    text += n;
-    return true;
 }
 
 template <class E> void RaiseLoopEvent(std::uint32_t flags, float seconds, std::uint32_t elapsedMs)
@@ -898,21 +879,7 @@ bool QuodleAppBase::IsDisplayAspectDifferent() const
 
 int QuodleAppBase::GetCursorIndex(const char* name) const
 {
-    if (!name || !*name)
-        return -1;
-    const char* rest = name;
-    StartsWithNoCase(rest, "IMAGE_CUSTOM_");
-    StartsWithNoCase(rest, "CURSOR_");
-    for (int i = 0; i < kBuiltInCursors; ++i) {
-        if (vorn::EqualsNoCase(rest, kCursorNames[i]))
-            return i;
-    }
-    const auto& names = mImpl->mCustomCursorNames;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (vorn::EqualsNoCase(name, names[i].c_str()))
-            return kBuiltInCursors + static_cast<int>(i);
-    }
-    return -1;
+    return CursorIndexAmong(name, mImpl->mCustomCursorNames);
 }
 
 int QuodleAppBase::AddCustomCursorName(const nstd::string& name)
