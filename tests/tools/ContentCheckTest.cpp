@@ -484,6 +484,47 @@ TEST(ContentCheck, EachBrokenInputPrintsItsLines)
             { level + R"(SetHideGUIButton: the heads-up display has no button "taks_list" (its buttons are hint and task_list))",
                 level
                     + R"(SetHideGUIButton: the heads-up display has no button "tally" (its buttons are hint and task_list))" } },
+        // A mask emitter whose picture is nowhere has no shape; masks named with or without their
+        // extension, in either separator, are found.
+        { "an emitter mask that is nowhere",
+            [](const TempDir& dir) {
+                const auto particles = [](const char* mask) {
+                    return std::string(R"(<ParticleSystem><Params Rate="5" EmitterType="mask" EmitterMask=")") + mask
+                        + R"("/></ParticleSystem>)";
+                };
+                dir.write("_datadirs/locations/Cove/Beach/spray.xml", particles("masks/wave"));
+                dir.write("_datadirs/particles/mist.xml", particles("images/gull"));
+                dir.write("_datadirs/particles/foam.xml", particles("images\\gull.png"));
+            },
+            { "locations/Cove/Beach/spray.xml: EmitterMask: no picture masks/wave (.jpg, .png or .ogv)" } },
+        // A level chooses its cursor by index and an object by name, a built-in one in any case or
+        // one of the group "Cursors"; a cursor chosen that is none shows the default one.
+        { "cursors chosen that are none",
+            [](const TempDir& dir) {
+                dir.write("_datadirs/properties/resources.xml", R"(<ResourceManifest>
+  <Resources id="Cursors"><Ref id="CURSOR_JUMP_RIGHT" path="CUR_JUMP"/></Resources>
+  <Resources id="Cursors-Std"><SetDefaults weak="1"/>
+    <Image id="IMG_JUMP" path="cursors\jump"/><Cursor id="CUR_JUMP" path="IMG_JUMP"/></Resources>
+</ResourceManifest>)");
+                dir.write("_datadirs/cursors/jump.png", Png());
+                std::string text = TempDir::read(dir / "_datadirs/locations/Cove/Beach/gameobjects.xml");
+                text.replace(text.find("<GameObjects>"), 13, R"(<GameObjects cursor_id="14">)");
+                text.replace(text.find(R"(name="Sign")"), 11, R"(name="Sign" cursor_id="CURSOR_JUMP_RIGTH")");
+                text.replace(text.find(R"(name="Shell")"), 12, R"(name="Shell" cursor_id="CURSOR_JUMP_RIGHT")");
+                text.replace(text.find(R"(name="Crab1")"), 12, R"(name="Crab1" cursor_id="cursor_hand")");
+                dir.write("_datadirs/locations/Cove/Beach/gameobjects.xml", text);
+            },
+            { level + "cursor_id 14 names no cursor: the cursors are 0 to 13",
+                level + R"(object Beach.Sign: cursor_id "CURSOR_JUMP_RIGTH" names no cursor: no built-in one, )"
+                    + R"(and the group "Cursors" names CURSOR_JUMP_RIGHT)" } },
+        { "an object's cursor without custom cursors",
+            [](const TempDir& dir) {
+                std::string text = TempDir::read(dir / "_datadirs/locations/Cove/Beach/gameobjects.xml");
+                text.replace(text.find(R"(name="Sign")"), 11, R"(name="Sign" cursor_id="CURSOR_JUMP")");
+                dir.write("_datadirs/locations/Cove/Beach/gameobjects.xml", text);
+            },
+            { level + R"(object Beach.Sign: cursor_id "CURSOR_JUMP" names no cursor: no built-in one, )"
+                + R"(and the data has no group "Cursors")" } },
         // A description with an element it does not know is refused whole; it is named as its file is.
         { "a window description that does not read",
             [](const TempDir& dir) {

@@ -14,6 +14,7 @@
 #include "vorn/_quodle/res/XMLParser.h"
 #include "vorn/_zeth/gui/GuiResourceKinds.h"
 #include "vorn/_zeth/psys/PSystemRes.h"
+#include "vorn/_zeth/psys/particle_system_desc.h"
 #include "vorn/_zeth/serial/AppProps.h"
 #include "vorn/_zeth/serial/ArchiveAttrib.h"
 #include "vorn/_zeth/serial/ArchiveSection.h"
@@ -48,7 +49,26 @@ void Collect(const vorn::vfs::DirNode& folder, const std::string& prefix, std::v
         Collect(*child, prefix + child->name.c_str() + "\\", files);
 }
 
-// A description file parses, and its actions name heads-up buttons that there are.
+// A mask emitter takes its shape from a picture, looked for as the particle system looks for it: by
+// the path as written, then by its normal form. Without it the emitter has no shape, and nothing is
+// said when the game runs. A picture that is there and does not decode is its own file's fault.
+void CheckEmitterMask(VFS::IOArchive& archive, const std::string& file)
+{
+    Zeth::particle_system_desc desc;
+    if (!VFS::SerializeParticleSystem(archive, desc) || desc.emitterType != "mask"
+        || desc.emitterMask.empty())
+        return;
+    vorn::Path normalised;
+    normalised.Normalise(desc.emitterMask);
+    for (const vorn::Path& path : { vorn::Path(desc.emitterMask), normalised }) {
+        if (vorn::vfs::Locate(path, vorn::vfs::kOpenRead, nullptr) || PictureFileExists(path.c_str()))
+            return;
+    }
+    Report(file, "EmitterMask: no picture " + Shown(desc.emitterMask.c_str()) + " (.jpg, .png or .ogv)");
+}
+
+// A description file parses, its actions name heads-up buttons that there are, and a particle file's
+// mask is there.
 void CheckXml(const std::string& file, const std::vector<std::string>& hudButtons)
 {
     std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(file.c_str(), 20);
@@ -59,8 +79,11 @@ void CheckXml(const std::string& file, const std::vector<std::string>& hudButton
     VFS::LoaderXml loader(*stream, file.c_str());
     if (loader.HasError())
         Report(file, "line " + std::to_string(loader.GetErrorRow()) + ": " + loader.GetErrorDesc());
-    else
+    else {
         CheckHudButtonActions(loader, file, hudButtons);
+        loader.ResetSection();
+        CheckEmitterMask(loader, file);
+    }
 }
 
 // Whether an object file that opens builds its scene graph (broken XML counts as building: the

@@ -1,6 +1,7 @@
 #include "tools/check/LevelCheck.h"
 
 #include "tools/check/Findings.h"
+#include "tools/check/KnownCursors.h"
 #include "tools/check/ResourcePictures.h"
 
 #include "Game/CISpyObjList.h"
@@ -12,6 +13,7 @@
 #include "Game/LocationDesc.h"
 #include "Game/LocationStrings.h"
 #include "Game/ZoomFade.h"
+#include "GameObjects/GameEvents.h"
 #include "GameObjects/ToSGxObj.h"
 #include "Misc/BoardAnima.h"
 #include "Settings/Settings.h"
@@ -243,7 +245,45 @@ void CheckHiddenObjectList(CheckedLevel& level)
         Report(file, "text " + key + " is not in " + TableOf(level));
 }
 
-void CheckLevel(const LocationDesc& location, const LevelDesc& entry)
+// The level's cursor, chosen by index, and its objects' cursors, chosen by name. The objects' names
+// are read from the file here: the game keeps only the index a name chose.
+void CheckCursors(const CheckedLevel& level, const std::string& file, const KnownCursors& cursors)
+{
+    const int index = level.Events().cursor_id;
+    if (index != -1 && !cursors.Indexed(index))
+        Report(file,
+            "cursor_id " + std::to_string(index) + " names no cursor: the cursors are 0 to "
+                + std::to_string(cursors.LastIndex()));
+    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(vorn::Path(file.c_str()));
+    if (!stream)
+        return;
+    VFS::LoaderXml loader(*stream, file.c_str());
+    VFS::ArchiveSection scene(loader, "Scene");
+    if (loader.HasError() || !scene)
+        return;
+    const std::string custom = cursors.CustomNames();
+    VFS::ArchiveSection part(loader);
+    for (part.EnterNext(); part; part.Next()) {
+        if (!loader.IsSection("GameObjects"))
+            continue;
+        VFS::ArchiveSection object(loader);
+        for (object.EnterNext(); object; object.Next()) {
+            nstd::string name;
+            nstd::string cursor;
+            if (!loader.IsSection("GameObject") || !VFS::SerializeAttrib(loader, "cursor_id", cursor)
+                || cursor.empty() || cursors.Named(cursor.c_str()))
+                continue;
+            VFS::SerializeAttrib(loader, "name", name);
+            Report(file,
+                "object " + std::string(QualifyName(name, level.GetLevelName()).c_str()) + ": cursor_id \""
+                    + cursor.c_str() + "\" names no cursor: no built-in one, and "
+                    + (custom.empty() ? std::string("the data has no group \"Cursors\"")
+                                      : "the group \"Cursors\" names " + custom));
+        }
+    }
+}
+
+void CheckLevel(const LocationDesc& location, const LevelDesc& entry, const KnownCursors& cursors)
 {
     CheckedLevel level(location, entry);
     const std::string file = LevelFilePath(level).c_str();
@@ -258,6 +298,7 @@ void CheckLevel(const LocationDesc& location, const LevelDesc& entry)
         object->InitInLevel(level);
     for (const std::string& key : level.TakeMissed())
         Report(file, "tooltip " + key + " is not in " + TableOf(level));
+    CheckCursors(level, file, cursors);
     for (const auto& [mode, shape] : level.UnknownShapes()) {
         const std::vector<std::string> shapes(
             std::begin(gamelib::CursorMode::kShapeNames), std::end(gamelib::CursorMode::kShapeNames));
@@ -283,6 +324,7 @@ void CheckLevels()
     const nstd::string folder = LocationBoard::kLocationsFolder;
     const std::string structure = (folder + Settings::kGameStructureFile).c_str();
     ReadingFile(structure);
+    const KnownCursors cursors;
     Settings settings;
     settings.Load(folder);
     for (const vorn::vector<StructureEntry>* entries : { &settings.Normal(), &settings.Extra() }) {
@@ -296,7 +338,7 @@ void CheckLevels()
                 continue;
             }
             for (const LevelDesc& level : location->levels)
-                CheckLevel(*location, level);
+                CheckLevel(*location, level, cursors);
         }
     }
 }

@@ -4,7 +4,8 @@
 // each level its description lists, and in each level file the object files and particle files
 // that its links name, the pictures of its layers, the texts of its objects' pictures, its
 // tooltips and its hidden-object list, each looked for where the game looks and each text key in
-// the location's string table, and the shapes of its cursor modes.
+// the location's string table, the shapes of its cursor modes, and the cursors that it and its
+// objects choose.
 
 namespace content {
 
