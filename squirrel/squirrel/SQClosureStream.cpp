@@ -15,15 +15,16 @@
 
 namespace {
 
-// Version 1 had no version in its header, which went straight on to the type sizes; its code ends before
-// the operations that hold an integer in the instruction. Version 2 names itself and adds them. A file of
-// a version this program does not know is refused as such, so that a file made by a newer program says
-// why it cannot be read instead of looking damaged.
+// Version 1 had no version in its header, which went straight on to the type sizes. Its writers appended
+// the operations that hold an integer in the instruction at the end of the list, so its files, written
+// before them or with them, keep their meaning with the whole list of today. Version 2 names itself. A
+// file of a version this program does not know is refused as such, so that a file made by a newer
+// program says why it cannot be read instead of looking damaged.
 constexpr uint32_t kUnversionedHeader = 0x52495153; // "SQIR"
 constexpr uint32_t kHeader = 0x56495153; // "SQIV", then the version
 constexpr uint32_t kVersion = 2;
 // The operations each version knows, by its number.
-constexpr uint8_t kOperationsOfVersion[] = { 0, OP_ADDI, OP_JNGEI + 1 };
+constexpr uint8_t kOperationsOfVersion[] = { 0, OP_JNGEI + 1, OP_JNGEI + 1 };
 static_assert(kOperationsOfVersion[kVersion] == OP_COUNT,
     "an operation added to the list needs a new format version, or older programs misread it");
 constexpr uint32_t kTail = 0x4c494154; // "TAIL"

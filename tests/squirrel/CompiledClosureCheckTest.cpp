@@ -388,18 +388,16 @@ TEST(CompiledScriptVersion, ScriptsWrittenBeforeTheFormatHadAVersionReadAndRun)
     }
 }
 
-// The operations added with the version were unknown before it: an unversioned stream holding one is
-// damaged, while the same code with the version runs.
-TEST(CompiledScriptVersion, AnUnversionedStreamHoldsOnlyTheOperationsOfItsTime)
+// The program before the version wrote its unversioned streams with the operations that hold an integer
+// in the instruction already: such a stream reads, as do version-2 streams of the same code.
+TEST(CompiledScriptVersion, AnUnversionedStreamWithImmediateOperationsReads)
 {
     const std::string stream = DamagedStream([](SQFunctionProto&) {}, kImmediateSource);
     ASSERT_EQ(stream.substr(kMarkerAt, 4), "SQIV");
     SquirrelTestVM old;
-    EXPECT_EQ(ReadError(old, Unversioned(stream)),
-        "the compiled script is damaged: an operation its format version does not have");
-    EXPECT_EQ(sq_gettop(old.vm()), 0);
+    EXPECT_EQ(ReadError(old, Unversioned(stream)), "");
     SquirrelTestVM vm;
-    ASSERT_EQ(ReadError(vm, Unversioned(DamagedStream([](SQFunctionProto&) {}))), "") << "no such operation";
+    EXPECT_EQ(ReadError(vm, stream), "");
 }
 
 TEST(CompiledScriptVersion, AVersionThisProgramDoesNotReadIsRefusedAsSuch)
