@@ -1,0 +1,96 @@
+// Driftwood: Tidewater's harbour (tests/e2e/tidewater) with cursors of its own
+// (tests/e2e/driftwood), all in the one group "Cursors", without the standard and large sets. Played
+// through the real window under Xvfb: the lantern of the quay shows its own cursor, the quay's door
+// to the cabin (listed after the quay) and the cabin's hatch to the quay (listed before it) show the
+// jump cursor. Each cursor is a square of one colour, found in the window's pixels at the pointer.
+// The test runs itself a second time on an X server of its own; that run is the probe.
+
+#include "e2e/HandWrittenGame.h"
+#include "e2e/TidewaterData.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace hand_written;
+
+constexpr std::uint32_t kJumpColour = 0xFFF0283Cu;
+constexpr std::uint32_t kLanternColour = 0xFF3CF028u;
+constexpr int kCursorSize = 32;
+
+std::filesystem::path Fixture()
+{
+    return tidewater::FixtureOf("driftwood");
+}
+
+const GameFiles& Files()
+{
+    static const GameFiles files({ Fixture(), tidewater::Fixture() });
+    return files;
+}
+
+Point Thing(const std::string& level, const std::string& name)
+{
+    return Files().Thing("locations/Harbour/" + level + "/gameobjects.xml", name);
+}
+
+void Stage(const std::filesystem::path& files)
+{
+    std::filesystem::copy(tidewater::Fixture(), files, std::filesystem::copy_options::recursive);
+    tidewater::WritePictures(files);
+    std::filesystem::copy(Fixture(), files,
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    tidewater::Write(files / "cursors/jump.png", tidewater::Canvas(kCursorSize, kCursorSize, kJumpColour));
+    tidewater::Write(files / "cursors/lantern.png", tidewater::Canvas(kCursorSize, kCursorSize, kLanternColour));
+}
+
+// The pointer on a thing, until the cursor's square shows around it (its hotspot is its middle).
+::testing::AssertionResult ShowsCursor(WatchedRun& game, Point at, std::uint32_t colour, const std::string& what)
+{
+    game.MoveTo(at);
+    return game.Await(
+        what,
+        [&](const Picture& screen) {
+            return Near(screen.At(at.x, at.y), colour) && Near(screen.At(at.x - 12, at.y - 12), colour)
+                && Near(screen.At(at.x + 12, at.y + 12), colour);
+        },
+        [&] {
+            game.Park();
+            game.MoveTo(at);
+        });
+}
+
+} // namespace
+
+TEST(DriftwoodPlayThrough, ObjectsAndExitsShowTheGamesOwnCursors)
+{
+    RunUnderXvfb([] {
+        const tidewater::DataFolder data(tidewater::DataFolder::Form::LooseFiles, Stage, "driftwood.pak");
+        const testing_support::TempDir user;
+        WatchedRun game(data.Path(), user.path());
+        ASSERT_TRUE(game.Started());
+        ASSERT_NO_FATAL_FAILURE(CreateThePlayer(game, Files(), "ANNA", tidewater::kMenuColour));
+        ASSERT_NO_FATAL_FAILURE(StartTheStory(
+            game, Files(), "the quay", { tidewater::kSkyX, tidewater::kSkyY }, tidewater::kQuaySkyColour));
+
+        EXPECT_TRUE(ShowsCursor(game, Thing("Quay", "Lantern"), kLanternColour, "the lantern's own cursor"));
+        const Point door = Thing("Quay", "Door");
+        ASSERT_TRUE(ShowsCursor(game, door, kJumpColour, "the jump cursor of the door to the cabin, listed after"));
+
+        game.Click(door);
+        game.Park();
+        ASSERT_TRUE(game.AwaitColour(
+            "the cabin", { tidewater::kSkyX, tidewater::kSkyY }, tidewater::kCabinWallColour, [&] {
+                game.Click(door);
+                game.Park();
+            }));
+        ASSERT_TRUE(game.Settle("the cabin"));
+        EXPECT_TRUE(ShowsCursor(
+            game, Thing("Cabin", "Hatch"), kJumpColour, "the jump cursor of the hatch to the quay, listed before"));
+        EXPECT_EQ(testing_support::TempDir::read(game.PlayerFolder() / "error_list.txt"), "") << game.Report();
+    });
+}
