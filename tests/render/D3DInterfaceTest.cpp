@@ -573,15 +573,18 @@ TEST_F(WindowPresentTest, SwitchingTheWideScreenCorrectionLeavesNoOldPictureInTh
 {
     compat::d3d8::Adapter().desktop = { 1920, 1080, 60, D3DFMT_X8R8G8B8 };
     Open(1920, 1080, false);
-    SDL_Surface* screen = SDL_GetWindowSurface(compat::SdlWindowOf(mWindow));
-    ASSERT_NE(screen, nullptr);
-    ASSERT_EQ(screen->w, 1920);
+    // The window's pixels as the device's presents made them (asked for only after a present, which
+    // chooses how the window keeps them).
+    SDL_Surface* screen = nullptr;
     const auto shown = [&](int x, int y) {
         return static_cast<const std::uint32_t*>(screen->pixels)[y * screen->pitch / 4 + x] | 0xFF000000u;
     };
     const auto present = [&](std::uint32_t colour) {
         ASSERT_TRUE(mRender->BeginScene(nullptr, colour));
         mRender->EndScene(nullptr);
+        screen = SDL_GetWindowSurface(compat::SdlWindowOf(mWindow));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->w, 1920);
     };
     const struct {
         bool corrected;
