@@ -1,8 +1,9 @@
-// Driftwood: Tidewater's harbour (tests/e2e/tidewater) with cursors of its own
-// (tests/e2e/driftwood), all in the one group "Cursors", without the standard and large sets. Played
-// through the real window under Xvfb: the lantern of the quay shows its own cursor, the quay's door
-// to the cabin (listed after the quay) and the cabin's hatch to the quay (listed before it) show the
-// jump cursor. Each cursor is a square of one colour, found in the window's pixels at the pointer.
+// Driftwood: Tidewater's harbour (tests/e2e/tidewater) with a pier listed before its quay and
+// cursors of its own (tests/e2e/driftwood), all in the one group "Cursors", without the standard and
+// large sets. Played through the real window under Xvfb: the pier's steps to the quay (listed after
+// the pier) show the jump cursor; on the quay the lantern shows its own cursor, and the ladder to
+// the pier (listed before the quay) and the door to the cabin (listed after it) the jump cursor.
+// Each cursor is a square of one colour, found in the window's pixels at the pointer.
 // The test runs itself a second time on an X server of its own; that run is the probe.
 
 #include "e2e/HandWrittenGame.h"
@@ -18,6 +19,7 @@ namespace {
 
 using namespace hand_written;
 
+constexpr std::uint32_t kPierColour = 0xFF466E5Au;
 constexpr std::uint32_t kJumpColour = 0xFFF0283Cu;
 constexpr std::uint32_t kLanternColour = 0xFF3CF028u;
 constexpr int kCursorSize = 32;
@@ -44,6 +46,7 @@ void Stage(const std::filesystem::path& files)
     tidewater::WritePictures(files);
     std::filesystem::copy(Fixture(), files,
         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    tidewater::Write(files / "locations/Harbour/Pier/back.png", tidewater::Canvas(1024, 768, kPierColour));
     tidewater::Write(files / "cursors/jump.png", tidewater::Canvas(kCursorSize, kCursorSize, kJumpColour));
     tidewater::Write(files / "cursors/lantern.png", tidewater::Canvas(kCursorSize, kCursorSize, kLanternColour));
 }
@@ -75,22 +78,23 @@ TEST(DriftwoodPlayThrough, ObjectsAndExitsShowTheGamesOwnCursors)
         ASSERT_TRUE(game.Started());
         ASSERT_NO_FATAL_FAILURE(CreateThePlayer(game, Files(), "ANNA", tidewater::kMenuColour));
         ASSERT_NO_FATAL_FAILURE(StartTheStory(
-            game, Files(), "the quay", { tidewater::kSkyX, tidewater::kSkyY }, tidewater::kQuaySkyColour));
+            game, Files(), "the pier", { tidewater::kSkyX, tidewater::kSkyY }, kPierColour));
 
-        EXPECT_TRUE(ShowsCursor(game, Thing("Quay", "Lantern"), kLanternColour, "the lantern's own cursor"));
-        const Point door = Thing("Quay", "Door");
-        ASSERT_TRUE(ShowsCursor(game, door, kJumpColour, "the jump cursor of the door to the cabin, listed after"));
-
-        game.Click(door);
+        const Point steps = Thing("Pier", "Steps");
+        ASSERT_TRUE(ShowsCursor(game, steps, kJumpColour, "the jump cursor of the steps to the quay, listed after"));
+        game.Click(steps);
         game.Park();
         ASSERT_TRUE(game.AwaitColour(
-            "the cabin", { tidewater::kSkyX, tidewater::kSkyY }, tidewater::kCabinWallColour, [&] {
-                game.Click(door);
+            "the quay", { tidewater::kSkyX, tidewater::kSkyY }, tidewater::kQuaySkyColour, [&] {
+                game.Click(steps);
                 game.Park();
             }));
-        ASSERT_TRUE(game.Settle("the cabin"));
-        EXPECT_TRUE(ShowsCursor(
-            game, Thing("Cabin", "Hatch"), kJumpColour, "the jump cursor of the hatch to the quay, listed before"));
+        ASSERT_TRUE(game.Settle("the quay"));
+        EXPECT_TRUE(ShowsCursor(game, Thing("Quay", "Lantern"), kLanternColour, "the lantern's own cursor"));
+        EXPECT_TRUE(
+            ShowsCursor(game, Thing("Quay", "Ladder"), kJumpColour, "the jump cursor of the ladder to the pier, listed before"));
+        EXPECT_TRUE(
+            ShowsCursor(game, Thing("Quay", "Door"), kJumpColour, "the jump cursor of the door to the cabin, listed after"));
         EXPECT_EQ(testing_support::TempDir::read(game.PlayerFolder() / "error_list.txt"), "") << game.Report();
     });
 }
