@@ -1,9 +1,10 @@
-// Driftwood: Tidewater's harbour (tests/e2e/tidewater) with a pier listed before its quay and
-// cursors of its own (tests/e2e/driftwood), all in the one group "Cursors", without the standard and
-// large sets. Played through the real window under Xvfb: the pier's steps to the quay (listed after
-// the pier) show the jump cursor; on the quay the lantern shows its own cursor, and the ladder to
-// the pier (listed before the quay) and the door to the cabin (listed after it) the jump cursor.
-// Each cursor is a square of one colour, found in the window's pixels at the pointer.
+// Driftwood: Tidewater's harbour (tests/e2e/tidewater) with a pier listed before its quay, a hint
+// button and cursors of its own (tests/e2e/driftwood), all in the one group "Cursors", without the
+// standard and large sets. Played through the real window under Xvfb: the pier's steps to the quay
+// show their own cursor, which points right, and the jump hint on the pier is turned to the right
+// by it; on the quay the lantern shows its own cursor, and the ladder to the pier (listed before
+// the quay) and the door to the cabin (listed after it) the default jump cursor. Each cursor is a
+// square of one colour, found in the window's pixels at the pointer.
 // The test runs itself a second time on an X server of its own; that run is the probe.
 
 #include "e2e/HandWrittenGame.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +23,9 @@ using namespace hand_written;
 
 constexpr std::uint32_t kPierColour = 0xFF466E5Au;
 constexpr std::uint32_t kJumpColour = 0xFFF0283Cu;
+constexpr std::uint32_t kJumpRightColour = 0xFF2850F0u;
+// The jump hint's bar.
+constexpr std::uint32_t kHintColour = 0xFFFF00FFu;
 constexpr std::uint32_t kLanternColour = 0xFF3CF028u;
 constexpr int kCursorSize = 32;
 
@@ -48,6 +53,8 @@ void Stage(const std::filesystem::path& files)
         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     tidewater::Write(files / "locations/Harbour/Pier/back.png", tidewater::Canvas(1024, 768, kPierColour));
     tidewater::Write(files / "cursors/jump.png", tidewater::Canvas(kCursorSize, kCursorSize, kJumpColour));
+    tidewater::Write(
+        files / "cursors/jump_right.png", tidewater::Canvas(kCursorSize, kCursorSize, kJumpRightColour));
     tidewater::Write(files / "cursors/lantern.png", tidewater::Canvas(kCursorSize, kCursorSize, kLanternColour));
 }
 
@@ -67,6 +74,23 @@ void Stage(const std::filesystem::path& files)
         });
 }
 
+// The box around every pixel of the hint's colour; empty when none shows.
+Box HintBox(const Picture& screen)
+{
+    int left = screen.width, top = screen.height, right = -1, bottom = -1;
+    for (int y = 0; y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x) {
+            if (screen.At(x, y) == kHintColour) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? Box {} : Box { left, top, right - left + 1, bottom - top + 1 };
+}
+
 } // namespace
 
 TEST(DriftwoodPlayThrough, ObjectsAndExitsShowTheGamesOwnCursors)
@@ -81,7 +105,24 @@ TEST(DriftwoodPlayThrough, ObjectsAndExitsShowTheGamesOwnCursors)
             game, Files(), "the pier", { tidewater::kSkyX, tidewater::kSkyY }, kPierColour));
 
         const Point steps = Thing("Pier", "Steps");
-        ASSERT_TRUE(ShowsCursor(game, steps, kJumpColour, "the jump cursor of the steps to the quay, listed after"));
+        ASSERT_TRUE(ShowsCursor(game, steps, kJumpRightColour, "the steps' own cursor"));
+        // Nothing to do on the pier: the hint points at the steps, its upright bar turned to the
+        // right by their cursor.
+        const Point hint = Files().Button("guis/game_gui/game_gui.xml", "hint");
+        game.Click(hint);
+        game.Park();
+        Box shown;
+        EXPECT_TRUE(game.Await(
+            "the jump hint turned to the right",
+            [&](const Picture& screen) {
+                shown = HintBox(screen);
+                return shown.w > 0 && shown.w > 2 * shown.h;
+            },
+            [&] {
+                game.Click(hint);
+                game.Park();
+            }))
+            << "the hint's box: " << shown.w << " x " << shown.h;
         game.Click(steps);
         game.Park();
         ASSERT_TRUE(game.AwaitColour(
