@@ -55,11 +55,13 @@ void Stage(const std::filesystem::path& files)
     tidewater::Write(files / "cursors/jump.png", tidewater::Canvas(kCursorSize, kCursorSize, kJumpColour));
     tidewater::Write(
         files / "cursors/jump_right.png", tidewater::Canvas(kCursorSize, kCursorSize, kJumpRightColour));
-    tidewater::Write(files / "cursors/lantern.png", tidewater::Canvas(kCursorSize, kCursorSize, kLanternColour));
+    tidewater::Write(
+        files / "cursors/lantern.png", tidewater::Canvas(kCursorSize, kCursorSize, kLanternColour));
 }
 
 // The pointer on a thing, until the cursor's square shows around it (its hotspot is its middle).
-::testing::AssertionResult ShowsCursor(WatchedRun& game, Point at, std::uint32_t colour, const std::string& what)
+::testing::AssertionResult ShowsCursor(
+    WatchedRun& game, Point at, std::uint32_t colour, const std::string& what)
 {
     game.MoveTo(at);
     return game.Await(
@@ -101,8 +103,8 @@ TEST(DriftwoodPlayThrough, ObjectsAndExitsShowTheGamesOwnCursors)
         WatchedRun game(data.Path(), user.path());
         ASSERT_TRUE(game.Started());
         ASSERT_NO_FATAL_FAILURE(CreateThePlayer(game, Files(), "ANNA", tidewater::kMenuColour));
-        ASSERT_NO_FATAL_FAILURE(StartTheStory(
-            game, Files(), "the pier", { tidewater::kSkyX, tidewater::kSkyY }, kPierColour));
+        ASSERT_NO_FATAL_FAILURE(
+            StartTheStory(game, Files(), "the pier", { tidewater::kSkyX, tidewater::kSkyY }, kPierColour));
 
         const Point steps = Thing("Pier", "Steps");
         ASSERT_TRUE(ShowsCursor(game, steps, kJumpRightColour, "the steps' own cursor"));
@@ -132,10 +134,11 @@ TEST(DriftwoodPlayThrough, ObjectsAndExitsShowTheGamesOwnCursors)
             }));
         ASSERT_TRUE(game.Settle("the quay"));
         EXPECT_TRUE(ShowsCursor(game, Thing("Quay", "Lantern"), kLanternColour, "the lantern's own cursor"));
-        EXPECT_TRUE(
-            ShowsCursor(game, Thing("Quay", "Ladder"), kJumpColour, "the jump cursor of the ladder to the pier, listed before"));
-        EXPECT_TRUE(
-            ShowsCursor(game, Thing("Quay", "Door"), kJumpColour, "the jump cursor of the door to the cabin, listed after"));
-        EXPECT_EQ(testing_support::TempDir::read(game.PlayerFolder() / "error_list.txt"), "") << game.Report();
+        EXPECT_TRUE(ShowsCursor(game, Thing("Quay", "Ladder"), kJumpColour,
+            "the jump cursor of the ladder to the pier, listed before"));
+        EXPECT_TRUE(ShowsCursor(game, Thing("Quay", "Door"), kJumpColour,
+            "the jump cursor of the door to the cabin, listed after"));
+        EXPECT_EQ(testing_support::TempDir::read(game.PlayerFolder() / "error_list.txt"), "")
+            << game.Report();
     });
 }

@@ -76,7 +76,8 @@ TEST_F(MenuTest, WideScreenCorrectionIsDisabledWhereTheDisplayHasTheGamesShape)
         Quodle::WidgetManager::Instance()->AddWidget(options.get());
         EXPECT_EQ(options->FindButton("check_box_WSC")->mDisabled, !display.offered);
         ASSERT_TRUE(options->CheckBoxLabel("check_box_WSC"));
-        EXPECT_EQ(options->CheckBoxLabel("check_box_WSC")->value, display.offered ? 1.0f : GuiMenu::kDisabledLabel)
+        EXPECT_EQ(
+            options->CheckBoxLabel("check_box_WSC")->value, display.offered ? 1.0f : GuiMenu::kDisabledLabel)
             << "the label is drawn as its box";
         EXPECT_EQ(options->CheckBoxLabel("check_box_FS")->value, 1.0f);
         Quodle::WidgetManager::Instance()->RemoveWidget(options.get());
