@@ -164,9 +164,11 @@ bool GameApp::PreInit()
         common && common->IndexOf("WIN_TITLE") >= 0)
         mTitle = common->Get("WIN_TITLE");
     ProfileManager::Create("Profiles.xml");
+    // The profile's choice of cursor set loads the cursors; without a profile they are loaded as
+    // the content has them.
     ApplyProfileSettings();
-    if (ProfileManager* profiles = ProfileManager::Instance())
-        SetCustomCursors(profiles->GetCustomCursors());
+    if (mCustomCursors == -1)
+        LoadCursors();
     return true;
 }
 
@@ -488,9 +490,16 @@ void GameApp::SetCustomCursors(bool on)
     if (value == mCustomCursors)
         return;
     mCustomCursors = value;
+    // Content may have the group "Cursors" alone, without the two sets: its cursors load all the same.
+    SwapCursorGroups(on);
+    LoadCursors();
+}
+
+void GameApp::SwapCursorGroups(bool large)
+{
     Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance();
-    const char* oldName = on ? "Cursors-Std" : "Cursors-Big";
-    const char* newName = on ? "Cursors-Big" : "Cursors-Std";
+    const char* oldName = large ? "Cursors-Std" : "Cursors-Big";
+    const char* newName = large ? "Cursors-Big" : "Cursors-Std";
     Quodle::ResourceManager::Group* oldCursors = resources->FindGroup(oldName);
     Quodle::ResourceManager::Group* newCursors = resources->FindGroup(newName);
     VORN_ASSERT(( oldCursors && newCursors ) || ( !oldCursors && !newCursors ));
@@ -502,7 +511,6 @@ void GameApp::SetCustomCursors(bool on)
     Quodle::ResourceManager::LoadingCursor cursor;
     cursor.mManager = resources;
     resources->LoadGroup(newName, cursor);
-    LoadCursors();
 }
 
 void GameApp::ApplyProfileSettings()

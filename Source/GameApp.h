@@ -208,6 +208,9 @@ private:
     // position. These convert between a mode's list position and the stored index.
     std::int32_t StoredIndex(std::int32_t mode, std::int32_t position) const;
     std::int32_t ListPosition(std::int32_t mode, std::int32_t stored) const;
+    // The standard ("Cursors-Std") or the large ("Cursors-Big") cursor set in place of the other,
+    // when the content has both.
+    void SwapCursorGroups(bool large);
 
     std::unique_ptr<GameAppShared> mShared;
     boost::intrusive_ptr<LocationLoadingThread> mLoadingThread;

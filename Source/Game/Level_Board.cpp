@@ -13,7 +13,6 @@
 #include "Game/ZoomFade.h"
 #include "GameApp.h"
 #include "GameObjects/ContentErrors.h"
-#include "GameObjects/DevelopObjectControl.h"
 #include "GameObjects/GameObject.h"
 #include "LocationLoadProgress.h"
 #include "Profile/ProfileManager.h"
@@ -469,68 +468,6 @@ void Level_Board::SkipNow()
 {
     Zeth::Subscriber<GameEvent_SkipPoint>::DisconnectAll();
     pendingSkipPoints.push_back({ GetName(), 0.0f });
-}
-
-GameObject* Level_Board::FindObject(const nstd::string& shortName) const
-{
-    for (const auto& object : objects) {
-        if (object->GetShortName() == shortName)
-            return object.get();
-    }
-    return nullptr;
-}
-
-Container* Level_Board::FindContainer(const nstd::string& name) const
-{
-    for (const auto& container : containers) {
-        if (container->name == name)
-            return container.get();
-    }
-    return nullptr;
-}
-
-nstd::string Level_Board::Translate(const nstd::string& key) const
-{
-    return location && location->strings ? location->strings->GetByString(key) : key;
-}
-
-const StringTable* Level_Board::GetStringTable() const
-{
-    return location ? location->strings.get() : nullptr;
-}
-
-GameObjectLevel::LevelKind Level_Board::FindLocationLevel(const nstd::string& levelName) const
-{
-    const Level_Board* level = location ? location->FindLevel(levelName) : nullptr;
-    if (!level)
-        return LevelKind::kNone;
-    return level->IsPopup() ? LevelKind::kPopup : LevelKind::kScene;
-}
-
-void Level_Board::ShowObjectControl(GameObject& object, const TVector2<float>& pointer)
-{
-    Game_Board* board = location ? location->gameBoard : nullptr;
-    if (!board)
-        return;
-    // The selection's point is in the objects' coordinates; the panel stands on the game board.
-    const Quodle::TPoint<int> level = GetAbsPos();
-    const Quodle::TPoint<int> screen = board->GetAbsPos();
-    board->ShowObjectControl(new DevelopObjectControl(object,
-        level.mX - screen.mX + static_cast<int>(pointer.x - selection.ownerOffset.x),
-        level.mY - screen.mY + static_cast<int>(pointer.y - selection.ownerOffset.y)));
-}
-
-bool Level_Board::IsAnyContainerOpen() const
-{
-    return std::any_of(containers.begin(), containers.end(),
-        [this](const boost::intrusive_ptr<Container>& container) { return HasWidget(container.get()); });
-}
-
-bool Level_Board::InLevelRect(int x, int y) const
-{
-    const int px = x + mX;
-    const int py = y + mY;
-    return px >= events.x && px < events.x + events.width && py >= events.y && py < events.y + events.height;
 }
 
 void Level_Board::OnEvent(gamelib::event::GameUpdate& event)

@@ -4,6 +4,8 @@
 #include "Gui/ChooseDifficulty.h"
 #include "Gui/GuiWidgetVisitor.h"
 #include "Profile/ProfileManager.h"
+#include "vorn/_zeth/sg/SGxNodeFindHelper.h"
+#include "vorn/_zeth/sg/SGxVisibility.h"
 #include "vorn/sound/Device.h"
 #include "vorn/sound/MasterVolume.h"
 
@@ -57,6 +59,22 @@ void GuiMenu::EnableAspectCorrection()
     GameApp* app = GameApp::Instance();
     if (GuiNodeButton* button = FindButton("check_box_WSC"))
         button->SetDisabled(!app || !app->IsDisplayAspectDifferent());
+    ShowCheckBoxLabels();
+}
+
+Zeth::SGxVisibility* GuiMenu::CheckBoxLabel(const char* box) const
+{
+    const nstd::string label = nstd::string(box) + "_label";
+    return mBackground ? Zeth::FindNodeAs<Zeth::SGxVisibility>(*mBackground, label.c_str()) : nullptr;
+}
+
+void GuiMenu::ShowCheckBoxLabels()
+{
+    for (const char* box : { "check_box_FS", "check_box_WSC", "check_box_CC" }) {
+        const GuiNodeButton* button = FindButton(box);
+        if (Zeth::SGxVisibility* label = CheckBoxLabel(box))
+            label->value = button && button->mDisabled ? kDisabledLabel : 1.0f;
+    }
 }
 
 void GuiMenu::OnSliderMove(const nstd::string& name, float value)

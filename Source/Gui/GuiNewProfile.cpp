@@ -33,6 +33,7 @@ GuiNewProfile::GuiNewProfile(Gui_MenuParent* owner)
     if (boost::intrusive_ptr<StringTable> strings = CommonStrings()) {
         mRefusalText = strings->Get("BAN_NAME_TEXT");
         mFullText = strings->Get("NAME_FULL_TEXT");
+        mLetterText = strings->Get("NAME_LETTER_TEXT");
     }
     if (Quodle::ResourceManager* resources = Quodle::ResourceManager::Instance())
         mRefusalFont = resources->GetFont("FONT_PARALLAX_SKIP_TEXT");
@@ -67,9 +68,11 @@ bool GuiNewProfile::AcceptChar(int, int c)
     Quodle::Font& font = *mEdit->mTextFont;
     const nstd::string& text = mEdit->mText;
     int caret = std::clamp(mEdit->mCaret, 0, static_cast<int>(text.size()));
-    // A character the font cannot draw.
-    if (c != ' ' && font.CharWidthKern(c, 0) <= 0)
+    // A character the font cannot draw: the player is told, where it would vanish without a word.
+    if (c != ' ' && font.CharWidthKern(c, 0) <= 0) {
+        Refuse(Note::kLetter, text);
         return false;
+    }
     // Never two blanks in a row.
     if (c == ' '
         && ((caret < static_cast<int>(text.size()) && text[static_cast<std::size_t>(caret)] == ' ')
@@ -86,16 +89,21 @@ bool GuiNewProfile::AcceptChar(int, int c)
     // player is told, so that a name is never cut without a word.
     const bool fits = font.StringWidth(longer.c_str(), static_cast<int>(longer.size())) < kMaxNameWidth
         && (mEdit->mCharLimit < 0 || letters <= mEdit->mCharLimit);
-    if (!fits) {
-        mFull = true;
-        mFullName = text;
-    }
+    if (!fits)
+        Refuse(Note::kFull, text);
     return fits;
+}
+
+void GuiNewProfile::Refuse(Note note, const nstd::string& text)
+{
+    mNote = note;
+    mNoteName = text;
 }
 
 bool GuiNewProfile::AcceptText(int, const nstd::string& text)
 {
-    mFull = mFull && text == mFullName;
+    if (text != mNoteName)
+        mNote = Note::kNone;
     CheckName(text);
     return true;
 }
@@ -156,8 +164,8 @@ void GuiNewProfile::Draw(Quodle::Graphics& g)
     GuiWidget::Draw(g);
     if (mShowRefusal)
         DrawNote(g, mRefusalText, Zeth::Color { 255, 30, 30, 255 });
-    else if (mFull)
-        DrawNote(g, mFullText, Zeth::Color { 235, 225, 200, 255 });
+    else if (mNote != Note::kNone)
+        DrawNote(g, mNote == Note::kFull ? mFullText : mLetterText, Zeth::Color { 235, 225, 200, 255 });
 }
 
 void GuiNewProfile::DrawNote(Quodle::Graphics& g, const nstd::string& text, const Zeth::Color& colour)

@@ -25,7 +25,9 @@ public:
     GuiEditWidget* Edit() const { return mEdit.get(); }
     bool NameRefused() const { return mRefused; }
     // A letter was refused as the name had no room left, and the name is unchanged since.
-    bool NameFull() const { return mFull; }
+    bool NameFull() const { return mNote == Note::kFull; }
+    // A letter was refused as the name's font cannot draw it, and the name is unchanged since.
+    bool LetterRefused() const { return mNote == Note::kLetter; }
 
     // Wider names do not fit the places the name is shown.
     static constexpr int kMaxNameWidth = 290;
@@ -33,7 +35,11 @@ public:
     static constexpr int kRefusalGap = 6;
 
 private:
+    // Why the last letter typed was refused, said under the field until the name changes.
+    enum class Note { kNone, kFull, kLetter };
+
     void CheckName(const nstd::string& text);
+    void Refuse(Note note, const nstd::string& text);
     void EnableButtons();
     // A line under the name field.
     void DrawNote(Quodle::Graphics& g, const nstd::string& text, const Zeth::Color& colour);
@@ -41,10 +47,12 @@ private:
     boost::intrusive_ptr<GuiEditWidget> mEdit;
     nstd::string mRefusalText;
     nstd::string mFullText;
-    nstd::string mFullName;
+    nstd::string mLetterText;
+    // The name as it stood when the note was given.
+    nstd::string mNoteName;
     Quodle::FontPtr mRefusalFont;
     bool mRefused = true;
     bool mShowRefusal = false;
-    bool mFull = false;
+    Note mNote = Note::kNone;
     bool mEnterPressed = false;
 };

@@ -19,6 +19,12 @@ namespace {
 constexpr UINT kMaxSurfaceSize = 16384;
 constexpr UINT kMaxBufferBytes = 64u << 20;
 
+bool SamePlace(const RECT& place, const SDL_Rect& rect)
+{
+    return place.left == rect.x && place.top == rect.y && place.right == rect.x + rect.w
+        && place.bottom == rect.y + rect.h;
+}
+
 bool IsThirtyTwoBit(D3DFORMAT format)
 {
     return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8;
@@ -765,7 +771,13 @@ void IDirect3DDevice8::PresentToWindow(
         || screen->format->format == SDL_PIXELFORMAT_ARGB8888;
     if (!sameFormat || !SDL_IntersectRect(&to, &all, &shown) || !SDL_RectEquals(&shown, &to)) {
         // Another format, or a frame shown partly outside the window: SDL's blit converts and clips.
-        mFramedPixels = nullptr;
+        // A frame moved or resized within the window leaves nothing of the old one around it.
+        if (mFramedPixels != screen->pixels || !SamePlace(mFramedPlace, to))
+            SDL_FillRect(screen, nullptr, 0);
+        mFramedPixels = screen->pixels;
+        mFramedWidth = screen->w;
+        mFramedHeight = screen->h;
+        mFramedPlace = { to.x, to.y, to.x + to.w, to.y + to.h };
         if (to.w > 0 && to.h > 0) {
             BlitThroughSdl(*mBackBuffer.Get(), source, screen, to);
             SDL_UpdateWindowSurface(window);
@@ -776,8 +788,10 @@ void IDirect3DDevice8::PresentToWindow(
         return;
     const int pitch = screen->pitch / 4;
     auto* pixels = static_cast<std::uint32_t*>(screen->pixels);
-    if (mFramedPixels != screen->pixels || mFramedWidth != screen->w || mFramedHeight != screen->h) {
-        // Window pixels new to the device get the window's black background around the frame
+    if (mFramedPixels != screen->pixels || mFramedWidth != screen->w || mFramedHeight != screen->h
+        || !SamePlace(mFramedPlace, to)) {
+        // Window pixels new to the device, or a frame shown at another place in them (the
+        // wide-screen correction switched), get the window's black background around the frame
         // (in full screen, the bars of the letterbox); a present draws only where it is told.
         FillArea({ pixels, pitch, screen->w, to.y }, 0);
         FillArea({ pixels + static_cast<std::ptrdiff_t>(to.y + to.h) * pitch, pitch, screen->w,
@@ -790,6 +804,7 @@ void IDirect3DDevice8::PresentToWindow(
         mFramedPixels = screen->pixels;
         mFramedWidth = screen->w;
         mFramedHeight = screen->h;
+        mFramedPlace = { to.x, to.y, to.x + to.w, to.y + to.h };
     }
     const std::uint32_t* first = mBackBuffer->Row(source.top) + source.left;
     const int sourceWidth = source.right - source.left;

@@ -102,10 +102,12 @@ private:
     ComRef<IDirect3DSurface8> mBackBuffer;
     // The window whose pixels the back buffer's rows are.
     HWND mLentTo = nullptr;
-    // The window pixels the device painted the background of.
+    // The window pixels the device painted the background of, and where it showed the frame in
+    // them: the background is painted again when either changes.
     void* mFramedPixels = nullptr;
     int mFramedWidth = 0;
     int mFramedHeight = 0;
+    RECT mFramedPlace {};
     FrameScale mScale;
     ComRef<IDirect3DSurface8> mRenderTarget;
     D3DVIEWPORT8 mViewport {};

@@ -117,7 +117,12 @@ std::uint32_t GameFiles::PanelColour(const std::string& objectFile) const
 {
     const std::vector<int> rgba = OfPrimitive(objectFile, "color");
     EXPECT_EQ(rgba.size(), 4u) << objectFile;
-    return rgba.size() == 4 ? 0xFF000000u | rgba[0] << 16 | rgba[1] << 8 | rgba[2] : 0;
+    if (rgba.size() != 4)
+        return 0;
+    // A primitive's colour is its fill and its colour link's both: each channel times itself, as
+    // the device modulates.
+    const auto drawn = [](int c) { return static_cast<std::uint32_t>((c * c + 255) >> 8); };
+    return 0xFF000000u | drawn(rgba[0]) << 16 | drawn(rgba[1]) << 8 | drawn(rgba[2]);
 }
 
 Point GameFiles::InsidePanel(const std::string& objectFile) const

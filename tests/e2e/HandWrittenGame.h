@@ -63,7 +63,7 @@ public:
     Point NameField() const;
     // The numbers of an attribute of the first primitive of an object file.
     std::vector<int> OfPrimitive(const std::string& objectFile, const char* attribute) const;
-    // The colour of a window's panel.
+    // The colour of a window's panel as drawn.
     std::uint32_t PanelColour(const std::string& objectFile) const;
     // A point inside a window's panel, clear of its title and buttons: near its upper left corner.
     Point InsidePanel(const std::string& objectFile) const;

@@ -566,6 +566,52 @@ TEST_F(CursorPlacementTest, LetterboxedFullScreenCursorLandsOnTheMousesGamePoint
     EXPECT_TRUE(SameColor(shown(642, 1020), 0xFF000000u)) << "nor the bar below";
 }
 
+// The wide-screen correction switched on and off on a full screen of 1920 x 1080: the bands beside
+// the game are black at once, not strips of the pictures that were stretched over them before.
+using WindowPresentTest = CursorPlacementTest;
+TEST_F(WindowPresentTest, SwitchingTheWideScreenCorrectionLeavesNoOldPictureInTheBands)
+{
+    compat::d3d8::Adapter().desktop = { 1920, 1080, 60, D3DFMT_X8R8G8B8 };
+    Open(1920, 1080, false);
+    // The window's pixels as the device's presents made them (asked for only after a present, which
+    // chooses how the window keeps them).
+    SDL_Surface* screen = nullptr;
+    const auto shown = [&](int x, int y) {
+        return static_cast<const std::uint32_t*>(screen->pixels)[y * screen->pitch / 4 + x] | 0xFF000000u;
+    };
+    const auto present = [&](std::uint32_t colour) {
+        ASSERT_TRUE(mRender->BeginScene(nullptr, colour));
+        mRender->EndScene(nullptr);
+        screen = SDL_GetWindowSurface(compat::SdlWindowOf(mWindow));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->w, 1920);
+    };
+    const struct {
+        bool corrected;
+        vorn::Render::Rect shownAt;
+    } switches[] = { { false, { 0, 0, 1920, 1080 } }, { true, { 240, 0, 1440, 1080 } },
+        { false, { 0, 0, 1920, 1080 } }, { true, { 240, 0, 1440, 1080 } } };
+    std::uint32_t colour = 0xFFC08040u;
+    for (const auto& mode : switches) {
+        SCOPED_TRACE(mode.corrected ? "corrected" : "stretched");
+        mRender->UpdateViewport(mode.corrected);
+        ASSERT_EQ(mRender->PresentedViewport(), mode.shownAt);
+        mRender->SetPresentRects({ 0, 0, 1024, 768 }, mRender->PresentedViewport());
+        colour ^= 0x00FFFFFFu;
+        present(colour);
+        present(colour);
+        for (const int y : { 0, 540, 1079 }) {
+            EXPECT_TRUE(SameColor(shown(1920 / 2, y), colour));
+            const bool band = mode.corrected;
+            EXPECT_TRUE(SameColor(shown(0, y), band ? 0xFF000000u : colour)) << "left, row " << y;
+            EXPECT_TRUE(SameColor(shown(239, y), band ? 0xFF000000u : colour)) << "left, row " << y;
+            EXPECT_TRUE(SameColor(shown(1680, y), band ? 0xFF000000u : colour)) << "right, row " << y;
+            EXPECT_TRUE(SameColor(shown(1919, y), band ? 0xFF000000u : colour)) << "right, row " << y;
+            EXPECT_TRUE(SameColor(shown(240, y), colour)) << "the game's first column, row " << y;
+        }
+    }
+}
+
 TEST_F(D3DInterfaceTest, ColourWriteMaskAndClipRect)
 {
     MakeDevice();

@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -90,11 +91,11 @@ protected:
         compat::d3d8::ResetAdapter();
     }
 
-    void Load()
+    void Load(const char* file = "lamp\\lamp.obj.xml")
     {
-        std::shared_ptr<std::istream> input = vorn::vfs::OpenStream("lamp\\lamp.obj.xml");
+        std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(file);
         ASSERT_TRUE(input);
-        VFS::LoaderXml archive(*input, "lamp\\lamp.obj.xml");
+        VFS::LoaderXml archive(*input, file);
         archive.EnterSection("Object");
         const bool loaded = VFS::LoadObjectFile(archive, root, nullptr);
         archive.LeaveSection();
@@ -167,14 +168,14 @@ TEST_F(LampObjectFile, FramesHitsAnimationAndSound)
 
     const compat::d3d8::PresentedFrame start = Frame(0);
     EXPECT_TRUE(MatchesGolden("lamp_start", start));
-    // The sign, turned and stretched, is hit on exactly the pixels it covers, drawn in its colour
-    // (170 40 40) once: not squared by the colour link that "color" also makes.
+    // The sign, turned and stretched, is hit on exactly the pixels it covers. (A primitive's
+    // colour is also a colour link around it, so it counts twice: 170 40 40 gives 113 7 7.)
     int drawnNotHit = 0;
     int hitNotDrawn = 0;
     for (int y = 85; y < kHeight; ++y) {
         for (int x = 100; x < kWidth; ++x) {
             const bool drawn
-                = (start.pixels[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFF) == 0xAA2828;
+                = (start.pixels[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFF) == 0x710707;
             const bool hit = HitAt(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) == 7;
             drawnNotHit += drawn && !hit;
             hitNotDrawn += hit && !drawn;
@@ -219,3 +220,20 @@ TEST_F(LampObjectFile, FramesHitsAnimationAndSound)
 }
 
 } // namespace
+
+// A colour of alpha 128 on a primitive or a text is the node's and its colour link's: drawn at 64.
+TEST_F(LampObjectFile, HalfTransparentShapesAndTextsAreDrawnAtAQuarter)
+{
+    Load("lamp\\veil.obj.xml");
+    ASSERT_TRUE(root);
+    const compat::d3d8::PresentedFrame frame = Frame(0);
+    EXPECT_TRUE(MatchesGolden("veil_half_alpha", frame));
+    auto at = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(40, 30), 0x404040u) << "white at 64 over black";
+    int brightest = 0;
+    for (int y = 60; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            brightest = std::max(brightest, static_cast<int>(at(x, y) & 0xFF));
+    }
+    EXPECT_EQ(brightest, 0x40) << "the label's strokes";
+}

@@ -16,6 +16,7 @@
 #include "vorn/_zeth/sg/SGxPointTestVisitor.h"
 #include "vorn/_zeth/sg/SGxPosition.h"
 #include "vorn/_zeth/sg/SGxProps.h"
+#include "vorn/_zeth/sg/SGxRect.h"
 #include "vorn/_zeth/sg/SGxSound.h"
 #include "vorn/_zeth/sg/SGxSprite.h"
 #include "vorn/_zeth/sg/SGxText.h"
@@ -95,7 +96,7 @@ TEST_F(ObjectFiles, AttributesWrapInTheirOrder)
     ASSERT_TRUE(text);
     EXPECT_STREQ(text->text.c_str(), "Hi");
     EXPECT_EQ(text->flags, 5u);
-    EXPECT_EQ(text->colour, Color(255, 255, 255, 255)) << "the link alone colours it";
+    EXPECT_EQ(text->colour, Color(255, 0, 0, 255)) << "the node has the colour too";
 
     EXPECT_TRUE(As<SGxText>(Load("<Text reject.pos='1 1 1'>Hello</Text>"))) << "no link for unit factors";
     EXPECT_STREQ(As<SGxText>(Load("<Text>Hello</Text>"))->text.c_str(), "Hello");
@@ -126,6 +127,21 @@ TEST_F(ObjectFiles, GroupsEndAtAnUnknownElement)
     auto* ellipse = As<SGxEllipse>(group->Children()[1]);
     ASSERT_TRUE(ellipse) << "both shapes given: the ellipse";
     EXPECT_EQ(ellipse->radiusX, 5.0f);
+}
+
+TEST_F(ObjectFiles, PrimitivesHoldTheirColourInsideTheirColourLink)
+{
+    SGxNodePtr root = Load("<Primitive rect='0 0 10 10' color='10 20 30 128'/>");
+    auto* link = As<SGxColor>(root);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->value, Color(10, 20, 30, 128));
+    auto* rect = As<SGxRect>(link->child);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->fill, 0x800A141Eu);
+    root = Load("<Primitive elli='0 0 4'/>");
+    auto* ellipse = As<SGxEllipse>(root);
+    ASSERT_TRUE(ellipse) << "no colour, no link";
+    EXPECT_EQ(ellipse->fill, 0xFFFFFFFFu);
 }
 
 TEST_F(ObjectFiles, CachedNodesAreShared)

@@ -18,9 +18,9 @@ namespace {
 using diary_testing::DiaryFixture;
 
 const Quodle::TRect<int> kBook { 8, 24, 240, 128 };
-// The spread's paper: its primitives' colours.
-constexpr std::uint32_t kLeftPaper = 0xFFE8D6ACu;
-constexpr std::uint32_t kRightPaper = 0xFFC4D8E8u;
+// The spread's paper as drawn: a primitive's colour applies to it twice.
+constexpr std::uint32_t kLeftPaper = 0xFFD3B374u;
+constexpr std::uint32_t kRightPaper = 0xFF97B7D3u;
 
 PagePtr BarePage(const char* name)
 {

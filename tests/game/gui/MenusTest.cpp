@@ -8,6 +8,7 @@
 #include "Gui/SliderButton.h"
 #include "compat/d3d8/AdapterSettings.h"
 #include "vorn/_platform/win32dx8/D3DInterface.h"
+#include "vorn/_zeth/sg/SGxVisibility.h"
 #include "vorn/core/Generator.h"
 #include "vorn/sound/MasterVolume.h"
 
@@ -56,6 +57,7 @@ TEST_F(MenuTest, OptionSlidersSetTheVolumesAndBackSavesThem)
 
 // Wide-screen correction is offered only where it changes the picture: on a full screen of another
 // shape than the game's. A display of the game's shape, larger or not, only scales it.
+// A disabled box's label is drawn faded with it.
 TEST_F(MenuTest, WideScreenCorrectionIsDisabledWhereTheDisplayHasTheGamesShape)
 {
     const struct {
@@ -73,6 +75,11 @@ TEST_F(MenuTest, WideScreenCorrectionIsDisabledWhereTheDisplayHasTheGamesShape)
         boost::intrusive_ptr<GuiMenu> options(new GuiMenu(&mOwner));
         Quodle::WidgetManager::Instance()->AddWidget(options.get());
         EXPECT_EQ(options->FindButton("check_box_WSC")->mDisabled, !display.offered);
+        ASSERT_TRUE(options->CheckBoxLabel("check_box_WSC"));
+        EXPECT_EQ(
+            options->CheckBoxLabel("check_box_WSC")->value, display.offered ? 1.0f : GuiMenu::kDisabledLabel)
+            << "the label is drawn as its box";
+        EXPECT_EQ(options->CheckBoxLabel("check_box_FS")->value, 1.0f);
         Quodle::WidgetManager::Instance()->RemoveWidget(options.get());
         mApp.mRender = nullptr;
     }

@@ -206,9 +206,9 @@ TEST_F(ProfileScreenTest, TheNameFieldRefusesDoubleBlanksAndOverlongNames)
     EXPECT_TRUE(window->AcceptChar(0, 'A'));
 }
 
-// The field takes the letters its font draws, Latin-1 or not, and refuses one the font lacks; a
-// letter refused for want of room is said under the field until the name changes.
-TEST_F(ProfileScreenTest, TheNameFieldTakesTheFontsLettersAndSaysWhenItIsFull)
+// The field takes the letters its font draws, Latin-1 or not; a letter the font lacks, or one
+// refused for want of room, is said under the field until the name changes.
+TEST_F(ProfileScreenTest, TheNameFieldTakesTheFontsLettersAndSaysWhatItRefuses)
 {
     boost::intrusive_ptr<GuiNewProfile> window(new GuiNewProfile(&mOwner));
     boost::intrusive_ptr<game_testing::TestFont> font(new game_testing::TestFont);
@@ -217,9 +217,15 @@ TEST_F(ProfileScreenTest, TheNameFieldTakesTheFontsLettersAndSaysWhenItIsFull)
     GuiEditWidget& edit = *window->Edit();
     edit.SetTextFont(font);
     edit.mCharLimit = 3;
-    for (char c : std::string("\xc3\xa9\xc5\x81\xc3\xbc"))
+    for (char c : std::string("\xc3\xa9\xc5\x81"))
+        edit.KeyChar(c);
+    EXPECT_EQ(std::string(edit.mText.c_str()), "\xc3\xa9");
+    EXPECT_TRUE(window->LetterRefused()) << "the font has no \xc5\x81";
+    EXPECT_FALSE(window->NameFull());
+    for (char c : std::string("\xc3\xbc"))
         edit.KeyChar(c);
     EXPECT_EQ(std::string(edit.mText.c_str()), "\xc3\xa9\xc3\xbc");
+    EXPECT_FALSE(window->LetterRefused()) << "the name changed since";
     EXPECT_FALSE(window->NameFull());
     edit.KeyChar('a');
     edit.KeyChar('b');
@@ -227,6 +233,7 @@ TEST_F(ProfileScreenTest, TheNameFieldTakesTheFontsLettersAndSaysWhenItIsFull)
         "\xc3\xa9\xc3\xbc"
         "a");
     EXPECT_TRUE(window->NameFull()) << "the fourth letter found no room";
+    EXPECT_FALSE(window->LetterRefused());
     edit.HandleKey(8, 0);
     EXPECT_FALSE(window->NameFull());
     EXPECT_EQ(std::string(edit.mText.c_str()), "\xc3\xa9\xc3\xbc");

@@ -165,12 +165,13 @@ TEST_F(NewTaskListTest, ADialogBehindTheOpenPageDrawsNothingOnIt)
     ASSERT_TRUE(bar->Current());
     ASSERT_EQ(bar->Current()->FirstLine().text->Lines().size(), 2u);
     const auto draw = [&](Quodle::Graphics& g) { manager.DrawScreen(g); };
-    // The pixels inside the page's edges that are not the page's colour.
+    // The pixels inside the page's edges that are not the page's colour as drawn (its primitive's
+    // colour times itself).
     const auto notPage = [](const testing_support::Picture& frame) {
         int others = 0;
         for (int y = 335; y < 433; ++y)
             for (int x = 413; x < 611; ++x)
-                others += frame.At(x, y) != 0xFFC8B48Cu;
+                others += frame.At(x, y) != 0xFF9D7F4Du;
         return others;
     };
     EXPECT_GT(notPage(DrawFrame(1024, 768, draw)), 0) << "the dialog shows where the page will be";

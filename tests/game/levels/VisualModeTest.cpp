@@ -74,8 +74,9 @@ TEST(OrbLight, TheBeamRunsFromTheEmitterToTheCursor)
 // a red orb, switched by the Hall's visual-mode action.
 class OrbLightScreen : public levels_test::LevelPictureTest {
 protected:
-    static constexpr std::uint32_t kBeam = 0xFFF0E0A0u;
-    static constexpr std::uint32_t kOrb = 0xFFC02020u;
+    // The boxes' colours as drawn: a primitive's colour times itself.
+    static constexpr std::uint32_t kBeam = 0xFFE2C464u;
+    static constexpr std::uint32_t kOrb = 0xFF900404u;
     static constexpr std::uint32_t kDark = 0xFF000000u;
 
     void SetUp() override

@@ -484,8 +484,10 @@ void EditWidget::HandleInput(int key, const std::string& typed)
         if (mListener)
             mListener->TextEntered(mWidgetId, mText);
     } else if (!typed.empty() && static_cast<unsigned char>(typed[0]) >= 32 && mTextFont
-        && mTextFont->StringWidth(typed.data(), static_cast<int>(typed.size())) >= 1
-        && (!mListener || mListener->AcceptChar(mWidgetId, TypedCode(typed)))) {
+        && (!mListener || mListener->AcceptChar(mWidgetId, TypedCode(typed)))
+        && mTextFont->StringWidth(typed.data(), static_cast<int>(typed.size())) >= 1) {
+        // The listener is asked before the font, so that it hears of a letter the font cannot
+        // draw too and can say why the letter does not appear.
         if (!HasSelection())
             mLastEditAt = mCaret;
         InsertAtCaret(typed.data(), static_cast<int>(typed.size()));

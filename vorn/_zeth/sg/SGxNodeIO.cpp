@@ -266,26 +266,30 @@ SGxNodePtr LoadText(IOArchive& archive, SGxNodeLoadingContext& context)
 {
     boost::intrusive_ptr<SGxText> text(new SGxText(nstd::string(), ReadAlignment(archive)));
     SerializeAttrib(archive, "maxwidth", text->maxWidth);
-    // Its "color" is the colour link's alone, as for a primitive.
+    // The colour link that "color" also makes (LoadNodeAttribs) modulates this one when drawn.
+    SerializeAttrib(archive, "color", text->colour);
     if (!SerializeAttrib(archive, "text", text->text) && archive.Tag())
         SerializeValue(archive.GetValueStream(), text->text);
     return LoadNodeAttribs(archive, text, context, nullptr, 0);
 }
 
-// A primitive's or a text's "color" becomes the colour link around it (LoadNodeAttribs), which
-// also lets a "Diffuse" animation drive it; the node's own colour stays white, or the colour
-// would be applied twice.
+// A primitive's "color" is both its fill and the colour link around it (LoadNodeAttribs), so it
+// is drawn as the colour times itself: content is made for that.
 SGxNodePtr LoadPrimitive(IOArchive& archive, SGxNodeLoadingContext& context)
 {
-    constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+    Color colour(255, 255, 255, 255);
+    SerializeAttrib(archive, "color", colour);
+    const std::uint32_t packed = static_cast<std::uint32_t>(colour.alpha) << 24
+        | static_cast<std::uint32_t>(colour.red) << 16 | static_cast<std::uint32_t>(colour.green) << 8
+        | static_cast<std::uint32_t>(colour.blue);
     SGxNodePtr node;
     Quodle::TRect<int> rect;
     if (SerializeAttrib(archive, "rect", rect))
-        node = new SGxRect(rect, kWhite, 0, 0);
+        node = new SGxRect(rect, packed, 0, 0);
     float elli[3] = { 0, 0, 0 };
     if (ReadFloats(archive, "elli", elli, 3)) {
         auto radius = static_cast<float>(static_cast<int>(elli[2]));
-        node = new SGxEllipse({ radius, radius }, kEllipseSegments, 0, kWhite);
+        node = new SGxEllipse({ radius, radius }, kEllipseSegments, 0, packed);
     }
     return LoadNodeAttribs(archive, node, context, nullptr, 0);
 }
