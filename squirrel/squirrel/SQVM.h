@@ -101,8 +101,8 @@ struct SQVM : SQCollectable {
     bool set(const SQObject& self, const SQObject& key, const SQObject& val, bool raw);
     bool newSlot(const SQObject& self, const SQObject& key, const SQObject& val, bool isStatic);
     bool deleteSlot(const SQObject& self, const SQObject& key, Value& removed, bool raw);
-    bool classSlot(SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs,
-        bool isStatic);
+    bool classSlot(
+        SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs, bool isStatic);
     // The write gate: false, with "the table is read-only" (class, array, instance) raised, for an
     // object made read-only while a call runs in this machine: script code, and any native, the
     // host's included, that a script's call reaches. With no call running the host builds its

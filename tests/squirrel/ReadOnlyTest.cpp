@@ -271,13 +271,13 @@ TEST_F(ReadOnly, EveryKindOfWriteOnEveryKindOfObjectIsRefused)
                 "$.weakref().ref().m = 2", "api(\"set\", $)", "api(\"rawset\", $)", "api(\"newslot\", $)",
                 "api(\"deleteslot\", $)", "api(\"setattributes\", $)", "api(\"open\", $)" } },
         { "array",
-            { "$[0] = 9", "$[0] += 1", "$[0]++", "$.append(9)", "$.push(9)", "$.extend([9])", "$.insert(0, 9)",
-                "$.remove(0)", "$.pop()", "$.resize(0)", "$.resize(9, 0)", "$.sort()", "$.sort(@(a, b) b <=> a)",
-                "$.reverse()", "$.clear()", "$.apply(@(v) 0)", "$.weakref().ref()[0] = 9",
-                "foreach (i, v in $) $[i] = 0", "api(\"set\", $)", "api(\"clear\", $)",
-                "api(\"arrayappend\", $)", "api(\"arrayinsert\", $)", "api(\"arraypop\", $)",
-                "api(\"arrayresize\", $)", "api(\"arrayreverse\", $)", "api(\"arrayremove\", $)",
-                "api(\"open\", $)" } },
+            { "$[0] = 9", "$[0] += 1", "$[0]++", "$.append(9)", "$.push(9)", "$.extend([9])",
+                "$.insert(0, 9)", "$.remove(0)", "$.pop()", "$.resize(0)", "$.resize(9, 0)", "$.sort()",
+                "$.sort(@(a, b) b <=> a)", "$.reverse()", "$.clear()", "$.apply(@(v) 0)",
+                "$.weakref().ref()[0] = 9", "foreach (i, v in $) $[i] = 0", "api(\"set\", $)",
+                "api(\"clear\", $)", "api(\"arrayappend\", $)", "api(\"arrayinsert\", $)",
+                "api(\"arraypop\", $)", "api(\"arrayresize\", $)", "api(\"arrayreverse\", $)",
+                "api(\"arrayremove\", $)", "api(\"open\", $)" } },
         { "instance",
             { "$.x = 2", "$.x += 1", "$.x++", "$.rawset(\"x\", 2)", "$.setX(2)", "$.setThisX(2)",
                 "$.weakref().ref().x = 2", "api(\"set\", $)", "api(\"rawset\", $)", "api(\"open\", $)" } },
@@ -299,13 +299,15 @@ TEST_F(ReadOnly, EveryKindOfWriteOnEveryKindOfObjectIsRefused)
             text.replace(at, 1, object);
         return text;
     };
-    const std::string before = outcome("print(Held.arr.len() + \" \" + Held.arr[0] + Held.arr[1] + Held.arr[2] + \" \" + "
-                                       "Held.inst.x + Held.proxy.x + \" \" + Shared.len() + \" \" + Count.hits);");
+    const std::string before
+        = outcome("print(Held.arr.len() + \" \" + Held.arr[0] + Held.arr[1] + Held.arr[2] + \" \" + "
+                  "Held.inst.x + Held.proxy.x + \" \" + Shared.len() + \" \" + Count.hits);");
     for (const auto& [object, kind] : objects) {
         const std::string error = std::string("the ") + kind + " is read-only";
         for (const std::string& write : writes.at(kind)) {
             const std::string script = replaced(write, object);
-            EXPECT_EQ(outcome("try { " + script + "; print(\"written\"); } catch (e) print(e);"), error) << script;
+            EXPECT_EQ(outcome("try { " + script + "; print(\"written\"); } catch (e) print(e);"), error)
+                << script;
         }
     }
     EXPECT_EQ(outcome("print(Held.arr.len() + \" \" + Held.arr[0] + Held.arr[1] + Held.arr[2] + \" \" + "
@@ -352,8 +354,9 @@ print(answers.len() + " " + answers[0] + ", " + answers[1] + " " + (getroottable
     sq_pushobject(v(), own);
     EXPECT_EQ(sq_setroottable(v()), SQ_OK) << "the host still may";
     sq_release(v(), &own);
-    EXPECT_EQ(outcome("local r = getroottable(); setroottable({}); local t = getroottable(); setroottable(r); "
-                      "print(t.len());"),
+    EXPECT_EQ(
+        outcome("local r = getroottable(); setroottable({}); local t = getroottable(); setroottable(r); "
+                "print(t.len());"),
         "0");
 }
 
