@@ -55,9 +55,10 @@ SQInteger apiWrite(HSQUIRRELVM v)
 
 class ReadOnly : public testing::Test {
 protected:
-    // The machine's root holds a shared table, whose delegate has every write metamethod, and a class
-    // with a _newmember; the root, the table and the class are made read-only, and the scripts run
-    // with a root of their own that delegates to the machine's, as a location's do.
+    // The machine's root holds a shared table, whose delegate has every write metamethod, a class
+    // with a _newmember, and a table holding an array and two instances (one of a class with write
+    // metamethods); the root and all of these are made read-only, and the scripts run with a root of
+    // their own that delegates to the machine's, as a location's do.
     void SetUp() override
     {
         ASSERT_TRUE(vm.run(R"(
