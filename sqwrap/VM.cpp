@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -214,21 +215,82 @@ SQBool ReadDataFile(const SQChar* path, SQWRITEFUNC sink, SQUserPointer up)
     return in->bad() ? SQFalse : SQTrue;
 }
 
-// Makes the table or class on top of the stack read-only, and every table and class it holds, each
-// once.
+// Makes the object on top of the stack read-only, and every table, class, array and instance a script
+// can reach from it: slots, keys and elements, a table's or a user data's delegate, a class's base and
+// attributes, an instance's class and fields, a weak reference's target. Each is closed once however
+// often it is reached; the walk keeps its own list, so that deep bindings cannot exhaust the stack.
 void MakeReadOnly(HSQUIRRELVM vm)
 {
-    if (sq_isreadonly(vm, -1))
-        return;
-    sq_setreadonly(vm, -1, SQTrue);
-    sq_pushnull(vm);
-    while (SQ_SUCCEEDED(sq_next(vm, -2))) {
-        const SQObjectType type = sq_gettype(vm, -1);
-        if (type == OT_TABLE || type == OT_CLASS)
-            MakeReadOnly(vm);
-        sq_pop(vm, 2);
+    std::vector<HSQOBJECT> pending;
+    std::unordered_set<const void*> seen;
+    // Nothing runs while the walk goes on, so what the bindings hold stays alive without a reference.
+    const auto reach = [&](SQInteger idx) {
+        HSQOBJECT o;
+        sq_getstackobj(vm, idx, &o);
+        switch (o._type) {
+        case OT_TABLE:
+        case OT_CLASS:
+        case OT_ARRAY:
+        case OT_INSTANCE:
+        case OT_USERDATA:
+        case OT_WEAKREF:
+            if (seen.insert(o._unVal.pRefCounted).second)
+                pending.push_back(o);
+            break;
+        default:
+            break;
+        }
+    };
+    // Reaches what the call left on top of the stack, if it succeeded, and pops it.
+    const auto reachResult = [&](SQRESULT r) {
+        if (SQ_SUCCEEDED(r)) {
+            reach(-1);
+            sq_pop(vm, 1);
+        }
+    };
+    reach(-1);
+    while (!pending.empty()) {
+        const HSQOBJECT o = pending.back();
+        pending.pop_back();
+        sq_pushobject(vm, o);
+        if (o._type != OT_USERDATA && o._type != OT_WEAKREF)
+            sq_setreadonly(vm, -1, SQTrue);
+        if (o._type == OT_WEAKREF)
+            reachResult(sq_getweakrefval(vm, -1));
+        if (o._type == OT_TABLE || o._type == OT_USERDATA)
+            reachResult(sq_getdelegate(vm, -1));
+        if (o._type == OT_CLASS) {
+            reachResult(sq_getbase(vm, -1));
+            sq_pushnull(vm);
+            reachResult(sq_getattributes(vm, -2));
+        }
+        if (o._type == OT_INSTANCE) {
+            // an instance's fields are the keys of its class
+            sq_getclass(vm, -1);
+            reach(-1);
+            sq_pushnull(vm);
+            while (SQ_SUCCEEDED(sq_next(vm, -2))) {
+                sq_pop(vm, 1);
+                reachResult(sq_rawget(vm, -4));
+            }
+            sq_pop(vm, 2);
+        }
+        if (o._type == OT_TABLE || o._type == OT_CLASS || o._type == OT_ARRAY) {
+            sq_pushnull(vm);
+            while (SQ_SUCCEEDED(sq_next(vm, -2))) {
+                reach(-2);
+                reach(-1);
+                sq_pop(vm, 1);
+                if (o._type == OT_CLASS) {
+                    sq_push(vm, -1);
+                    reachResult(sq_getattributes(vm, -4));
+                }
+                sq_pop(vm, 1);
+            }
+            sq_pop(vm, 1);
+        }
+        sq_pop(vm, 1);
     }
-    sq_pop(vm, 1);
 }
 
 // Whether the machine's scripts fail because their call's time is up or its step budget is spent (and
@@ -396,6 +458,16 @@ void VM::MakeBindingsReadOnly()
     sq_pushconsttable(mVM);
     MakeReadOnly(mVM);
     sq_pop(mVM, 1);
+    // The registry keeps the standard libraries' classes (the stream class behind blob and file, which
+    // scripts reach through getbase()); the registry itself stays the libraries' to write.
+    sq_pushregistrytable(mVM);
+    sq_pushnull(mVM);
+    while (SQ_SUCCEEDED(sq_next(mVM, -2))) {
+        if (sq_gettype(mVM, -1) == OT_CLASS)
+            MakeReadOnly(mVM);
+        sq_pop(mVM, 2);
+    }
+    sq_pop(mVM, 2);
 }
 
 Function VM::Compile(std::istream& in, const char* sourceName)

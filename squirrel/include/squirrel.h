@@ -269,11 +269,16 @@ SQUIRREL_API SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx);
 SQUIRREL_API SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx);
 SQUIRREL_API SQRESULT sq_getweakrefval(HSQUIRRELVM v, SQInteger idx);
 SQUIRREL_API SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx);
-/* this implementation's own: a read-only table or class (SQ_ERROR for other types). Script code, and the
-   natives it calls, may read it but not change it: a new slot, a set, a delete, rawset, rawdelete, clear,
-   setdelegate, a class's new member or attributes fail with the error "the table is read-only" ("the
-   class is read-only"), whatever metamethods its delegate has. The functions of this interface still
-   change it; a table whose delegate is read-only, and the instances of a read-only class, stay writable. */
+/* this implementation's own: a read-only table, class, array or instance (SQ_ERROR for other types).
+   While a call runs in the machine (script code, and every native it reaches, the host's included),
+   nothing may change it: a set, a new slot, a delete, rawset, rawdelete, clear, setdelegate, an array's
+   append, insert, remove, pop, resize, sort, reverse or apply, a class's new member or attributes, and
+   the functions of this interface that do the same, fail with the error "the table is read-only" ("the
+   class", "the array", "the instance is read-only"), whatever metamethods its delegate has. An
+   instance's own fields are closed; its class's _set, _newslot and _delslot still answer for the rest.
+   A read-only root or constant table may not be replaced while a call runs, and a running call may not
+   make an object writable again. With no call running, the host still builds and changes it. A table
+   whose delegate is read-only, and the instances made of a read-only class, stay writable. */
 SQUIRREL_API SQRESULT sq_setreadonly(HSQUIRRELVM v, SQInteger idx, SQBool readonly);
 SQUIRREL_API SQBool sq_isreadonly(HSQUIRRELVM v, SQInteger idx);
 

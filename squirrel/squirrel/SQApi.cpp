@@ -607,6 +607,8 @@ SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx)
     Value cls = v->stackAt(idx);
     if (cls._type != OT_CLASS)
         return fail(v, "the object is not a class");
+    if (!v->mayWrite(cls))
+        return SQ_ERROR;
     Value key = v->stackAt(-2);
     Value attrs = v->stackAt(-1);
     v->pop(2);
@@ -674,11 +676,15 @@ void sq_pushconsttable(HSQUIRRELVM v)
     v->push(ss(v)->_consts);
 }
 
+// A read-only root or constant table is the host's to swap, never a running script's: its names would
+// be gone from every later call. A read-only table may come in: the gate still guards its slots.
 SQRESULT sq_setroottable(HSQUIRRELVM v)
 {
     Value& o = v->stackAt(-1);
     if (o._type != OT_TABLE && o._type != OT_NULL)
         return fail(v, "invalid type");
+    if (!v->mayWrite(v->_roottable))
+        return SQ_ERROR;
     v->_roottable = o;
     v->pop();
     return SQ_OK;
@@ -689,6 +695,8 @@ SQRESULT sq_setconsttable(HSQUIRRELVM v)
     Value& o = v->stackAt(-1);
     if (o._type != OT_TABLE)
         return fail(v, "invalid type, expected table");
+    if (!v->mayWrite(ss(v)->_consts))
+        return SQ_ERROR;
     ss(v)->_consts = o;
     v->pop();
     return SQ_OK;
@@ -700,7 +708,7 @@ SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic)
     Value key = v->stackAt(-2);
     Value val = v->stackAt(-1);
     v->pop(2);
-    return v->newSlot(self, key, val, bstatic != 0, SQVM::ByHost) ? SQ_OK : SQ_ERROR;
+    return v->newSlot(self, key, val, bstatic != 0) ? SQ_OK : SQ_ERROR;
 }
 
 static SQRESULT deleteSlot(HSQUIRRELVM v, SQInteger idx, SQBool pushval, bool raw)
@@ -709,7 +717,7 @@ static SQRESULT deleteSlot(HSQUIRRELVM v, SQInteger idx, SQBool pushval, bool ra
     Value key = v->stackAt(-1);
     v->pop();
     Value removed;
-    if (!v->deleteSlot(self, key, removed, raw, SQVM::ByHost))
+    if (!v->deleteSlot(self, key, removed, raw))
         return SQ_ERROR;
     if (pushval)
         v->push(std::move(removed));
@@ -732,7 +740,7 @@ static SQRESULT setSlot(HSQUIRRELVM v, SQInteger idx, bool raw)
     Value key = v->stackAt(-2);
     Value val = v->stackAt(-1);
     v->pop(2);
-    return v->set(self, key, val, raw, SQVM::ByHost) ? SQ_OK : SQ_ERROR;
+    return v->set(self, key, val, raw) ? SQ_OK : SQ_ERROR;
 }
 
 SQRESULT sq_set(HSQUIRRELVM v, SQInteger idx)
@@ -767,17 +775,23 @@ SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx)
     return getSlot(v, idx, true);
 }
 
-static SQArray* arrayAt(HSQUIRRELVM v, SQInteger idx)
+// The array at idx that the caller is to change; null, with the error raised, for another type or an
+// array the write gate refuses.
+static SQArray* writableArrayAt(HSQUIRRELVM v, SQInteger idx)
 {
     const Value& o = v->stackAt(idx);
-    return o._type == OT_ARRAY ? o._unVal.pArray : nullptr;
+    if (o._type != OT_ARRAY) {
+        fail(v, "the object is not an array");
+        return nullptr;
+    }
+    return v->mayWrite(o) ? o._unVal.pArray : nullptr;
 }
 
 SQRESULT sq_arrayappend(HSQUIRRELVM v, SQInteger idx)
 {
-    SQArray* a = arrayAt(v, idx);
+    SQArray* a = writableArrayAt(v, idx);
     if (!a)
-        return fail(v, "the object is not an array");
+        return SQ_ERROR;
     a->_values.push_back(v->stackAt(-1));
     v->pop();
     return SQ_OK;
@@ -785,9 +799,9 @@ SQRESULT sq_arrayappend(HSQUIRRELVM v, SQInteger idx)
 
 SQRESULT sq_arraypop(HSQUIRRELVM v, SQInteger idx, SQBool pushval)
 {
-    SQArray* a = arrayAt(v, idx);
+    SQArray* a = writableArrayAt(v, idx);
     if (!a)
-        return fail(v, "the object is not an array");
+        return SQ_ERROR;
     if (a->_values.empty())
         return fail(v, "empty array");
     Value last = std::move(a->_values.back());
@@ -799,9 +813,9 @@ SQRESULT sq_arraypop(HSQUIRRELVM v, SQInteger idx, SQBool pushval)
 
 SQRESULT sq_arrayresize(HSQUIRRELVM v, SQInteger idx, SQInteger newsize)
 {
-    SQArray* a = arrayAt(v, idx);
+    SQArray* a = writableArrayAt(v, idx);
     if (!a)
-        return fail(v, "the object is not an array");
+        return SQ_ERROR;
     if (newsize < 0)
         return fail(v, "negative size");
     a->_values.resize(size_t(newsize));
@@ -810,9 +824,9 @@ SQRESULT sq_arrayresize(HSQUIRRELVM v, SQInteger idx, SQInteger newsize)
 
 SQRESULT sq_arrayreverse(HSQUIRRELVM v, SQInteger idx)
 {
-    SQArray* a = arrayAt(v, idx);
+    SQArray* a = writableArrayAt(v, idx);
     if (!a)
-        return fail(v, "the object is not an array");
+        return SQ_ERROR;
     if (!v->chargeSteps(a->size()))
         return SQ_ERROR;
     std::reverse(a->_values.begin(), a->_values.end());
@@ -821,9 +835,9 @@ SQRESULT sq_arrayreverse(HSQUIRRELVM v, SQInteger idx)
 
 SQRESULT sq_arrayremove(HSQUIRRELVM v, SQInteger idx, SQInteger itemidx)
 {
-    SQArray* a = arrayAt(v, idx);
+    SQArray* a = writableArrayAt(v, idx);
     if (!a)
-        return fail(v, "the object is not an array");
+        return SQ_ERROR;
     if (itemidx < 0 || itemidx >= a->size())
         return fail(v, "index out of range");
     a->_values.erase(a->_values.begin() + itemidx);
@@ -832,9 +846,9 @@ SQRESULT sq_arrayremove(HSQUIRRELVM v, SQInteger idx, SQInteger itemidx)
 
 SQRESULT sq_arrayinsert(HSQUIRRELVM v, SQInteger idx, SQInteger destpos)
 {
-    SQArray* a = arrayAt(v, idx);
+    SQArray* a = writableArrayAt(v, idx);
     if (!a)
-        return fail(v, "the object is not an array");
+        return SQ_ERROR;
     if (destpos < 0 || destpos > a->size())
         return fail(v, "index out of range");
     a->_values.insert(a->_values.begin() + destpos, v->stackAt(-1));
@@ -848,6 +862,8 @@ SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx)
     Value d = v->stackAt(-1);
     if (d._type != OT_TABLE && d._type != OT_NULL)
         return fail(v, "invalid delegate");
+    if (!v->mayWrite(self))
+        return SQ_ERROR;
     SQTable* table = d._type == OT_TABLE ? d._unVal.pTable : nullptr;
     if (self._type == OT_TABLE) {
         if (!self._unVal.pTable->setDelegate(table))
@@ -926,29 +942,44 @@ SQRESULT sq_getweakrefval(HSQUIRRELVM v, SQInteger idx)
     return SQ_OK;
 }
 
-SQRESULT sq_setreadonly(HSQUIRRELVM v, SQInteger idx, SQBool readonly)
+// The object at idx when it is of a kind that can be read-only, else null.
+static SQCollectable* closableAt(HSQUIRRELVM v, SQInteger idx)
 {
     const Value& o = v->stackAt(idx);
-    if (o._type == OT_TABLE)
-        o._unVal.pTable->_readonly = readonly != 0;
-    else if (o._type == OT_CLASS)
-        o._unVal.pClass->_readonly = readonly != 0;
-    else
-        return fail(v, "only a table or a class can be read-only");
+    switch (o._type) {
+    case OT_TABLE:
+    case OT_CLASS:
+    case OT_ARRAY:
+    case OT_INSTANCE:
+        return static_cast<SQCollectable*>(o._unVal.pRefCounted);
+    default:
+        return nullptr;
+    }
+}
+
+SQRESULT sq_setreadonly(HSQUIRRELVM v, SQInteger idx, SQBool readonly)
+{
+    SQCollectable* o = closableAt(v, idx);
+    if (!o)
+        return fail(v, "only a table, a class, an array or an instance can be read-only");
+    // a running call may open nothing the host closed
+    if (!readonly && !v->mayWrite(v->stackAt(idx)))
+        return SQ_ERROR;
+    o->_readonly = readonly != 0;
     return SQ_OK;
 }
 
 SQBool sq_isreadonly(HSQUIRRELVM v, SQInteger idx)
 {
-    const Value& o = v->stackAt(idx);
-    if (o._type == OT_TABLE)
-        return o._unVal.pTable->_readonly;
-    return o._type == OT_CLASS && o._unVal.pClass->_readonly;
+    const SQCollectable* o = closableAt(v, idx);
+    return o && sqIsReadOnly(o);
 }
 
 SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx)
 {
     const Value& o = v->stackAt(idx);
+    if (!v->mayWrite(o))
+        return SQ_ERROR;
     if (o._type == OT_TABLE) {
         if (!v->chargeSteps(o._unVal.pTable->count()))
             return SQ_ERROR;

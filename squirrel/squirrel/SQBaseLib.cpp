@@ -78,9 +78,6 @@ SQInteger base_getconsttable(HSQUIRRELVM v)
 SQInteger base_setconsttable(HSQUIRRELVM v)
 {
     sq_pushconsttable(v);
-    // a script may not swap out the constants the host keeps from it
-    if (sq_isreadonly(v, -1))
-        return sq_throwerror(v, "the table is read-only");
     sq_push(v, 2);
     if (SQ_FAILED(sq_setconsttable(v)))
         return SQ_ERROR;

@@ -48,9 +48,6 @@ struct SQClass : SQCollectable {
     // The member "constructor"'s descriptor (field or method, and its index); -1 when none.
     SQInteger _constructor = -1;
     bool _locked = false;
-    // Script code and the natives it calls may read such a class but not change its members or
-    // attributes; the host still builds it through the C interface. Its instances stay writable.
-    bool _readonly = false;
 
     void traverse(SQVisitor visit, void* ctx) override;
     void clearRefs() override;

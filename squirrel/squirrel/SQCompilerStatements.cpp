@@ -554,7 +554,7 @@ SQTable* Compiler::constTable()
 {
     if (_ss->_consts._type != OT_TABLE)
         _lex.error("the constant table is not a table");
-    if (_ss->_consts._unVal.pTable->_readonly)
+    if (sqIsReadOnly(_ss->_consts._unVal.pTable))
         _lex.error("the constant table is read-only");
     return _ss->_consts._unVal.pTable;
 }

@@ -241,13 +241,11 @@ SQInteger table_rawdelete(HSQUIRRELVM v)
 
 SQInteger table_clear(HSQUIRRELVM v)
 {
-    return !v->mayWrite(self(v)) || SQ_FAILED(sq_clear(v, 1)) ? SQ_ERROR : 0;
+    return SQ_FAILED(sq_clear(v, 1)) ? SQ_ERROR : 0;
 }
 
 SQInteger table_setdelegate(HSQUIRRELVM v)
 {
-    if (!v->mayWrite(self(v)))
-        return SQ_ERROR;
     // the new delegate's chain is walked for a cycle
     SQInteger chain = 0;
     if (v->stackAt(2)._type == OT_TABLE)
@@ -269,31 +267,48 @@ SQInteger table_getdelegate(HSQUIRRELVM v)
 
 // -------------------------------------------------------------------------------------------- arrays
 
-ValueVector& items(HSQUIRRELVM v)
+// The values of the array that is `this`, to read.
+const ValueVector& items(HSQUIRRELVM v)
 {
     return self(v)._unVal.pArray->_values;
 }
 
+// The values of the array that is `this`, to change: null, with the error raised, where the write gate
+// refuses the array.
+ValueVector* writableItems(HSQUIRRELVM v)
+{
+    return v->mayWrite(self(v)) ? &self(v)._unVal.pArray->_values : nullptr;
+}
+
 SQInteger array_append(HSQUIRRELVM v)
 {
-    items(v).push_back(v->stackAt(2));
+    ValueVector* values = writableItems(v);
+    if (!values)
+        return SQ_ERROR;
+    values->push_back(v->stackAt(2));
     return 0;
 }
 
 SQInteger array_extend(HSQUIRRELVM v)
 {
+    ValueVector* values = writableItems(v);
+    if (!values)
+        return SQ_ERROR;
     // a copy first: the array may extend itself
     const ValueVector other = v->stackAt(2)._unVal.pArray->_values;
-    items(v).append(other.begin(), other.end());
+    values->append(other.begin(), other.end());
     return 0;
 }
 
 SQInteger array_pop(HSQUIRRELVM v)
 {
-    if (items(v).empty())
+    ValueVector* values = writableItems(v);
+    if (!values)
+        return SQ_ERROR;
+    if (values->empty())
         return sq_throwerror(v, "empty array");
-    Value last = std::move(items(v).back());
-    items(v).pop_back();
+    Value last = std::move(values->back());
+    values->pop_back();
     return returnValue(v, std::move(last));
 }
 
@@ -306,47 +321,55 @@ SQInteger array_top(HSQUIRRELVM v)
 
 SQInteger array_insert(HSQUIRRELVM v)
 {
+    ValueVector* values = writableItems(v);
+    if (!values)
+        return SQ_ERROR;
     SQInteger idx;
     sq_getinteger(v, 2, &idx);
-    if (idx < 0 || idx > SQInteger(items(v).size()))
+    if (idx < 0 || idx > SQInteger(values->size()))
         return sq_throwerror(v, "index out of range");
-    if (!v->chargeSteps(SQInteger(items(v).size()) - idx))
+    if (!v->chargeSteps(SQInteger(values->size()) - idx))
         return SQ_ERROR;
-    items(v).insert(items(v).begin() + idx, v->stackAt(3));
+    values->insert(values->begin() + idx, v->stackAt(3));
     return 0;
 }
 
 SQInteger array_remove(HSQUIRRELVM v)
 {
+    ValueVector* values = writableItems(v);
+    if (!values)
+        return SQ_ERROR;
     SQInteger idx;
     sq_getinteger(v, 2, &idx);
-    if (idx < 0 || idx >= SQInteger(items(v).size()))
+    if (idx < 0 || idx >= SQInteger(values->size()))
         return sq_throwerror(v, "index out of range");
-    if (!v->chargeSteps(SQInteger(items(v).size()) - idx))
+    if (!v->chargeSteps(SQInteger(values->size()) - idx))
         return SQ_ERROR;
-    Value removed = std::move(items(v)[size_t(idx)]);
-    items(v).erase(items(v).begin() + idx);
+    Value removed = std::move((*values)[size_t(idx)]);
+    values->erase(values->begin() + idx);
     return returnValue(v, std::move(removed));
 }
 
 SQInteger array_resize(HSQUIRRELVM v)
 {
+    ValueVector* values = writableItems(v);
+    if (!values)
+        return SQ_ERROR;
     SQInteger size;
     sq_getinteger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "negative size");
     // the values that go are paid for here, the ones that come as they are made
-    if (size < SQInteger(items(v).size()) && !v->chargeSteps(SQInteger(items(v).size()) - size))
+    if (size < SQInteger(values->size()) && !v->chargeSteps(SQInteger(values->size()) - size))
         return SQ_ERROR;
     Value fill = sq_gettop(v) > 2 ? v->stackAt(3) : Value();
-    items(v).resize(size_t(size), fill);
+    values->resize(size_t(size), fill);
     return 0;
 }
 
 SQInteger array_reverse(HSQUIRRELVM v)
 {
-    sq_arrayreverse(v, 1);
-    return 0;
+    return SQ_FAILED(sq_arrayreverse(v, 1)) ? SQ_ERROR : 0;
 }
 
 SQInteger array_slice(HSQUIRRELVM v)
@@ -393,14 +416,17 @@ SQInteger array_map(HSQUIRRELVM v)
 
 SQInteger array_apply(HSQUIRRELVM v)
 {
+    if (!writableItems(v))
+        return SQ_ERROR;
     Value fn = v->stackAt(2);
     Value arr = self(v);
-    for (size_t i = 0; i < arr._unVal.pArray->_values.size(); ++i) {
+    ValueVector& values = arr._unVal.pArray->_values;
+    for (size_t i = 0; i < values.size(); ++i) {
         Value r;
-        if (!callWithArgs(v, fn, { arr._unVal.pArray->_values[i] }, r))
+        if (!callWithArgs(v, fn, { values[i] }, r))
             return SQ_ERROR;
-        if (i < arr._unVal.pArray->_values.size())
-            arr._unVal.pArray->_values[i] = std::move(r);
+        if (i < values.size())
+            values[i] = std::move(r);
     }
     return 0;
 }
@@ -465,6 +491,8 @@ SQInteger array_find(HSQUIRRELVM v)
 SQInteger array_sort(HSQUIRRELVM v)
 {
     struct Stopped { };
+    if (!writableItems(v))
+        return SQ_ERROR;
     const Value cmp = sq_gettop(v) > 1 ? v->stackAt(2) : Value();
     ValueVector sorted(v->ss());
     sorted.assign(items(v).begin(), items(v).end());
@@ -501,7 +529,10 @@ SQInteger array_sort(HSQUIRRELVM v)
     }
     if (!v->chargeSteps(compared))
         return SQ_ERROR;
-    items(v).assign(result, result + sorted.size());
+    ValueVector* values = writableItems(v);
+    if (!values)
+        return SQ_ERROR;
+    values->assign(result, result + sorted.size());
     return 0;
 }
 
@@ -671,7 +702,7 @@ SQInteger class_getattributes(HSQUIRRELVM v)
 
 SQInteger class_setattributes(HSQUIRRELVM v)
 {
-    return !v->mayWrite(self(v)) || SQ_FAILED(sq_setattributes(v, 1)) ? SQ_ERROR : 1;
+    return SQ_FAILED(sq_setattributes(v, 1)) ? SQ_ERROR : 1;
 }
 
 SQInteger class_instance(HSQUIRRELVM v)
@@ -832,7 +863,8 @@ bool lenIntrinsic(Value* args, Value& result)
 
 bool appendIntrinsic(Value* args, Value&)
 {
-    if (args[0]._type != OT_ARRAY)
+    // a read-only array goes to the native, which the write gate answers
+    if (args[0]._type != OT_ARRAY || sqIsReadOnly(args[0]._unVal.pArray))
         return false;
     args[0]._unVal.pArray->_values.push_back(args[1]);
     // the result stays null

@@ -22,13 +22,13 @@ struct SQInstance : SQCollectable {
         out = member(n->val._unVal.nInteger);
         return true;
     }
-    bool set(const SQObject& key, const SQObject& val)
+    // The instance's own value of a field; null for a method or a key its class lacks.
+    Value* field(const SQObject& key)
     {
         SQTable::Node* n = cls()->_members->find(key);
         if (!n || !(n->val._unVal.nInteger & SQClass::kField))
-            return false;
-        _values[size_t(n->val._unVal.nInteger & SQClass::kIndexMask)] = val;
-        return true;
+            return nullptr;
+        return &_values[size_t(n->val._unVal.nInteger & SQClass::kIndexMask)];
     }
     SQInstance* clone() const;
 

@@ -396,7 +396,7 @@ L_GET : {
 L_SET : {
     const Value& obj = R[I.a];
     const Value& key = RK(I.b);
-    if (obj._type == OT_TABLE && !obj._unVal.pTable->_readonly) {
+    if (obj._type == OT_TABLE && !sqIsReadOnly(obj._unVal.pTable)) {
         if (SQTable::Node* n = obj._unVal.pTable->find(key)) {
             n->val = RK(I.c);
             NEXT();
@@ -404,7 +404,7 @@ L_SET : {
     } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
         SQArray* a = obj._unVal.pArray;
         SQInteger idx = key._unVal.nInteger;
-        if (idx >= 0 && idx < a->size()) {
+        if (idx >= 0 && idx < a->size() && !sqIsReadOnly(a)) {
             a->_values[size_t(idx)] = RK(I.c);
             NEXT();
         }
@@ -416,7 +416,7 @@ L_NEWSLOT : {
     // A plain table, the usual case, takes the slot here: no delegate to ask for _newslot.
     const Value& obj = R[I.a];
     const Value& key = RK(I.b);
-    if (obj._type == OT_TABLE && !obj._unVal.pTable->_readonly && !obj._unVal.pTable->_delegate
+    if (obj._type == OT_TABLE && !sqIsReadOnly(obj._unVal.pTable) && !obj._unVal.pTable->_delegate
         && key._type != OT_NULL) {
         ci->ip = ip;
         obj._unVal.pTable->newSlot(key, RK(I.c));
@@ -481,8 +481,13 @@ L_SETVAR : {
         SQInstance* inst = R[0]._unVal.pInstance;
         SQTable::Node* n = findCached(inst->cls()->_members, key, LOOKUP_CACHE());
         if (n && (n->val._unVal.nInteger & SQClass::kField)) {
-            inst->_values[size_t(n->val._unVal.nInteger & SQClass::kIndexMask)] = R[I.a];
-            NEXT();
+            if (!sqIsReadOnly(inst)) {
+                inst->_values[size_t(n->val._unVal.nInteger & SQClass::kIndexMask)] = R[I.a];
+                NEXT();
+            }
+            // the field is the instance's: the gate answers for it
+            PROTECT(set(Value(R[0]), key, Value(R[I.a]), false));
+            DISPATCH();
         }
     }
     Value self = R[0];
@@ -495,7 +500,7 @@ L_SETVAR : {
         if (n)
             target = _roottable;
     }
-    if (n && !target._unVal.pTable->_readonly) {
+    if (n && !sqIsReadOnly(target._unVal.pTable)) {
         n->val = R[I.a];
         DISPATCH();
     }

@@ -206,37 +206,59 @@ bool SQVM::getOrError(const SQObject& self, const SQObject& key, Value& dest)
     return r == Found;
 }
 
+// The kind of object a write to a read-only one names, or null where the object is not read-only.
+static const char* readOnlyKind(const SQObject& o)
+{
+    const char* kind;
+    switch (o._type) {
+    case OT_TABLE:
+        kind = "table";
+        break;
+    case OT_CLASS:
+        kind = "class";
+        break;
+    case OT_ARRAY:
+        kind = "array";
+        break;
+    case OT_INSTANCE:
+        kind = "instance";
+        break;
+    default:
+        return nullptr;
+    }
+    return sqIsReadOnly(static_cast<const SQCollectable*>(o._unVal.pRefCounted)) ? kind : nullptr;
+}
+
 bool SQVM::mayWrite(const SQObject& target)
 {
-    if (target._type == OT_TABLE && target._unVal.pTable->_readonly)
-        raiseError("the table is read-only");
-    else if (target._type == OT_CLASS && target._unVal.pClass->_readonly)
-        raiseError("the class is read-only");
-    else
+    const char* kind = readOnlyKind(target);
+    if (!kind || _frames.empty())
         return true;
+    raiseError("the %s is read-only", kind);
     return false;
 }
 
-// Whether the first of the table's delegates that holds the key is read-only: then the key is one that
-// scripts may read through the table (a shared global, say) but not change. Each delegate passed costs
-// a step; false, with the error raised, when the budget does not cover the walk.
-static bool heldReadOnly(SQVM* vm, const SQTable* t, const SQObject& key, bool& readOnly)
+// The first of the table's delegates that holds the key, if any: a key that scripts read through the
+// table (a shared global, say) belongs to it, and writing the key is writing to it. Each delegate
+// passed costs a step; false, with the error raised, when the budget does not cover the walk.
+static bool delegateHolding(SQVM* vm, const SQTable* t, const SQObject& key, SQTable*& holder)
 {
     SQWork passed = 0;
-    readOnly = false;
-    for (const SQTable* d = t->_delegate; d; d = d->_delegate) {
+    holder = nullptr;
+    for (SQTable* d = t->_delegate; d; d = d->_delegate) {
         ++passed;
         if (d->find(key)) {
-            readOnly = d->_readonly;
+            holder = d;
             break;
         }
     }
     return vm->chargeSteps(passed);
 }
 
-bool SQVM::set(const SQObject& self, const SQObject& key, const SQObject& val, bool raw, Writer by)
+bool SQVM::set(const SQObject& self, const SQObject& key, const SQObject& val, bool raw)
 {
-    if (by == ByScript && !mayWrite(self))
+    // an instance is asked at its field, so that its class's _set still answers for the rest
+    if (self._type != OT_INSTANCE && !mayWrite(self))
         return false;
     if (key._type == OT_NULL) {
         raiseError("null cannot be used as index");
@@ -254,8 +276,12 @@ bool SQVM::set(const SQObject& self, const SQObject& key, const SQObject& val, b
         break;
     }
     case OT_INSTANCE:
-        if (self._unVal.pInstance->set(key, val))
+        if (Value* field = self._unVal.pInstance->field(key)) {
+            if (!mayWrite(self))
+                return false;
+            *field = val;
             return true;
+        }
         if (raw) {
             raiseIndexError(key);
             return false;
@@ -300,21 +326,19 @@ bool SQVM::set(const SQObject& self, const SQObject& key, const SQObject& val, b
         }
     }
     if (self._type == OT_TABLE) {
-        bool readOnly;
-        if (!heldReadOnly(this, self._unVal.pTable, key, readOnly))
+        SQTable* holder;
+        if (!delegateHolding(this, self._unVal.pTable, key, holder)
+            || (holder && !mayWrite(Value(OT_TABLE, holder))))
             return false;
-        if (readOnly) {
-            raiseError("the table is read-only");
-            return false;
-        }
     }
     raiseIndexError(key);
     return false;
 }
 
-bool SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& val, bool isStatic, Writer by)
+bool SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& val, bool isStatic)
 {
-    if (by == ByScript && !mayWrite(self))
+    // an instance takes no slot of its own: only its class's _newslot answers
+    if (self._type != OT_INSTANCE && !mayWrite(self))
         return false;
     if (key._type == OT_NULL) {
         raiseError("null cannot be used as index");
@@ -333,7 +357,7 @@ bool SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& va
     }
     if (self._type == OT_CLASS) {
         Value noAttrs;
-        return classSlot(self._unVal.pClass, key, val, noAttrs, isStatic, by);
+        return classSlot(self._unVal.pClass, key, val, noAttrs, isStatic);
     }
     if (self._type == OT_INSTANCE) {
         Value mm;
@@ -350,9 +374,9 @@ bool SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& va
 }
 
 bool SQVM::classSlot(
-    SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs, bool isStatic, Writer by)
+    SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs, bool isStatic)
 {
-    if (by == ByScript && !mayWrite(Value(OT_CLASS, cls)))
+    if (!mayWrite(Value(OT_CLASS, cls)))
         return false;
     if (cls->_locked && !cls->_members->find(key)) {
         raiseError("trying to modify a class that has already been instantiated");
@@ -370,9 +394,10 @@ bool SQVM::classSlot(
     return true;
 }
 
-bool SQVM::deleteSlot(const SQObject& self, const SQObject& key, Value& removed, bool raw, Writer by)
+bool SQVM::deleteSlot(const SQObject& self, const SQObject& key, Value& removed, bool raw)
 {
-    if (by == ByScript && !mayWrite(self))
+    // an instance loses no slot of its own: only its class's _delslot answers
+    if (self._type != OT_INSTANCE && !mayWrite(self))
         return false;
     // _delslot takes over the whole delete, present key or not; only tables delete on their own.
     Value mm;

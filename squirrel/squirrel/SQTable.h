@@ -87,9 +87,6 @@ struct SQTable : SQCollectable {
     }
 
     SQTable* _delegate = nullptr;
-    // Script code and the natives it calls may read such a table but not change it (its slots and its
-    // delegate); the host still fills it through the C interface.
-    bool _readonly = false;
 
 private:
     static constexpr int kNearProbes = 8;

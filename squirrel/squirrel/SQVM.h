@@ -95,17 +95,18 @@ struct SQVM : SQCollectable {
     enum GetResult { Found, Missing, Failed };
     GetResult get(const SQObject& self, const SQObject& key, Value& dest, bool raw);
     bool getOrError(const SQObject& self, const SQObject& key, Value& dest);
-    // Who writes: script code and the natives it calls may not change a read-only table or class, the
-    // host building its bindings through the C interface may.
-    enum Writer { ByScript, ByHost };
-    bool set(const SQObject& self, const SQObject& key, const SQObject& val, bool raw, Writer by = ByScript);
-    bool newSlot(
-        const SQObject& self, const SQObject& key, const SQObject& val, bool isStatic, Writer by = ByScript);
-    bool deleteSlot(
-        const SQObject& self, const SQObject& key, Value& removed, bool raw, Writer by = ByScript);
-    bool classSlot(SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs,
-        bool isStatic, Writer by = ByScript);
-    // False, with the error raised, for a table or class that script code may not change.
+    // Every write to a table, class, array or instance, and to the machine's root and constant tables,
+    // asks mayWrite first (the interpreter's fast paths test sqIsReadOnly inline and come here when it
+    // is set).
+    bool set(const SQObject& self, const SQObject& key, const SQObject& val, bool raw);
+    bool newSlot(const SQObject& self, const SQObject& key, const SQObject& val, bool isStatic);
+    bool deleteSlot(const SQObject& self, const SQObject& key, Value& removed, bool raw);
+    bool classSlot(
+        SQClass* cls, const SQObject& key, const SQObject& val, const SQObject& attrs, bool isStatic);
+    // The write gate: false, with "the table is read-only" (class, array, instance) raised, for an
+    // object made read-only while a call runs in this machine: script code, and any native, the
+    // host's included, that a script's call reaches. With no call running the host builds its
+    // bindings freely.
     bool mayWrite(const SQObject& target);
     bool arith(SQOpcode op, const SQObject& a, const SQObject& b, Value& dest);
     // target += b for a string that `target` holds the only reference to, grown in place; false, with

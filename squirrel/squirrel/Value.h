@@ -104,6 +104,9 @@ struct SQCollectable : SQRefCounted {
     SQCollectable* _gcprev = nullptr;
     SQInteger _gcrefs = 0;
     SQAccountId _account; // the account it was made for, which _charged is counted against
+    // A table, class, array or instance that a running call may read but not change (the write gate,
+    // SQVM::mayWrite); the host still builds it while no call runs. Only the host sets it.
+    bool _readonly = false;
     SQCollectable* _nextWaiting = nullptr; // queued to be freed, see release()
 
     // `bytes`: the object's own size and what it holds for good from its creation on.
@@ -118,6 +121,13 @@ struct SQCollectable : SQRefCounted {
     // Drops every reference this object holds; used to break cycles.
     virtual void clearRefs() = 0;
 };
+
+// The write gate's own flag test, the one the interpreter's fast paths make inline before writing to
+// an object they know; every other write asks SQVM::mayWrite, which tests it the same way.
+inline bool sqIsReadOnly(const SQCollectable* o)
+{
+    return o->_readonly;
+}
 
 inline void sqAddRef(const SQObject& o)
 {

@@ -79,6 +79,7 @@ public:
     Value& operator[](size_t i) { return _data[i]; }
     const Value& operator[](size_t i) const { return _data[i]; }
     Value& back() { return _data[_size - 1]; }
+    const Value& back() const { return _data[_size - 1]; }
 
     void reserve(size_t n)
     {
