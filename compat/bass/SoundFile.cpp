@@ -3,6 +3,7 @@
 #include "compat/bass/OggDecoder.h"
 #include "compat/bass/PcmDecoder.h"
 #include "compat/bass/WavReader.h"
+#include "vorn/thread/LoadStop.h"
 
 #include <cstdint>
 #include <cstring>
@@ -65,6 +66,11 @@ std::shared_ptr<const PcmData> DecodeOgg(ByteSource& source, int& error)
     pcm->channels = decoder->Channels();
     constexpr int kChunk = 4096;
     for (;;) {
+        // A long file is decoded whole here, on the loading thread: a quit asked ends it.
+        if (vorn::thread::LoadStopRequested()) {
+            error = BASS_ERROR_FILEFORM;
+            return nullptr;
+        }
         std::size_t used = pcm->samples.size();
         pcm->samples.resize(used + kChunk * static_cast<std::size_t>(pcm->channels));
         int n = decoder->Read(pcm->samples.data() + used, kChunk);

@@ -1,3 +1,4 @@
+#include "support/AskedLoadStop.h"
 #include "support/TempDir.h"
 
 #include "vorn/_quodle/res/DescParser.h"
@@ -162,4 +163,85 @@ TEST(DescParser, FilesComeThroughTheMountTable)
     EXPECT_FALSE(parser.LoadDescriptor("fonts\\missing.txt"));
     vorn::vfs::DestroyMountTable();
     EXPECT_EQ(parser.mCommands, std::vector<std::string> { "One 1" });
+}
+
+// A file is read a piece at a time: commands, quotes, escapes and lines that straddle the pieces
+// read as the same text whole.
+TEST(DescParser, AFileReadInPiecesReadsAsItsTextWhole)
+{
+    std::string text;
+    for (int i = 0; text.size() < 3 * 4096; ++i) {
+        text += "Str 'a\\'" + std::string(static_cast<std::size_t>(i % 7), 'b') + "\\\\';";
+        text += i % 3 == 0 ? "\r\n  # note; 'x\n" : " ";
+        text += "Cmd" + std::to_string(i) + "\n (1, 2\n 3);\n";
+    }
+    testing_support::TempDir dir;
+    dir.write("fonts/long.txt", text);
+    vorn::vfs::CreateMountTable();
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
+    for (int flags :
+        { int { DescParser::kSemicolonEnds }, DescParser::kSemicolonEnds | DescParser::kColumnZeroStarts }) {
+        SCOPED_TRACE(flags);
+        EchoParser whole;
+        whole.mFlags = flags;
+        EchoParser pieces;
+        pieces.mFlags = flags;
+        EXPECT_EQ(whole.Load(text), pieces.LoadDescriptor("fonts\\long.txt"));
+        EXPECT_GT(whole.mCommands.size(), 300u);
+        EXPECT_EQ(pieces.mCommands, whole.mCommands);
+        EXPECT_EQ(pieces.GetErrorText(), whole.GetErrorText());
+    }
+    vorn::vfs::DestroyMountTable();
+}
+
+// A command longer than its bound, or more elements than theirs (its own, copies of defines and
+// the defines' values together), is refused with the line it starts on, as soon as it passes it.
+TEST(DescParser, CommandsPastTheirBoundsAreRefused)
+{
+    const auto words = [](std::size_t count) {
+        std::string list = "(";
+        for (std::size_t i = 0; i < count; ++i)
+            list += "1 ";
+        return list + ")";
+    };
+    // Held by the define, with a copy of itself it passes the bound.
+    const std::string big = "Define D " + words(DescParser::kMaxElements / 2 + 10) + ";\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* error; // empty when the text loads
+    } cases[] = {
+        { "command at its length", "A '" + std::string(DescParser::kMaxCommandLength - 4, 'x') + "';", "" },
+        { "command past its length", "A;\nA '" + std::string(DescParser::kMaxCommandLength, 'x') + "';",
+            "Command Too Long on Line 2" },
+        { "list past the element bound", "A " + words(DescParser::kMaxElements) + ";",
+            "Too Many Elements on Line 1" },
+        { "a define's copy past the bound", big + "A (D);", "Too Many Elements on Line 2" },
+        { "a define replaced holds no more",
+            big + "Define D 1;\nA " + words(DescParser::kMaxElements / 2) + ";", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EchoParser parser;
+        EXPECT_EQ(parser.Load(c.text), c.error[0] == '\0');
+        EXPECT_EQ(parser.GetErrorText(), c.error);
+    }
+}
+
+// A quit asked stops the reading of a file: it fails, and says nothing.
+TEST(DescParser, AQuitAskedStopsTheReading)
+{
+    testing_support::TempDir dir;
+    dir.write("fonts/one.txt", "One 1;");
+    vorn::vfs::CreateMountTable();
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(dir.path().c_str()));
+    EchoParser parser;
+    {
+        testing_support::AskedLoadStop stop;
+        EXPECT_FALSE(parser.LoadDescriptor("fonts\\one.txt"));
+    }
+    EXPECT_TRUE(parser.mCommands.empty());
+    EXPECT_TRUE(parser.GetErrorText().empty());
+    EXPECT_TRUE(parser.LoadDescriptor("fonts\\one.txt"));
+    vorn::vfs::DestroyMountTable();
 }

@@ -1,3 +1,4 @@
+#include "support/AskedLoadStop.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempDir.h"
 
@@ -134,6 +135,26 @@ TEST(XMLParserTest, LongShapesAreReadInOnePass)
             expected += " x" + std::to_string(i) + "=";
     }
     EXPECT_EQ(Parse(tag + " x0=again/>"), expected + "></a>");
+}
+
+// A quit asked ends the reading at the file's next piece, as a failure: what came before it is all
+// that is read.
+TEST(XMLParserTest, AQuitAskedStopsTheReading)
+{
+    std::string xml = "<list>";
+    for (int i = 0; i < 1000; ++i)
+        xml += "<item/>";
+    xml += "</list>";
+    std::string stopped;
+    {
+        testing_support::AskedLoadStop stop;
+        stopped = Parse(xml);
+    }
+    const std::size_t error = stopped.find("ERROR 1: Loading stopped");
+    ASSERT_NE(error, std::string::npos) << stopped;
+    EXPECT_EQ(stopped.size(), error + std::string("ERROR 1: Loading stopped").size());
+    EXPECT_LT(stopped.size(), 1000u);
+    EXPECT_EQ(Parse(xml).find("ERROR"), std::string::npos);
 }
 
 TEST(XMLParserTest, RefusesWhatItCannotRead)

@@ -56,8 +56,36 @@ std::string Photo()
     std::vector<std::uint8_t> pixels;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            pixels.insert(pixels.end(), { static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 90 });
+            pixels.insert(
+                pixels.end(), { static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 90 });
     return render_test::EncodeJpeg(64, 64, 3, pixels);
+}
+
+std::string ProgressivePhoto()
+{
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            pixels.insert(
+                pixels.end(), { static_cast<std::uint8_t>(x * 4), 60, static_cast<std::uint8_t>(y * 4) });
+    return render_test::EncodeJpeg(64, 64, 3, pixels, 90, true);
+}
+
+// The lines of the log that hold the text.
+std::vector<std::string> LinesWith(const std::string& log, const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        std::size_t end = log.find('\n', start);
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string line = log.substr(start, end - start);
+        if (line.find(text) != std::string::npos)
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
 }
 
 // Pixels that do not compress, so that its data takes the file's most.
@@ -76,8 +104,8 @@ std::string ZeroWidthPicture()
     // Signature (8), IHDR length and name (8), then the width.
     for (int i = 16; i < 20; ++i)
         bytes[i] = '\0';
-    const std::uint32_t crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17));
+    const std::uint32_t crc
+        = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17));
     for (int i = 0; i < 4; ++i)
         bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
     return bytes;
@@ -155,7 +183,8 @@ const std::vector<Damaged>& Cases()
                 return Cut(testing_support::TempDir::read(font / "fonts" / "glyphs.png"), 20);
             },
             [](auto&) {
-                boost::intrusive_ptr<Quodle::ImageFont> font(new Quodle::ImageFont("fonts_damaged\\test.txt", false));
+                boost::intrusive_ptr<Quodle::ImageFont> font(
+                    new Quodle::ImageFont("fonts_damaged\\test.txt", false));
                 return !font->HasValidData();
             } },
         { "an object file cut in half", "locations/Manor/Hall/objs/key.obj.xml",
@@ -203,7 +232,8 @@ const std::vector<Damaged>& Cases()
             } },
         { "a sound of random bytes", "sounds/click.ogg", [] { return Noise(4000); },
             [](auto&) {
-                vorn::sound::SoundPtr sound = vorn::sound::GetSound("sounds/click", vorn::sound::Sound::kEffects);
+                vorn::sound::SoundPtr sound
+                    = vorn::sound::GetSound("sounds/click", vorn::sound::Sound::kEffects);
                 return !sound->Play(false) && !sound->Play(false);
             } },
         { "a music cut in half", "music/theme.ogg", [] { return Cut(Music(4.0), Music(4.0).size() / 2); },
@@ -359,4 +389,58 @@ TEST_F(DamagedContentTest, OnlyWarningsThatCostPixelsMakeAJpegDamaged)
     EXPECT_TRUE(FoundWithPixels("jfif\\cut"));
     EXPECT_EQ(app.errors,
         std::vector<std::string> { "jfif/cut.jpg: the picture is damaged (Premature end of JPEG file)" });
+}
+
+// Bytes left between a whole scan and the end marker cost no pixel: libjpeg's warning is logged,
+// and the picture is used whole, unreported.
+TEST_F(DamagedContentTest, StrayBytesBeforeTheEndOfAJpegAreLoggedNotReported)
+{
+    const std::string photo = Photo();
+    Write("stray/plain.jpg", photo);
+    Write("stray/stray.jpg", render_test::BeforeJpegEnd(photo, std::string(16, '\x12')));
+    Mount();
+    game_testing::TestGameApp app;
+    testing_support::LogCapture log;
+
+    const std::vector<std::uint32_t> plain = PixelsOf("stray\\plain");
+    ASSERT_EQ(plain.size(), 64u * 64u);
+    EXPECT_EQ(PixelsOf("stray\\stray"), plain);
+    EXPECT_EQ(app.errors, std::vector<std::string> {});
+    // libjpeg reads a few bytes ahead as data; the rest it skips with a warning.
+    const std::vector<std::string> lines = LinesWith(log.Text(), "stray.jpg");
+    ASSERT_EQ(lines.size(), 1u) << log.Text();
+    EXPECT_EQ(lines[0].rfind("libjpeg warning: stray\\stray.jpg: Corrupt JPEG data: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(" extraneous bytes before marker 0xd9"), std::string::npos) << lines[0];
+}
+
+// A file of thousands of scans is refused as it is opened, before libjpeg works through any of
+// them: one report naming it, and a few lines in the log.
+TEST_F(DamagedContentTest, AJpegOfTwentyThousandScansIsRefusedAtOnce)
+{
+    Write("scans/many.jpg", render_test::WithEmptyScans(ProgressivePhoto(), 20000));
+    Mount();
+    game_testing::TestGameApp app;
+    testing_support::LogCapture log;
+
+    EXPECT_TRUE(NotFound("scans\\many"));
+    EXPECT_EQ(app.errors,
+        std::vector<std::string> { "scans/many.jpg: the picture is damaged (it has more than 1000 scans)" });
+    EXPECT_LT(LinesWith(log.Text(), "many.jpg").size(), 10u) << log.Text();
+}
+
+// A damaged JPEG that warns again and again logs its first three warnings and how many more came,
+// once however often it is decoded; every warning counts toward its damage, reported once.
+TEST_F(DamagedContentTest, AJpegLogsItsFirstWarningsAndHowManyMore)
+{
+    Write("warn/scans.jpg", render_test::WithEmptyScans(ProgressivePhoto(), 40));
+    Mount();
+    game_testing::TestGameApp app;
+    testing_support::LogCapture log;
+
+    EXPECT_TRUE(FoundWithPixels("warn\\scans"));
+    ASSERT_EQ(app.errors.size(), 1u);
+    EXPECT_EQ(app.errors[0].rfind("warn/scans.jpg: the picture is damaged (", 0), 0u) << app.errors[0];
+    const std::string text = log.Text();
+    EXPECT_EQ(LinesWith(text, "libjpeg warning: warn\\scans.jpg: ").size(), 4u) << text;
+    EXPECT_EQ(LinesWith(text, "more warnings not listed").size(), 1u) << text;
 }

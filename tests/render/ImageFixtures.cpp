@@ -54,8 +54,8 @@ std::string EncodePng(const PngSpec& layout)
     return bytes;
 }
 
-std::string EncodeJpeg(
-    int width, int height, int components, const std::vector<std::uint8_t>& pixels, int quality)
+std::string EncodeJpeg(int width, int height, int components, const std::vector<std::uint8_t>& pixels,
+    int quality, bool progressive)
 {
     jpeg_compress_struct info {};
     jpeg_error_mgr errors;
@@ -70,6 +70,8 @@ std::string EncodeJpeg(
     info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + info.next_scanline * width * components);
@@ -80,6 +82,25 @@ std::string EncodeJpeg(
     std::string bytes(reinterpret_cast<const char*>(buffer), size);
     std::free(buffer);
     return bytes;
+}
+
+std::string BeforeJpegEnd(const std::string& jpeg, const std::string& bytes)
+{
+    std::string out = jpeg;
+    const std::size_t end = out.rfind("\xFF\xD9");
+    EXPECT_NE(end, std::string::npos) << "no end marker";
+    return end == std::string::npos ? out : out.insert(end, bytes);
+}
+
+std::string WithEmptyScans(const std::string& jpeg, int count)
+{
+    // Marker, length 8, one component (id 1, tables 0), coefficients 0 to 0, no approximation.
+    const std::string scan("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x00", 10);
+    std::string scans;
+    scans.reserve(scan.size() * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        scans += scan;
+    return BeforeJpegEnd(jpeg, scans);
 }
 
 void ImageFilesTest::SetUp()

@@ -30,8 +30,13 @@ std::string EncodePng(const PngSpec& layout);
 // An 8-bit RGB picture, with alpha when asked, filled by a pixel function returning 0xAARRGGBB.
 std::string PixelPng(int width, int height, bool alpha, const std::function<std::uint32_t(int, int)>& pixel);
 // components 1 (grey) or 3 (RGB); pixels packed row after row.
-std::string EncodeJpeg(
-    int width, int height, int components, const std::vector<std::uint8_t>& pixels, int quality = 95);
+std::string EncodeJpeg(int width, int height, int components, const std::vector<std::uint8_t>& pixels,
+    int quality = 95, bool progressive = false);
+// The JPEG with bytes put just before its end marker.
+std::string BeforeJpegEnd(const std::string& jpeg, const std::string& bytes);
+// The JPEG with count scans added before its end marker, each a scan header for the first
+// component's DC values with no data after it.
+std::string WithEmptyScans(const std::string& jpeg, int count);
 
 // Every test of images runs with an empty image cache behind it, a recorder in place of
 // assertion boxes, and a folder that becomes the mounted file tree on Mount.

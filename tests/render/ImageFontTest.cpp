@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 using Quodle::FontLayer;
@@ -32,6 +33,19 @@ std::vector<float> QuadLefts(const RecordingRender::Call& call)
     for (std::size_t i = 0; i < call.vertices.size(); i += 4)
         lefts.push_back(call.vertices[i].x);
     return lefts;
+}
+
+// This process's resident memory in kB: "VmRSS" now, "VmHWM" at its most since the last reset.
+long ResidentKb(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stol(line.substr(field.size() + 1));
+    }
+    ADD_FAILURE() << "no " << field;
+    return 0;
 }
 
 } // namespace
@@ -180,14 +194,14 @@ TEST_F(ImageFontTest, BrokenDescriptorsLeaveAFontThatDrawsNothingAndLogWhy)
         { "Define H 10; LayerSetHeight Main H;", "Invalid Parameters Format" }, // numbers are read as written
         { "LayerSetImageMap Main ('B') ((44 0 5 8));", "Image rectangle out of bounds" }, // beyond the image
         { "LayerSetCharWidths Main ('A' 'B') (1);", "Size Mismatch" }, // sizes differ
-        { "LayerSetHeight Nowhere 3;", "Undefined Layer" },
-        { "CreateLayer MAIN;", "Layer Already Exists" },
+        { "LayerSetHeight Nowhere 3;", "Undefined Layer" }, { "CreateLayer MAIN;", "Layer Already Exists" },
         { "CreateLayerFrom Other Main;", "Unlnown Command" },
         { "Encoding latin1;", "Invalid Parameters Format" },
         { "LayerSetImage Main 'missing.png';", "Failed to Load Image" },
         { "LayerSetKerningPairs Main ('ABC') (1);", "Invalid Parameters Format" },
         { "LayerSetOffset Main 'x';", "Invalid Parameters Format" },
-        { "CreateLayer Bare; LayerSetImageMap Bare ('A') ((0 0 1 1));", "Layer image not set" }, // no image to map yet
+        { "CreateLayer Bare; LayerSetImageMap Bare ('A') ((0 0 1 1));",
+            "Layer image not set" }, // no image to map yet
     };
     for (const auto& c : cases) {
         testing_support::LogCapture log;
@@ -200,6 +214,30 @@ TEST_F(ImageFontTest, BrokenDescriptorsLeaveAFontThatDrawsNothingAndLogWhy)
         const std::string expected = std::string("Font fonts/test.txt: ") + c.reason + " on Line 20";
         EXPECT_NE(log.Text().find(expected), std::string::npos) << c.extra << "\n" << log.Text();
     }
+}
+
+// A descriptor of ten million characters in one command (40 MB) is refused as soon as the command
+// passes its bound, before the file is read whole or a list is built of it: the report names the
+// file and the line, and the load takes little memory.
+TEST_F(ImageFontTest, AHugeDescriptorIsRefusedAsSoonAsACommandPassesItsBound)
+{
+    {
+        std::string huge = "LayerSetCharWidths Main (";
+        for (int i = 0; i < 10000000; ++i)
+            huge += "'A' ";
+        render_test::WriteTestFont(mDir, huge + ") (1);");
+    }
+    Mount();
+    testing_support::LogCapture log;
+    std::ofstream peak("/proc/self/clear_refs");
+    peak << "5" << std::flush; // the peak is counted afresh from here
+    ASSERT_TRUE(peak.good());
+    const long before = ResidentKb("VmRSS");
+    boost::intrusive_ptr<ImageFont> font = new ImageFont(render_test::kFontPath, false);
+    EXPECT_LT(ResidentKb("VmHWM") - before, 100 * 1024);
+    EXPECT_FALSE(font->HasValidData());
+    EXPECT_NE(log.Text().find("Font fonts/test.txt: Command Too Long on Line 20"), std::string::npos)
+        << log.Text().substr(0, 2000);
 }
 
 TEST(FontLayerLookup, BucketsSearchedLinearlyOrBinaryFindTheSameGlyphs)

@@ -1,11 +1,19 @@
 #include "vorn/_quodle/image/ImageLib.h"
+#include "vorn/_quodle/image/DecoderWarnings.h"
 #include "vorn/_quodle/image/Image.h"
+#include "vorn/_quodle/image/JPGStream.h"
 #include "vorn/_quodle/image/MemoryImage.h"
 #include "vorn/_quodle/image/PNGStream.h"
 
 #include "render/ImageFixtures.h"
+#include "support/AskedLoadStop.h"
+#include "support/LogCapture.h"
 
 #include <png.h>
+
+#include <cstdio>
+#include <jerror.h>
+#include <jpeglib.h>
 
 #include <gtest/gtest.h>
 
@@ -266,8 +274,10 @@ TEST_F(ImageFiles, ADotInsideANameStartsNoExtension)
 
 TEST_F(ImageFiles, PicturesBeyondTheSizeBoundAreRefused)
 {
-    Write("wide.png", render_test::EncodePng(Png(16384, 1, PNG_COLOR_TYPE_GRAY, 8, std::vector<std::uint8_t>(16384))));
-    Write("wider.png", render_test::EncodePng(Png(16385, 1, PNG_COLOR_TYPE_GRAY, 8, std::vector<std::uint8_t>(16385))));
+    Write("wide.png",
+        render_test::EncodePng(Png(16384, 1, PNG_COLOR_TYPE_GRAY, 8, std::vector<std::uint8_t>(16384))));
+    Write("wider.png",
+        render_test::EncodePng(Png(16385, 1, PNG_COLOR_TYPE_GRAY, 8, std::vector<std::uint8_t>(16385))));
     Write("tall.jpg", render_test::EncodeJpeg(1, 16385, 1, std::vector<std::uint8_t>(16385)));
     Mount();
     EXPECT_NE(Image::Get("wide"), nullptr);
@@ -282,7 +292,8 @@ TEST_F(ImageFiles, PicturesBeyondTheSizeBoundAreRefused)
 // A file of a few bytes that declares a chunk of 2 GB costs no more than the file.
 TEST_F(ImageFiles, AHugeDeclaredChunkIsNotAllocated)
 {
-    std::string png = render_test::EncodePng(Png(3, 2, PNG_COLOR_TYPE_RGBA, 8, std::vector<std::uint8_t>(24)));
+    std::string png
+        = render_test::EncodePng(Png(3, 2, PNG_COLOR_TYPE_RGBA, 8, std::vector<std::uint8_t>(24)));
     const std::size_t afterHeader = 8 + 25;
     png.insert(afterHeader, std::string("\x7F\xFF\xFF\xF0tEXtKey\0value", 17));
     Write("huge_chunk.png", png);
@@ -336,6 +347,84 @@ TEST_F(ImageFiles, BrokenFilesFailCleanly)
     std::vector<std::uint32_t> pixels = Pixels(*image);
     ASSERT_EQ(pixels.size(), 128u * 128u);
     ExpectColourNear(pixels[0], 0x000080u, 8);
+}
+
+// A quit asked ends a decode between rows: the picture lends no pixels, but it is not taken for
+// damaged, and it decodes once loads may run again.
+TEST_F(ImageFiles, AQuitAskedStopsADecode)
+{
+    Write("stop/photo.jpg", render_test::EncodeJpeg(16, 16, 3, std::vector<std::uint8_t>(16 * 16 * 3, 100)));
+    Write("stop/picture.png",
+        render_test::EncodePng(Png(4, 4, PNG_COLOR_TYPE_GRAY, 8, std::vector<std::uint8_t>(16, 50))));
+    Mount();
+    for (const char* name : { "stop/photo", "stop/picture" }) {
+        SCOPED_TRACE(name);
+        boost::intrusive_ptr<Image> image = Image::Get(name);
+        ASSERT_NE(image, nullptr);
+        {
+            testing_support::AskedLoadStop stop;
+            Image::LockHolder holder;
+            EXPECT_FALSE(image->LockBits(holder, 0));
+        }
+        EXPECT_FALSE(image->mSource->HasFailed());
+        EXPECT_EQ(Pixels(*image).size(), static_cast<std::size_t>(image->mWidth * image->mHeight));
+    }
+}
+
+// Of libjpeg's warnings, those after which some pixels are not the file's make the picture
+// damaged; the others are only logged.
+TEST(JpegWarnings, OnlyThoseThatCostPixelsMakeAPictureDamaged)
+{
+    struct Case {
+        int code;
+        bool losesPixels;
+    };
+    for (const Case& c : {
+             Case { JWRN_EXTRANEOUS_DATA, false }, // bytes skipped after a whole scan
+             Case { JWRN_JFIF_MAJOR, false },
+             Case { JWRN_BOGUS_ICC, false },
+             Case { JWRN_HIT_MARKER, true }, // a scan cut short
+             Case { JWRN_JPEG_EOF, true },
+             Case { JWRN_HUFF_BAD_CODE, true },
+             Case { JWRN_MUST_RESYNC, true },
+             Case { JWRN_BOGUS_PROGRESSION, true },
+             Case { JWRN_ADOBE_XFORM, true },
+         })
+        EXPECT_EQ(ImageLib::JPGStream::WarningLosesPixels(c.code), c.losesPixels) << c.code;
+}
+
+// A file's first three warnings are logged, then how many more came; a quiet tally counts alike
+// and logs nothing.
+TEST(DecoderWarnings, TheFirstFewAreLoggedAndTheRestCounted)
+{
+    struct Case {
+        int warnings;
+        bool quiet;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        { 2, false, { "lib warning: a.png: w1", "lib warning: a.png: w2" } },
+        { 3, false, { "lib warning: a.png: w1", "lib warning: a.png: w2", "lib warning: a.png: w3" } },
+        { 7, false,
+            { "lib warning: a.png: w1", "lib warning: a.png: w2", "lib warning: a.png: w3",
+                "lib warning: a.png: 4 more warnings not listed" } },
+        { 7, true, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.warnings << (c.quiet ? " quiet" : ""));
+        testing_support::LogCapture log;
+        ImageLib::DecoderWarnings warnings = ImageLib::DecoderWarnings::For("lib warning", "a.png", c.quiet);
+        for (int i = 1; i <= c.warnings; ++i)
+            warnings.Warn(("w" + std::to_string(i)).c_str());
+        warnings.LogUnlisted();
+        EXPECT_EQ(warnings.count, c.warnings);
+        std::vector<std::string> lines;
+        const std::string text = log.Text();
+        for (std::size_t at = text.find("lib warning: "); at != std::string::npos;
+             at = text.find("lib warning: ", at + 1))
+            lines.push_back(text.substr(at, text.find('\n', at) - at));
+        EXPECT_EQ(lines, c.lines) << text;
+    }
 }
 
 TEST_F(ImageFiles, TheCacheSharesImagesByPathWhileTheyLive)

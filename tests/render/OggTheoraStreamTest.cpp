@@ -5,6 +5,7 @@
 #include "vorn/core/Generator.h"
 
 #include "render/ImageFixtures.h"
+#include "support/AskedLoadStop.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <theora/theoraenc.h>
@@ -314,6 +315,25 @@ TEST_F(TheoraFiles, FilesWithoutAVideoTrackAreRefused)
     }
     EXPECT_EQ(Image::Get("audio"), nullptr);
     EXPECT_EQ(Image::Get("empty"), nullptr);
+}
+
+// A quit asked ends the search for a video's headers: the clip opens no stream; once loads may run
+// again it opens.
+TEST_F(TheoraFiles, AQuitAskedStopsReadingTheHeaders)
+{
+    Write("clip.ogv", EncodeClip(2, 10));
+    Mount();
+    const auto init = [] {
+        boost::intrusive_ptr<OggTheoraStream> stream(new OggTheoraStream);
+        return stream->Init(PakOpen(vorn::Path("clip.ogv"), "rb"));
+    };
+    {
+        testing_support::AskedLoadStop stop;
+        EXPECT_NE(init(), OggTheoraStream::kReady);
+        EXPECT_EQ(
+            OggTheoraStream::Open(PakOpen(vorn::Path("clip.ogv"), "rb"), vorn::Path("clip.ogv")), nullptr);
+    }
+    EXPECT_EQ(init(), OggTheoraStream::kReady);
 }
 
 struct Yuv {

@@ -1,4 +1,5 @@
 #include "BassFixture.h"
+#include "support/AskedLoadStop.h"
 #include "support/SoundFixtures.h"
 
 #include <cmath>
@@ -46,6 +47,18 @@ TEST_F(BassLibraryTest, UndecodableFilesFailWithTheReason)
     }
     // Nothing was left behind: the mix stays silent and the library frees cleanly.
     EXPECT_EQ(Rms(Render(1000), 0, 0, 1000), 0.0f);
+}
+
+// A sample is decoded whole as it loads: a quit asked ends the decode, and the sample loads once
+// loads may run again.
+TEST_F(BassLibraryTest, AQuitAskedStopsDecodingASample)
+{
+    const std::string ogg = MakeOgg(Sine(22050, 1, 440, 0.5f, 1.0), 22050, 1);
+    {
+        testing_support::AskedLoadStop stop;
+        EXPECT_EQ(LoadSample(ogg), 0u);
+    }
+    EXPECT_NE(LoadSample(ogg), 0u);
 }
 
 TEST_F(BassLibraryTest, BadArgumentsAreRefused)

@@ -5,6 +5,7 @@
 #include "vorn/_zeth/serial/LoaderXml.h"
 #include "vorn/core/Debug.h"
 #include "vorn/core/Format.h"
+#include "vorn/thread/LoadStop.h"
 #include "vorn/vfs/Vfs.h"
 
 #include <atomic>
@@ -34,6 +35,9 @@ void ReportContentError(const nstd::string& text)
 
 void ReportFileError(const nstd::string& file, const nstd::string& text, const nstd::string& part)
 {
+    // A load cut off by a quit is no fault of its file's.
+    if (vorn::thread::LoadStopRequested())
+        return;
     if (vorn::vfs::FirstReportOf(file.c_str(), part))
         ReportContentError(text);
     else

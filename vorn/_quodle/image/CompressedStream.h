@@ -28,6 +28,9 @@ protected:
     void Fail(const char* cause);
     // The picture decoded, but part of it is missing or wrong (the decoder warned): reported.
     void ReportDamage(const char* cause);
+    // True for the first decode only: the same bytes warn alike each time they are decoded, and
+    // their warnings are logged once.
+    bool FirstDecode() { return !mDecodedBefore.exchange(true, std::memory_order_acq_rel); }
 
     std::vector<std::uint8_t> mBytes;
     std::int32_t mWidth;
@@ -40,6 +43,7 @@ private:
     // Reads run on the loading thread and on the thread that draws.
     std::atomic<bool> mFailed { false };
     std::atomic<bool> mReported { false };
+    std::atomic<bool> mDecodedBefore { false };
 };
 
 } // namespace ImageLib

@@ -25,6 +25,12 @@ public:
     // What libjpeg said while it read the file; its jumps return into the frame that holds it.
     struct Errors;
 
+    // Whether a warning of that code (JWRN_...) means that some pixels are not the file's: data
+    // lost or skipped and filled in, a progression that leaves coefficients unknown, or a colour
+    // transform guessed. The others (a JFIF revision it does not know, a damaged ICC profile, which
+    // is not applied, bytes skipped after a scan whose blocks were all decoded) change no pixel.
+    static bool WarningLosesPixels(int code);
+
     // The last read ran out of data before the picture's end: libjpeg finished it in grey.
     bool EndedEarly() const { return mEndedEarly.load(std::memory_order_relaxed); }
 
@@ -34,14 +40,16 @@ private:
         kDamaged, // decoded, but libjpeg warned that part of the picture is lost or guessed
         kFailed, // libjpeg refused the file
         kRefused, // the target's format is not one the decoder writes
+        kStopped, // a quit was asked
     };
 
     using CompressedStream::CompressedStream;
 
     std::atomic<bool> mEndedEarly { false };
 
-    // Decodes into the target; the one frame that libjpeg's error jumps return to.
-    Decoded Decode(std::uint8_t* target, unsigned flags, Errors* errors);
+    // Decodes into the target; the one frame that libjpeg's error jumps return to. quiet: the
+    // warnings are counted, not logged.
+    Decoded Decode(std::uint8_t* target, unsigned flags, Errors* errors, bool quiet);
 };
 
 } // namespace ImageLib

@@ -4,6 +4,7 @@
 #include "vorn/_quodle/image/ImageLib.h"
 #include "vorn/_quodle/res/PakInterface.h"
 #include "vorn/core/Generator.h"
+#include "vorn/thread/LoadStop.h"
 
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,9 @@ boost::intrusive_ptr<Quodle::Image::Stream> OggTheoraStream::Open(PakFileHandle*
 {
     boost::intrusive_ptr<OggTheoraStream> stream(new OggTheoraStream);
     const int code = stream->Init(file);
+    // Headers cut off by a quit asked are no fault of the file's.
+    if (vorn::thread::LoadStopRequested())
+        return nullptr;
     if (code == kTooLarge)
         CheckPictureSize(name, stream->mInfo.frame_width, stream->mInfo.frame_height);
     else if (code != kReady)
@@ -127,6 +131,10 @@ int OggTheoraStream::Init(PakFileHandle* file)
 
 bool OggTheoraStream::ReadChunk()
 {
+    // The headers may be sought through a long file of other tracks or none: a quit asked reads
+    // no further.
+    if (vorn::thread::LoadStopRequested())
+        return false;
     char* buffer = ogg_sync_buffer(&mSync, kChunkSize);
     std::size_t count = PakRead(buffer, 1, kChunkSize, mFile);
     ogg_sync_wrote(&mSync, static_cast<long>(count));

@@ -89,7 +89,7 @@ public:
 private:
     void Reset();
     int ReadHeaders();
-    // Reads the next 4096 bytes into the sync state; false when nothing came.
+    // Reads the next 4096 bytes into the sync state; false when nothing came or a quit was asked.
     bool ReadChunk();
     // Hands the page to the logical stream of its serial number; pages of others are dropped.
     void RoutePage(ogg_page& page);

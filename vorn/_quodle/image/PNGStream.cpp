@@ -1,7 +1,9 @@
 #include "vorn/_quodle/image/PNGStream.h"
 
+#include "vorn/_quodle/image/DecoderWarnings.h"
 #include "vorn/_quodle/image/ImageCheck.h"
 #include "vorn/_quodle/image/ImageLib.h"
+#include "vorn/thread/LoadStop.h"
 
 #include <png.h>
 
@@ -50,19 +52,22 @@ void PngFree(png_structp, png_voidp memory)
 
 // The bytes a reader reads, the file they came from, and what went wrong with them: the first
 // error, for the report (a fixed buffer, so that the jump out of the error callback leaves nothing
-// to destroy).
+// to destroy), and the warnings, which change no pixel.
 struct PngSource {
     const std::uint8_t* data;
     std::size_t size;
     std::size_t position;
     const char* file;
+    DecoderWarnings warnings;
     bool ranOut;
     char error[128];
 };
 
-PngSource SourceOf(const std::vector<std::uint8_t>& bytes, const vorn::Path& file)
+// quiet: the warnings are counted, not logged.
+PngSource SourceOf(const std::vector<std::uint8_t>& bytes, const vorn::Path& file, bool quiet)
 {
-    return { bytes.data(), bytes.size(), 0, file.c_str(), false, {} };
+    return { bytes.data(), bytes.size(), 0, file.c_str(),
+        DecoderWarnings::For("libpng warning", file.c_str(), quiet), false, {} };
 }
 
 // What the report says of a file libpng refused.
@@ -89,8 +94,7 @@ void RecordPngError(png_structp png, png_const_charp message)
 
 void OnPngWarning(png_structp png, png_const_charp message)
 {
-    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
-    VORN_LOG("libpng warning: " << source->file << ": " << message << "\n");
+    static_cast<PngSource*>(png_get_error_ptr(png))->warnings.Warn(message);
 }
 
 // Chunks that libpng reads whole into a buffer of their declared length, with no bound, and that no
@@ -152,6 +156,13 @@ bool ReadPngHeader(PngSource* source, PngHeader* header)
     return true;
 }
 
+// Between rows: a quit asked ends the decode. No error is kept, so nothing is reported.
+void StopWhenAsked(png_structp png)
+{
+    if (vorn::thread::LoadStopRequested())
+        png_longjmp(png, 1);
+}
+
 // Puts the first byte of each of the row's pixels into the alpha byte of the target's pixels.
 void MergeAlphaRow(const unsigned char* row, int channels, std::uint32_t* target, std::int32_t width)
 {
@@ -175,7 +186,8 @@ boost::intrusive_ptr<Quodle::Image::Stream> PNGStream::Open(
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(file, bytes))
         return nullptr;
-    PngSource source = SourceOf(bytes, name);
+    // The decode reads the header again and logs its warnings.
+    PngSource source = SourceOf(bytes, name, true);
     PngHeader header {};
     if (!ReadPngHeader(&source, &header)) {
         ReportDamagedPicture(name, CauseOf(source));
@@ -193,9 +205,11 @@ bool PNGStream::Read(Quodle::Image*, void* bits, unsigned flags)
 {
     if (HasFailed())
         return false;
-    Decoding decode { SourceOf(mBytes, mName), static_cast<std::uint8_t*>(bits), flags, nullptr };
+    Decoding decode { SourceOf(mBytes, mName, !FirstDecode()), static_cast<std::uint8_t*>(bits), flags,
+        nullptr };
     bool decoded = Decode(&decode);
     std::free(decode.rows);
+    decode.source.warnings.LogUnlisted();
     if (!decoded && decode.source.error[0] != '\0')
         Fail(CauseOf(decode.source));
     return decoded;
@@ -243,8 +257,10 @@ bool PNGStream::Decode(Decoding* decode)
         if (png_get_rowbytes(png, info) != pitch)
             png_error(png, "Unexpected row size");
         for (int pass = 0; pass < passes; ++pass) {
-            for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t y = 0; y < height; ++y) {
+                StopWhenAsked(png);
                 png_read_row(png, decode->target + y * pitch, nullptr);
+            }
         }
     } else {
         png_set_strip_alpha(png);
@@ -258,6 +274,7 @@ bool PNGStream::Decode(Decoding* decode)
             png_error(png, "Out of memory");
         for (int pass = 0; pass < passes; ++pass) {
             for (std::int32_t y = 0; y < height; ++y) {
+                StopWhenAsked(png);
                 unsigned char* row = decode->rows + (passes > 1 ? y * rowBytes : 0);
                 png_read_row(png, row, nullptr);
                 if (pass == passes - 1)

@@ -13,6 +13,14 @@ std::unique_ptr<DataElement> ListDataElement::Clone() const
     return copy;
 }
 
+std::size_t ListDataElement::Count() const
+{
+    std::size_t count = 1;
+    for (const auto& element : mElements)
+        count += element->Count();
+    return count;
+}
+
 int ListDataElement::Depth() const
 {
     int deepest = 0;

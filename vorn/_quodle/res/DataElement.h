@@ -21,6 +21,8 @@ public:
     DataElement& operator=(const DataElement&) = delete;
 
     virtual std::unique_ptr<DataElement> Clone() const = 0;
+    // Elements in this one, itself included.
+    virtual std::size_t Count() const { return 1; }
 
     bool mIsList;
 };
@@ -47,6 +49,7 @@ public:
     {
     }
     std::unique_ptr<DataElement> Clone() const override;
+    std::size_t Count() const override;
 
     std::size_t size() const { return mElements.size(); }
     // Levels of lists in this one, itself included.

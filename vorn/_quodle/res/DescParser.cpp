@@ -2,6 +2,7 @@
 
 #include "vorn/_quodle/res/PakInterface.h"
 #include "vorn/core/CaseCompare.h"
+#include "vorn/thread/LoadStop.h"
 
 #include <cctype>
 #include <climits>
@@ -115,84 +116,112 @@ bool DescParser::LoadDescriptor(const nstd::string& path)
     PakFileHandle* file = PakOpen(vorn::Path(path), "r");
     if (!file)
         return false;
-    std::string text;
+    // Read a piece at a time: a command too long or too large is refused as soon as it is, not
+    // after a file of any size has been read whole.
+    CommandReader reader;
     char buffer[4096];
     std::size_t got;
-    while ((got = PakRead(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
+    bool ok = true;
+    while (ok && (got = PakRead(buffer, 1, sizeof buffer, file)) > 0)
+        ok = !vorn::thread::LoadStopRequested() && Read(reader, buffer, got);
     PakClose(file);
-    return LoadText(text.data(), text.size());
+    return ok && Finish(reader);
 }
 
 bool DescParser::LoadText(const char* text, std::size_t length)
 {
-    mError = nstd::string();
-    std::string command;
-    int line = 1;
-    bool lineStart = true;
-    bool comment = false;
-    bool single = false;
-    bool dbl = false;
-    bool started = false; // the command holds more than white space
+    CommandReader reader;
+    return Read(reader, text, length) && Finish(reader);
+}
+
+bool DescParser::Read(CommandReader& reader, const char* text, std::size_t length)
+{
+    std::string& command = reader.command;
     for (std::size_t i = 0; i < length; ++i) {
         const char c = text[i];
+        const char previous = reader.previous;
+        reader.previous = c;
+        if (reader.escape) {
+            // The character after a backslash inside quotes goes into the command as it is.
+            reader.escape = false;
+            command.push_back(c);
+            if (c == '\n')
+                ++reader.line;
+            if (!CheckLength(command))
+                return false;
+            continue;
+        }
         if (c == '\r')
             continue;
-        if (comment) {
+        if (reader.comment) {
             if (c == '\n') {
-                ++line;
-                comment = false;
+                ++reader.line;
+                reader.comment = false;
             }
             continue;
         }
-        const bool quoted = single || dbl;
-        if (lineStart && !quoted) {
+        const bool quoted = reader.single || reader.dbl;
+        if (reader.lineStart && !quoted) {
             if (c == ' ' || c == '\t' || c == '\n') {
                 if (c == '\n')
-                    ++line;
+                    ++reader.line;
                 continue;
             }
-            lineStart = false;
+            reader.lineStart = false;
             if (c == '#') {
-                comment = true;
-                lineStart = true;
+                reader.comment = true;
+                reader.lineStart = true;
                 continue;
             }
-            const bool columnZero = i == 0 || text[i - 1] == '\n';
-            if ((mFlags & kColumnZeroStarts) && columnZero && started) {
+            if ((mFlags & kColumnZeroStarts) && previous == '\n' && reader.started) {
                 if (!RunPending(command))
                     return false;
-                started = false;
+                reader.started = false;
             }
         }
-        if (!started && c != ' ' && c != '\t' && c != '\n') {
-            started = true;
-            mCurrentLine = line;
+        if (!reader.started && c != ' ' && c != '\t' && c != '\n') {
+            reader.started = true;
+            mCurrentLine = reader.line;
         }
-        if (quoted && c == '\\' && i + 1 < length) {
+        if (quoted && c == '\\') {
             command.push_back(c);
-            command.push_back(text[++i]);
-            if (text[i] == '\n')
-                ++line;
+            reader.escape = true;
             continue;
         }
-        if (c == '\'' && !dbl)
-            single = !single;
-        else if (c == '"' && !single)
-            dbl = !dbl;
+        if (c == '\'' && !reader.dbl)
+            reader.single = !reader.single;
+        else if (c == '"' && !reader.single)
+            reader.dbl = !reader.dbl;
         else if (c == ';' && !quoted && (mFlags & kSemicolonEnds)) {
             if (!RunPending(command))
                 return false;
-            started = false;
+            reader.started = false;
             continue;
         }
         command.push_back(c);
         if (c == '\n') {
-            ++line;
-            lineStart = true;
+            ++reader.line;
+            reader.lineStart = true;
         }
+        if (!CheckLength(command))
+            return false;
     }
-    return !started || RunPending(command);
+    return true;
+}
+
+bool DescParser::Finish(CommandReader& reader)
+{
+    // A backslash that ends the text escapes nothing: it stays, and the quote it is in is left open.
+    reader.escape = false;
+    return !reader.started || RunPending(reader.command);
+}
+
+bool DescParser::CheckLength(const std::string& command)
+{
+    if (command.size() <= kMaxCommandLength)
+        return true;
+    ReportFailure("Command Too Long");
+    return false;
 }
 
 bool DescParser::RunPending(std::string& command)
@@ -232,7 +261,11 @@ int DescParser::ParseCommand(const std::string& text)
     const auto& name = static_cast<const SingleDataElement&>(list[1]).mString;
     if (name.empty() || IsLiteral(name))
         return kParamFormat;
-    mDefines[UpperCase(name)] = std::move(list.mElements[2]);
+    std::unique_ptr<DataElement>& define = mDefines[UpperCase(name)];
+    if (define)
+        mDefinedElements -= define->Count();
+    define = std::move(list.mElements[2]);
+    mDefinedElements += define->Count();
     return kOk;
 }
 
@@ -244,12 +277,17 @@ bool DescParser::Tokenize(const std::string& text, ListDataElement& root)
     bool inWord = false;
     bool single = false;
     bool dbl = false;
+    // The elements held at once, the defines' included.
+    std::size_t elements = mDefinedElements;
     auto flush = [&] {
-        if (inWord)
+        if (inWord) {
             open.back()->mElements.push_back(
                 std::make_unique<SingleDataElement>(nstd::string(word.c_str(), word.size())));
+            ++elements;
+        }
         word.clear();
         inWord = false;
+        return CheckElements(elements);
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -270,16 +308,20 @@ bool DescParser::Tokenize(const std::string& text, ListDataElement& root)
             word.push_back(c);
             inWord = true;
         } else if (IsSeparator(c)) {
-            flush();
+            if (!flush())
+                return false;
         } else if (c == '(') {
             if (inWord) {
                 ReportFailure("Unexpected List Start");
                 return false;
             }
+            if (!CheckElements(++elements))
+                return false;
             nested.push_back(std::make_unique<ListDataElement>());
             open.push_back(nested.back().get());
         } else if (c == ')') {
-            flush();
+            if (!flush())
+                return false;
             if (open.size() < 2) {
                 ReportFailure("Unexpected List End");
                 return false;
@@ -287,7 +329,7 @@ bool DescParser::Tokenize(const std::string& text, ListDataElement& root)
             std::unique_ptr<ListDataElement> done = std::move(nested.back());
             nested.pop_back();
             open.pop_back();
-            if (!ResolveList(*done))
+            if (!ResolveList(*done, elements))
                 return false;
             // Copying, reading and freeing lists recurse through their levels: absurdly deep ones
             // (a define nested in itself command after command, say) are refused.
@@ -307,11 +349,18 @@ bool DescParser::Tokenize(const std::string& text, ListDataElement& root)
         ReportFailure("Unterminated List");
         return false;
     }
-    flush();
-    return true;
+    return flush();
 }
 
-bool DescParser::ResolveList(ListDataElement& list)
+bool DescParser::CheckElements(std::size_t elements)
+{
+    if (elements <= kMaxElements)
+        return true;
+    ReportFailure("Too Many Elements");
+    return false;
+}
+
+bool DescParser::ResolveList(ListDataElement& list, std::size_t& elements)
 {
     for (auto& element : list.mElements) {
         if (element->mIsList)
@@ -327,6 +376,11 @@ bool DescParser::ResolveList(ListDataElement& list)
             ReportFailure("Unable to Dereference \"" + single.mString + "\"");
             return false;
         }
+        // The copy is counted before it is made: a large define named again and again would
+        // otherwise grow the command without bound.
+        elements += found->second->Count() - 1;
+        if (!CheckElements(elements))
+            return false;
         element = found->second->Clone();
     }
     return true;

@@ -56,6 +56,12 @@ public:
 
     int mFlags = kSemicolonEnds;
 
+    // The longest command text, and the most elements held at once by a command and the defines.
+    // A font of every character of the basic plane, each with its rectangle, stays well inside both;
+    // past them a file is refused as soon as it reaches them, before more of it is read or built.
+    static constexpr std::size_t kMaxCommandLength = std::size_t { 4 } << 20;
+    static constexpr std::size_t kMaxElements = std::size_t { 1 } << 19;
+
 protected:
     virtual int HandleCommand(ListDataElement& command) = 0;
     virtual void Error(const nstd::string& message) { mError = message; }
@@ -72,13 +78,36 @@ protected:
     const ListDataElement* DataToList(const DataElement& element) const;
 
 private:
+    // Where the reading of commands stands between two pieces of the text.
+    struct CommandReader {
+        std::string command;
+        int line = 1;
+        char previous = '\n'; // the character before the next piece, as written
+        bool lineStart = true;
+        bool comment = false;
+        bool single = false;
+        bool dbl = false;
+        bool escape = false; // the last character was a backslash inside quotes
+        bool started = false; // the command holds more than white space
+    };
+
+    // Reads a piece of the text, running each command it ends; false when one fails.
+    bool Read(CommandReader& reader, const char* text, std::size_t length);
+    // Runs the command left pending at the end of the text.
+    bool Finish(CommandReader& reader);
+    // Reports a command grown past its bound.
+    bool CheckLength(const std::string& command);
+    // Reports elements past their bound.
+    bool CheckElements(std::size_t elements);
     int ParseCommand(const std::string& text);
     bool Tokenize(const std::string& text, ListDataElement& root);
-    bool ResolveList(ListDataElement& list);
+    // Replaces define names by copies of their values, counting the copies into elements.
+    bool ResolveList(ListDataElement& list, std::size_t& elements);
     bool RunPending(std::string& command);
 
     nstd::string mError;
     std::map<std::string, std::unique_ptr<DataElement>> mDefines; // by upper-case name
+    std::size_t mDefinedElements = 0; // held by the defines' values
     int mCurrentLine = 0;
     bool mReported = false;
 };

@@ -1,6 +1,7 @@
 #include "vorn/_quodle/res/XMLParser.h"
 
 #include "vorn/core/Debug.h"
+#include "vorn/thread/LoadStop.h"
 
 #include <atomic>
 #include <cstdio>
@@ -135,6 +136,13 @@ int XMLParser::ReadChar()
 {
     if (mPos >= mFill) {
         mPos = 0;
+        // A quit asked ends the read between two buffers, as a failure: what was read is not the
+        // whole file.
+        if (vorn::thread::LoadStopRequested()) {
+            mFill = 0;
+            Fail("Loading stopped");
+            return EOF;
+        }
         mFill = mFile ? static_cast<int>(PakRead(mBuffer, 1, kBufferSize, mFile)) : 0;
         if (mFill <= 0) {
             mFill = 0;
