@@ -125,6 +125,10 @@ private:
 
     explicit ProfileManager(const char* listFileName);
 
+    static vorn::Path UserFolder();
+    // A path as the player's system writes it.
+    static std::string Shown(const vorn::Path& path);
+
     UserProfile& Current();
     const UserProfile& Current() const;
     bool HasCurrent() const { return mCurrent >= 0 && mCurrent < static_cast<int>(mProfiles.size()); }
