@@ -67,9 +67,9 @@ ProfileManager::ListRead ProfileManager::LoadList(vorn::vector<ProfileSlot>& del
     if (backupRead == ProfileFile::ReadResult::kOk && ParseList(backup, deletedBefore) == ListRead::kOk) {
         mListFromBackup = true;
         // Kept aside, so that the list written anew does not push the good backup out.
-        vorn::Path aside;
-        if (read == ProfileFile::ReadResult::kOk && ProfileFile::MoveAside(mListPath, &aside))
-            VORN_LOG("Profiles: the damaged player list is kept as " << Shown(aside));
+        mDamagedListAside = vorn::Path();
+        if (read == ProfileFile::ReadResult::kOk && ProfileFile::MoveAside(mListPath, &mDamagedListAside))
+            VORN_LOG("Profiles: the damaged player list is kept as " << Shown(mDamagedListAside));
         VORN_LOG("Profiles: the player list is restored from its backup "
             << Shown(ProfileFile::Backup(mListPath)));
         return ListRead::kOk;
@@ -298,6 +298,15 @@ void ProfileManager::LoadAll()
     bool rewriteList = mListFromBackup;
     // The players whose last save was refused, told once everything is read.
     nstd::string report;
+    if (mListFromBackup && !mListRestoreTold) {
+        mListRestoreTold = true;
+        report = vorn::Format("The list of players \"%s\" could not be read; the game goes on from its "
+                              "backup, as it was before its last change.",
+            Shown(mListPath).c_str());
+        if (!mDamagedListAside.empty())
+            report += vorn::Format(
+                " The list that could not be read is kept as \"%s\".", Shown(mDamagedListAside).c_str());
+    }
     switch (list) {
     case ListRead::kOk:
         LoadListedProfiles(rewriteList, report);
