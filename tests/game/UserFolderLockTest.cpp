@@ -46,7 +46,7 @@ bool Locked(const std::filesystem::path& folder)
 
 } // namespace
 
-TEST(UserFolderLock, OneHolderAtATimeAndNeverThroughALink)
+TEST(UserFolderLock, OneHolderAtATimeWhetherItMayWriteTheLockFileOrOnlyReadIt)
 {
     using State = UserFolderLock::State;
     TempDir dir;
