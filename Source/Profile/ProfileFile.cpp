@@ -79,21 +79,12 @@ ReadResult Read(const vorn::Path& path, std::string& bytes)
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG ? ReadResult::kMissing
                                                                             : ReadResult::kUnreadable;
-    char chunk[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            bytes.clear();
-            return ReadResult::kUnreadable;
-        }
-        if (n == 0)
-            break;
-        bytes.append(chunk, static_cast<std::size_t>(n));
-    }
+    const bool read = vorn::fs::ReadToEnd(fd, bytes);
     ::close(fd);
+    if (!read) {
+        bytes.clear();
+        return ReadResult::kUnreadable;
+    }
     return ReadResult::kOk;
 }
 

@@ -145,6 +145,21 @@ int OpenRegularFile(const char* path, Kind* kind)
     return OpenRegularFile(path, kForRead, kind);
 }
 
+bool ReadToEnd(int fd, std::string& bytes)
+{
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
 bool DeleteFile(const char* path)
 {
     std::string systemPath;
