@@ -82,12 +82,18 @@ void InitFolders(vorn::AppInfo& info, int wordCount, char** words)
         vorn::CreateDirectories(info.UserDataFolder().Text());
 }
 
-// Another game runs on the player's folder: this start ends before it touches a file there (not even
-// the log). Where the running game shares this session's instance channel it is asked to come
-// forward, as any second start asks it; a game of another session cannot be reached.
+// Another game runs on the player's folder, or no lock keeps a second one out: this start ends
+// before it touches a file there (not even the log). Where the running game shares this session's
+// instance channel it is asked to come forward, as any second start asks it; a game of another
+// session cannot be reached, and the player is told in a box, for a start from a desktop launcher
+// shows no standard error.
 UserFolderLock::State TakeUserFolder(const vorn::AppInfo& info)
 {
     const UserFolderLock::State state = gUserFolderLock.Take(info.UserDataFolder());
+    if (state == UserFolderLock::State::kUnlockable) {
+        SayStartupRefusal(gUserFolderLock.Refusal(info.UserDataFolder()).c_str());
+        return state;
+    }
     if (state != UserFolderLock::State::kHeldElsewhere)
         return state;
     const UINT notify = Quodle::QuodleAppBase::RegisterNotifyMessage();
@@ -95,8 +101,8 @@ UserFolderLock::State TakeUserFolder(const vorn::AppInfo& info)
         PostMessageW(HWND_BROADCAST, notify, 0, 0);
         std::fprintf(stderr, "%s\n", Quodle::QuodleAppBase::kHandedOver);
     } else {
-        std::fprintf(stderr, "The game is already running on \"%s\" in another session.\n",
-            vorn::fs::ShownPath(info.UserDataFolder().c_str()).c_str());
+        SayStartupRefusal(vorn::Format("The game is already running on \"%s\" in another session.",
+            vorn::fs::ShownPath(info.UserDataFolder().c_str()).c_str()));
     }
     return state;
 }
@@ -256,8 +262,15 @@ int AppStartup(int wordCount, char** words)
 
     vorn::AppInfo* info = vorn::AppInfo::Create();
     InitFolders(*info, wordCount, words);
-    if (TakeUserFolder(*info) == UserFolderLock::State::kHeldElsewhere)
+    switch (TakeUserFolder(*info)) {
+    case UserFolderLock::State::kHeldElsewhere:
         return kSecondStart;
+    case UserFolderLock::State::kUnlockable:
+        return kStartupFailed;
+    case UserFolderLock::State::kHeld:
+    case UserFolderLock::State::kUnavailable:
+        break;
+    }
     // Named from the first line on: the reason of a start that fails goes into the game's log.
     static vorn::debug::LogHolder log(info->AppName().c_str());
 

@@ -13,9 +13,9 @@ constexpr int kSecondStart = 2;
 
 // Start-up, loop and shutdown: 3 when the start failed, 1 after a normal end, 0 after a second start.
 int AppMain(int wordCount, char** words);
-// 0 on success; 3 when the data folder, the properties or the framework's start-up failed (the
-// player has been told why, and the main loop is then skipped); kSecondStart before anything in the
-// player's folder is touched.
+// 0 on success; 3 when the player's folder cannot be locked, or the data folder, the properties or
+// the framework's start-up failed (the player has been told why, and the main loop is then
+// skipped); kSecondStart before anything in the player's folder is touched.
 int AppStartup(int wordCount, char** words);
 // One turn of the main loop: 1 once the application has ended, 3 when it ended because the
 // start-up's loading failed, else 0.

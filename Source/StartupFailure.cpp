@@ -19,12 +19,17 @@ void WriteStartupFailureLine(const nstd::string& sentence)
     std::fflush(stderr);
 }
 
-int ReportStartupFailure(const nstd::string& sentence)
+void SayStartupRefusal(const nstd::string& sentence)
 {
     WriteStartupFailureLine(sentence);
+    vorn::debug::MessageBoxHook.load()(sentence.c_str(), "Popup", MB_ICONSTOP);
+}
+
+int ReportStartupFailure(const nstd::string& sentence)
+{
     VORN_LOG("\nthe start failed: " << sentence.c_str());
     vorn::debug::FlushLog();
-    vorn::debug::MessageBoxHook.load()(sentence.c_str(), "Popup", MB_ICONSTOP);
+    SayStartupRefusal(sentence);
     return kStartupFailed;
 }
 

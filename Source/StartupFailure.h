@@ -12,6 +12,8 @@ constexpr int kStartupFailed = 3;
 // Only the line on standard error ("korvane: " and the sentence), for failures that come before
 // a box could be shown.
 void WriteStartupFailureLine(const nstd::string& sentence);
+// The line and the box "Popup", without the log: for a start that may not touch the player's folder.
+void SayStartupRefusal(const nstd::string& sentence);
 // The line, the log and the box "Popup"; returns kStartupFailed.
 int ReportStartupFailure(const nstd::string& sentence);
 

@@ -17,7 +17,11 @@ public:
     enum class State {
         kHeld,
         kHeldElsewhere, // another game runs on the folder
-        kUnavailable, // no lock can be had there (no folder, or a folder the game may not write in)
+        kUnavailable, // no folder, or one the game may not write in: no game can change it
+        // The folder is there, but no lock can be had on it: its lock file is no regular file (a
+        // folder, a pipe, a link), or its file system does not lock files. Two games could then
+        // write the same saves, so none starts.
+        kUnlockable,
     };
 
     UserFolderLock() = default;
@@ -30,7 +34,14 @@ public:
     State Take(const vorn::Path& folder);
     void Release();
 
+    // Why the last Take found the folder unlockable, for the player.
+    std::string Refusal(const vorn::Path& folder) const;
+
 private:
     int mFd = -1;
     std::string mFile; // the lock file held, in the system's form
+    // What kept the last Take from locking an unlockable folder: what has the lock file's name
+    // instead of a file, or else the system's reason.
+    int mRefusedKind = 0;
+    int mRefusedError = 0;
 };

@@ -21,8 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
+
+#include <unistd.h>
 
 namespace {
 
@@ -57,8 +58,11 @@ boost::intrusive_ptr<Quodle::MemoryImage> RenderToImage(
 
 bool Readable(const vorn::Path& file)
 {
-    std::string systemPath;
-    return vorn::fs::ToSystemPath(file.c_str(), systemPath) && std::ifstream(systemPath, std::ios::binary).good();
+    const int fd = vorn::fs::OpenRegularFile(file.c_str());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 } // namespace

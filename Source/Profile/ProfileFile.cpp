@@ -71,27 +71,20 @@ vorn::Path Backup(const vorn::Path& path)
 ReadResult Read(const vorn::Path& path, std::string& bytes)
 {
     bytes.clear();
-    std::string system;
-    if (!SystemPath(path, system))
+    if (path.empty())
         return ReadResult::kMissing;
-    int fd = ::open(system.c_str(), O_RDONLY | O_CLOEXEC);
+    // What is not a regular file (a pipe, a socket, a device, a folder) is there, and no player's
+    // file: it is not read, nor waited on.
+    int fd = vorn::fs::OpenRegularFile(path.c_str());
     if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kUnreadable;
-    char chunk[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            bytes.clear();
-            return ReadResult::kUnreadable;
-        }
-        if (n == 0)
-            break;
-        bytes.append(chunk, static_cast<std::size_t>(n));
-    }
+        return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG ? ReadResult::kMissing
+                                                                            : ReadResult::kUnreadable;
+    const bool read = vorn::fs::ReadToEnd(fd, bytes);
     ::close(fd);
+    if (!read) {
+        bytes.clear();
+        return ReadResult::kUnreadable;
+    }
     return ReadResult::kOk;
 }
 
@@ -106,7 +99,10 @@ bool Replace(const vorn::Path& path, const std::string& bytes)
         return false;
     std::string temporary = system;
     temporary += kTemporary;
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // What a replacement cut short left goes first: the temporary file is always made anew, never
+    // opened through a link or a pipe that has its name.
+    ::unlink(temporary.c_str());
+    int fd = vorn::fs::OpenFileAt(AT_FDCWD, temporary.c_str(), vorn::fs::kForWrite | vorn::fs::kCreateNew);
     if (fd < 0)
         return false;
     bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;

@@ -125,6 +125,10 @@ private:
 
     explicit ProfileManager(const char* listFileName);
 
+    static vorn::Path UserFolder();
+    // A path as the player's system writes it.
+    static std::string Shown(const vorn::Path& path);
+
     UserProfile& Current();
     const UserProfile& Current() const;
     bool HasCurrent() const { return mCurrent >= 0 && mCurrent < static_cast<int>(mProfiles.size()); }
@@ -199,6 +203,11 @@ private:
     // The refused files told of in this run, which are not told again while they stay in place.
     vorn::vector<nstd::string> mToldRefusals;
     bool mListFromBackup = false;
+    // Where the damaged list that its backup replaced was kept; empty when it was not.
+    vorn::Path mDamagedListAside;
+    // The player has been told that the list came from its backup: once in a run, whether or not the
+    // list could be written anew.
+    bool mListRestoreTold = false;
     bool mClockRunning = false;
     std::uint32_t mClock = 0; // milliseconds of the last play-time reading
 };

@@ -3,18 +3,20 @@
 #include "compat/win32/WinMessageBox.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempDir.h"
+#include "vorn/core/FileSystem.h"
 #include "vorn/misc/AppProps.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -149,34 +151,8 @@ TEST(DebugLogRun, FirstOpenOfARunTruncates)
         ::testing::ExitedWithCode(0), "");
 }
 
-// A program started while another writes the same log (the game started a second time) adds its
-// lines at the end and empties nothing; the writer of record's own lines follow whatever others
-// added, none written over.
-TEST(DebugLogRun, ALogThatAnotherRunningProgramWritesIsAddedToNotEmptied)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: no log was open before
-    EXPECT_EXIT(
-        {
-            bool added = false;
-            {
-                TempDir dir;
-                dir.write("shared.log", "running\n");
-                // The running program's hold on its log.
-                const int running = ::open((dir / "shared.log").c_str(), O_WRONLY);
-                const bool held = running >= 0 && ::flock(running, LOCK_EX | LOCK_NB) == 0;
-                vorn::AppInfo::Create()->SetUserDataFolder(vorn::Path(dir.path().c_str(), true));
-                OpenLog("shared");
-                VORN_LOG("second");
-                CloseLog();
-                added = held && TempDir::read(dir / "shared.log") == "running\nsecond\n";
-                ::close(running);
-            }
-            std::exit(added ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
-TEST(DebugLogRun, TheWriterOfRecordAppendsBehindWhatOthersAdded)
+// Every write appends: what another writer added to the file stays, followed by the run's own lines.
+TEST(DebugLogRun, WritesAppendBehindWhatOthersAdded)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -190,16 +166,61 @@ TEST(DebugLogRun, TheWriterOfRecordAppendsBehindWhatOthersAdded)
                 VORN_LOG("A");
                 FlushLog();
                 const int other = ::open((dir / "owned.log").c_str(), O_WRONLY | O_APPEND);
-                const bool refused = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0;
                 const bool wrote = ::write(other, "B\n", 2) == 2;
                 VORN_LOG("C");
                 CloseLog();
-                kept = refused && wrote && TempDir::read(dir / "owned.log") == "A\nB\nC\n";
+                kept = wrote && TempDir::read(dir / "owned.log") == "A\nB\nC\n";
                 ::close(other);
             }
             std::exit(kept ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A log whose name in the user's folder is taken by what is no regular file (a pipe that nobody
+// reads, a folder, a link) is left as it is, and said on standard error: the open never waits on
+// it, and the log goes to the program's folder instead.
+TEST(DebugLogRun, ALogPlaceThatIsNoRegularFileIsLeftAloneAndSaid)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: no log was open before
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    } cases[] = {
+        { "taken-by-a-pipe",
+            [](const std::filesystem::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); } },
+        { "taken-by-a-folder",
+            [](const std::filesystem::path& at) { std::filesystem::create_directory(at); } },
+        { "taken-by-a-link",
+            [](const std::filesystem::path& at) {
+                std::filesystem::create_symlink(at.string() + ".target", at);
+            } },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                TempDir dir;
+                const std::filesystem::path place = dir / (std::string(c.name) + ".log");
+                c.make(place);
+                const auto kind = std::filesystem::symlink_status(place).type();
+                vorn::AppInfo* info = vorn::AppInfo::Create();
+                info->SetUserDataFolder(vorn::Path(dir.path().c_str(), true));
+                OpenLog(c.name);
+                VORN_LOG("instead");
+                CloseLog();
+                const std::filesystem::path instead
+                    = std::filesystem::path(vorn::fs::ShownPath(info->ModuleFolder().c_str())) / (std::string(c.name) + ".log");
+                const bool said = TempDir::read(instead) == "instead\n";
+                std::filesystem::remove(instead);
+                const bool leftAlone = std::filesystem::symlink_status(place).type() == kind
+                    && !std::filesystem::exists(place.string() + ".target");
+                std::exit(said && leftAlone ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0),
+            std::string(c.name)
+                + ".log\" is not a regular file .*: it is left alone, and the log is written to .*" + c.name
+                + ".log\" instead.");
+    }
 }
 
 TEST(DebugLogRun, FirstMessageOpensTheDefaultLogInTheUserDataFolder)

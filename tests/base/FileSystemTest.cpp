@@ -9,6 +9,9 @@
 #include <map>
 #include <string>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 using testing_support::TempDir;
@@ -152,35 +155,76 @@ TEST(FileSystem, DirIteratorListsEntriesWithTheirKinds)
     EXPECT_FALSE(entries.Next(In(dir, "missing").c_str()));
 }
 
-// Only a regular file is opened for reading, and nothing waits: a pipe without a writer would hold
-// a blocking open (and this test) for ever.
-TEST(FileSystem, OnlyRegularFilesOpenAndNothingWaits)
+// Every file the program opens, data or its own, is opened by one function: only a regular file is
+// handed out and nothing waits (a pipe without a writer would hold a blocking open, and this test,
+// for ever). Reading follows links, as data may be linked in; writing never goes through one, and
+// a file made anew is made only where nothing has the name.
+TEST(FileSystem, OnlyRegularFilesOpenNothingWaitsAndWritesFollowNoLink)
 {
     TempDir dir;
     dir.write("file.txt", "content");
     std::filesystem::create_directory(dir / "folder");
     testing_support::MakeNonRegularFiles(dir.path());
+    std::filesystem::create_symlink(dir / "file.txt", dir / "link-to-file.txt");
+    std::filesystem::create_symlink(dir / "folder", dir / "link-to-folder");
+    std::filesystem::create_symlink(dir / "socket.txt", dir / "link-to-socket.txt");
+    std::filesystem::create_symlink(dir / "gone.txt", dir / "dangling.txt");
+    constexpr unsigned kWrite = fs::kForWrite | fs::kCreate | fs::kAppend;
+    constexpr unsigned kNew = fs::kForWrite | fs::kCreateNew;
     const struct {
         const char* name;
-        fs::Kind kind;
+        fs::Kind read; // what a read finds
+        fs::Kind write; // what a write (made when missing) finds; kFile: it writes
+        bool madeNew; // a file made anew is made there
     } cases[] = {
-        { "file.txt", fs::kFile },
-        { "pipe.txt", fs::kOther },
-        { "socket.txt", fs::kOther },
-        { "link.txt", fs::kOther },
-        { "folder", fs::kDirectory },
-        { "missing.txt", fs::kMissing },
+        { "file.txt", fs::kFile, fs::kFile, false },
+        { "folder", fs::kDirectory, fs::kDirectory, false },
+        { "pipe.txt", fs::kOther, fs::kOther, false },
+        { "socket.txt", fs::kOther, fs::kOther, false },
+        { "link.txt", fs::kOther, fs::kLink, false }, // to the pipe
+        { "link-to-file.txt", fs::kFile, fs::kLink, false },
+        { "link-to-folder", fs::kDirectory, fs::kLink, false },
+        { "link-to-socket.txt", fs::kOther, fs::kLink, false },
+        { "dangling.txt", fs::kMissing, fs::kLink, false },
+        { "missing.txt", fs::kMissing, fs::kFile, true },
     };
     for (const auto& c : cases) {
         fs::Kind kind = fs::kMissing;
-        const int fd = fs::OpenRegularFile(In(dir, c.name).c_str(), &kind);
-        EXPECT_EQ(kind, c.kind) << c.name;
-        EXPECT_EQ(fd >= 0, c.kind == fs::kFile) << c.name;
-        if (fd < 0)
-            continue;
-        char text[16] = {};
-        EXPECT_EQ(read(fd, text, sizeof text), 7);
-        EXPECT_STREQ(text, "content");
-        close(fd);
+        int fd = fs::OpenRegularFile(In(dir, c.name).c_str(), &kind);
+        EXPECT_EQ(kind, c.read) << c.name;
+        EXPECT_EQ(fd >= 0, c.read == fs::kFile) << c.name;
+        if (fd >= 0) {
+            EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << c.name << ": reads block as usual";
+            char text[7] = {};
+            EXPECT_EQ(read(fd, text, sizeof text), 7);
+            EXPECT_EQ(std::string(text, sizeof text), "content");
+            close(fd);
+        }
+
+        fd = fs::OpenRegularFile(In(dir, c.name).c_str(), c.madeNew ? kNew : kWrite, &kind);
+        EXPECT_EQ(kind, c.write) << c.name;
+        EXPECT_EQ(fd >= 0, c.write == fs::kFile) << c.name;
+        if (fd >= 0) {
+            EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << c.name;
+            EXPECT_EQ(write(fd, "+", 1), 1);
+            close(fd);
+        }
     }
+    EXPECT_EQ(TempDir::read(dir / "file.txt"), "content+") << "appended to";
+    EXPECT_EQ(TempDir::read(dir / "missing.txt"), "+");
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone.txt")) << "no link's target is made";
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+
+    // A file made anew is refused wherever anything has the name, a link included; one emptied is
+    // emptied only once it is known to be a regular file.
+    fs::Kind kind = fs::kFile;
+    for (const char* taken : { "file.txt", "dangling.txt", "pipe.txt", "folder" }) {
+        EXPECT_LT(fs::OpenRegularFile(In(dir, taken).c_str(), kNew, &kind), 0) << taken;
+        EXPECT_EQ(errno, EEXIST) << taken;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone.txt"));
+    const int fd = fs::OpenRegularFile(In(dir, "file.txt").c_str(), fs::kForWrite | fs::kTruncate, &kind);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(TempDir::read(dir / "file.txt"), "");
 }

@@ -131,7 +131,8 @@ public:
     {
         std::string all;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(mUserData.path())) {
-            if (entry.path().extension() == ".log")
+            // A log that is a named pipe is no log, and reading it would wait for ever.
+            if (entry.path().extension() == ".log" && entry.is_regular_file())
                 all += testing_support::TempDir::read(entry.path());
         }
         return all;
@@ -890,17 +891,23 @@ std::map<std::string, std::string> PlayerFiles(const std::filesystem::path& game
     return files;
 }
 
-// Whether the game's window has gone within a second: the game has taken the quit and saved.
-bool WindowGoesWithinASecond(const testing_support::TempDir& shots)
+// Whether the window of that name has gone within the time.
+bool WindowGoesWithin(const std::string& name, Clock::duration time, const testing_support::TempDir& shots)
 {
-    const auto end = Clock::now() + std::chrono::seconds(1);
+    const auto end = Clock::now() + time;
     Place place;
-    while (WindowPlace(kTitle, shots, place)) {
+    while (WindowPlace(name, shots, place)) {
         if (Clock::now() > end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+// Whether the game's window has gone within a second: the game has taken the quit and saved.
+bool WindowGoesWithinASecond(const testing_support::TempDir& shots)
+{
+    return WindowGoesWithin(kTitle, std::chrono::seconds(1), shots);
 }
 
 // A picture of the location's scene, a stone in the glade's corner, cut short after its header: the
@@ -1404,3 +1411,155 @@ TEST_P(QuitWithABoxOpen, TheBoxEndsAndTheGameSavesAndEnds)
 
 INSTANTIATE_TEST_SUITE_P(GameEndToEnd, QuitWithABoxOpen, testing::ValuesIn(kQuitsOverABox),
     [](const testing::TestParamInfo<QuitOverABox>& info) { return std::string(info.param.name); });
+
+// The player's folder opened with the data's care: what is no regular file is never waited on nor
+// written through, and one lock keeps a second game out, or the game does not start.
+namespace {
+
+// The log in the player's folder is a named pipe that nobody reads, and while the location loads a
+// picture of its scene is made a named pipe too. The game says on standard error that it leaves the
+// log alone and where the log goes instead, waits on neither pipe, puts the picture into the error
+// list once, and plays in the location. A second start from another session meanwhile says so in a
+// box and on standard error and ends at a signal; the first game ends at one signal within two
+// seconds with the location saved, and the pipes stay pipes.
+void PipesInThePlayersFolderAndTheData()
+{
+    testing_support::TempDir shots;
+    testing_support::TempDir data;
+    WriteFixtureWithSplash(data);
+    const std::filesystem::path glade = data / "_datadirs/locations/Forest/Glade";
+    std::string level = testing_support::TempDir::read(glade / "gameobjects.xml");
+    level.insert(level.find("</GameObjects>"), R"(<GameObject name="Stone" type="FreeObj">
+      <SGxObject path="objs/stone.obj" pos="40 40 50"/>
+      <State/>
+    </GameObject>
+)");
+    data.write("_datadirs/locations/Forest/Glade/gameobjects.xml", level);
+    data.write("_datadirs/locations/Forest/Glade/objs/stone.obj.xml",
+        R"(<Object><SceneGraph><Resources><Image id="STONE" path="stone"/></Resources>
+<Group><XSprite image.id="STONE"/></Group></SceneGraph></Object>)");
+    testing_support::Picture stone;
+    stone.width = 8;
+    stone.height = 8;
+    stone.pixels.assign(64, 0xFF808080u);
+    const std::filesystem::path picture = glade / "objs/stone.png";
+    ASSERT_TRUE(testing_support::WritePng(picture.string(), stone));
+
+    const auto prepare = [](const std::filesystem::path& userFolder) {
+        std::filesystem::create_directories(userFolder / "korvane");
+        ASSERT_EQ(mkfifo((userFolder / "korvane/korvane.log").c_str(), 0600), 0);
+    };
+    Game game(data.path(), true, prepare);
+    ASSERT_GT(game.Pid(), 0);
+    const std::filesystem::path log = game.UserFolder() / "korvane/korvane.log";
+    std::string window;
+    // The error box carries the game's title and is the smaller window; it is answered with Return,
+    // and the keyboard given back to the game.
+    auto next = Clock::now();
+    const auto answerBox = [&] {
+        int x = 0;
+        int y = 0;
+        std::string box;
+        if (window.empty() || Clock::now() < next || !WindowCentre(kTitle, shots, x, y, &box))
+            return;
+        next = Clock::now() + std::chrono::seconds(1);
+        if (box == window)
+            game_testing::RunTool({ "xdotool", "windowfocus", window });
+        else
+            game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y),
+                "windowfocus", box, "key", "Return" });
+    };
+    PlayIntoLocation(game, shots, answerBox, [&] {
+        int x = 0;
+        int y = 0;
+        WindowCentre(kTitle, shots, x, y, &window);
+        std::filesystem::remove(picture);
+        ASSERT_EQ(mkfifo(picture.c_str(), 0600), 0);
+    });
+    if (testing::Test::HasFatalFailure())
+        return;
+    EXPECT_NE(game.Output().find("korvane: \"" + log.string()
+                  + "\" is not a regular file (a named pipe, a socket, a device, a folder or a link): it is "
+                    "left alone, and the log is written to \""),
+        std::string::npos)
+        << game.Output();
+
+    // A second start from another session: its own runtime folder, the same player's folder.
+    const std::filesystem::path otherSession = game.UserFolder() / "other-session";
+    std::filesystem::create_directories(otherSession);
+    const std::string secondOutput = (shots / "second.txt").string();
+    const pid_t second = game_testing::StartGame(
+        data.path(), game.UserFolder(), secondOutput, { "XDG_RUNTIME_DIR=" + otherSession.string() });
+    ASSERT_GT(second, 0);
+    Place box;
+    const auto boxEnd = Clock::now() + std::chrono::seconds(60);
+    while (!WindowPlace("Popup", shots, box) && Clock::now() < boxEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GT(box.width, 0) << "no box for the second start\n"
+                            << testing_support::TempDir::read(secondOutput);
+    kill(second, SIGTERM);
+    EXPECT_TRUE(WindowGoesWithin("Popup", std::chrono::seconds(2), shots))
+        << "the second start's box ends at a signal";
+    EXPECT_EQ(WaitFor(second, std::chrono::seconds(30)), 0);
+    EXPECT_EQ(testing_support::TempDir::read(secondOutput),
+        "korvane: The game is already running on \"" + (game.UserFolder() / "korvane").string()
+            + "\" in another session.\n");
+
+    ASSERT_FALSE(game.HasEnded()) << game.Output();
+    EXPECT_EQ(CentreColour(shots), kLocationColour) << "the first game plays on";
+    answerBox();
+    kill(game.Pid(), SIGTERM);
+    EXPECT_TRUE(WindowGoesWithin(kTitle, std::chrono::seconds(2), shots)) << "the signal was answered late";
+    EXPECT_EQ(game.Wait(), 1) << game.Output();
+    EXPECT_EQ(game.SavedLocation(), "Forest");
+    EXPECT_TRUE(std::filesystem::is_fifo(log));
+    EXPECT_TRUE(std::filesystem::is_fifo(picture));
+    const std::string errors = testing_support::TempDir::read(game.UserFolder() / "korvane/error_list.txt");
+    EXPECT_EQ(Count(errors, "/objs/stone.png\" is not read: it is not a regular file"), 1u) << errors;
+}
+
+// The lock file of the player's folder is a folder, so no lock keeps a second game out: the game
+// says so on standard error and in a box, does not start, and ends at one signal, its box gone
+// within two seconds, the player's files as they were and no log written.
+void ALockFileThatIsAFolder()
+{
+    testing_support::TempDir shots;
+    testing_support::TempDir data;
+    WriteFixtureWithSplash(data);
+    std::map<std::string, std::string> playerFiles;
+    const auto prepare = [&](const std::filesystem::path& userFolder) {
+        std::filesystem::create_directories(userFolder / "korvane/korvane.lock");
+        playerFiles = FilesBelow(userFolder / "korvane");
+    };
+    Game game(data.path(), true, prepare);
+    ASSERT_GT(game.Pid(), 0);
+    const std::filesystem::path folder = game.UserFolder() / "korvane";
+    Place box;
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (!WindowPlace("Popup", shots, box) && Clock::now() < end && !game.HasEnded())
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_GT(box.width, 0) << "no box\n" << game.Output();
+    EXPECT_FALSE(WindowPlace(kTitle, shots, box)) << "the game does not start";
+    kill(game.Pid(), SIGTERM);
+    EXPECT_TRUE(WindowGoesWithin("Popup", std::chrono::seconds(2), shots)) << "the signal was answered late";
+    EXPECT_EQ(game.Wait(), 3) << game.Output();
+    EXPECT_EQ(game.Output(),
+        "korvane: The game's folder \"" + folder.string() + "\" cannot be locked: \"" + folder.string()
+            + "/korvane.lock\" is a folder, not a file. So that no two games write the same saves, the game "
+              "does not start; remove \""
+            + folder.string() + "/korvane.lock\" and start the game again.\n");
+    EXPECT_EQ(FilesBelow(folder), playerFiles) << "nothing in the player's folder changes";
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "korvane.lock"));
+}
+
+} // namespace
+
+TEST(GameEndToEnd, PipesInThePlayersFolderAndTheDataAreNeverWaitedOnAndASecondSessionIsToldInABox)
+{
+    RunUnderXvfb(PipesInThePlayersFolderAndTheData);
+}
+
+TEST(GameEndToEnd, ALockFileThatIsAFolderKeepsTheGameFromStartingWithABox)
+{
+    RunUnderXvfb(ALockFileThatIsAFolder);
+}

@@ -13,12 +13,14 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +46,7 @@ bool Locked(const std::filesystem::path& folder)
 
 } // namespace
 
-TEST(UserFolderLock, OneHolderAtATimeAndNeverThroughALink)
+TEST(UserFolderLock, OneHolderAtATimeWhetherItMayWriteTheLockFileOrOnlyReadIt)
 {
     using State = UserFolderLock::State;
     TempDir dir;
@@ -58,13 +60,67 @@ TEST(UserFolderLock, OneHolderAtATimeAndNeverThroughALink)
     EXPECT_EQ(second.Take(folder), State::kHeld);
     second.Release();
 
-    // A link in the lock file's place is not followed, so nothing it names is created or locked.
-    dir.write("target.txt", "kept");
-    std::filesystem::create_directory(dir / "linked");
-    std::filesystem::create_symlink(dir / "target.txt", dir / "linked" / UserFolderLock::kFileName);
-    EXPECT_EQ(first.Take(FolderPath(dir / "linked")), State::kUnavailable);
-    EXPECT_EQ(TempDir::read(dir / "target.txt"), "kept");
     EXPECT_EQ(first.Take(vorn::Path()), State::kUnavailable);
+
+    // A lock file the game may only read locks all the same.
+    const std::filesystem::path lockFile = dir / UserFolderLock::kFileName;
+    std::filesystem::permissions(lockFile, std::filesystem::perms::owner_read);
+    if (::access(lockFile.c_str(), W_OK) != 0) { // root may write anyway
+        EXPECT_EQ(first.Take(folder), State::kHeld);
+        EXPECT_EQ(second.Take(folder), State::kHeldElsewhere);
+        first.Release();
+    }
+}
+
+// What has the lock file's name and is no file keeps the folder from being locked: it is left as it
+// is (a link is not followed, a pipe not waited on), and the refusal names it and the remedy.
+TEST(UserFolderLock, ALockFileThatIsNoFileRefusesTheFolderAndSaysWhy)
+{
+    using State = UserFolderLock::State;
+    TempDir dir;
+    dir.write("target.txt", "kept");
+    const struct {
+        const char* folder;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* why;
+    } cases[] = {
+        { "folder", [](const std::filesystem::path& at) { std::filesystem::create_directory(at); },
+            "is a folder, not a file" },
+        { "pipe", [](const std::filesystem::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+            "is a named pipe, a socket or a device, not a file" },
+        { "link",
+            [&](const std::filesystem::path& at) { std::filesystem::create_symlink(dir / "target.txt", at); },
+            "is a link, not a file" },
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path folder = dir / c.folder;
+        std::filesystem::create_directory(folder);
+        const std::filesystem::path lockFile = folder / UserFolderLock::kFileName;
+        c.make(lockFile);
+        const auto kind = std::filesystem::symlink_status(lockFile).type();
+        UserFolderLock lock;
+        EXPECT_EQ(lock.Take(FolderPath(folder)), State::kUnlockable) << c.folder;
+        EXPECT_EQ(std::filesystem::symlink_status(lockFile).type(), kind) << c.folder;
+        EXPECT_EQ(lock.Refusal(FolderPath(folder)),
+            "The game's folder \"" + folder.string() + "\" cannot be locked: \"" + lockFile.string() + "\" "
+                + c.why + ". So that no two games write the same saves, the game does not start; remove \""
+                + lockFile.string() + "\" and start the game again.");
+    }
+    EXPECT_EQ(TempDir::read(dir / "target.txt"), "kept");
+}
+
+// A folder the game may not write in, without a lock file, is no folder a game can change: the game
+// plays there (and says at its first save that it cannot save).
+TEST(UserFolderLock, AFolderNoGameMayWriteInIsUnavailableNotRefused)
+{
+    TempDir dir;
+    std::filesystem::permissions(
+        dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (::access(dir.path().c_str(), W_OK) == 0)
+        GTEST_SKIP() << "root writes in any folder";
+    UserFolderLock lock;
+    EXPECT_EQ(lock.Take(FolderPath(dir.path())), UserFolderLock::State::kUnavailable);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
 }
 
 // Two logins of one user may have different runtime folders, where the instance channel lives, and
@@ -79,7 +135,8 @@ TEST(UserFolderLock, ASecondGameFromAnotherSessionEndsAtOnceTouchingNothing)
         std::filesystem::create_directories(dir / runtime);
         Environment env(
             { "XDG_DATA_HOME=" + dir.path().string(), "XDG_RUNTIME_DIR=" + (dir / runtime).string(),
-                "HOME=" + dir.path().string(), "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy" });
+                "HOME=" + dir.path().string(), "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy" },
+            { "DISPLAY", "WAYLAND_DISPLAY" });
         return Spawn({ KORVANE_PROGRAM, "-ard=" + game_testing::FixturePath("minimal").string() },
             (dir / output).string(), env.get());
     };

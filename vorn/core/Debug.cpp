@@ -2,22 +2,23 @@
 
 #include "compat/win32/WinMessageBox.h"
 #include "compat/win32/WinText.h"
+#include "vorn/core/FileOutStream.h"
 #include "vorn/core/FileSystem.h"
 #include "vorn/core/Path.h"
 #include "vorn/misc/AppProps.h"
 #include "vorn/thread/VornThread.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
-#include <fstream>
 #include <locale>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <streambuf>
 #include <string_view>
-#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -118,14 +119,13 @@ MessageState& Message()
 // holder closes the file at exit.
 struct LogState {
     std::recursive_mutex lock;
-    std::ofstream file;
+    std::unique_ptr<FileOutStream> file;
     bool open = false;
     char name[kLogNameLimit + sizeof(".log")] = "app_retail.log";
     int users = 0;
     int reopenCount = 0;
     bool defaultUser = false; // the default holder has counted itself
     bool silenced = false;
-    int lockFd = -1; // held while this process is the log's writer of record
     std::int64_t written = 0; // bytes this run, across opens
     bool full = false;
 };
@@ -169,19 +169,37 @@ void WritePiece(const char* head, const char* text, const char* tail)
     FlushMessage();
 }
 
-// Takes the lock of the log file: the process that holds it is the log's writer of record, and only
-// that writer empties the file when its run starts. Returns the lock's descriptor; -1 when another
-// running program holds it or the file cannot be made.
-int LockLogFile(const std::string& systemPath, bool empty)
+// Opens the log at a place: appended to, and emptied first when the run opens it the first time.
+// False when it cannot be opened there; `refused` then tells whether something that is no regular
+// file (a named pipe, a socket, a device, a folder, a link) has the name, which is left alone.
+bool OpenLogAt(LogState& log, const Path& place, bool empty, bool& refused)
 {
-    int fd = ::open(systemPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    fs::Kind kind = fs::kMissing;
+    const unsigned flags = fs::kForWrite | fs::kCreate | fs::kAppend | (empty ? unsigned { fs::kTruncate } : 0u);
+    const int fd = fs::OpenRegularFile(place.c_str(), flags, &kind);
+    refused = kind != fs::kMissing && kind != fs::kFile;
     if (fd < 0)
-        return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (empty && ::ftruncate(fd, 0) != 0)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+        return false;
+    log.file = std::make_unique<FileOutStream>(fd);
+    return true;
+}
+
+// Says on standard error where the log goes when its place holds something else: the player finds
+// no log where it is looked for.
+void SayLogRefused(const Path& refused, const Path* instead)
+{
+    const std::string shown = fs::ShownPath(refused.c_str());
+    if (instead)
+        std::fprintf(stderr,
+            "%s: \"%s\" is not a regular file (a named pipe, a socket, a device, a folder or a link): "
+            "it is left alone, and the log is written to \"%s\" instead.\n",
+            ProgramName().c_str(), shown.c_str(), fs::ShownPath(instead->c_str()).c_str());
+    else
+        std::fprintf(stderr,
+            "%s: \"%s\" is not a regular file (a named pipe, a socket, a device, a folder or a link): "
+            "it is left alone, and the game runs without a log.\n",
+            ProgramName().c_str(), shown.c_str());
+    std::fflush(stderr);
 }
 
 [[noreturn]] void EndProcess()
@@ -270,14 +288,14 @@ void WriteLog(const char* text, int length)
     // Whatever content makes the game log, over and over, fills no disk.
     if (log.written + size > kLogLimit) {
         static constexpr char kFull[] = "(The log is full: nothing more is written to it in this run.)\n";
-        log.file.write(kFull, sizeof kFull - 1);
-        log.file.flush();
+        log.file->write(kFull, sizeof kFull - 1);
+        log.file->flush();
         log.full = true;
         return;
     }
-    log.file.write(text, length);
+    log.file->write(text, length);
     if (!ended)
-        log.file.put('\n');
+        log.file->put('\n');
     log.written += size;
 }
 
@@ -292,9 +310,8 @@ void OpenLog(const char* name)
         std::memcpy(log.name, name, length);
         std::memcpy(log.name + length, ".log", sizeof(".log"));
     }
-    // Another running program may write the same log: the game started a second time, which ends
-    // at once, or programs run side by side. Its text is added to, never emptied under it, and
-    // every writer appends, so that no one writes over another's lines.
+    // The user's folder is the game's alone while it runs (the folder's lock), so the first open of
+    // a run empties the log; a reopen appends.
     const bool firstOpen = log.reopenCount == 0;
     // The user's folder first, then the program's folder. Never the current directory: a program
     // run from a checkout would litter it. Programs without an application record (tests,
@@ -307,21 +324,20 @@ void OpenLog(const char* name)
     } else {
         places.push_back(Path(ModuleFileName(), true).Parent() / log.name);
     }
+    const Path* refused = nullptr;
+    const Path* opened = nullptr;
     for (const Path& place : places) {
-        std::string systemPath;
-        if (!fs::ToSystemPath(place.c_str(), systemPath))
-            continue;
-        const int lock = LockLogFile(systemPath, firstOpen);
-        log.file.clear();
-        log.file.open(systemPath, std::ios::binary | std::ios::app);
-        if (log.file.is_open()) {
-            log.lockFd = lock;
+        bool notAFile = false;
+        if (OpenLogAt(log, place, firstOpen, notAFile)) {
+            opened = &place;
             break;
         }
-        if (lock >= 0)
-            ::close(lock);
+        if (notAFile && !refused)
+            refused = &place;
     }
-    log.open = log.file.is_open();
+    log.open = opened != nullptr;
+    if (refused)
+        SayLogRefused(*refused, opened);
 }
 
 void CloseLog()
@@ -331,10 +347,8 @@ void CloseLog()
     if (!log.open)
         return;
     FlushLog();
-    log.file.close();
-    if (log.lockFd >= 0)
-        ::close(log.lockFd);
-    log.lockFd = -1;
+    log.file->Close();
+    log.file.reset();
     ++log.reopenCount;
     log.open = false;
 }
@@ -346,7 +360,7 @@ void FlushLog()
     if (!log.open)
         return;
     FlushMessage();
-    log.file.flush();
+    log.file->flush();
 }
 
 void SilenceLog()

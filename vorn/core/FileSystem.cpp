@@ -83,31 +83,81 @@ Kind GetKind(const char* path)
     return KindOfMode(info.st_mode);
 }
 
-int OpenRegularFile(const char* path, Kind* kind)
+int OpenFileAt(int folder, const char* name, unsigned flags, Kind* kind) noexcept
 {
+    const bool writes = (flags & (kForWrite | kForReadWrite)) != 0;
+    int mode = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    mode |= (flags & kForWrite) ? O_WRONLY : (flags & kForReadWrite) ? O_RDWR : O_RDONLY;
+    if (writes)
+        mode |= O_NOFOLLOW;
+    if (flags & kAppend)
+        mode |= O_APPEND;
     Kind found = kMissing;
-    int fd = -1;
-    std::string systemPath;
     struct stat info;
-    // Looked at before the open, so that no device is opened at all (an open may act on one), and
-    // opened without waiting, for a pipe swapped in meanwhile would wait there for a writer.
-    if (ToSystemPath(path, systemPath) && stat(systemPath.c_str(), &info) == 0)
-        found = KindOfMode(info.st_mode);
+    if (flags & kCreateNew) {
+        // Nothing that has the name is opened: a link is not followed and a pipe not waited on.
+        mode |= O_CREAT | O_EXCL;
+        found = kFile;
+    } else if (fstatat(folder, name, &info, writes ? AT_SYMLINK_NOFOLLOW : 0) == 0) {
+        found = S_ISLNK(info.st_mode) ? kLink : KindOfMode(info.st_mode);
+    } else if (errno == ENOENT && (flags & kCreate)) {
+        mode |= O_CREAT;
+        found = kFile;
+    }
+    int fd = -1;
     if (found == kFile)
-        fd = open(systemPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = openat(folder, name, mode, 0644);
+    else
+        errno = found == kMissing ? errno : found == kDirectory ? EISDIR : found == kLink ? ELOOP : ENXIO;
     if (fd >= 0) {
         found = fstat(fd, &info) == 0 ? KindOfMode(info.st_mode) : kMissing;
-        const int flags = fcntl(fd, F_GETFL);
-        if (found != kFile || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int status = fcntl(fd, F_GETFL);
+        const bool kept = found == kFile && status >= 0 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0
+            && (!(flags & kTruncate) || ftruncate(fd, 0) == 0);
+        if (!kept) {
+            const int error = found == kFile ? errno : found == kDirectory ? EISDIR : ENXIO;
             close(fd);
             fd = -1;
+            errno = error;
         }
-    }
-    if (fd < 0 && found == kFile)
+    } else if (found == kFile) {
         found = kMissing;
+    }
     if (kind)
         *kind = found;
     return fd;
+}
+
+int OpenRegularFile(const char* path, unsigned flags, Kind* kind)
+{
+    std::string systemPath;
+    if (!ToSystemPath(path, systemPath)) {
+        if (kind)
+            *kind = kMissing;
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return OpenFileAt(AT_FDCWD, systemPath.c_str(), flags, kind);
+}
+
+int OpenRegularFile(const char* path, Kind* kind)
+{
+    return OpenRegularFile(path, kForRead, kind);
+}
+
+bool ReadToEnd(int fd, std::string& bytes)
+{
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
 }
 
 bool DeleteFile(const char* path)

@@ -31,6 +31,20 @@ enum Kind {
     kDirectory = 3, // bit 0 exists, bit 1 directory
     // A named pipe, a socket or a device: never read as a file, for a read of one may wait for ever.
     kOther = 5, // bit 2 neither file nor directory
+    // A symbolic link where the game writes: never followed there, so never written through.
+    kLink = 9, // bit 3 a link
+};
+
+// How a file is opened (OpenFileAt). Reading follows links, for data may be linked in from
+// elsewhere; writing never does, so that no file of the game's is a way to write somewhere else.
+enum OpenFlags : unsigned {
+    kForRead = 0,
+    kForWrite = 1u << 0,
+    kForReadWrite = 1u << 1,
+    kCreate = 1u << 2, // made when missing
+    kCreateNew = 1u << 3, // made anew: refused when anything has the name (temporary files)
+    kTruncate = 1u << 4, // emptied, once it is known to be a regular file
+    kAppend = 1u << 5,
 };
 
 // The system's form of a program path ('/' separated); false when it is too long.
@@ -44,11 +58,21 @@ nstd::string FromSystemPath(const char* systemPath);
 Kind KindOfMode(unsigned mode);
 // What the path names, following links.
 Kind GetKind(const char* path);
-// Opens a regular file for reading without ever waiting to open it: what is not a regular file
-// (kOther, or a directory) is refused before or, should it be swapped in meanwhile, right after the
-// open. The descriptor, close-on-exec and with blocking reads, or -1 with *kind telling why (kMissing
-// for a file that is not there or cannot be opened).
+// The one way the program opens a file, data and the user's folder alike: only a regular file is
+// handed out, and no open waits. What is not a regular file (kOther, a directory, or a link where
+// writing) is refused before the open, so that no device is opened at all (an open may act on one),
+// or, should it be swapped in meanwhile, right after it: the open itself never waits (a named pipe
+// would wait there for its other end). `name` is in the system's form, relative to the folder's
+// descriptor (AT_FDCWD: the current directory) or absolute. The descriptor, close-on-exec and with
+// blocking reads and writes; or -1 with errno set and *kind telling what is there (kMissing for a
+// file that is not there or cannot be opened). Safe inside a signal handler: no allocation.
+int OpenFileAt(int folder, const char* name, unsigned flags, Kind* kind = nullptr) noexcept;
+// The same for a program path ('\' or '/' separated).
+int OpenRegularFile(const char* path, unsigned flags, Kind* kind = nullptr);
+// A regular file for reading, as above.
 int OpenRegularFile(const char* path, Kind* kind = nullptr);
+// Appends what is left to read of the descriptor to bytes; false, with errno set, on a read error.
+bool ReadToEnd(int fd, std::string& bytes);
 bool DeleteFile(const char* path);
 // Removes an empty folder.
 bool RemoveDirectory(const char* path);

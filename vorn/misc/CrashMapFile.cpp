@@ -1,11 +1,14 @@
 #include "vorn/misc/CrashMapFile.h"
 
+#include "vorn/core/FileSystem.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <dirent.h>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 
 namespace vorn {
 
@@ -72,13 +75,16 @@ std::string CrashMapFile::FindIn(const std::string& folder)
 
 bool CrashMapFile::Load(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Never waits on what has a map file's name and is no file.
+    const int fd = vorn::fs::OpenFileAt(AT_FDCWD, path.c_str(), vorn::fs::kForRead);
+    if (fd < 0)
         return false;
-    std::ostringstream text;
-    text << file.rdbuf();
-    Parse(text.str());
-    return true;
+    std::string text;
+    const bool read = vorn::fs::ReadToEnd(fd, text);
+    close(fd);
+    if (read)
+        Parse(text);
+    return read;
 }
 
 void CrashMapFile::Parse(std::string_view text)

@@ -2,6 +2,7 @@
 
 #include "compat/win32/WinClipboard.h"
 #include "vorn/core/Debug.h"
+#include "vorn/core/FileSystem.h"
 #include "vorn/misc/AppProps.h"
 #include "vorn/misc/CrashMapFile.h"
 #include "vorn/thread/Timer.h"
@@ -487,14 +488,17 @@ bool PutPath(std::size_t& at, const char* text)
 // wherever the program was started from. Only async-signal-safe calls.
 int OpenReportFile()
 {
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    // As every file the program writes: a regular file only, never through a link.
+    const auto openReport = [](const char* path) {
+        return fs::OpenFileAt(AT_FDCWD, path, fs::kForWrite | fs::kCreate | fs::kTruncate);
+    };
     if (gReportPath[0])
-        return open(gReportPath, kFlags, 0644);
+        return openReport(gReportPath);
     std::size_t at = 0;
     const AppInfo* info = AppInfo::Instance();
     if (info && !info->UserDataFolder().empty() && PutPath(at, info->UserDataFolder().c_str())
         && PutPath(at, "/crash.txt")) {
-        const int fd = open(gReportPath, kFlags, 0644);
+        const int fd = openReport(gReportPath);
         if (fd >= 0)
             return fd;
     }
@@ -508,7 +512,7 @@ int OpenReportFile()
     at = 0;
     if (!PutPath(at, program) || !PutPath(at, "crash.txt"))
         return -1;
-    return open(gReportPath, kFlags, 0644);
+    return openReport(gReportPath);
 }
 
 void WriteReportFile()

@@ -2,6 +2,7 @@
 
 #include "vorn/core/Debug.h"
 #include "vorn/core/DirIterator.h"
+#include "vorn/core/FileOutStream.h"
 #include "vorn/core/FileSystem.h"
 #include "vorn/core/PathText.h"
 #include "vorn/misc/AppProps.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <string>
 
 namespace vorn::vfs {
@@ -232,17 +232,16 @@ std::shared_ptr<std::istream> OpenStream(const Path& path, unsigned flags)
 
 std::shared_ptr<std::ostream> OpenWriteStream(const char* path, std::ios::openmode mode)
 {
-    // A file that exists but may not be written gives no stream at all, so that a save reports
-    // its failure instead of writing into nothing.
-    std::string systemPath;
-    if (!path || !*path || !fs::ToSystemPath(path, systemPath))
+    // A file that exists but may not be written, or that is no regular file, gives no stream at all,
+    // so that a save reports its failure instead of writing into nothing.
+    if (!path || !*path)
         return {};
-    if (access(systemPath.c_str(), F_OK) == 0 && access(systemPath.c_str(), W_OK) != 0)
+    const unsigned flags
+        = fs::kForWrite | fs::kCreate | ((mode & std::ios::app) ? fs::kAppend : fs::kTruncate);
+    const int fd = fs::OpenRegularFile(path, flags);
+    if (fd < 0)
         return {};
-    auto stream = std::make_shared<std::ofstream>(systemPath, mode | std::ios::out);
-    if (!stream->is_open())
-        return {};
-    return stream;
+    return std::make_shared<FileOutStream>(fd);
 }
 
 } // namespace vorn::vfs

@@ -73,8 +73,8 @@ bool Locate(const Path& path, unsigned flags, nstd::string* diskPath);
 // memory; a loose or disk file as a binary file stream.
 std::shared_ptr<std::istream> OpenStream(const char* path, unsigned flags = kOpenRead);
 std::shared_ptr<std::istream> OpenStream(const Path& path, unsigned flags = kOpenRead);
-// A disk file for writing (output is added to mode); empty when the path is empty or the file
-// cannot be written.
+// A disk file for writing, emptied first or, with std::ios::app in the mode, appended to; empty when
+// the path is empty or the file cannot be written or is no regular file (never through a link).
 std::shared_ptr<std::ostream> OpenWriteStream(const char* path, std::ios::openmode mode);
 
 // How a report names a data file, so that its reader finds it: as the file is named where it was

@@ -630,7 +630,7 @@ TEST_F(ProfileManagerTest, ALocationRestoredOnTheLoadingThreadIsTakenWhenHandedO
 
 // A damaged list gives way to its backup, which predates the latest change: players made since join
 // from their folders, players deleted since stay gone, and a folder that now holds another player
-// is that player's. Nobody is lost or blamed, and the list is written anew.
+// is that player's. Nobody is lost or blamed, the player is told once, and the list is written anew.
 TEST_F(ProfileManagerTest, ADamagedListWithAStaleBackupKeepsEveryPlayer)
 {
     struct Case {
@@ -670,16 +670,32 @@ TEST_F(ProfileManagerTest, ADamagedListWithAStaleBackupKeepsEveryPlayer)
         fs::rename(mEnv.Path("stale.xml"), mEnv.Path("Profiles.xml.bak"));
         std::ofstream(mEnv.Path("Profiles.xml"), std::ios::trunc) << "<Profiles>damaged";
 
-        EXPECT_EQ(Names(Start()), c.players);
-        EXPECT_TRUE(mEnv.Messages().empty());
-        EXPECT_NE(log.Text().find("the player list is restored from its backup " + mEnv.Path("Profiles.xml.bak")),
+        mEnv.mBoxes.clear();
+        ProfileManager& restored = Start();
+        EXPECT_EQ(Names(restored), c.players);
+        EXPECT_EQ(mEnv.Messages(),
+            (std::vector<std::string> { "The list of players \"" + mEnv.Path("Profiles.xml")
+                + "\" could not be read; the game goes on from its backup, as it was before its last change. "
+                  "The list that could not be read is kept as \""
+                + mEnv.Path("Profiles.xml.corrupt") + "\"." }));
+        EXPECT_NE(
+            log.Text().find("the player list is restored from its backup " + mEnv.Path("Profiles.xml.bak")),
             std::string::npos);
         EXPECT_TRUE(fs::exists(mEnv.Path("Profiles.xml.corrupt"))) << "the damaged list is kept aside";
         for (const std::string& player : c.players)
             EXPECT_NE(
                 testing_support::TempDir::read(mEnv.Path("Profiles.xml")).find("Name=\"" + player + "\""),
                 std::string::npos);
+        // Said once in a run: a switch of players reads the list again, from its backup once more
+        // when the list is damaged again.
+        fs::copy_file(
+            mEnv.Path("Profiles.xml"), mEnv.Path("Profiles.xml.bak"), fs::copy_options::overwrite_existing);
+        std::ofstream(mEnv.Path("Profiles.xml"), std::ios::trunc) << "<Profiles>damaged again";
+        restored.LoadAll();
+        EXPECT_EQ(Names(restored), c.players);
+        EXPECT_EQ(mEnv.Messages().size(), 1u);
         EXPECT_EQ(Names(Start()), c.players);
+        EXPECT_EQ(mEnv.Messages().size(), 1u) << "a list written anew is read quietly";
     }
 }
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 namespace ImageLib {
 
 namespace {
@@ -56,12 +58,16 @@ bool SavePNG(const nstd::string& path, Quodle::MemoryImage* image)
     // Rows are written as 32-bit pixels: a narrower buffer would be read past its end.
     if (Quodle::Image::BitsPerPixel(image->mFormat) != 32 || image->mWidth <= 0 || image->mHeight <= 0)
         return false;
-    std::string systemPath;
-    if (!vorn::fs::ToSystemPath(path.c_str(), systemPath))
+    // As every file the game writes: a regular file only, never through a link.
+    const int fd = vorn::fs::OpenRegularFile(
+        path.c_str(), vorn::fs::kForWrite | vorn::fs::kCreate | vorn::fs::kTruncate);
+    if (fd < 0)
         return false;
-    std::FILE* file = std::fopen(systemPath.c_str(), "wb");
-    if (file == nullptr)
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        ::close(fd);
         return false;
+    }
     bool written = WritePng(file, static_cast<const std::uint8_t*>(image->GetBits(true)), image->Pitch(),
         static_cast<png_uint_32>(image->mWidth), static_cast<png_uint_32>(image->mHeight));
     // A failed close lost buffered data.

@@ -563,11 +563,10 @@ bool DoSysFileCopy(const char* destination, const char* source)
         return refuse(why);
     // Not through a link and never waiting on a pipe: a free name is created here and now, and an
     // own copy is replaced only while it is still that file.
-    const int create = own ? 0 : O_CREAT | O_EXCL;
-    const FileDescriptor out(
-        ::openat(folder.Get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | create, 0644));
+    const unsigned create = own ? 0u : unsigned { vorn::fs::kCreateNew };
+    const FileDescriptor out(vorn::fs::OpenFileAt(folder.Get(), name.c_str(), vorn::fs::kForWrite | create));
     struct stat kind { };
-    if (out.Get() < 0 || ::fstat(out.Get(), &kind) != 0 || !S_ISREG(kind.st_mode)
+    if (out.Get() < 0 || ::fstat(out.Get(), &kind) != 0
         || (own && !gDesktopCopies.IsOwn(file, kind)))
         return refuse("the file on the desktop changed meanwhile");
     const bool copied = ::ftruncate(out.Get(), 0) == 0 && CopyBytes(in.Get(), out.Get(), vm);
