@@ -11,8 +11,9 @@
 #include <string>
 #include <utility>
 
-#include <jerror.h>
 #include <jpeglib.h>
+// after jpeglib.h, whose configuration decides which of its codes exist
+#include <jerror.h>
 
 // libjpeg reports errors by long jumps. The functions that set a jump point keep only plain values
 // in their frames, and the callbacks that jump hold no object with a destructor. A file that ends
