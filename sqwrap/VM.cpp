@@ -436,7 +436,8 @@ Function VM::Compile(std::istream& in, const char* sourceName, const ScriptRoot&
     const auto held = Hold();
     const RootConstants constants(mVM, root.mConstants);
     ScriptText text { mVM, in };
-    if (SQ_FAILED(sq_compile(mVM, ReadStreamChar, &text, sourceName, SQTrue)))
+    mLastCompileFailed = SQ_FAILED(sq_compile(mVM, ReadStreamChar, &text, sourceName, SQTrue));
+    if (mLastCompileFailed)
         return Function();
     Object closure = Object::FromStack(mVM, -1);
     sq_pop(mVM, 1);

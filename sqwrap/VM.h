@@ -79,6 +79,8 @@ public:
     // reading of the text.
     Function Compile(std::istream& in, const char* sourceName);
     Function Compile(std::istream& in, const char* sourceName, const ScriptRoot& root);
+    // Whether the last text compiled had an error (and was reported). Read under the hold.
+    bool LastCompileFailed() const { return mLastCompileFailed; }
     // Compiles and runs the stream's text with the root as "this".
     bool RunScript(std::istream& in, const char* sourceName);
     bool RunScript(std::istream& in, const char* sourceName, const ScriptRoot& root);
@@ -177,6 +179,7 @@ private:
     int mCallDepth = 0;
     bool mLastCallRanOut = false;
     bool mQuietOverruns = false;
+    bool mLastCompileFailed = false;
     bool mBindingsReadOnly = false;
     std::size_t mPrinted = 0;
     std::recursive_mutex mHeld;

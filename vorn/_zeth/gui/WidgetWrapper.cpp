@@ -67,10 +67,12 @@ bool WidgetWrapper::AttachScript(const ProtoPtr& proto)
     if (mScriptRoot.IsNull())
         mScriptRoot = host->MakeRoot();
     Sqwrap::Function make = host->ImportFunction(path->c_str(), stream ? *stream : nothing, mScriptRoot);
-    // A window without a script file is a window without a script; one whose script is there but
-    // does not compile or fails (reported by the machine) is no window at all.
+    // A window without its script function is a window without a script; one whose script does not
+    // compile or fails (reported by the machine) is no window at all.
+    if (make.IsNull())
+        return !host->LastCompileFailed();
     if (!make.BeginCall())
-        return !stream;
+        return false;
     Sqwrap::StackPush(host->Handle(), static_cast<Quodle::Widget*>(this));
     Sqwrap::StackPush(host->Handle(), static_cast<Props*>(proto.get()));
     Sqwrap::Object script;
