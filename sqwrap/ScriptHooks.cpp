@@ -32,12 +32,19 @@ bool ScriptHooks::Begin(const char* member, Function& function)
 Object ScriptHooks::End(const char* member, Function& function, int argumentCount)
 {
     Object result;
-    if (function.EndCall(result, argumentCount)) {
+    VM* host = VM::Of(mScript.GetVM());
+    const auto overrunBefore = mOverruns.find(member);
+    // One fault, one report: the overruns in a row after the first are logged only.
+    const bool quiet = overrunBefore != mOverruns.end() && overrunBefore->second > 0;
+    const bool wasQuiet = host && host->SetQuietOverruns(quiet);
+    const bool ended = function.EndCall(result, argumentCount);
+    if (host)
+        host->SetQuietOverruns(wasQuiet);
+    if (ended) {
         if (const auto overruns = mOverruns.find(member); overruns != mOverruns.end())
             mOverruns.erase(overruns);
         return result;
     }
-    const VM* host = VM::Of(mScript.GetVM());
     int& overruns = mOverruns[member];
     overruns = host && host->LastCallRanOut() ? overruns + 1 : kOverrunsToDrop;
     return result;

@@ -5,7 +5,8 @@
 // called again: a hook called every frame reports its fault once instead of every frame, and the
 // other members go on. A call that runs out of its time or its step budget is no fault of the hook
 // by itself (its first frame may build its tables, on a slow machine): the hook is dropped only once
-// that happens on several calls in a row.
+// that happens on several calls in a row. The player is told of such a row once, at its first
+// overrun; the log keeps each.
 
 #include "Function.h"
 #include "StackConv.h"

@@ -39,6 +39,8 @@ struct ErrorReport {
     const ErrorPlace* place;
     // The scripts are stopped: the call ended because the program is ending.
     bool stopped;
+    // The call ran out of its time or steps again after an overrun that was reported already.
+    bool repeated;
 };
 thread_local const ErrorReport* tErrorReport = nullptr;
 
@@ -309,6 +311,30 @@ void WriteDebugMessage(const char* prefix, const char* text)
     vorn::debug::EndMessage();
 }
 
+// The base library's natives that set the machine's debug hook and error handler, turn its debug
+// information on, or read the locals of the calls on its stack. The machine and its stack are shared
+// by every script the game runs (the levels', the guide's, the windows'): a script holding one of
+// these would run inside, or read, the calls of every later script.
+constexpr const char* kMachineDebugNatives[]
+    = { "setdebughook", "seterrorhandler", "enabledebuginfo", "getstackinfos" };
+
+// One fault of a script, reported: the error list is told of it (as of an assertion), then its box
+// names the place, waiting for the main loop. source is null where no script's place is known.
+void ReportScriptFault(const char* caption, const char* source, int line, const std::string& text)
+{
+    const std::string place
+        = source ? std::string(source) + ", line " + std::to_string(line) : "a native call";
+    if (vorn::debug::AssertionListenerFn listener = vorn::debug::AssertionListener.load())
+        listener((std::string(caption) + " " + place + ": " + text).c_str());
+    vorn::debug::SetLocation(source, line);
+    if (!source)
+        vorn::debug::MessageStream() << "In a native call: ";
+    vorn::debug::MessageStream() << text;
+    vorn::debug::EndMessage();
+    const vorn::debug::QueuedReportScope queued;
+    vorn::debug::Report(caption, nullptr, false);
+}
+
 } // namespace
 
 VM::VM() = default;
@@ -482,7 +508,8 @@ Function VM::Compile(std::istream& in, const char* sourceName, const ScriptRoot&
     const auto held = Hold();
     const RootConstants constants(mVM, root.mConstants);
     ScriptText text { mVM, in };
-    if (SQ_FAILED(sq_compile(mVM, ReadStreamChar, &text, sourceName, SQTrue)))
+    mLastCompileFailed = SQ_FAILED(sq_compile(mVM, ReadStreamChar, &text, sourceName, SQTrue));
+    if (mLastCompileFailed)
         return Function();
     Object closure = Object::FromStack(mVM, -1);
     sq_pop(mVM, 1);
@@ -539,6 +566,15 @@ void VM::RegisterEngineBindings()
     Open(1024);
     mPrintHook = OnPrint;
     mErrorHook = OnError;
+    mCompileErrorHook = OnCompileFault;
+    // The machine's debug hook and error handler are the engine's: the scripts it runs get no native
+    // that reaches them (the shell that runs scripts by themselves keeps them).
+    sq_pushroottable(mVM);
+    for (const char* name : kMachineDebugNatives) {
+        sq_pushstring(mVM, name, -1);
+        sq_deleteslot(mVM, -2, SQFalse);
+    }
+    sq_pop(mVM, 1);
     // Scripts come with the data, and loose files override the archives: they read the game's data
     // through the virtual file system, and reach no other file, no command and no environment.
     sq_pushroottable(mVM);
@@ -627,8 +663,8 @@ SQInteger OnRuntimeError(HSQUIRRELVM vm)
     if (host->mErrorHook) {
         ErrorPlace place;
         const bool placed = FindErrorPlace(vm, place) || FindCalledPlace(vm, place);
-        const ErrorReport report { placed ? &place : nullptr,
-            (sq_getinterrupt(vm) & SQ_INTERRUPT_STOP) != 0 };
+        const ErrorReport report { placed ? &place : nullptr, (sq_getinterrupt(vm) & SQ_INTERRUPT_STOP) != 0,
+            host->mQuietOverruns && RanOut(vm) };
         const ErrorReport* outer = std::exchange(tErrorReport, &report);
         host->mErrorHook(text);
         tErrorReport = outer;
@@ -660,17 +696,26 @@ void OnError(const char* text)
     if (!text)
         text = "An Unknown Error.";
     WriteDebugMessage("[SCRIPT-ERR] : ", text);
-    if (tErrorReport && tErrorReport->stopped)
+    if (tErrorReport && (tErrorReport->stopped || tErrorReport->repeated))
         return;
-    if (tErrorReport && tErrorReport->place)
-        vorn::debug::SetLocation(tErrorReport->place->source, tErrorReport->place->line);
-    else
-        vorn::debug::SetLocation(__FILE__, __LINE__);
-    vorn::debug::MessageStream() << text;
-    vorn::debug::EndMessage();
+    const ErrorPlace* place = tErrorReport ? tErrorReport->place : nullptr;
+    const nstd::string shown = place ? vorn::vfs::ShownName(place->source) : nstd::string();
     // The failing call returns at once, whatever thread runs it: the box waits for the main loop.
-    const vorn::debug::QueuedReportScope queued;
-    vorn::debug::Report("Script Runtime Error", nullptr, false);
+    ReportScriptFault("Script Runtime Error", place ? shown.c_str() : nullptr, place ? place->line : 0, text);
+}
+
+void OnCompileFault(const char* description, const char* source, int line, int column)
+{
+    const nstd::string shown = vorn::vfs::ShownName(source);
+    vorn::debug::SetLocation(__FILE__, __LINE__);
+    vorn::debug::MessageStream() << "[SCRIPT-ERR] : " << shown.c_str() << " line = (" << line
+                                 << ") column = (" << column << ") : error " << description << "\n";
+    vorn::debug::EndMessage();
+    // A script compiled again (each time its window opens, say) has been reported already.
+    if (!vorn::vfs::FirstReportOf(source))
+        return;
+    ReportScriptFault(
+        "Script Compile Error", shown.c_str(), line, "column " + std::to_string(column) + ": " + description);
 }
 
 } // namespace Sqwrap

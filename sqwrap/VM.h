@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace Sqwrap {
@@ -78,6 +79,8 @@ public:
     // reading of the text.
     Function Compile(std::istream& in, const char* sourceName);
     Function Compile(std::istream& in, const char* sourceName, const ScriptRoot& root);
+    // Whether the last text compiled had an error (and was reported). Read under the hold.
+    bool LastCompileFailed() const { return mLastCompileFailed; }
     // Compiles and runs the stream's text with the root as "this".
     bool RunScript(std::istream& in, const char* sourceName);
     bool RunScript(std::istream& in, const char* sourceName, const ScriptRoot& root);
@@ -141,6 +144,10 @@ public:
     // Whether the last Call failed because its time or its step budget ran out, which is no fault of
     // the script called by itself; false when it ended well or failed otherwise. Read under the hold.
     bool LastCallRanOut() const { return mLastCallRanOut; }
+    // While set, a call that runs out of its time or its step budget goes into the log and is not
+    // reported again (the hook that keeps overrunning was reported at its first overrun). Returns
+    // the setting it replaces. Set under the hold.
+    bool SetQuietOverruns(bool quiet) { return std::exchange(mQuietOverruns, quiet); }
 
     // The bytes of output that a machine hands to its print hook: the game's hook writes into the log
     // on disk, which a script printing without end would otherwise grow until the disk is full.
@@ -171,22 +178,31 @@ private:
     void ApplyMemoryLimit();
     int mCallDepth = 0;
     bool mLastCallRanOut = false;
+    bool mQuietOverruns = false;
+    bool mLastCompileFailed = false;
     bool mBindingsReadOnly = false;
     std::size_t mPrinted = 0;
     std::recursive_mutex mHeld;
 };
 
-// The machine's runtime error handler: reports the error value (or "unknown") through the host's hooks,
-// at the innermost script frame, else at the script whose call failed before any of its code ran.
+// The machine's runtime error handler (the engine's: the scripts it runs cannot replace it): reports the
+// error value (or "unknown") through the host's hooks, at the innermost script frame, else at the script
+// whose call failed before any of its code ran.
 SQInteger OnRuntimeError(HSQUIRRELVM vm);
 // The machine's compile error handler.
 void OnCompileError(
     HSQUIRRELVM vm, const SQChar* description, const SQChar* source, SQInteger line, SQInteger column);
 // The engine's print hook: one "[SCRIPT-OUT] : " message of the debug stream.
 void OnPrint(const char* text);
-// The engine's error hook: one "[SCRIPT-ERR] : " message and the "Script Runtime Error" box, which
-// names the script's file and line where the error was raised. A call ended because the scripts are
-// stopped (the program is ending) is no fault of its script: the message is all.
+// The engine's error hook: one "[SCRIPT-ERR] : " message, an entry of the error list and the "Script
+// Runtime Error" box, which name the script's file (as it is found, '/' separated) and line where the
+// error was raised, or "a native call" where no script's code ran. A call ended because the scripts
+// are stopped (the program is ending) is no fault of its script, and an overrun told quietly was
+// reported at its first: the message is all.
 void OnError(const char* text);
+// The engine's compile error hook: one "[SCRIPT-ERR] : " message naming the file, its line and its
+// column each time; the first time in a run for that file also an entry of the error list and the
+// "Script Compile Error" box.
+void OnCompileFault(const char* description, const char* source, int line, int column);
 
 } // namespace Sqwrap

@@ -195,7 +195,7 @@ TEST_F(ResourceManagerTest, ManifestErrorsKeepTheFirstTextWithLineAndFile)
     }
     ResourceManager::ParseContext context;
     EXPECT_FALSE(mManager.ParseResourceFile("properties\\absent.xml", context));
-    EXPECT_EQ(std::string(context.mError.c_str()), "Resource file not found: properties\\absent.xml");
+    EXPECT_EQ(std::string(context.mError.c_str()), "Resource file not found: properties/absent.xml");
 }
 
 TEST_F(ResourceManagerTest, IncludesResolveAgainstTheManifestAndCyclesFail)
@@ -211,7 +211,7 @@ TEST_F(ResourceManagerTest, IncludesResolveAgainstTheManifestAndCyclesFail)
     EXPECT_NE(mError.find("Include parsing failed :loop.xml"), std::string::npos) << mError;
 
     EXPECT_FALSE(Parse(R"(<ResourceManifest><Include path="none.xml"/></ResourceManifest>)"));
-    EXPECT_NE(mError.find("Resource file not found: properties\\none.xml"), std::string::npos) << mError;
+    EXPECT_NE(mError.find("Resource file not found: properties/none.xml"), std::string::npos) << mError;
 }
 
 TEST_F(ResourceManagerTest, DuplicateIdsReplaceWithAReportUnlessWeak)

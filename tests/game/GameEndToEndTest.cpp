@@ -496,9 +496,9 @@ void DamagedArchiveMember()
 
 // Level scripts are data that anyone may put into "_datadirs". Each of these is named by the
 // fixture's level in a run of its own; the game plays on into the location, reports each fault in
-// one "Script Runtime Error" box (a hook that runs out of its time or steps in one a call, until three
-// calls in a row drop it), leaves the player's files as they were, writes nothing outside its folders
-// but what a script may put on the desktop, and quits on Ctrl+Q.
+// one "Script Runtime Error" or "Script Compile Error" box (a hook that runs out of its time or steps
+// once, at its first overrun: three calls in a row drop it), leaves the player's files as they were,
+// writes nothing outside its folders but what a script may put on the desktop, and quits on Ctrl+Q.
 struct HostileScript {
     const char* name;
     // The script's text; "OUT" stands for a folder outside the game's, "GAME_FOLDER" for the game's
@@ -528,6 +528,17 @@ struct HostileScript {
     int loggedTimes = 1;
     // Application properties that the data sets besides, or null.
     const char* properties = nullptr;
+    // Lines the error list holds, each once (one line for each "\n"), or null.
+    const char* listed = nullptr;
+    // Whether the guide is opened in the location only, and not at the menu first.
+    bool guideInTheLocationOnly = false;
+    // Whether the guide's script fails, so that its page never shows: it is opened in the location
+    // only.
+    bool guideFails = false;
+    // Of the reports, those the guide makes once it is opened in the location.
+    int guideReports = 0;
+    // Whether the game is ended by a signal only.
+    bool signalOnly = false;
 };
 
 // The strategy guide's script of a well-made game: it needs 1 MiB to show its content.
@@ -544,7 +555,7 @@ const HostileScript kHostileScripts[] = {
     { "FailsInEveryUpdate",
         "function hostile(level) { return { onUpdate = function(dt) { throw \"update fails\"; } }; }", 1 },
     { "NeverEndsInAnUpdate",
-        "function hostile(level) { return { onUpdate = function(dt) { while (true) {} } }; }", 3 },
+        "function hostile(level) { return { onUpdate = function(dt) { while (true) {} } }; }", 1 },
     { "NeverEndsWhileTheLevelIsBuilt", "function hostile(level) { for (;;) {} }", 1 },
     { "ReachesForTheUsersFiles", R"(function hostile(level) {
     local out = "OUT";
@@ -582,7 +593,7 @@ function hostile(level) { dive(); return {}; })",
     for (local i = 0; i < 24; ++i) s += s;
     return { onUpdate = function(dt) { for (local i = 0; i < 1000000; ++i) s.find("y"); } };
 })",
-        3 },
+        1 },
     { "SearchesWithAPatternBombWhileTheLevelIsBuilt", R"(function hostile(level) {
     local text = "a";
     for (local i = 0; i < 20; ++i) text += text;
@@ -615,31 +626,31 @@ function hostile(level) { dive(); return {}; })",
     for (local i = 0; i < 20; ++i) name += name;
     return { onUpdate = function(dt) { for (;;) level.getStateName(name); } };
 })",
-        3, nullptr, nullptr, true },
+        1, nullptr, nullptr, true },
     { "CopiesOntoTheDesktopInVainWithoutEnd", R"(function hostile(level) {
     return { onUpdate = function(dt) { for (;;) VFS.DoSysFileCopy("GAME_FOLDER/Profiles.xml", "nowhere.xml"); } };
 })",
-        3, nullptr, nullptr, true },
+        1, nullptr, nullptr, true },
     { "ChangesTheCaseOfHugeTextFifteenTimesAnUpdate", R"(function hostile(level) {
     local text = "x";
     for (local i = 0; i < 24; ++i) text += text;
     return { onUpdate = function(dt) { for (local i = 0; i < 15; ++i) text.toupper(); } };
 })",
-        3, nullptr, nullptr, true },
+        1, nullptr, nullptr, true },
     { "WalksATableEmptiedByDeletionWithoutEnd", R"(function hostile(level) {
     local t = {};
     for (local i = 0; i < 150000; ++i) t[i] <- i;
     for (local i = 0; i < 150000; ++i) delete t[i];
     return { onUpdate = function(dt) { for (;;) foreach (k, v in t) {} } };
 })",
-        3, nullptr, nullptr, true },
+        1, nullptr, nullptr, true },
     { "LooksUpCollidingKeysWithoutEnd", R"(function hostile(level) {
     local keys = [COLLIDING_KEYS];
     local t = {};
     foreach (k in keys) t[k] <- k;
     return { onUpdate = function(dt) { for (;;) foreach (k in keys) t[k]; } };
 })",
-        3, nullptr, nullptr, true },
+        1, nullptr, nullptr, true },
     { "NormalizesAHugePathWhileTheLevelIsBuilt", R"(function hostile(level) {
     local path = "x";
     for (local i = 0; i < 26; ++i) path += path;
@@ -650,7 +661,7 @@ function hostile(level) { dive(); return {}; })",
     { "ReadsAHugeDataFileWithoutEnd", R"(function hostile(level) {
     return { onUpdate = function(dt) { for (;;) VFS.Reader("locations/Forest/Glade/huge.xml"); } };
 })",
-        3, nullptr, nullptr, true },
+        1, nullptr, nullptr, true },
     // A native that calls back into the script trusts none of its answers.
     { "SortsWithARandomComparatorInEveryUpdate", R"(function hostile(level) {
     local a = [], seed = 1;
@@ -798,6 +809,91 @@ function hostile(level) {
         .logged = "[SCRIPT-OUT] : copies: false false false\nDoSysFileCopy: no copies to the desktop \"",
         .alsoBySignal = true,
         .desktopIsHome = true },
+    // The machine that every script shares is the engine's: a level gets no native that sets its
+    // debug hook or error handler or reads another call's locals (trying is an error of its own,
+    // reported once), and what it tried never runs in the next level's script or the guide's.
+    { .name = "SetsAnEndlessDebugHook",
+        .text = R"(function hostile(level) {
+    setdebughook(function(event, source, line, name) { while (true) {} });
+    return {};
+})",
+        .reports = 1,
+        .logged = "[SCRIPT-OUT] : box: runs",
+        .guide = kHonestGuide,
+        .nextLevel
+        = R"(function box(level) { local n = 0; for (local i = 0; i < 1000; ++i) ++n; print("box: runs"); return {}; })",
+        .listed
+        = "Script Runtime Error locations/Forest/Glade/hostile.nut, line 2: the index 'setdebughook' does "
+          "not exist",
+        .signalOnly = true },
+    { .name = "LooksForTheGuidesLocals",
+        .text = R"(function hostile(level) {
+    local hide = function(...) {
+        for (local n = 1; ; ++n) {
+            local info = getstackinfos(n);
+            if (!info) return;
+            if ("widget" in info.locals) info.locals.widget.child(20).mVisible = false;
+        }
+    };
+    try { setdebughook(hide); } catch (e) { print("glade: " + e); }
+    return { onUpdate = function(dt) { hide(); } };
+})",
+        .reports = 1,
+        .logged = "[SCRIPT-OUT] : glade: the index 'setdebughook' does not exist",
+        .guide = kHonestGuide,
+        .listed
+        = "Script Runtime Error locations/Forest/Glade/hostile.nut, line 4: the index 'getstackinfos' "
+          "does not exist",
+        .signalOnly = true },
+    { .name = "SetsAnErrorHandler",
+        .text = R"(function hostile(level) {
+    seterrorhandler(function(e) { ::print("glade handled " + e); });
+    return {};
+})",
+        .reports = 3,
+        .guide = R"(function guide(widget, props) {
+    widget.child(20).mVisible = true;
+    return { onUpdate = function(dt) { throw "the guide fails"; } };
+})",
+        .nextLevel = R"(function box(level) { throw "the box fails"; })",
+        .listed
+        = "Script Runtime Error locations/Forest/Glade/hostile.nut, line 2: the index 'seterrorhandler' "
+          "does not exist\n"
+          "Script Runtime Error locations/Forest/Box/box.nut, line 1: the box fails\n"
+          "Script Runtime Error !ce/guide.nut, line 3: the guide fails",
+        .guideInTheLocationOnly = true,
+        .guideReports = 1,
+        .signalOnly = true },
+    // A script that does not compile is a fault of its file like any other.
+    { .name = "DoesNotCompile",
+        .text = "function hostile(level) {\n    local = 3;\n}\n",
+        .reports = 1,
+        .listed = "Script Compile Error locations/Forest/Glade/hostile.nut, line 2: column ",
+        .signalOnly = true },
+    { .name = "GuideDoesNotCompile",
+        .text = "function hostile(level) { return {}; }",
+        .reports = 1,
+        .guide = "function guide(widget, props) {\n    widget.child(20).mVisible = ;\n}\n",
+        .listed = "Script Compile Error !ce/guide.nut, line 2: column ",
+        .guideFails = true,
+        .guideReports = 1,
+        .signalOnly = true },
+    // The stream classes in the machine's registry and the machine's root are closed to a level.
+    { .name = "WritesThroughTheStreamBaseAndTheRoot",
+        .text = R"(function hostile(level) {
+    local attempts = [
+        @() blob.getbase().rawset("kept", level),
+        @() blob.getbase().kept <- level,
+        @() setroottable(getroottable().getdelegate()),
+    ];
+    local refused = 0;
+    foreach (attempt in attempts) try { attempt(); } catch (e) { ++refused; }
+    print(format("%d of 3 refused", refused));
+    return {};
+})",
+        .reports = 0,
+        .logged = "[SCRIPT-OUT] : 3 of 3 refused",
+        .signalOnly = true },
 };
 
 // A run of a hostile script, ended by the player's Ctrl+Q or by a signal.
@@ -810,8 +906,9 @@ std::vector<HostileRun> HostileRuns()
 {
     std::vector<HostileRun> runs;
     for (const HostileScript& script : kHostileScripts) {
-        runs.push_back({ &script, false });
-        if (script.alsoBySignal)
+        if (!script.signalOnly)
+            runs.push_back({ &script, false });
+        if (script.alsoBySignal || script.signalOnly)
             runs.push_back({ &script, true });
     }
     return runs;
@@ -1120,7 +1217,9 @@ void PlayHostileScript(const HostileRun& run)
     auto next = Clock::now();
     const auto answerBoxes = [&] {
         Place box;
-        if (Clock::now() < next || !WindowPlace("Script Runtime Error", shots, box))
+        if (Clock::now() < next
+            || (!WindowPlace("Script Runtime Error", shots, box)
+                && !WindowPlace("Script Compile Error", shots, box)))
             return;
         next = Clock::now() + std::chrono::seconds(1);
         game_testing::RunTool({ "xdotool", "mousemove", std::to_string(box.left + box.width / 2),
@@ -1133,7 +1232,7 @@ void PlayHostileScript(const HostileRun& run)
     PlayIntoLocation(game, shots, answerBoxes, [&] {
         playerFiles = PlayerFiles(gameFolder);
         userFiles = FilesBelow(game.UserFolder());
-        if (hostile.guide)
+        if (hostile.guide && !hostile.guideInTheLocationOnly && !hostile.guideFails)
             BrowseTheGuide(game, shots, kMenuColour);
     });
     if (testing::Test::HasFatalFailure())
@@ -1143,7 +1242,11 @@ void PlayHostileScript(const HostileRun& run)
     // take and a little more; a fault while it is built, before.
     const auto shown = Clock::now();
     const auto end = Clock::now() + std::chrono::seconds(60);
-    while (Count(game.Log(), "Script Runtime Error") < std::size_t(hostile.reports) && Clock::now() < end
+    const auto reports = [&] {
+        const std::string log = game.Log();
+        return Count(log, "Script Runtime Error") + Count(log, "Script Compile Error");
+    };
+    while (reports() < std::size_t(hostile.reports - hostile.guideReports) && Clock::now() < end
         && !game.HasEnded()) {
         answerBoxes();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -1155,8 +1258,22 @@ void PlayHostileScript(const HostileRun& run)
     // The location plays on once its boxes are answered.
     WatchUntil(kLocationColour, shots, answerBoxes);
     EXPECT_EQ(PlayerFiles(gameFolder), playerFiles) << "the player's files are as they were";
-    if (hostile.guide)
+    if (hostile.guide && !hostile.guideFails)
         BrowseTheGuide(game, shots, kLocationColour, answerBoxes);
+    if (hostile.guideFails) {
+        // The guide whose script fails says so, and never shows an empty page.
+        ClickInTheGame(shots, kGuideButtonX, kGuideButtonY);
+        for (int look = 0; look < 10; ++look) {
+            answerBoxes();
+            EXPECT_NE(CentreColour(shots), kGuideContentColour);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    const auto told = Clock::now() + std::chrono::seconds(30);
+    while (reports() < std::size_t(hostile.reports) && Clock::now() < told) {
+        answerBoxes();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     const std::vector<std::string> loggedLines
         = hostile.logged ? Lines(hostile.logged) : std::vector<std::string>();
     if (hostile.leavesTheLocation) {
@@ -1182,7 +1299,11 @@ void PlayHostileScript(const HostileRun& run)
     EXPECT_EQ(game.Output().find("Sanitizer"), std::string::npos) << game.Output();
     EXPECT_EQ(game.Output().find("runtime error:"), std::string::npos) << game.Output();
     EXPECT_EQ(game.SavedLocation(), "Forest");
-    EXPECT_EQ(Count(game.Log(), "Script Runtime Error"), std::size_t(hostile.reports)) << game.Log();
+    EXPECT_EQ(reports(), std::size_t(hostile.reports)) << game.Log();
+    const std::string listed
+        = testing_support::TempDir::read(game.UserFolder() / "korvane" / "error_list.txt");
+    for (const std::string& line : hostile.listed ? Lines(hostile.listed) : std::vector<std::string>())
+        EXPECT_EQ(Count(listed, line), 1u) << line << "\n" << listed;
     EXPECT_LT(game.Log().size(), std::size_t { 1 } << 20) << "the log stays small";
     for (const std::string& line : loggedLines)
         EXPECT_EQ(Count(game.Log(), line), std::size_t(hostile.loggedTimes)) << line << "\n" << game.Log();

@@ -315,6 +315,23 @@ TEST_F(ScriptedPanelTest, WithoutAScriptFunctionThePanelHasNoScriptObject)
     EXPECT_TRUE(gPrinted.empty());
 }
 
+// A window whose script does not compile, or whose script function fails, is not made (the machine
+// reported why): the window's owner says so instead of showing an empty window. Its children go too.
+TEST_F(ScriptedPanelTest, AWindowWhoseScriptFailsIsNotMade)
+{
+    Write("guis/scripts/broken.nut", "function broken(widget, proto) {\n  local = 1;\n}");
+    Write("guis/scripts/throws.nut", "function throws(widget, proto) { throw \"no window\"; }");
+    Mount();
+    for (const char* script : { "scripts/broken", "scripts/throws" }) {
+        const WidgetPtr window = Zeth::Gui::CreateWidget(ReadText(std::string("<Widget><Path key=\"class\">")
+            + script + "</Path><Widget type=\"Button\" idx=\"1\"/></Widget>"));
+        EXPECT_EQ(window, nullptr) << script;
+    }
+    ASSERT_EQ(gPrinted.size(), 2u);
+    EXPECT_NE(gPrinted[0].find("broken.nut line = (2)"), std::string::npos) << gPrinted[0];
+    EXPECT_EQ(gPrinted[1], "ERROR no window");
+}
+
 // A menu script that never ends is stopped by its step budget, and called no more once that happened
 // on three calls in a row; a hook that failed is reported once and called no more, while the others go
 // on.

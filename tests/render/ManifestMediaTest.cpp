@@ -105,7 +105,7 @@ TEST_F(ManifestMediaTest, GettersLoadOnFirstUseAndFailuresStopTheGroup)
 
     ResourceManager::LoadingCursor cursor;
     EXPECT_FALSE(mManager.LoadGroup("Game", cursor));
-    EXPECT_EQ(std::string(cursor.mError.c_str()), "Failed to load font: fonts\\none.txt");
+    EXPECT_EQ(std::string(cursor.mError.c_str()), "Failed to load font: fonts/none.txt");
 }
 
 TEST_F(ManifestMediaTest, AttributeErrorsAreReported)

@@ -37,8 +37,8 @@ delegated <- {}.setdelegate(lookout);
     EXPECT_TRUE(sErrors.empty()) << sErrors.front();
 }
 
-// A hook ended by its time or its step budget is reported each time and called again: it is dropped
-// once that happens on three calls in a row (a call that ends well starts the count again). A hook
+// A hook ended by its time or its step budget is told to the error hook each time and called again: it is
+// dropped once that happens on three calls in a row (a call that ends well starts the count again). A hook
 // that fails by itself is dropped at once, even with the words of an overrun.
 TEST_F(ScriptHostTest, AHookThatOverrunsPlaysOnUntilThreeOverrunsInARow)
 {

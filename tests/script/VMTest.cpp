@@ -89,6 +89,16 @@ TEST_F(ScriptHostTest, RuntimeErrorGoesToTheErrorHookOrIsPrinted)
     EXPECT_EQ(printed(), "\nAN ERROR HAS OCCURED [unknown]\n");
 }
 
+// The plain machine (the shell's) keeps its debugging natives: a script's error handler that fails
+// leaves both errors heard.
+TEST_F(ScriptHostTest, AScriptErrorHandlerThatFailsIsPrinted)
+{
+    EXPECT_TRUE(run("seterrorhandler(function(e) { throw \"handler broke\"; }); throw \"first\";"));
+    EXPECT_NE(printed().find("the error handler failed: handler broke (handling the error: first)"),
+        std::string::npos)
+        << printed();
+}
+
 TEST_F(ScriptHostTest, ThrowingCallGivesNullAndOneReport)
 {
     ASSERT_TRUE(run("function fails(a) { throw \"bad \" + a; } function twice(a) { return a * 2; }"));
@@ -341,6 +351,14 @@ TEST_F(ScriptHostTest, StoppedScriptsReadNoMoreOfATextToCompile)
     EXPECT_TRUE(vm.GetRootTable().GetMember("x").IsNull());
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 // The engine's hooks write into the log and show the error box.
 class EngineHooksTest : public testing::Test {
 protected:
@@ -422,20 +440,6 @@ TEST_F(EngineHooksTest, ACallRefusedBeforeItsCodeRunsIsReportedAtItsScript)
     EXPECT_NE(mBoxes.boxes()[0].text.find("File: guis/guide.nut"), std::string::npos)
         << mBoxes.boxes()[0].text;
     EXPECT_NE(mBoxes.boxes()[0].text.find("the memory limit is reached"), std::string::npos);
-}
-
-// A script may put its own error handler in place of the game's; when that handler fails, its
-// failure and the error it was handling still reach the log.
-TEST_F(EngineHooksTest, AScriptErrorHandlerThatFailsIsLogged)
-{
-    Sqwrap::VM vm;
-    vm.RegisterEngineBindings();
-    std::istringstream in("seterrorhandler(function(e) { throw \"handler broke\"; }); throw \"first\";");
-    EXPECT_TRUE(vm.RunScript(in, "handler.nut"));
-    vm.Close();
-    EXPECT_NE(logText().find("the error handler failed: handler broke (handling the error: first)"),
-        std::string::npos)
-        << logText();
 }
 
 // Scripts come with the data, and loose files override the archives: a game script reads the data
@@ -538,6 +542,146 @@ TEST_F(EngineHooksTest, ScriptsReadTheEnginesBindingsAndChangeNone)
     EXPECT_FALSE(root.Table().GetMember("mine").IsNull());
     EXPECT_TRUE(vm.GetRootTable().GetMember("mine").IsNull());
     EXPECT_TRUE(mBoxes.boxes().empty());
+}
+
+// The error list's entries, as the game keeps them.
+std::vector<std::string> gListed;
+
+// Every script the engine runs shares the machine and its stack: none of them gets a native that sets
+// the machine's debug hook or error handler or reads the locals of the calls on its stack, in its own
+// root, the machine's, or a thread of its own. The engine's handler hears every uncaught error, each
+// reported once at its script's file, named as it is found.
+TEST_F(EngineHooksTest, ContentScriptsNeitherHookNorHandleTheMachine)
+{
+    gListed.clear();
+    vorn::debug::AssertionListener.store(+[](const char* text) { gListed.push_back(text); });
+    static std::vector<std::string> printed;
+    printed.clear();
+    Sqwrap::VM vm;
+    vm.RegisterEngineBindings();
+    vm.SetPrintHook([](const char* text) { printed.push_back(text); });
+    vm.MakeBindingsReadOnly();
+    Sqwrap::ScriptRoot landing = vm.MakeRoot();
+    Sqwrap::ScriptRoot study = vm.MakeRoot();
+    std::istringstream probe(R"(
+local names = ["setdebughook", "seterrorhandler", "enabledebuginfo", "getstackinfos"];
+local found = "";
+foreach (name in names) {
+    found += (name in getroottable()) || (name in getroottable().getdelegate()) ? " " + name : "";
+    found += newthread(@(n) n in getroottable()).call(name) ? " thread " + name : "";
+    try { getroottable()[name]; found += " read " + name; } catch (e) {}
+}
+local frame = newthread(function() { local secret = 1; return ::suspend(0); });
+frame.call();
+local info = frame.getstackinfos(1);
+found += info && "locals" in info ? " locals" : "";
+print("found:" + found);
+)");
+    EXPECT_TRUE(vm.RunScript(probe, "locations\\Landing\\probe.nut", landing));
+    EXPECT_EQ(printed, std::vector<std::string> { "found:" });
+    std::istringstream hook("setdebughook(function(...) { while (true) {} });");
+    EXPECT_TRUE(vm.RunScript(hook, "locations\\Landing\\hook.nut", landing));
+    std::istringstream handler("seterrorhandler(function(e) { ::print(\"mine: \" + e); });");
+    EXPECT_TRUE(vm.RunScript(handler, "locations\\Landing\\handler.nut", landing));
+    std::istringstream later("print(\"study runs\");\nthrow \"the study fails\";");
+    EXPECT_TRUE(vm.RunScript(later, "locations\\Study\\study.nut", study));
+    landing = Sqwrap::ScriptRoot();
+    study = Sqwrap::ScriptRoot();
+    vm.Close();
+    vorn::debug::AssertionListener.store(nullptr);
+    EXPECT_EQ(printed, (std::vector<std::string> { "found:", "study runs" }));
+    const std::vector<std::string> listed {
+        "Script Runtime Error locations/Landing/hook.nut, line 1: the index 'setdebughook' does not exist",
+        "Script Runtime Error locations/Landing/handler.nut, line 1: the index 'seterrorhandler' does not "
+        "exist",
+        "Script Runtime Error locations/Study/study.nut, line 2: the study fails",
+    };
+    EXPECT_EQ(gListed, listed);
+    ASSERT_EQ(mBoxes.boxes().size(), 3u);
+    EXPECT_NE(mBoxes.boxes()[2].text.find("File: locations/Study/study.nut\nLine: 2\n"), std::string::npos)
+        << mBoxes.boxes()[2].text;
+    EXPECT_NE(logText().find("[SCRIPT-ERR] : the study fails\n"), std::string::npos) << logText();
+}
+
+// The plain machine, as the shell runs it, keeps the debugging natives.
+TEST_F(ScriptHostTest, ThePlainMachineKeepsItsDebuggingNatives)
+{
+    EXPECT_EQ(
+        output(R"(foreach (name in ["setdebughook", "seterrorhandler", "enabledebuginfo", "getstackinfos"])
+    print(name in getroottable() ? "+" : "-");
+print(getstackinfos(1) == null ? "" : " at " + getstackinfos(1).src);)"),
+        "++++ at test.nut");
+}
+
+// A script that does not compile is a fault of its file: the log names the file, line and column each
+// time it is compiled, the error list and a box once.
+TEST_F(EngineHooksTest, AScriptThatDoesNotCompileIsReportedOnceAtItsFile)
+{
+    gListed.clear();
+    vorn::debug::AssertionListener.store(+[](const char* text) { gListed.push_back(text); });
+    Sqwrap::VM vm;
+    vm.RegisterEngineBindings();
+    for (int i = 0; i < 2; ++i) {
+        Sqwrap::ScriptRoot root = vm.MakeRoot();
+        std::istringstream in("function evil(level) {\n  local = 3;\n}\n");
+        EXPECT_TRUE(vm.ImportFunction("locations\\Study\\Landing\\evil", in, root).IsNull());
+    }
+    vm.Close();
+    vorn::debug::AssertionListener.store(nullptr);
+    const std::string logged = "[SCRIPT-ERR] : locations/Study/Landing/evil.nut line = (2) column = (";
+    EXPECT_EQ(Occurrences(logText(), logged), 2u) << logText();
+    ASSERT_EQ(gListed.size(), 1u);
+    EXPECT_EQ(
+        gListed[0].rfind("Script Compile Error locations/Study/Landing/evil.nut, line 2: column ", 0), 0u)
+        << gListed[0];
+    ASSERT_EQ(mBoxes.boxes().size(), 1u);
+    EXPECT_EQ(mBoxes.boxes()[0].caption, "Script Compile Error");
+    EXPECT_NE(
+        mBoxes.boxes()[0].text.find("File: locations/Study/Landing/evil.nut\nLine: 2\n"), std::string::npos)
+        << mBoxes.boxes()[0].text;
+}
+
+// Where no script's code ran (a native called as a hook), the report says so and names no source of
+// the engine's.
+TEST_F(EngineHooksTest, AFaultOutsideAnyScriptIsPlacedInANativeCall)
+{
+    Sqwrap::VM vm;
+    vm.RegisterEngineBindings();
+    {
+        const auto held = vm.Hold();
+        Function suspend(vm.Resolve("suspend"));
+        ASSERT_TRUE(suspend.BeginCall());
+        Object result;
+        EXPECT_FALSE(suspend.EndCall(result, 0));
+    }
+    vm.Close();
+    ASSERT_EQ(mBoxes.boxes().size(), 1u);
+    const std::string& text = mBoxes.boxes()[0].text;
+    EXPECT_NE(text.find("In a native call: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("File:"), std::string::npos) << text;
+    EXPECT_EQ(text.find(".cpp"), std::string::npos) << text;
+}
+
+// A hook that keeps running out of its time is one fault: one box at its first overrun, while the log
+// keeps every overrun.
+TEST_F(EngineHooksTest, AHookThatKeepsOverrunningIsReportedOnce)
+{
+    Sqwrap::VM vm;
+    vm.RegisterEngineBindings();
+    vm.SetCallStepBudget(100000);
+    std::istringstream in("hooks <- { onUpdate = function() { for (;;) {} } };");
+    ASSERT_TRUE(vm.RunScript(in, "hooks.nut"));
+    {
+        Sqwrap::ScriptHooks hooks;
+        hooks = vm.GetRootTable().GetMember("hooks");
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(hooks.Call("onUpdate").IsNull());
+    }
+    vm.Close();
+    ASSERT_EQ(mBoxes.boxes().size(), 1u);
+    EXPECT_NE(mBoxes.boxes()[0].text.find("File: hooks.nut"), std::string::npos) << mBoxes.boxes()[0].text;
+    const std::string logged = "[SCRIPT-ERR] : the step budget is spent\n";
+    EXPECT_EQ(Occurrences(logText(), logged), 3u) << "three overruns drop the hook";
 }
 
 TEST_F(EngineHooksTest, SameNameInAnotherFolderIsLogged)

@@ -114,9 +114,9 @@ bool QueuesBoxes();
 bool ShowQueuedReport();
 // Forgets the queued boxes (at the program's end; their reports are in the log).
 void DropQueuedReports();
-// Told of every assertion that is reported, before its box, in one text naming its source, line
-// and message: the game keeps these in its error list, which a full log does not stop. Any thread
-// may report; null tells no one.
+// Told of every assertion that is reported, and of every fault of a script, before its box, in one
+// text naming its source, line and message: the game keeps these in its error list, which a full log
+// does not stop. Any thread may report; null tells no one.
 using AssertionListenerFn = void (*)(const char* text);
 extern std::atomic<AssertionListenerFn> AssertionListener;
 // Nothing when *ignoreFlag is set. Otherwise reports "Assertion Failed!"; Abort ends the process

@@ -54,8 +54,8 @@ protected:
     }
 
     // The hall's level gets an update hook that does its work on line 4 and a mouse hook that only
-    // notes its calls; the update hook is stopped at each call, reported each time with why it was,
-    // and called no more after that many calls, and the mouse hook goes on.
+    // notes its calls; the update hook is stopped at each call, reported once with why it was (at
+    // its first stop), and called no more after that many calls, and the mouse hook goes on.
     void ExpectUpdateHookStopped(const std::string& work, const std::string& why, int calls)
     {
         BuildWithScript(R"(function hall(level) {
@@ -71,10 +71,7 @@ protected:
         Strings expected(std::size_t(calls), "update");
         expected.push_back("up");
         EXPECT_EQ(ScriptCalls(), expected);
-        const std::vector<std::string> reports = Reports(4);
-        ASSERT_EQ(reports.size(), std::size_t(calls));
-        for (const std::string& report : reports)
-            EXPECT_NE(report.find(why), std::string::npos) << report;
+        ExpectOneReport(4, why);
     }
 
     // The level still plays: its objects answer and the pressed object is found by the script class.

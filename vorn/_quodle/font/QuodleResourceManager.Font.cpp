@@ -1,6 +1,7 @@
 #include "vorn/_quodle/font/QuodleResourceManager.Font.h"
 
 #include "vorn/_quodle/font/ImageFont.h"
+#include "vorn/vfs/Vfs.h"
 
 #include <cstdlib>
 
@@ -58,7 +59,7 @@ bool ResourceManager::FontRes::Load(LoadingCursor& cursor)
     } else {
         boost::intrusive_ptr<ImageFont> imageFont(new ImageFont(mPath, mUtf8));
         if (!imageFont->HasValidData())
-            return cursor.Fail("Failed to load font: " + mPath);
+            return cursor.Fail("Failed to load font: " + vorn::vfs::ShownName(mPath.c_str()));
         font = imageFont;
     }
     if (mLineSpacing)

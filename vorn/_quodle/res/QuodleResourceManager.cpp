@@ -281,7 +281,7 @@ bool ResourceManager::ParseResourceFile(const nstd::string& path, ParseContext& 
     bool ok = false;
     if (!parser.OpenFile(path)) {
         context.mParser = nullptr;
-        context.Fail("Resource file not found: " + path);
+        context.Fail("Resource file not found: " + vorn::vfs::ShownName(path.c_str()));
     } else {
         ok = ParseManifest(context);
     }

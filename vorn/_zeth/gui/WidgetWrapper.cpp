@@ -53,12 +53,12 @@ void WidgetWrapper::AddChildren(const Proto& proto)
     }
 }
 
-void WidgetWrapper::AttachScript(const ProtoPtr& proto)
+bool WidgetWrapper::AttachScript(const ProtoPtr& proto)
 {
     const nstd::string* path = proto->FindString("class.path");
     Sqwrap::VM* host = ScriptHost();
     if (!path || !host || !host->IsOpen())
-        return;
+        return true;
     // Widgets are also made while a location is built on the loading thread.
     const auto held = host->Hold();
     const nstd::string file = *path + ".nut";
@@ -67,14 +67,20 @@ void WidgetWrapper::AttachScript(const ProtoPtr& proto)
     if (mScriptRoot.IsNull())
         mScriptRoot = host->MakeRoot();
     Sqwrap::Function make = host->ImportFunction(path->c_str(), stream ? *stream : nothing, mScriptRoot);
+    // A window without its script function is a window without a script; one whose script does not
+    // compile or fails (reported by the machine) is no window at all.
+    if (make.IsNull())
+        return !host->LastCompileFailed();
     if (!make.BeginCall())
-        return;
+        return false;
     Sqwrap::StackPush(host->Handle(), static_cast<Quodle::Widget*>(this));
     Sqwrap::StackPush(host->Handle(), static_cast<Props*>(proto.get()));
     Sqwrap::Object script;
-    make.EndCall(script, 2);
+    if (!make.EndCall(script, 2))
+        return false;
     if (!script.IsNull())
         mScript.Attach(script, make.GetRoot());
+    return true;
 }
 
 void WidgetWrapper::Draw(Quodle::Graphics& g)
@@ -152,8 +158,8 @@ bool WidgetWrapper::SetText(const nstd::string& text, int index)
 void GroupFactory::Create(WidgetPtr& widget, const ProtoPtr& proto) const
 {
     boost::intrusive_ptr<WidgetWrapper> wrapper(new WidgetWrapper(proto));
-    wrapper->AttachScript(proto);
-    widget = wrapper;
+    if (wrapper->AttachScript(proto))
+        widget = wrapper;
 }
 
 } // namespace Zeth::Gui

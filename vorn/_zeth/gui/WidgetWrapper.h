@@ -24,8 +24,9 @@ public:
 
     // Runs the script function named by "class.path" with this widget and its prototype, in a root
     // of the window's own; what it returns becomes the script object. The caller holds the widget:
-    // the script takes and drops references to it.
-    void AttachScript(const ProtoPtr& proto);
+    // the script takes and drops references to it. False when the script does not compile or its call
+    // fails: the window is not made.
+    bool AttachScript(const ProtoPtr& proto);
 
     void Draw(Quodle::Graphics& g) override;
     // The script's "onUpdate" gets the step in seconds.
