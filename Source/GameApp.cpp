@@ -350,7 +350,7 @@ void GameApp::HandleRenderFailure(int result)
 
 void GameApp::UpdateFrames(float step)
 {
-    mShared->errors.ShowPending(mTitle);
+    mShared->errors.ShowPending();
     // Reports of the scripts' calls and of the loading threads, one box a frame; those of a location's
     // build over the location, once it shows, rather than over its loading screen.
     if (!IsLoading())

@@ -491,8 +491,6 @@ SQRESULT VM::Call(
     const std::lock_guard held(mHeld);
     const MemoryAccount::Scope accountScope(vm, account);
     const RootScope rootScope(vm, root.IsNull() ? mRoot.Table() : root);
-    // A report made inside the call (an error, a script's box) never holds the call up.
-    const vorn::debug::QueuedReportScope queuedReports;
     CalledFunction called { vm, {} };
     sq_getstackobj(vm, -parameterCount - 1, &called.function);
     const CalledFunction* outerCalled = std::exchange(tCalled, &called);
@@ -596,8 +594,6 @@ void OnError(const char* text)
         vorn::debug::SetLocation(__FILE__, __LINE__);
     vorn::debug::MessageStream() << text;
     vorn::debug::EndMessage();
-    // The failing call returns at once, whatever thread runs it: the box waits for the main loop.
-    const vorn::debug::QueuedReportScope queued;
     vorn::debug::Report("Script Runtime Error", nullptr, false);
 }
 
