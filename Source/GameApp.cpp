@@ -351,8 +351,8 @@ void GameApp::HandleRenderFailure(int result)
 void GameApp::UpdateFrames(float step)
 {
     mShared->errors.ShowPending();
-    // Reports of the scripts' calls and of the loading threads, one box a frame; those of a location's
-    // build over the location, once it shows, rather than over its loading screen.
+    // The debug layer's reports (assertions, the scripts' errors), one box a frame; those of a
+    // location's build over the location, once it shows, rather than over its loading screen.
     if (!IsLoading())
         vorn::debug::ShowQueuedReport();
     if (mQuitAfterLoading.load()) {
