@@ -34,16 +34,12 @@ bool ErrorList::Write(const nstd::string& text)
 
 void ErrorList::Report(const nstd::string& text, const nstd::string& caption)
 {
-    {
-        std::lock_guard guard(mLock);
-        // Without the file the log keeps the error: after the player's Cancel no box shows it.
-        if (!Write(text))
-            VORN_LOG("Error: " << text.c_str());
-        if (mShowErrors.load())
-            mPending.push_back(text);
-    }
-    if (!vorn::debug::QueuesBoxes())
-        ShowPending(caption);
+    std::lock_guard guard(mLock);
+    // Without the file the log keeps the error: after the player's Cancel no box shows it.
+    if (!Write(text))
+        VORN_LOG("Error: " << text.c_str());
+    if (mShowErrors.load())
+        mPending.push_back({ text, caption });
 }
 
 void ErrorList::Record(const nstd::string& text)
@@ -52,19 +48,19 @@ void ErrorList::Record(const nstd::string& text)
     Write(text);
 }
 
-void ErrorList::ShowPending(const nstd::string& caption)
+void ErrorList::ShowPending()
 {
     for (;;) {
-        nstd::string text;
+        Pending error;
         {
             std::lock_guard guard(mLock);
             if (mPending.empty() || !mShowErrors.load())
                 return;
-            text = mPending.front();
+            error = mPending.front();
             mPending.pop_front();
         }
-        const nstd::string box = text + "\n\n\n     Continue showing errors?";
-        if (vorn::debug::MessageBoxHook.load()(box.c_str(), caption.c_str(), kBoxFlags) != IDOK) {
+        const nstd::string box = error.text + "\n\n\n     Continue showing errors?";
+        if (vorn::debug::MessageBoxHook.load()(box.c_str(), error.caption.c_str(), kBoxFlags) != IDOK) {
             std::lock_guard guard(mLock);
             mShowErrors = false;
             mPending.clear();

@@ -2,8 +2,9 @@
 
 // The errors met during play (missing objects, bad content): each is appended to the run's error
 // file and, until the player declines, shown in a box that asks whether to go on showing them.
-// Errors may be reported from any thread; boxes are shown only by the main thread outside calls
-// into the scripts, so that neither a loading thread nor a script's call waits for the player.
+// Errors may be reported from any thread and anywhere (inside a draw, a load, a call into the
+// scripts); their boxes wait for the main loop, which shows them between frames, so that nothing
+// that reports waits for the player.
 
 #include "vorn/core/String.h"
 
@@ -19,11 +20,10 @@ public:
     // An empty path keeps no file.
     explicit ErrorList(const nstd::string& filePath);
 
-    // Writes the error to the file; on the main thread it is shown at once (after any waiting
-    // ones), on other threads and inside calls into the scripts it waits for ShowPending.
+    // Writes the error to the file; its box, under the caption, waits for ShowPending.
     void Report(const nstd::string& text, const nstd::string& caption);
-    // Main thread: shows the errors that other threads reported.
-    void ShowPending(const nstd::string& caption);
+    // Main loop, between frames: shows the errors reported since, oldest first.
+    void ShowPending();
     // Writes an error that was shown already (an assertion, in its own box) to the file only.
     void Record(const nstd::string& text);
 
@@ -38,5 +38,9 @@ private:
     std::mutex mLock;
     std::atomic<bool> mShowErrors { true };
     bool mFirstError = true;
-    std::deque<nstd::string> mPending;
+    struct Pending {
+        nstd::string text;
+        nstd::string caption;
+    };
+    std::deque<Pending> mPending;
 };

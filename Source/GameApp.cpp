@@ -352,9 +352,9 @@ void GameApp::HandleRenderFailure(int result)
 
 void GameApp::UpdateFrames(float step)
 {
-    mShared->errors.ShowPending(mTitle);
-    // Reports of the scripts' calls and of the loading threads, one box a frame; those of a location's
-    // build over the location, once it shows, rather than over its loading screen.
+    mShared->errors.ShowPending();
+    // The debug layer's reports (assertions, the scripts' errors), one box a frame; those of a
+    // location's build over the location, once it shows, rather than over its loading screen.
     if (!IsLoading())
         vorn::debug::ShowQueuedReport();
     if (mQuitAfterLoading.load()) {

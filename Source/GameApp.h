@@ -92,7 +92,7 @@ public:
     // left for the main menu at the next frame.
     void LeaveDamagedLocation() { mLocationDamaged = true; }
     // Appends the text to the error list and shows it while the player wants to see errors. Any
-    // thread: errors of other threads are shown by the main thread at its next frame.
+    // thread, anywhere: the box is shown between frames, at the main loop's next.
     void ShowError(const nstd::string& text) override;
     // Writes the error into the player's error list without showing it.
     void RecordError(const nstd::string& text);

@@ -331,7 +331,6 @@ void ReportScriptFault(const char* caption, const char* source, int line, const 
         vorn::debug::MessageStream() << "In a native call: ";
     vorn::debug::MessageStream() << text;
     vorn::debug::EndMessage();
-    const vorn::debug::QueuedReportScope queued;
     vorn::debug::Report(caption, nullptr, false);
 }
 
@@ -599,8 +598,6 @@ SQRESULT VM::Call(
     const std::lock_guard held(mHeld);
     const MemoryAccount::Scope accountScope(vm, account);
     const RootScope rootScope(vm, root.IsNull() ? mRoot.Table() : root);
-    // A report made inside the call (an error, a script's box) never holds the call up.
-    const vorn::debug::QueuedReportScope queuedReports;
     CalledFunction called { vm, {} };
     sq_getstackobj(vm, -parameterCount - 1, &called.function);
     const CalledFunction* outerCalled = std::exchange(tCalled, &called);

@@ -1,6 +1,9 @@
 #include "compat/win32/MessageBoxLayout.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <unordered_map>
 
 namespace compat {
 
@@ -32,51 +35,110 @@ std::size_t NextCharacter(std::string_view text, std::size_t at)
     return at;
 }
 
+// Columns between tab stops.
+constexpr std::size_t kTabColumns = 8;
+
+// The text as a box shows it: a carriage return (of a line end written "\r\n", or alone) is no
+// character to draw and is left out, and a tab is as many spaces as reach the next tab stop.
+std::string ShownText(std::string_view text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\r')
+            continue;
+        if (c == '\t') {
+            const std::size_t spaces = kTabColumns - column % kTabColumns;
+            shown.append(spaces, ' ');
+            column += spaces;
+            continue;
+        }
+        shown += c;
+        if (c == '\n')
+            column = 0;
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++column;
+    }
+    return shown;
+}
+
+// The font's widths of single characters, each asked of the font once: a text is as wide as its
+// characters side by side, so a line is measured as it is walked, however long it is.
+class CharacterWidths {
+public:
+    explicit CharacterWidths(const MessageBoxFont& font)
+        : mFont(font)
+    {
+        mAscii.fill(-1);
+    }
+
+    int Of(std::string_view character)
+    {
+        std::uint32_t key = 0;
+        for (char byte : character)
+            key = key << 8 | static_cast<unsigned char>(byte);
+        if (key < mAscii.size()) {
+            int& width = mAscii[key];
+            if (width < 0)
+                width = mFont.width(character);
+            return width;
+        }
+        const auto [place, added] = mOthers.try_emplace(key, 0);
+        if (added)
+            place->second = mFont.width(character);
+        return place->second;
+    }
+
+private:
+    const MessageBoxFont& mFont;
+    std::array<int, 128> mAscii; // by character; -1 until asked
+    std::unordered_map<std::uint32_t, int> mOthers;
+};
+
 // One line of the text (no line breaks in it), wrapped to the width: each shown line ends at the
 // end of a word where one fits, the spaces at a wrap are dropped, and a word longer than a whole
-// line is broken between two characters.
-void WrapLine(
-    std::string_view line, const MessageBoxFont& font, int maxWidth, std::vector<std::string>& lines)
+// line is broken between two characters. Each shown line is walked once, and what follows its
+// cut (a part of a word) once more: the time grows with the line's length, not its square.
+void WrapLine(std::string_view line, CharacterWidths& widths, int maxWidth, std::vector<std::string>& lines)
 {
+    std::size_t start = 0;
     for (;;) {
-        std::size_t cut = 0;
-        // The ends of words, then the end of the line, as long as the text up to them fits.
-        for (std::size_t end = 0; end < line.size();) {
-            end = line.find(' ', end + 1);
-            if (end == std::string_view::npos)
-                end = line.size();
-            else if (line[end - 1] == ' ')
-                continue;
-            if (font.width(line.substr(0, end)) > maxWidth)
+        // The characters from start as long as they fit, and the last end of a word among them.
+        std::size_t wordEnd = std::string_view::npos;
+        std::size_t at = start;
+        for (int width = 0; at < line.size();) {
+            if (line[at] == ' ' && at > start && line[at - 1] != ' ')
+                wordEnd = at;
+            const std::size_t next = NextCharacter(line, at);
+            width += widths.Of(line.substr(at, next - at));
+            if (width > maxWidth)
                 break;
-            cut = end;
+            at = next;
         }
-        if (cut == line.size()) {
-            lines.emplace_back(line);
+        if (at == line.size()) {
+            lines.emplace_back(line.substr(start));
             return;
         }
-        if (cut == 0) {
-            // Not even the first word fits: as many of its characters as do, and at least one.
-            cut = NextCharacter(line, 0);
-            for (std::size_t next = NextCharacter(line, cut);
-                 cut < line.size() && font.width(line.substr(0, next)) <= maxWidth;
-                 next = NextCharacter(line, next))
-                cut = next;
-        }
-        lines.emplace_back(line.substr(0, cut));
-        line.remove_prefix(std::min(line.find_first_not_of(' ', cut), line.size()));
-        if (line.empty())
+        // Not even the first word fits: as many of its characters as do, and at least one.
+        const std::size_t cut
+            = wordEnd != std::string_view::npos ? wordEnd : std::max(at, NextCharacter(line, start));
+        lines.emplace_back(line.substr(start, cut - start));
+        start = line.find_first_not_of(' ', cut);
+        if (start == std::string_view::npos)
             return;
     }
 }
 
 std::vector<std::string> Wrap(std::string_view text, const MessageBoxFont& font, int maxWidth)
 {
+    CharacterWidths widths(font);
     std::vector<std::string> lines;
     for (std::size_t start = 0;;) {
         const std::size_t end = text.find('\n', start);
         WrapLine(
-            text.substr(start, end == std::string_view::npos ? end : end - start), font, maxWidth, lines);
+            text.substr(start, end == std::string_view::npos ? end : end - start), widths, maxWidth, lines);
         if (end == std::string_view::npos)
             return lines;
         start = end + 1;
@@ -124,18 +186,19 @@ MessageBoxLayout LayOutMessageBox(std::string_view text, const std::vector<std::
         lineHeight, screenHeight - 2 * kScreenMargin - kTitleBar - 2 * kMargin - kButtonHeight - kButtonFoot);
     const std::size_t roomLines = static_cast<std::size_t>(roomHeight / lineHeight);
 
+    const std::string shown = ShownText(text);
     const int readable = font.width(std::string(kReadableColumns, 'n'));
     int wrapWidth = std::min(roomWidth, readable);
-    box.lines = Wrap(text, font, wrapWidth);
+    box.lines = Wrap(shown, font, wrapWidth);
     if (box.lines.size() > roomLines && wrapWidth < roomWidth) {
         wrapWidth = roomWidth;
-        box.lines = Wrap(text, font, wrapWidth);
+        box.lines = Wrap(shown, font, wrapWidth);
     }
     int textWidth = 0;
     if (box.lines.size() > roomLines) {
         // Scrolled: the bar takes its place at the right of the text.
         wrapWidth = std::max(1, roomWidth - kScrollBarGap - kScrollBarWidth);
-        box.lines = Wrap(text, font, wrapWidth);
+        box.lines = Wrap(shown, font, wrapWidth);
         textWidth = wrapWidth;
     } else {
         for (const std::string& line : box.lines)

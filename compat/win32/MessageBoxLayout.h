@@ -3,7 +3,8 @@
 // Where everything of a message box goes, worked out from its text and its font's measures alone,
 // so that the window only draws what this says. The box grows with its text up to the screen: long
 // lines are wrapped at spaces, and a text taller than the screen scrolls inside the box while the
-// buttons stay in view. No part of the text is ever left out.
+// buttons stay in view. No part of the text is ever left out; carriage returns are not drawn, and a
+// tab stands for spaces up to the next tab stop.
 
 #include <cstddef>
 #include <functional>
@@ -23,6 +24,7 @@ struct MessageBoxRect {
 };
 
 // The measures of the box's font: how wide a UTF-8 text is drawn, and how far apart its lines are.
+// A text is as wide as its characters drawn one by one side by side, as with the server's fonts.
 struct MessageBoxFont {
     std::function<int(std::string_view)> width;
     int lineHeight = 0;
@@ -49,7 +51,8 @@ struct MessageBoxLayout {
     MessageBoxRect Thumb(std::size_t first) const;
 };
 
-// The layout of a box with this text and these button labels for a screen of that size in pixels.
+// The layout of a box with this text (its time grows with the text's length) and these button labels for a
+// screen of that size in pixels.
 MessageBoxLayout LayOutMessageBox(std::string_view text, const std::vector<std::string>& labels,
     const MessageBoxFont& font, int screenWidth, int screenHeight);
 

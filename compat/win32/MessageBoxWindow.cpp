@@ -1,5 +1,6 @@
 #include "compat/win32/MessageBoxWindow.h"
 
+#include "compat/win32/MessageBoxConnection.h"
 #include "compat/win32/WinText.h"
 
 #include <SDL.h>
@@ -10,7 +11,6 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <memory>
 
 #include <poll.h>
 
@@ -89,11 +89,26 @@ long ScrollKey(KeySym key, const MessageBoxLayout& layout)
     }
 }
 
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
+// Whether a window manager has made the window an icon (a box the player minimised).
+bool IsIconic(Display* display, Window window)
+{
+    const Atom state = XInternAtom(display, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    const bool iconic
+        = XGetWindowProperty(display, window, state, 0, 1, False, state, &type, &format, &count, &left, &data)
+            == Success
+        && format == 32 && count == 1 && *reinterpret_cast<long*>(data) == IconicState;
+    if (data)
+        XFree(data);
+    return iconic;
+}
 
-// What one showing holds on the display, and where its text is scrolled to.
+// What one showing holds on the display, and where its text is scrolled to. A window that the
+// server has reported gone is not destroyed again (window is 0 then).
 struct Box {
     Display* display;
     XFontStruct* font = nullptr;
@@ -200,12 +215,13 @@ int MessageBoxWindow::Run(bool (*endRequested)()) const
     const auto ended = [endRequested] { return endRequested && endRequested(); };
     if (ended())
         return kEnded;
-    // A connection of the box's own, as the thread that shows it may not be the window's.
-    const std::unique_ptr<Display, DisplayCloser> connection(XOpenDisplay(nullptr));
-    if (!connection)
+    // A connection of the box's own, as the thread that shows it may not be the window's; what
+    // breaks on it ends the box as closed and the program goes on.
+    const MessageBoxConnection connection;
+    Display* display = connection.Get();
+    if (!display)
         return kNotShown;
-    Box box(connection.get());
-    Display* display = connection.get();
+    Box box(display);
     for (const char* name : kFonts) {
         if ((box.font = XLoadQueryFont(display, name)))
             break;
@@ -259,7 +275,8 @@ int MessageBoxWindow::Run(bool (*endRequested)()) const
     box.gc = XCreateGC(display, box.window, 0, nullptr);
     XSetFont(display, box.gc, box.font->fid);
     XSetForeground(display, box.gc, trueColour ? kInk : BlackPixel(display, screen));
-    XSelectInput(display, box.window, ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask);
+    XSelectInput(display, box.window,
+        ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
     XMapRaised(display, box.window);
     XFlush(display);
 
@@ -309,11 +326,30 @@ int MessageBoxWindow::Run(bool (*endRequested)()) const
                 if (static_cast<Atom>(event.xclient.data.l[0]) == closing)
                     return kClosed;
                 break;
+            case DestroyNotify:
+                // Another client destroyed the window: nobody can answer the box any more.
+                if (event.xdestroywindow.window == box.window) {
+                    box.window = 0;
+                    return kClosed;
+                }
+                break;
+            case UnmapNotify:
+                // Taken off the screen by another client: a box that waits for an answer stays in
+                // view, unless the player made it an icon.
+                if (event.xunmap.window == box.window && !IsIconic(display, box.window))
+                    XMapRaised(display, box.window);
+                break;
             default:
                 break;
             }
             if (answer != 0)
                 return answer;
+        }
+        if (connection.Lost())
+            return kClosed;
+        if (connection.WindowRefused()) {
+            box.window = 0;
+            return kClosed;
         }
         if (ended())
             return kEnded;

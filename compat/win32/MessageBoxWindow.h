@@ -19,7 +19,9 @@ class MessageBoxWindow {
 public:
     // What Run answers besides a button's id.
     static constexpr int kNotShown = 0; // no X display or font to show it with
-    static constexpr int kClosed = -1; // closed through its frame
+    // Closed through its frame, or as good as: its window destroyed by another client, or its
+    // connection to the display cut.
+    static constexpr int kClosed = -1;
     static constexpr int kEnded = -2; // the end request said so
 
     // UTF-8 caption and text, wrapped and scrolled to fit the screen area (in the X screen's

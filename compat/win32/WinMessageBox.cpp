@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 
 namespace compat {
 
@@ -43,6 +45,14 @@ compat::MessageBoxRect ScreenOf(SDL_Window* owner)
     return { bounds.x, bounds.y, bounds.w, bounds.h };
 }
 
+// Where no box can be shown, its text goes to standard error (a terminal, or the session's log)
+// under the program's name and the caption.
+void WriteUnshownBox(const char* text, const char* caption)
+{
+    std::fprintf(stderr, "%s: %s\n%s\n", program_invocation_short_name, caption, text);
+    std::fflush(stderr);
+}
+
 } // namespace
 
 namespace compat {
@@ -70,6 +80,14 @@ int MessageBoxA(HWND window, const char* text, const char* caption, UINT type)
     if (disableOwner && IsWindow(window))
         EnableWindow(window, TRUE);
     switch (chosen) {
+    case compat::MessageBoxWindow::kNotShown:
+        // Its text is not lost, and the program goes on as it does after OK; a box without OK has
+        // no answer that goes on for everyone, so it answers nothing.
+        WriteUnshownBox(text ? text : "", caption ? caption : "");
+        for (const auto& button : buttons)
+            if (button.id == IDOK)
+                return IDOK;
+        return 0;
     case compat::MessageBoxWindow::kEnded:
         // A box that a quit ends answers Cancel, or its one button's answer when it has no other.
         return buttons.size() == 1 ? buttons.front().id : IDCANCEL;

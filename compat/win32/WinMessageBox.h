@@ -1,7 +1,8 @@
 #pragma once
 
-// Modal message boxes on the X display. The result is the code of the button pressed, or 0 when no
-// box could be shown (no display): callers treat 0 as "nothing chosen".
+// Modal message boxes on the X display. The result is the code of the button pressed, or 0 when
+// nothing was chosen. Where no box can be shown (no X display, no usable font) its caption and
+// text go to standard error instead, and the answer is OK where the box offers it, else 0.
 
 #include "compat/win32/WinTypes.h"
 

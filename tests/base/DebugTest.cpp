@@ -332,7 +332,7 @@ TEST_F(DebugTest, ReportShowsAndLogsLocationExpressionAndMessage)
 TEST_F(DebugTest, ReportLeavesOutWhatIsMissingAndShortensLongNames)
 {
     MessageBoxRecorder boxes;
-    EXPECT_EQ(Report("Bare", "", false), 0);
+    EXPECT_EQ(Report("Bare", "", false), IDOK) << "a box without a choice waits, and its caller goes on";
     EXPECT_EQ(boxes.boxes()[0].text, "App: test_base\n");
     EXPECT_EQ(boxes.boxes()[0].flags, kFlagsOk);
 
@@ -359,6 +359,7 @@ TEST_F(DebugTest, AssertionAnswersAndIgnoreFlag)
     MessageBoxRecorder boxes(IDRETRY);
     std::atomic<bool> ignored { false };
 
+    vorn::gDeveloperMode = true; // the developer's box offers Retry and Ignore
     AssertFailed("x", &ignored); // Retry goes on and leaves the site active
     EXPECT_FALSE(ignored);
     boxes.setResult(IDIGNORE);
@@ -366,8 +367,9 @@ TEST_F(DebugTest, AssertionAnswersAndIgnoreFlag)
     EXPECT_TRUE(ignored);
     AssertFailed("x", nullptr); // Ignore without a flag just goes on
     ASSERT_EQ(boxes.boxes().size(), 3u);
-    // The player's OK goes on too (content must not end the game) and silences the site.
-    boxes.setResult(IDOK);
+    // The player's box, whose one answer is OK, goes on too (content must not end the game) and
+    // silences the site.
+    vorn::gDeveloperMode = false;
     std::atomic<bool> played { false };
     AssertFailed("x", &played);
     EXPECT_TRUE(played);
@@ -420,10 +422,10 @@ TEST_F(DebugTest, AssertionsAreToldToTheListenerBeforeTheirBox)
     EXPECT_EQ(boxes.boxes().size(), 4u);
 }
 
-// A thread that must not wait for the player (any but the main one, or one inside a call into the
-// scripts) has its boxes queued for the main loop: the report is logged and told at once, and its
-// caller goes on with OK. Boxes whose answer matters are shown where they are made.
-TEST_F(DebugTest, BoxesOfThreadsThatMustNotWaitAreQueuedForTheMainLoop)
+// No report waits for the player where it is made, on whatever thread: the report is logged and
+// told at once, its box queued for the main loop, and its caller goes on with OK. Boxes whose answer
+// matters are shown where they are made.
+TEST_F(DebugTest, BoxesWithoutAChoiceAreQueuedForTheMainLoop)
 {
     static std::vector<std::string> shown;
     static std::vector<std::string> told;
@@ -438,19 +440,12 @@ TEST_F(DebugTest, BoxesOfThreadsThatMustNotWaitAreQueuedForTheMainLoop)
     std::vector<int> answers;
     std::atomic<bool> silenced { false };
     std::thread loader([&] {
-        EXPECT_TRUE(QueuesBoxes());
         answers.push_back(Report("Loading", nullptr, false));
         AssertFailed("loaded", &silenced);
         answers.push_back(Fail("Broken", "text", true));
     });
     loader.join();
-    EXPECT_FALSE(QueuesBoxes());
-    {
-        const QueuedReportScope inCall;
-        EXPECT_TRUE(QueuesBoxes());
-        answers.push_back(Report("Script Runtime Error", nullptr, false));
-    }
-    EXPECT_FALSE(QueuesBoxes());
+    answers.push_back(Report("Script Runtime Error", nullptr, false));
     EXPECT_EQ(answers, (std::vector<int> { IDOK, IDIGNORE, IDOK }));
     EXPECT_TRUE(silenced) << "the player's one answer";
     EXPECT_EQ(shown, (std::vector<std::string> { "Broken" }));
@@ -473,6 +468,7 @@ TEST_F(DebugTest, DeveloperModeDecidesTheChoices)
 {
     MessageBoxRecorder boxes;
     AssertFailed("x", nullptr);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
     vorn::gDeveloperMode = true;
     AssertFailed("x", nullptr);
     EXPECT_EQ(boxes.boxes()[0].flags, kFlagsOk);
@@ -523,15 +519,11 @@ TEST_F(DebugTest, FailReturnsRetryAndIgnore)
 
 TEST_F(DebugDeathTest, AbortAndTheDevelopersOkEndTheProcessWithCodeThree)
 {
-    struct Case {
-        int answer;
-        bool developer;
-    };
-    for (Case c : { Case { IDOK, true }, Case { IDABORT, true }, Case { IDABORT, false } }) {
+    for (int answer : { IDOK, IDABORT }) {
         EXPECT_EXIT(
             {
-                MessageBoxRecorder boxes(c.answer);
-                vorn::gDeveloperMode = c.developer;
+                MessageBoxRecorder boxes(answer);
+                vorn::gDeveloperMode = true;
                 AssertFailed("x", nullptr);
             },
             ::testing::ExitedWithCode(kExitCode), "");

@@ -207,7 +207,8 @@ TEST_F(GameCPUTest, FullNameTableRefusesNewNamesAndKeepsTheOld)
     GameCPU cpu;
     for (int i = 0; i < 300; ++i)
         cpu.Bind(Numbered("cm:n", i).c_str(), [i] { return i + 1; });
-    EXPECT_EQ(mBoxes.boxes().size(), 46u); // every refused name is reported
+    // The first refused name is reported; its box answers OK at once, which silences the site.
+    EXPECT_EQ(mBoxes.boxes().size(), 1u);
     EXPECT_EQ(cpu.FindCommand("cm:n299"), 0);
     EXPECT_EQ(Raise("cm:n253").result, 254);
     EXPECT_EQ(Raise("cm:n000").result, 1);

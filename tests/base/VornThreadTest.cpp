@@ -116,11 +116,15 @@ TEST(VornThread, DestroyingARunningThreadReportsAndWaits)
     HeldThread::sEntered = &entered;
     HeldThread::sRelease = &release;
     const vorn::debug::MessageBoxFn previous = vorn::debug::MessageBoxHook.exchange(HeldThread::ReleaseOnReport);
+    // The developer's box is shown where it is made (a player's waits for the main loop), and the
+    // hook's answer, none, leaves the site active for the other tests.
+    vorn::gDeveloperMode = true;
     {
         HeldThread thread;
         ASSERT_TRUE(thread.Start());
         entered.wait();
     } // the destructor reports, which lets the thread end, and waits for it
+    vorn::gDeveloperMode = false;
     vorn::debug::MessageBoxHook = previous;
     EXPECT_TRUE(HeldThread::sFinished.load());
     EXPECT_NE(HeldThread::sReport.find("RTNEVER"), std::string::npos);

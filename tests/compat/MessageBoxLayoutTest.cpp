@@ -151,6 +151,10 @@ TEST(MessageBoxLayout, WrapsAtWordsAndBreaksOnlyWhatMustBe)
         { "UTF-8 words", "The player '\xC5\x81ucja' has no save",
             { "The player '\xC5\x81ucja'", "has no save" } },
         { "a UTF-8 word longer than a line", l20 + l20 + l + l, { l20, l20, l + l } },
+        { "carriage returns", "first\r\nsecond\rsame\r", { "first", "secondsame" } },
+        { "tabs to the next stop of eight", "\tname\tv\n" + l + "\tx\ty",
+            { "        name    v", l + "       x       y" } },
+        { "a tab at a wrap", "twenty characters ab\tnext", { "twenty characters ab", "next" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +163,42 @@ TEST(MessageBoxLayout, WrapsAtWordsAndBreaksOnlyWhatMustBe)
         EXPECT_EQ(box.lines, c.lines);
         ExpectSound(box);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A 256 K run without a space between a carriage return and a tab, as a runaway report writes it:
+// laid out whole in lines of the text area's width, each character measured once rather than the
+// run's head again for every line (which took a second: bench/MessageBoxLayoutBench times it).
+TEST(MessageBoxLayout, ALongRunWithoutSpacesIsMeasuredOnce)
+{
+    std::size_t measured = 0;
+    const compat::MessageBoxFont counting { [&measured](std::string_view text) {
+                                               measured += text.size();
+                                               return kFont.width(text);
+                                           },
+        15 };
+    const std::string run(256 * 1024, 'w');
+    const std::string text = "Report:\r\n\t" + run + "\r\nend";
+    const MessageBoxLayout box = LayOutMessageBox(text, kOk, counting, 1024, 768);
+    EXPECT_LT(measured, text.size() / 8) << "a character's width is asked once, whatever its count";
+
+    ASSERT_GE(box.lines.size(), 4u);
+    EXPECT_EQ(box.lines.front(), "Report:");
+    EXPECT_EQ(box.lines.back(), "end");
+    const std::size_t columns = static_cast<std::size_t>(box.text.width / kCell);
+    std::string joined;
+    for (std::size_t i = 1; i + 1 < box.lines.size(); ++i) {
+        if (i + 2 < box.lines.size()) {
+            EXPECT_EQ(box.lines[i].size(), columns) << "line " << i;
+        }
+        joined += box.lines[i];
+    }
+    EXPECT_EQ(joined, std::string(8, ' ') + run);
+    EXPECT_TRUE(box.Scrolls());
+    ExpectSound(box);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "compat/win32/WinMessageBox.h"
 #include "XvfbProbe.h"
 #include "compat/win32/WinText.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -46,18 +50,30 @@ TEST(WinMessageBox, ButtonSetsAnswerTheWindowsCodes)
     }
 }
 
-TEST(WinMessageBox, NoDisplayAnswersZero)
+// Where no box can be shown, its caption and text go to standard error, and it answers as OK does
+// where it offers OK.
+TEST(WinMessageBox, WithoutADisplayTheBoxGoesToStandardErrorAndAnswersAsOk)
 {
-    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    EXPECT_EQ(MessageBoxW(nullptr, u"text", u"caption", 0x12012), 0);
-    EXPECT_EQ(MessageBoxA(nullptr, nullptr, nullptr, MB_OK), 0);
-    if (!display.empty())
-        setenv("DISPLAY", display.c_str(), 1);
-    if (!wayland.empty())
-        setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    const testing_support::ScopedEnv display("DISPLAY", std::nullopt);
+    const testing_support::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    const std::string program = program_invocation_short_name;
+    struct Case {
+        UINT type;
+        int answer;
+    };
+    for (const Case& c : { Case { MB_OK | MB_ICONERROR, IDOK }, Case { MB_OKCANCEL, IDOK },
+             Case { MB_ABORTRETRYIGNORE, 0 } }) {
+        SCOPED_TRACE(c.type);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(MessageBoxW(nullptr, u"pictures/stone.png: the picture is damaged\nsecond line", u"Caption",
+                      c.type),
+            c.answer);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            program + ": Caption\npictures/stone.png: the picture is damaged\nsecond line\n");
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxA(nullptr, nullptr, nullptr, MB_OK), IDOK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), program + ": \n\n");
 }
 
 constexpr const char* kCaption = "Box under test";
@@ -107,6 +123,66 @@ void AnswersProbe()
     // Asked for while a quit stands, a box is not shown: it answers at once.
     EXPECT_EQ(MessageBoxA(nullptr, "never shown", kCaption, MB_OKCANCEL), IDCANCEL);
     compat::SetMessageBoxEndRequest(nullptr);
+}
+
+std::atomic<Display*> gBroken { nullptr };
+
+// Another client destroys the box's window, or the server cuts the box's connection (as xkill
+// does): the box ends as closed through its frame, and the process goes on; the process's own
+// handler for a broken connection still hears of every connection but the boxes'. A box taken off
+// the screen by another client shows again.
+void OtherClientsProbe()
+{
+    XSetIOErrorHandler([](Display* display) {
+        gBroken = display;
+        return 0;
+    });
+    struct Case {
+        std::vector<std::string> action;
+        int answer;
+    };
+    const Case cases[] = {
+        { { "windowclose", "%1" }, IDCANCEL },
+        { { "windowkill", "%1" }, IDCANCEL },
+        { { "windowunmap", "%1", "sleep", "0.5", "search", "--sync", "--onlyvisible", "--name", kCaption,
+              "key", "--window", "%1", "Return" },
+            IDOK },
+    };
+    // A box that stays up after the action is ended, and answers as a quit makes it: Cancel.
+    compat::SetMessageBoxEndRequest([] { return gQuit.load(); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action.front());
+        gQuit = false;
+        std::atomic<int> answer { -5 };
+        std::thread shower([&] { answer = MessageBoxA(nullptr, "a report", kCaption, MB_OKCANCEL); });
+        EXPECT_TRUE(OnTheBox(c.action));
+        for (int wait = 0; wait < 100 && answer.load() == -5; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gQuit = true;
+        shower.join();
+        EXPECT_EQ(answer.load(), c.answer);
+    }
+    compat::SetMessageBoxEndRequest(nullptr);
+    EXPECT_EQ(gBroken.load(), nullptr) << "a box's connection is the box's affair";
+
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XSetIOErrorExitHandler(
+        other, [](Display*, void*) {}, nullptr);
+    const Window window = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+    XSync(other, False);
+    Display* killer = XOpenDisplay(nullptr);
+    XKillClient(killer, window);
+    XCloseDisplay(killer);
+    XSync(other, False);
+    EXPECT_EQ(gBroken.load(), other);
+    XCloseDisplay(other);
+    XSetIOErrorHandler(nullptr);
+}
+
+TEST(WinMessageBox, OtherClientsEndTheBoxNotTheProcess)
+{
+    RunOnVirtualDisplay(OtherClientsProbe, { "xdotool" });
 }
 
 // A box answers its keys, and one open when a quit is requested ends, as Cancel where it has one.

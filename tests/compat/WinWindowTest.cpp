@@ -274,8 +274,8 @@ TEST_F(WinWindowTest, QueueFiltersBroadcastsAndForgetsDestroyedWindows)
 TEST_F(WinWindowTest, PostsAndTimersFromAnotherThreadDoNotOutliveTheWindow)
 {
     for (int round = 0; round < 300; ++round) {
-        HWND window = CreateWindowExW(
-            0, u"__InvisWindow__", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        HWND window
+            = CreateWindowExW(0, u"__InvisWindow__", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         std::atomic<bool> started { false };
         std::thread worker([&] {
@@ -292,7 +292,8 @@ TEST_F(WinWindowTest, PostsAndTimersFromAnotherThreadDoNotOutliveTheWindow)
         DestroyWindow(window);
         worker.join();
         MSG msg;
-        ASSERT_FALSE(PeekMessageW(&msg, window, 0, 0, PM_REMOVE)) << "a message outlived its window, round " << round;
+        ASSERT_FALSE(PeekMessageW(&msg, window, 0, 0, PM_REMOVE))
+            << "a message outlived its window, round " << round;
         ASSERT_FALSE(KillTimer(window, 7)) << "a timer outlived its window, round " << round;
     }
 }
@@ -302,7 +303,9 @@ TEST_F(WinWindowTest, MessageBoxDisablesItsOwnerMeanwhile)
     HWND main = Main();
     std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
     unsetenv("DISPLAY");
-    EXPECT_EQ(MessageBoxA(main, "text", "caption", MB_OK), 0);
+    testing::internal::CaptureStderr(); // where the box's text goes without a display
+    EXPECT_EQ(MessageBoxA(main, "text", "caption", MB_OK), IDOK);
+    testing::internal::GetCapturedStderr();
     if (!display.empty())
         setenv("DISPLAY", display.c_str(), 1);
     ASSERT_EQ(gReceived.size(), 2u);

@@ -1,5 +1,6 @@
 #include "support/LogCapture.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include "ErrorList.h"
@@ -37,6 +38,7 @@ TEST_F(ErrorListTest, ARunWritesItsErrorsOnLinesOfTheirOwnAndTheNextRunStartsAfr
         ErrorList errors(File());
         errors.Report("first", "Game");
         errors.Report("second", "Game");
+        errors.ShowPending();
     }
     EXPECT_EQ(Contents(), "first\nsecond");
     ASSERT_EQ(mBoxes.boxes().size(), 2u);
@@ -54,27 +56,31 @@ TEST_F(ErrorListTest, CancelStopsTheBoxesButNotTheFile)
     ErrorList errors(File());
     mBoxes.setResult(IDCANCEL);
     errors.Report("one", "Game");
+    errors.ShowPending();
     mBoxes.setResult(IDOK);
     errors.Report("two", "Game");
+    errors.ShowPending();
     EXPECT_EQ(mBoxes.boxes().size(), 1u);
     EXPECT_FALSE(errors.IsShowing());
     EXPECT_EQ(Contents(), "one\ntwo");
 }
 
-TEST_F(ErrorListTest, ErrorsOfOtherThreadsWaitForTheMainThread)
+// Whatever thread reports, and wherever (inside a draw, a load, a lock), the error is written at
+// once and its box waits for the main loop, which shows each under its own caption.
+TEST_F(ErrorListTest, ErrorsOfEveryThreadWaitForTheMainLoop)
 {
     ErrorList errors(File());
-    std::thread loader([&] {
-        errors.Report("from the loader", "Game");
-        errors.Report("again", "Game");
-    });
+    std::thread loader([&] { errors.Report("from the loader", "Loading"); });
     loader.join();
+    errors.Report("met while drawing", "Game");
     EXPECT_TRUE(mBoxes.boxes().empty());
-    EXPECT_EQ(Contents(), "from the loader\nagain");
-    errors.ShowPending("Game");
+    EXPECT_EQ(Contents(), "from the loader\nmet while drawing");
+    errors.ShowPending();
     ASSERT_EQ(mBoxes.boxes().size(), 2u);
-    EXPECT_EQ(mBoxes.boxes()[1].text.substr(0, 5), "again");
-    errors.ShowPending("Game");
+    EXPECT_EQ(mBoxes.boxes()[0].caption, "Loading");
+    EXPECT_EQ(mBoxes.boxes()[1].text.substr(0, 17), "met while drawing");
+    EXPECT_EQ(mBoxes.boxes()[1].caption, "Game");
+    errors.ShowPending();
     EXPECT_EQ(mBoxes.boxes().size(), 2u);
 }
 
@@ -84,15 +90,38 @@ TEST_F(ErrorListTest, WithoutAFileTheErrorsAreStillShownAndTheLogKeepsThem)
     ErrorList errors("");
     mBoxes.setResult(IDCANCEL);
     errors.Report("shown", "Game");
+    errors.ShowPending();
     errors.Report("after the cancel", "Game");
+    errors.ShowPending();
     EXPECT_EQ(mBoxes.boxes().size(), 1u);
     const std::string text = log.Text();
     EXPECT_NE(text.find("shown"), std::string::npos) << text;
     EXPECT_NE(text.find("after the cancel"), std::string::npos) << "no box and no file: only the log has it";
 }
 
+// Where no box can be shown (no X display), the error goes to standard error as well as to the list,
+// and the errors go on as after the player's OK.
+TEST(ErrorListWithoutADisplay, TheErrorGoesToStandardErrorAndTheNextOnesToo)
+{
+    testing_support::TempDir dir;
+    const testing_support::ScopedEnv display("DISPLAY", std::nullopt);
+    const testing_support::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    ErrorList errors(vorn::fs::FromSystemPath((dir / "error_list.txt").string().c_str()));
+    for (const char* text : { "stone.png: the picture is damaged", "leaf.png: the picture is damaged" }) {
+        errors.Report(text, "Korvane");
+        testing::internal::CaptureStderr();
+        errors.ShowPending();
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                      std::string(": Korvane\n") + text + "\n\n\n     Continue showing errors?\n"),
+            std::string::npos);
+        EXPECT_TRUE(errors.IsShowing());
+    }
+    EXPECT_EQ(testing_support::TempDir::read(dir / "error_list.txt"),
+        "stone.png: the picture is damaged\nleaf.png: the picture is damaged");
+}
+
 // The log stops at its limit, the error list does not: an assertion and a content report met once
-// the log is full both reach the list, each on its line, and their boxes show.
+// the log is full both reach the list, each on its line, and their boxes show at the next frame.
 TEST(ErrorListRun, AssertionsAndContentReportsReachTheListWithTheLogFull)
 {
     GTEST_FLAG_SET(death_test_style, "fast"); // the child writes into this test's folder
@@ -109,6 +138,7 @@ TEST(ErrorListRun, AssertionsAndContentReportsReachTheListWithTheLogFull)
                 vorn::debug::WriteLog(line.data(), static_cast<int>(line.size()));
             VORN_ASSERT_MSG(false, "an assertion past the log's end");
             Quodle::ReportContentError("a content report past the log's end");
+            app.UpdateFrames(0.0f);
             vorn::debug::FlushLog();
             std::exit(boxes.boxes().size() == 2 ? 0 : 1);
         },

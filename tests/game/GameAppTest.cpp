@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -332,8 +333,9 @@ TEST_F(GameAppTest, ReportsOfOtherThreadsAreShownByTheFramesOnceNoLocationLoads)
     static int shown = 0;
     shown = 0;
     const vorn::debug::MessageBoxFn recorder
-        = vorn::debug::MessageBoxHook.exchange(+[](const char*, const char*, unsigned) {
-              ++shown;
+        = vorn::debug::MessageBoxHook.exchange(+[](const char*, const char* caption, unsigned) {
+              // The fixture's content errors show at the first frames too.
+              shown += std::string_view(caption) == "Loading";
               return IDOK;
           });
     mApp.NextStep();

@@ -1007,13 +1007,10 @@ bool WindowGoesWithinASecond(const testing_support::TempDir& shots)
     return WindowGoesWithin(kTitle, std::chrono::seconds(1), shots);
 }
 
-// A picture of the location's scene, a stone in the glade's corner, cut short after its header: the
-// game says so once, in one entry of the error list that names the file, reads and decodes it no
-// more however many frames ask for it, and plays on in the location.
-void DamagedPicture()
+// The fixture with a picture of the location's scene, a stone in the glade's corner, cut short
+// after its header; the game meets it as it first draws the location.
+void WriteFixtureWithDamagedStone(const testing_support::TempDir& data)
 {
-    testing_support::TempDir shots;
-    testing_support::TempDir data;
     WriteFixtureWithSplash(data);
     const std::filesystem::path glade = data / "_datadirs/locations/Forest/Glade";
     std::string level = testing_support::TempDir::read(glade / "gameobjects.xml");
@@ -1035,7 +1032,21 @@ void DamagedPicture()
     ASSERT_TRUE(testing_support::WritePng(picture.string(), stone));
     const std::string bytes = testing_support::TempDir::read(picture);
     data.write("_datadirs/locations/Forest/Glade/objs/stone.png", bytes.substr(0, bytes.size() / 2));
+}
 
+// The report of the damaged stone, as its box shows it and the error list keeps it.
+constexpr const char* kStoneReport
+    = "locations/Forest/Glade/objs/stone.png: the picture is damaged (the file ends before its picture does)";
+
+// The damaged stone: the game says so once, in one entry of the error list that names the file,
+// reads and decodes it no more however many frames ask for it, and plays on in the location.
+void DamagedPicture()
+{
+    testing_support::TempDir shots;
+    testing_support::TempDir data;
+    WriteFixtureWithDamagedStone(data);
+    if (testing::Test::HasFatalFailure())
+        return;
     Game game(data.path(), true);
     ASSERT_GT(game.Pid(), 0);
     std::string window;
@@ -1075,9 +1086,7 @@ void DamagedPicture()
     ASSERT_TRUE(WindowCentre(kTitle, shots, x, y)) << game.Output();
     game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "ctrl+q" });
     EXPECT_EQ(game.Wait(answerBox), 1) << game.Output();
-    EXPECT_EQ(testing_support::TempDir::read(game.UserFolder() / "korvane" / "error_list.txt"),
-        "locations/Forest/Glade/objs/stone.png: the picture is damaged (the file ends before its "
-        "picture does)");
+    EXPECT_EQ(testing_support::TempDir::read(game.UserFolder() / "korvane" / "error_list.txt"), kStoneReport);
     EXPECT_EQ(Count(game.Log(), "libpng: locations\\Forest\\Glade\\objs\\stone.png: Read Error\n"), 1u)
         << game.Log();
 }
@@ -1450,6 +1459,102 @@ void NoDisplay()
         "korvane: There is no display to show the game on: neither DISPLAY nor WAYLAND_DISPLAY is set.\n");
 }
 
+// The damaged stone's box over the location, ended by another client while it waits for its answer:
+// its X connection killed (as xkill does) or its window destroyed.
+struct BoxEndedFromOutside {
+    const char* name;
+    const char* xdotoolCommand; // given the box's window
+};
+
+const BoxEndedFromOutside kBoxesEndedFromOutside[] = {
+    { "ConnectionKilled", "windowkill" },
+    { "WindowDestroyed", "windowclose" },
+};
+
+void PrintTo(const BoxEndedFromOutside& run, std::ostream* out)
+{
+    *out << run.name;
+}
+
+// Whether the game's window shows one colour all round its edge, outside the box: the frame under
+// the box (the location fading in from black) was drawn whole and shown before the box opened.
+bool FrameAroundTheBoxIsWhole(const Place& window, const Place& box, const testing_support::TempDir& dir)
+{
+    testing_support::Picture shot;
+    if (!game_testing::ScreenShot((dir / "around.png").string(), shot))
+        return false;
+    constexpr int kInset = 4;
+    const int left = window.left + kInset;
+    const int right = window.left + window.width - 1 - kInset;
+    const int top = window.top + kInset;
+    const int bottom = window.top + window.height - 1 - kInset;
+    std::vector<std::uint32_t> colours;
+    for (const auto& [x, y] : { std::pair { left, top }, std::pair { left, bottom }, std::pair { right, top },
+             std::pair { right, bottom }, std::pair { (left + right) / 2, top },
+             std::pair { (left + right) / 2, bottom } }) {
+        const bool underTheBox
+            = x >= box.left && x < box.left + box.width && y >= box.top && y < box.top + box.height;
+        if (!underTheBox && x < shot.width && y < shot.height)
+            colours.push_back(shot.At(x, y) | 0xFF000000u);
+    }
+    return !colours.empty() && std::all_of(colours.begin(), colours.end(), [&](std::uint32_t colour) {
+        return colour == colours.front();
+    });
+}
+
+// The stone is met as the location is first drawn; its box opens between frames, over a whole
+// frame. Ended from outside, the box goes (the report stays in the error list), the game plays
+// on in the location, and one SIGTERM ends it with 1 and its location saved.
+void PlayOnAfterTheBoxIsEnded(const BoxEndedFromOutside& run)
+{
+    testing_support::TempDir shots;
+    testing_support::TempDir data;
+    WriteFixtureWithDamagedStone(data);
+    if (testing::Test::HasFatalFailure())
+        return;
+    Game game(data.path(), true);
+    ASSERT_GT(game.Pid(), 0);
+    PlayUntilTheMenu(game, shots);
+    if (testing::Test::HasFatalFailure())
+        return;
+    Place window;
+    std::string windowId;
+    ASSERT_TRUE(WindowPlace(kTitle, shots, window, &windowId));
+    PressPlay(shots);
+    // The box carries the game's title, as its window does, and is the smaller of the two.
+    Place box;
+    std::string boxId = windowId;
+    const auto end = Clock::now() + std::chrono::seconds(90);
+    while (boxId == windowId && Clock::now() < end && !game.HasEnded()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        WindowPlace(kTitle, shots, box, &boxId);
+    }
+    ASSERT_NE(boxId, windowId) << "no box\n" << game.Output();
+    EXPECT_TRUE(FrameAroundTheBoxIsWhole(window, box, shots));
+    // Left open a while: the game waits for its answer.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_FALSE(game.HasEnded()) << game.Output();
+
+    game_testing::RunTool({ "xdotool", run.xdotoolCommand, boxId });
+    std::string shown;
+    const auto gone = Clock::now() + std::chrono::seconds(10);
+    while ((!WindowPlace(kTitle, shots, box, &shown) || shown != windowId) && Clock::now() < gone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(shown, windowId) << "the box is still there";
+    WatchUntil(kLocationColour, shots);
+    // Some seconds of play in the location.
+    const auto played = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < played && !game.HasEnded()) {
+        EXPECT_EQ(CentreColour(shots), kLocationColour);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_FALSE(game.HasEnded()) << game.Output();
+    kill(game.Pid(), SIGTERM);
+    EXPECT_EQ(game.Wait(), 1) << game.Output();
+    EXPECT_EQ(game.SavedLocation(), "Forest");
+    EXPECT_EQ(testing_support::TempDir::read(game.UserFolder() / "korvane" / "error_list.txt"), kStoneReport);
+}
+
 // Each run plays through the title, the menu and a location's loading, and waits on what the screen
 // shows: on a loaded machine that takes well over the usual limit of a run on the virtual display.
 constexpr std::chrono::seconds kGameRunLimit { 300 };
@@ -1684,3 +1789,14 @@ TEST(GameEndToEnd, ALockFileThatIsAFolderKeepsTheGameFromStartingWithABox)
 {
     RunUnderXvfb(ALockFileThatIsAFolder);
 }
+
+class ContentReportBoxEndedFromOutside : public testing::TestWithParam<BoxEndedFromOutside> { };
+
+TEST_P(ContentReportBoxEndedFromOutside, TheGamePlaysOnAndASignalEndsItWithItsSave)
+{
+    RunUnderXvfb([] { PlayOnAfterTheBoxIsEnded(GetParam()); });
+}
+
+INSTANTIATE_TEST_SUITE_P(GameEndToEnd, ContentReportBoxEndedFromOutside,
+    testing::ValuesIn(kBoxesEndedFromOutside),
+    [](const testing::TestParamInfo<BoxEndedFromOutside>& info) { return std::string(info.param.name); });

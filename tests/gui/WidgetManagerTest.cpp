@@ -344,8 +344,9 @@ TEST_F(ManagerFixture, DeferredOverlaysDrawByPriorityAfterTheTree)
     EXPECT_TRUE(manager.mOverlays.empty());
     EXPECT_EQ(manager.mOverlayMinPriority, WidgetManager::kNoOverlay);
     EXPECT_EQ(manager.mOverlayContext, nullptr);
-    // Each overlay drawn reports that the path is not meant to be reached.
-    ASSERT_EQ(boxes.boxes().size(), 2u);
+    // The first overlay drawn reports that the path is not meant to be reached; the box's OK
+    // silences the site.
+    ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_NE(boxes.boxes()[0].text.find("RTNEVER"), std::string::npos);
 }
 

@@ -417,7 +417,8 @@ TEST(MemoryImages, MemoryStreamRefusesAnotherFormat)
     EXPECT_FALSE(Quodle::MemoryImageStream::Instance()->Read(image.get(), copy, Image::PFxRGB));
     EXPECT_FALSE(Quodle::MemoryImageStream::Instance()->Read(image.get(), nullptr, Image::PFxRGBA));
     EXPECT_EQ(copy[0], 1u);
-    ASSERT_EQ(boxes.boxes().size(), 2u);
+    // The site reports once: its box answers OK at once, which silences it.
+    ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_NE(boxes.boxes()[0].text.find("(theFlags&Image::PFxMASK)==theImage->mFormat"), std::string::npos);
 }
 

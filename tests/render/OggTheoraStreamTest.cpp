@@ -372,7 +372,7 @@ TEST(YuvConversion, OddSizesLeaveTheirLastColumnOrRowAndReport)
     std::vector<std::uint32_t> pixels(5 * 4, 0xFF000000u);
     ImageLib::BlitCvsYUV420toARGB({ reinterpret_cast<std::uint8_t*>(pixels.data()), 20, 5, 4 },
         { luma.data(), 5, chroma.data(), 3, chroma.data(), 3 }, false);
-    EXPECT_EQ(boxes.boxes().size(), 2u); // once per row pair
+    EXPECT_EQ(boxes.boxes().size(), 1u); // the first row pair; the box's OK silences the site
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(pixels[y * 5 + x], x < 4 ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;

@@ -6,7 +6,6 @@
 #include "vorn/core/FileSystem.h"
 #include "vorn/core/Path.h"
 #include "vorn/misc/AppProps.h"
-#include "vorn/thread/VornThread.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -459,12 +458,9 @@ BoxQueue& Queue()
 // fill the memory with boxes nobody will read; their reports are in the log.
 constexpr std::size_t kQueuedBoxLimit = 64;
 
-// The scopes alive on this thread in which it must not wait (calls into the scripts).
-thread_local int tQueueingScopes = 0;
-
 // Report, telling the listener (when there is one) of the report before its box. Unless it must be
-// shown here, a box that offers no choice, made where the thread must not wait, waits in the queue
-// and answers OK, its one answer, at once.
+// shown here, a box that offers no choice waits in the queue and answers OK, its one answer, at
+// once.
 int ReportTelling(const char* caption, const char* expression, bool offerChoices,
     AssertionListenerFn listener, bool showHere)
 {
@@ -502,7 +498,7 @@ int ReportTelling(const char* caption, const char* expression, bool offerChoices
         listener(told.c_str());
     unsigned flags
         = MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | (offerChoices ? MB_ABORTRETRYIGNORE : MB_OK);
-    if (showHere || offerChoices || !QueuesBoxes())
+    if (showHere || offerChoices)
         return MessageBoxHook.load()(report.text, caption, flags);
     BoxQueue& queue = Queue();
     std::lock_guard guard(queue.lock);
@@ -512,21 +508,6 @@ int ReportTelling(const char* caption, const char* expression, bool offerChoices
 }
 
 } // namespace
-
-bool QueuesBoxes()
-{
-    return tQueueingScopes > 0 || !vorn::thread::IsMainThread();
-}
-
-QueuedReportScope::QueuedReportScope()
-{
-    ++tQueueingScopes;
-}
-
-QueuedReportScope::~QueuedReportScope()
-{
-    --tQueueingScopes;
-}
 
 bool ShowQueuedReport()
 {

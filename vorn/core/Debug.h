@@ -92,24 +92,15 @@ public:
 std::string ShortenLeft(const char* text, int n);
 
 // Logs and shows a report of the pending location, the expression and the pending message;
-// returns the box's result code. A box without a choice (OK only) made on a thread that must not
-// wait for the player (see QueuedReportScope) is queued instead, and answers IDOK at once.
+// returns the box's result code. A box without a choice (OK only) is queued instead (see
+// ShowQueuedReport), and answers IDOK at once.
 int Report(const char* caption, const char* expression, bool offerChoices);
 
-// A thread inside a call into the scripts, and any thread but the main one, must not wait for the
-// player: while such a thread, or one with a scope of this kind alive, reports, the box waits in a
-// queue that the main loop empties between frames. Its log lines and the error list's entry are
-// written at once. Boxes whose answer decides what happens next (a developer's Abort, a fatal
-// error) are still shown where they are made.
-class QueuedReportScope {
-public:
-    QueuedReportScope();
-    ~QueuedReportScope();
-    QueuedReportScope(const QueuedReportScope&) = delete;
-    QueuedReportScope& operator=(const QueuedReportScope&) = delete;
-};
-// Whether this thread's boxes wait in the queue now.
-bool QueuesBoxes();
+// No report waits for the player where it is made: inside a draw, a load, a call into the scripts,
+// a lock, or on a thread other than the main one. Its log lines and the error list's entry are
+// written at once, and its box waits in a queue that the main loop empties between frames. Boxes
+// whose answer decides what happens next (a developer's Abort, a fatal error) are still shown where
+// they are made.
 // Main loop: shows the oldest queued box through the hook; false when none was waiting.
 bool ShowQueuedReport();
 // Forgets the queued boxes (at the program's end; their reports are in the log).
@@ -124,7 +115,7 @@ extern std::atomic<AssertionListenerFn> AssertionListener;
 // (malformed content must not end the game), which ends the process only in developer mode.
 void AssertFailed(const char* expression, std::atomic<bool>* ignoreFlag);
 // Reports; OK and Abort end the process with kExitCode, Retry and Ignore are returned, and a box
-// that could not be shown aborts the process.
+// that nobody answered (one with choices where no box can be shown) aborts the process.
 int Fail(const char* caption, const char* text, bool offerChoices);
 int FatalError(const char* text);
 // Reports an exception that reached a place that cannot handle it, as an assertion.

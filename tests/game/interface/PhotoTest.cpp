@@ -216,7 +216,8 @@ TEST_F(PhotoTest, PreparedPicturesAndTheirNames)
                 << take.name << " " << take.path;
             EXPECT_EQ(photo.HasPhoto(take.name), take.found) << take.name;
         }
-        // Reported once, naming every place.
+        // Reported once, naming every place; the box shows at the next frame.
+        mApp->UpdateFrames(0.0f);
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_NE(
             boxes.boxes()[0].text.find("Photo Missing: no picture \"locations/!Photo/photos/Missing\", "
