@@ -112,7 +112,7 @@ bool DescParser::ParseInt(const nstd::string& word, int& value)
 
 bool DescParser::LoadDescriptor(const nstd::string& path)
 {
-    PakFileHandle* file = PakOpen(vorn::Path(path), "r");
+    PakFileHandle* file = PakOpen(vorn::Path(path), "r", vorn::vfs::kDescriptorFile);
     if (!file)
         return false;
     std::string text;
