@@ -36,6 +36,7 @@
 #include "vorn/sound/Device.h"
 #include "vorn/sound/MasterVolume.h"
 #include "vorn/sound/Sound.h"
+#include "vorn/thread/LoadStop.h"
 #include "vorn/thread/VornThread.h"
 #include "vorn/vfs/Vfs.h"
 
@@ -275,6 +276,7 @@ void GameApp::Shutdown()
     // Inside a box the main thread may be anywhere in a frame: the save and the end come at the
     // loop's next turn, which runs a shutdown asked for.
     if (mBoxed) {
+        vorn::thread::RequestLoadStop();
         sShutdownRequested = true;
         return;
     }
@@ -315,6 +317,9 @@ void GameApp::RequestQuit()
     // is stopped, so that neither the loading thread's build nor the main thread waits for a script;
     // and whatever box is up: every box ends.
     mQuitRequested = true;
+    // Every load in progress, on any thread, gives its thread back: the end never waits for a large
+    // file to be read or unpacked.
+    vorn::thread::RequestLoadStop();
     if (Sqwrap::VM* host = Zeth::Gui::ScriptHost())
         host->StopScripts();
     if (!mLoadingThread) {

@@ -1,8 +1,12 @@
 #include "LocationLoadingThread.h"
 
-#include "GameApp.h"
 #include "Game/Game_Board.h"
+#include "GameApp.h"
 #include "Profile/ProfileManager.h"
+
+#include "vorn/core/Format.h"
+
+#include <new>
 
 LocationLoadingThread::LocationLoadingThread(const nstd::string& locationName)
     : mLocationName(locationName)
@@ -35,7 +39,16 @@ void LocationLoadingThread::Run()
     mProgress.finished = false;
     if (app) {
         const ProfileManager::ThreadRecord record(mRecord);
-        mBuilt = app->BuildLocation(mLocationName, mProgress, mBoard);
+        // Content that needs more memory than there is ends its location's build, not the game: the
+        // location is not entered, and the player is told.
+        try {
+            mBuilt = app->BuildLocation(mLocationName, mProgress, mBoard);
+        } catch (const std::bad_alloc&) {
+            mBuilt = false;
+            app->ShowError(vorn::Format(
+                "The location \"%s\" cannot be loaded: there is not memory enough for its files.",
+                mLocationName.c_str()));
+        }
     }
     mProgress.finished = true;
     if (app)

@@ -68,7 +68,8 @@ ParallaxBoard::~ParallaxBoard()
 void ParallaxBoard::ReadDescription(nstd::string& scenePath, nstd::string& musicName)
 {
     const nstd::string path = "pxs\\" + mSceneName + ".xml";
-    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(path.c_str());
+    std::shared_ptr<std::istream> stream
+        = vorn::vfs::OpenStream(path.c_str(), vorn::vfs::kOpenRead, vorn::vfs::kXmlFile);
     if (!stream)
         return;
     VFS::LoaderXml loader(*stream, path.c_str());

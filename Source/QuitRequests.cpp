@@ -1,5 +1,7 @@
 #include "QuitRequests.h"
 
+#include "vorn/thread/LoadStop.h"
+
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -15,8 +17,12 @@ void (*gSaveOnDisplayLost)() = nullptr;
 
 void OnQuitSignal(int signal)
 {
-    if (gSignals.fetch_add(1) == 0)
+    if (gSignals.fetch_add(1) == 0) {
+        // Whatever is being loaded stops now, so that the main loop's next turn, which quits and
+        // saves, does not wait for it. The flag is a lock-free atomic word.
+        vorn::thread::RequestLoadStop();
         return;
+    }
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }

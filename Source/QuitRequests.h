@@ -2,7 +2,8 @@
 
 // Requests to end that come from outside the game: SIGTERM, SIGINT or SIGHUP (the session or the
 // terminal that started the game goes away), and the X display's connection breaking. A signal
-// ends the game as a player's quit does, at the main loop's next turn, whatever box is up; a second
+// stops every load at once and ends the game as a player's quit does, at the main loop's next turn,
+// whatever box is up; a second
 // one while that runs ends the process at once, so that a game that no longer turns can still be
 // stopped. A broken display cannot be drawn to any more: the game saves as a
 // quit does and the process ends there.

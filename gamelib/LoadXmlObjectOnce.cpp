@@ -12,7 +12,7 @@ void LoadXmlObjectOnce(Zeth::SGxNodePtr& target, const nstd::string& path, ResMa
     if (target || path.empty())
         return;
     std::shared_ptr<std::istream> input
-        = vorn::vfs::OpenStream(path.c_str(), vorn::vfs::Read | vorn::vfs::AllowZip);
+        = vorn::vfs::OpenStream(path.c_str(), vorn::vfs::Read | vorn::vfs::AllowZip, vorn::vfs::kXmlFile);
     if (!input)
         return;
     LoaderXml archive(*input, path.c_str());

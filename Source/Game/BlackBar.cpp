@@ -82,7 +82,8 @@ BlackBar::BlackBar(
 
 void BlackBar::Load(const StringTable& strings, vorn::vector<DialogChoiceListRecord>& answers)
 {
-    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(mRecord.path.c_str());
+    std::shared_ptr<std::istream> stream
+        = vorn::vfs::OpenStream(mRecord.path.c_str(), vorn::vfs::kOpenRead, vorn::vfs::kXmlFile);
     if (!stream)
         return;
     VFS::LoaderXml loader(*stream, mRecord.path.c_str());

@@ -50,7 +50,8 @@ Quodle::WidgetManager* Manager()
 // archive on that element.
 template <class Make> void ForEachButton(Make make)
 {
-    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(kButtonsFile);
+    std::shared_ptr<std::istream> stream
+        = vorn::vfs::OpenStream(kButtonsFile, vorn::vfs::kOpenRead, vorn::vfs::kXmlFile);
     if (!stream)
         return;
     VFS::LoaderXml archive(*stream, kButtonsFile);

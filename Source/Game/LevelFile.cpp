@@ -124,7 +124,8 @@ nstd::string LevelFilePath(const GameObjectLevel& level)
 void ReadLevelFile(LevelFileTarget& level)
 {
     nstd::string file = LevelFilePath(level);
-    if (std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(vorn::Path(file)))
+    if (std::shared_ptr<std::istream> input
+        = vorn::vfs::OpenStream(vorn::Path(file), vorn::vfs::kOpenRead, vorn::vfs::kXmlFile))
         ReadLevelFile(level, *input, file);
 }
 

@@ -29,7 +29,8 @@ void Level_Board::LoadScript(const nstd::string& path)
     if (!host)
         return;
     // Read before the machine is held: the other thread's scripts do not wait for the file.
-    std::shared_ptr<std::istream> input = vorn::vfs::OpenStream((path + ".nut").c_str());
+    std::shared_ptr<std::istream> input
+        = vorn::vfs::OpenStream((path + ".nut").c_str(), vorn::vfs::kOpenRead, vorn::vfs::kScriptFile);
     if (!input)
         return;
     // Levels are built on the loading thread.

@@ -67,7 +67,8 @@ NewBeltPackWidget::NewBeltPackWidget(const nstd::string& locationName)
     // Pieces fly over the whole screen; the bar clips its slots itself.
     mClipChildren = false;
     const nstd::string path = nstd::string(kBeltPackFolder) + "BeltPack.xml";
-    std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(path.c_str());
+    std::shared_ptr<std::istream> input
+        = vorn::vfs::OpenStream(path.c_str(), vorn::vfs::kOpenRead, vorn::vfs::kXmlFile);
     if (input) {
         VFS::LoaderXml archive(*input, path.c_str());
         if (archive.HasError())

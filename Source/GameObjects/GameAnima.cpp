@@ -43,7 +43,8 @@ GameAnimaPtr GameAnima::Load(VFS::IOArchive& archive)
 GameAnimaPtr GameAnima::LoadReference(const Desc& reference)
 {
     vorn::Path file(reference.path.substr(kReferencePrefixLength) + ".xml");
-    std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(file);
+    std::shared_ptr<std::istream> input
+        = vorn::vfs::OpenStream(file, vorn::vfs::kOpenRead, vorn::vfs::kXmlFile);
     if (!input)
         return nullptr;
     VFS::LoaderXml loader(*input, file.c_str());

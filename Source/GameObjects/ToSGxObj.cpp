@@ -58,7 +58,8 @@ nstd::string ToSGxObj::FilePath(const nstd::string& folder) const
 Zeth::SGxNodePtr ToSGxObj::MakeNode(const nstd::string& folder, Zeth::SGxVisitor* visitor) const
 {
     vorn::Path file(FilePath(folder));
-    std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(file);
+    std::shared_ptr<std::istream> input
+        = vorn::vfs::OpenStream(file, vorn::vfs::kOpenRead, vorn::vfs::kXmlFile);
     if (!input)
         return nullptr;
     VFS::LoaderXml loader(*input, file.c_str());

@@ -22,7 +22,7 @@ namespace {
 
 std::shared_ptr<std::istream> OpenData(const nstd::string& path)
 {
-    return vorn::vfs::OpenStream(path.c_str(), vorn::vfs::Read | vorn::vfs::AllowZip);
+    return vorn::vfs::OpenStream(path.c_str(), vorn::vfs::Read | vorn::vfs::AllowZip, vorn::vfs::kXmlFile);
 }
 
 // The anchor bits of a common button: horizontal 16 left, 32 centre, 64 right; vertical 1 top,

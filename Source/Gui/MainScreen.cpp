@@ -60,7 +60,7 @@ MainScreen::~MainScreen() = default;
 void MainScreen::Load()
 {
     std::shared_ptr<std::istream> input
-        = vorn::vfs::OpenStream(kMenuFile, vorn::vfs::Read | vorn::vfs::AllowZip);
+        = vorn::vfs::OpenStream(kMenuFile, vorn::vfs::Read | vorn::vfs::AllowZip, vorn::vfs::kXmlFile);
     if (!input) {
         ShowContentError(ShownFileName(kMenuFile) + " is missing");
         return;

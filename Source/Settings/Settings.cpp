@@ -37,7 +37,8 @@ bool Settings::Load(const nstd::string& base)
 
 void Settings::LoadBoxes(const char* path)
 {
-    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(path);
+    std::shared_ptr<std::istream> stream
+        = vorn::vfs::OpenStream(path, vorn::vfs::kOpenRead, vorn::vfs::kXmlFile);
     if (!stream)
         return;
     VFS::LoaderXml loader(*stream, path);

@@ -53,7 +53,7 @@ void ReadAll(vorn::vfs::DirNode& folder)
     for (vorn::vfs::DirNode* child = folder.children; child; child = child->sibling)
         ReadAll(*child);
     for (vorn::vfs::FileEntry* entry = folder.files; entry; entry = entry->next) {
-        if (auto stream = entry->pak->Open(*entry)) {
+        if (auto stream = entry->pak->Open(*entry, vorn::vfs::kXmlFile)) {
             char buffer[4096];
             while (stream->read(buffer, sizeof buffer) || stream->gcount() > 0) { }
         }

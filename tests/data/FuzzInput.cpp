@@ -36,7 +36,7 @@ MemoryPakInterface::~MemoryPakInterface()
     PakInterface::Install(mPrevious);
 }
 
-PakFileHandle* MemoryPakInterface::Open(const vorn::Path& path, const char*)
+PakFileHandle* MemoryPakInterface::Open(const vorn::Path& path, const char*, const vorn::vfs::ReadLimit&)
 {
     if (mOnlyName && (vorn::PathCompare(path.c_str(), mOnlyName) != 0 || mOpen))
         return nullptr;

@@ -21,7 +21,7 @@ public:
     MemoryPakInterface(const std::uint8_t* data, std::size_t size, const char* onlyName = nullptr);
     ~MemoryPakInterface() override;
 
-    PakFileHandle* Open(const vorn::Path& path, const char* mode) override;
+    PakFileHandle* Open(const vorn::Path& path, const char* mode, const vorn::vfs::ReadLimit& limit) override;
     int Close(PakFileHandle* handle) override;
     int Seek(PakFileHandle* handle, long offset, int origin) override;
     long Tell(PakFileHandle* handle) override;

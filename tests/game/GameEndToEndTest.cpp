@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -36,6 +37,7 @@
 #include <sys/wait.h>
 
 #include <X11/Xlib.h>
+#include <zip.h>
 
 namespace {
 
@@ -1800,3 +1802,239 @@ TEST_P(ContentReportBoxEndedFromOutside, TheGamePlaysOnAndASignalEndsItWithItsSa
 INSTANTIATE_TEST_SUITE_P(GameEndToEnd, ContentReportBoxEndedFromOutside,
     testing::ValuesIn(kBoxesEndedFromOutside),
     [](const testing::TestParamInfo<BoxEndedFromOutside>& info) { return std::string(info.param.name); });
+
+// Content bounded before it is read. The location's level shows a backdrop picture whose file is
+// refused by its size (a sparse loose file of gigabytes, or an archive member of gigabytes of
+// zeros): the game names it, plays the location, and one signal ends it within two seconds with
+// its location saved. A quit while a large and sound location loads is answered as soon, and an
+// archive of a million members lets the window come in seconds. Each run prints the game's peak
+// resident memory.
+namespace {
+
+// The game's peak resident memory so far (VmHWM), in MiB; -1 when it cannot be read.
+long PeakMemoryMiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    }
+    return -1;
+}
+
+// Picture objects of the glade, each drawn from objs/<name>.png, off the screen's middle.
+void AddPictureObjects(const testing_support::TempDir& data, const std::vector<std::string>& names)
+{
+    const std::filesystem::path glade = data / "_datadirs/locations/Forest/Glade";
+    std::string level = testing_support::TempDir::read(glade / "gameobjects.xml");
+    for (const std::string& name : names) {
+        level.insert(level.find("</GameObjects>"),
+            "<GameObject name=\"" + name + "\" type=\"FreeObj\">\n<SGxObject path=\"objs/" + name
+                + ".obj\" pos=\"-3000 -3000 50\"/>\n<State/>\n</GameObject>\n");
+        data.write("_datadirs/locations/Forest/Glade/objs/" + name + ".obj.xml",
+            "<Object><SceneGraph><Resources><Image id=\"PIC\" path=\"" + name
+                + "\"/></Resources>\n<Group><XSprite image.id=\"PIC\"/></Group></SceneGraph></Object>");
+    }
+    data.write("_datadirs/locations/Forest/Glade/gameobjects.xml", level);
+}
+
+// A valid picture of that size, busy enough to take its time to decode.
+testing_support::Picture Pattern(int width, int height, std::uint32_t seed)
+{
+    testing_support::Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i]
+            = 0xFF000000u | static_cast<std::uint32_t>((i + seed) * 2654435761u >> 12 & 0x0F0F0Fu);
+    return picture;
+}
+
+// An archive whose one member, the backdrop's picture, unpacks to 3 GiB of zeros from some 3 MB.
+void WriteZeroBomb(const std::filesystem::path& file, const std::string& member)
+{
+    zipFile zip = zipOpen(file.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    zip_fileinfo info {};
+    ASSERT_EQ(zipOpenNewFileInZip(zip, member.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1),
+        ZIP_OK);
+    const std::string zeros(std::size_t { 1 } << 20, '\0');
+    for (int i = 0; i < 3 * 1024; ++i)
+        zipWriteInFileInZip(zip, zeros.data(), static_cast<unsigned>(zeros.size()));
+    zipCloseFileInZip(zip);
+    zipClose(zip, nullptr);
+}
+
+// The glade's backdrop is put in place by placeBackdrop; the game plays the location, the refusal
+// named by report is in the error list once, the game's peak memory stays under 300 MiB, and one
+// signal ends the game within two seconds, the location saved.
+void PlayWithARefusedBackdrop(const std::function<void(const testing_support::TempDir&)>& placeBackdrop,
+    const std::function<std::string(const testing_support::TempDir&)>& report)
+{
+    testing_support::TempDir shots;
+    testing_support::TempDir data;
+    WriteFixtureWithSplash(data);
+    AddPictureObjects(data, { "bg" });
+    placeBackdrop(data);
+    Game game(data.path(), true);
+    ASSERT_GT(game.Pid(), 0);
+    std::string window;
+    auto next = Clock::now();
+    const auto answerBox = [&] {
+        int x = 0;
+        int y = 0;
+        std::string box;
+        if (window.empty() || Clock::now() < next || !WindowCentre(kTitle, shots, x, y, &box))
+            return;
+        next = Clock::now() + std::chrono::seconds(1);
+        if (box == window)
+            game_testing::RunTool({ "xdotool", "windowfocus", window });
+        else
+            game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y),
+                "windowfocus", box, "key", "Return" });
+    };
+    PlayIntoLocation(game, shots, answerBox, [&] {
+        int x = 0;
+        int y = 0;
+        WindowCentre(kTitle, shots, x, y, &window);
+    });
+    if (testing::Test::HasFatalFailure())
+        return;
+    const auto end = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < end) {
+        answerBox();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(CentreColour(shots), kLocationColour) << "the location plays";
+    const long peak = PeakMemoryMiB(game.Pid());
+    std::cout << "peak resident memory of the game: " << peak << " MiB\n";
+    EXPECT_LT(peak, 300) << "the refused file cost memory";
+    kill(game.Pid(), SIGTERM);
+    EXPECT_TRUE(WindowGoesWithin(kTitle, std::chrono::seconds(2), shots)) << "the quit was not taken at once";
+    EXPECT_EQ(game.Wait(answerBox), 1) << game.Output();
+    EXPECT_EQ(game.SavedLocation(), "Forest");
+    const std::string errors
+        = testing_support::TempDir::read(game.UserFolder() / "korvane" / "error_list.txt");
+    EXPECT_EQ(Count(errors, report(data)), 1u) << errors;
+}
+
+void SparseBackdrop(std::uintmax_t size)
+{
+    PlayWithARefusedBackdrop(
+        [size](const testing_support::TempDir& data) {
+            const std::filesystem::path file = data / "_datadirs/locations/Forest/Glade/objs/bg.png";
+            ASSERT_TRUE(testing_support::WritePng(file.string(), Pattern(640, 480, 1)));
+            // Sparse: a few kilobytes on disk.
+            std::filesystem::resize_file(file, size);
+        },
+        [size](const testing_support::TempDir&) {
+            return "locations/Forest/Glade/objs/bg.png: the picture is refused for its size ("
+                + std::to_string(size) + " bytes, more than the ";
+        });
+}
+
+void ZeroBombBackdrop()
+{
+    PlayWithARefusedBackdrop(
+        [](const testing_support::TempDir& data) {
+            std::filesystem::create_directories(data / "_datapaks");
+            WriteZeroBomb(data / "_datapaks/bomb.pak", "locations/Forest/Glade/objs/bg.png");
+        },
+        [](const testing_support::TempDir& data) {
+            return "locations/Forest/Glade/objs/bg.png: the picture is refused for its size (the archive \""
+                + (data / "_datapaks/bomb.pak").string() + "\" gives it 3221225472 bytes, more than the ";
+        });
+}
+
+// A location of many large pictures, all sound, loads for a while; a signal meanwhile ends the game
+// within two seconds, the player's list whole, without the location ever showing.
+void QuitWhileALargeLocationLoads()
+{
+    testing_support::TempDir shots;
+    testing_support::TempDir data;
+    WriteFixtureWithSplash(data);
+    std::vector<std::string> names;
+    for (int i = 0; i < 48; ++i) {
+        names.push_back("big" + std::to_string(i));
+        ASSERT_TRUE(testing_support::WritePng(
+            (data / ("_datadirs/locations/Forest/Glade/objs/" + names.back() + ".png")).string(),
+            Pattern(1024, 1024, static_cast<std::uint32_t>(i))));
+    }
+    AddPictureObjects(data, names);
+    Game game(data.path(), true);
+    ASSERT_GT(game.Pid(), 0);
+    PlayUntilTheMenu(game, shots);
+    if (testing::Test::HasFatalFailure())
+        return;
+    PressPlay(shots);
+    // The menu goes as the location starts loading.
+    const auto start = Clock::now();
+    while (CentreColour(shots) == kMenuColour && Clock::now() < start + std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_NE(CentreColour(shots), kLocationColour) << "the location loaded before the quit";
+    std::cout << "peak resident memory of the game: " << PeakMemoryMiB(game.Pid()) << " MiB\n";
+    const auto asked = Clock::now();
+    kill(game.Pid(), SIGTERM);
+    EXPECT_TRUE(WindowGoesWithin(kTitle, std::chrono::seconds(2), shots)) << "the quit was not taken at once";
+    std::cout << "the window went "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count()
+              << " ms after the signal\n";
+    EXPECT_EQ(game.Wait(), 1) << game.Output();
+    EXPECT_EQ(game.Output().find("Sanitizer"), std::string::npos) << game.Output();
+    Profiles profiles(game.UserFolder());
+    EXPECT_EQ(profiles->GetCurrentProfile().mGameState.Difficulty, 0) << "the player's saved game is whole";
+}
+
+// A million members in one folder of an archive beside the fixture's data: the title comes while a
+// start that indexed them in quadratic time would still be mounting (hours under the sanitizers,
+// minutes in the release build; the benchmark compares the mount with minizip's own listing).
+void AMillionMembers()
+{
+    testing_support::TempDir shots;
+    testing_support::TempDir data;
+    WriteFixtureWithSplash(data);
+    std::filesystem::create_directories(data / "_datapaks");
+    testing_support::WriteManyMemberPak(data / "_datapaks/many.pak", "filler", 1'000'000);
+    const auto start = Clock::now();
+    Game game(data.path());
+    ASSERT_GT(game.Pid(), 0);
+    const auto end = start + std::chrono::seconds(200);
+    while (CentreColour(shots) != kSplashColour && Clock::now() < end && !game.HasEnded())
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    std::cout << "the title showed " << shown.count() << " ms after the start; peak resident memory "
+              << PeakMemoryMiB(game.Pid()) << " MiB\n";
+    EXPECT_EQ(CentreColour(shots), kSplashColour) << "no title after " << shown.count() << " ms\n"
+                                                  << game.Output();
+    kill(game.Pid(), SIGTERM);
+    EXPECT_EQ(game.Wait(), 1) << game.Output();
+}
+
+} // namespace
+
+TEST(ContentBoundsEndToEnd, ASparseBackdropOf64GiBIsRefusedAtOnceAndTheLevelPlays)
+{
+    RunUnderXvfb([] { SparseBackdrop(std::uintmax_t { 64 } << 30); });
+}
+
+TEST(ContentBoundsEndToEnd, ASparseBackdropOf3GiBIsRefusedAtOnceAndTheLevelPlays)
+{
+    RunUnderXvfb([] { SparseBackdrop(std::uintmax_t { 3 } << 30); });
+}
+
+TEST(ContentBoundsEndToEnd, AMemberOf3GiBOfZerosIsRefusedBeforeItIsUnpacked)
+{
+    RunUnderXvfb(ZeroBombBackdrop);
+}
+
+TEST(ContentBoundsEndToEnd, AQuitWhileALargeLocationLoadsIsAnsweredWithinTwoSeconds)
+{
+    RunUnderXvfb(QuitWhileALargeLocationLoads);
+}
+
+TEST(ContentBoundsEndToEnd, AnArchiveOfAMillionMembersLetsTheWindowComeInSeconds)
+{
+    RunUnderXvfb(AMillionMembers);
+}

@@ -21,13 +21,16 @@ bool HasCursorEnding(const std::string& name)
     return EqualsNoCase(ending, ".cur") || EqualsNoCase(ending, ".ani");
 }
 
+// A cursor file holds a few frames of at most 256 x 256 pixels; it is read whole.
+constexpr vfs::ReadLimit kCursorFile { std::uint64_t { 16 } << 20, "cursor" };
+
 // The file may sit inside an archive, so it is decoded from its bytes rather than handed to the
 // system's loader by path.
 boost::intrusive_ptr<Cursor> LoadCursorFile(const std::string& path)
 {
     if (!vfs::Locate(path.c_str(), vfs::kOpenRead, nullptr))
         return nullptr;
-    std::shared_ptr<std::istream> stream = vfs::OpenStream(path.c_str(), vfs::kOpenRead);
+    std::shared_ptr<std::istream> stream = vfs::OpenStream(path.c_str(), vfs::kOpenRead, kCursorFile);
     if (!stream)
         return nullptr;
     std::string bytes { std::istreambuf_iterator<char>(*stream), std::istreambuf_iterator<char>() };

@@ -253,7 +253,8 @@ void TheAmbientTrack::Visit(Visitor& visitor)
 
 AmbientTrackPtr LoadAmbientTrack(const char* path, bool preload, nstd::string* refusal)
 {
-    std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(path);
+    std::shared_ptr<std::istream> input
+        = vorn::vfs::OpenStream(path, vorn::vfs::kOpenRead, vorn::vfs::kXmlFile);
     if (!input)
         return nullptr;
     VFS::LoaderXml reader(*input, path);

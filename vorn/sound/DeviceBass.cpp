@@ -22,9 +22,15 @@ namespace {
 
 using FileData = std::vector<char>;
 
+// A sound is read whole and decoded at load: a minute of the best Vorbis quality is some megabytes.
+// Music is read as it plays, so its size costs no memory: an hour of it at that quality.
+constexpr vfs::ReadLimit kSoundFile { std::uint64_t { 32 } << 20, "sound" };
+constexpr vfs::ReadLimit kMusicFile { std::uint64_t { 256 } << 20, "music" };
+
 std::shared_ptr<std::istream> OpenSoundFile(const Sound& sound, const char* extension)
 {
-    return vfs::OpenStream((sound.Name() + extension).c_str());
+    return vfs::OpenStream(
+        (sound.Name() + extension).c_str(), vfs::kOpenRead, sound.IsMusic() ? kMusicFile : kSoundFile);
 }
 
 // A sound file that is there but does not decode, or decodes only in part: reported once, naming

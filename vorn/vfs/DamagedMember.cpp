@@ -38,6 +38,8 @@ const char* Cause(Damage damage)
         return "has an unreadable header";
     case Damage::kSize:
         return "claims a size its packed data cannot hold";
+    case Damage::kOverflow:
+        return "unpacks to more than its directory says";
     }
     return "";
 }
@@ -91,6 +93,29 @@ void ReportDamagedMember(const nstd::string& archive, const nstd::string& member
     seen.last = report;
     if (FirstReportAt(archive + "\\" + member))
         Tell(report);
+}
+
+void ReportOversizedFile(
+    const nstd::string& place, const nstd::string& shown, std::uint64_t size, const ReadLimit& limit)
+{
+    if (!FirstReportAt(place))
+        return;
+    Tell(Format("%s: the %s is refused for its size (%llu bytes, more than the %llu that a %s may have)",
+        fs::ShownPath(shown.c_str()).c_str(), limit.what, static_cast<unsigned long long>(size),
+        static_cast<unsigned long long>(limit.bytes), limit.what));
+}
+
+void ReportOversizedMember(
+    const nstd::string& archive, const nstd::string& member, std::uint64_t size, const ReadLimit& limit)
+{
+    if (!FirstReportAt(archive + "\\" + member))
+        return;
+    std::string archivePath;
+    fs::ToSystemPath(archive.c_str(), archivePath);
+    Tell(Format("%s: the %s is refused for its size (the archive \"%s\" gives it %llu bytes, more than the "
+                "%llu that a %s may have)",
+        fs::ShownPath(member.c_str()).c_str(), limit.what, archivePath.c_str(),
+        static_cast<unsigned long long>(size), static_cast<unsigned long long>(limit.bytes), limit.what));
 }
 
 void ReportRefusedFile(const nstd::string& path)

@@ -7,22 +7,50 @@
 
 namespace vorn::vfs {
 
-namespace {
+namespace detail {
 
-bool SameName(const nstd::string& name, const char* other, std::size_t length)
+std::size_t FoldedName::operator()(std::string_view name) const
 {
-    return name.size() == length && PathCompareN(name.c_str(), other, static_cast<int>(length)) == 0;
+    // FNV-1a over the folded bytes: names that differ only in case or separator hash alike.
+    std::size_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        hash ^= PathFold(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }
 
-} // namespace
+std::size_t FoldedName::operator()(const FileEntry* entry) const
+{
+    return (*this)(NameOf(entry));
+}
+
+std::size_t FoldedName::operator()(const DirNode* folder) const
+{
+    return (*this)(NameOf(folder));
+}
+
+bool FoldedName::operator()(std::string_view a, std::string_view b) const
+{
+    return a.size() == b.size() && PathCompareN(a.data(), b.data(), static_cast<int>(a.size())) == 0;
+}
+
+std::string_view FoldedName::NameOf(const FileEntry* entry)
+{
+    return { entry->name.c_str(), entry->name.size() };
+}
+
+std::string_view FoldedName::NameOf(const DirNode* folder)
+{
+    return { folder->name.c_str(), folder->name.size() };
+}
+
+} // namespace detail
 
 DirNode* DirNode::FindChild(const char* childName, std::size_t length) const
 {
-    for (DirNode* child = children; child; child = child->sibling) {
-        if (SameName(child->name, childName, length))
-            return child;
-    }
-    return nullptr;
+    auto found = mChildNames.find(std::string_view(childName, length));
+    return found == mChildNames.end() ? nullptr : *found;
 }
 
 DirNode* DirNode::FindOrAddChild(const char* childName, std::size_t length)
@@ -34,6 +62,7 @@ DirNode* DirNode::FindOrAddChild(const char* childName, std::size_t length)
     child->name = nstd::string(childName, length);
     child->sibling = children;
     children = child;
+    mChildNames.insert(child);
     return child;
 }
 
@@ -52,15 +81,22 @@ DirNode* DirNode::FindFolder(const char* path)
 
 void DirNode::AddFile(FileEntry* entry)
 {
-    for (FileEntry** link = &files; *link; link = &(*link)->next) {
-        if (SameName((*link)->name, entry->name.c_str(), entry->name.size())) {
-            *link = (*link)->next;
-            break;
-        }
+    auto earlier = mFileNames.find(detail::FoldedName::NameOf(entry));
+    if (earlier != mFileNames.end()) {
+        FileEntry* old = *earlier;
+        *(old->previous ? &old->previous->next : &files) = old->next;
+        if (old->next)
+            old->next->previous = old->previous;
+        old->next = old->previous = nullptr;
+        mFileNames.erase(earlier);
     }
     entry->parent = this;
+    entry->previous = nullptr;
     entry->next = files;
+    if (files)
+        files->previous = entry;
     files = entry;
+    mFileNames.insert(entry);
 }
 
 void DirNode::FreeChildren()
@@ -70,6 +106,8 @@ void DirNode::FreeChildren()
         delete child;
     }
     files = nullptr;
+    mFileNames.clear();
+    mChildNames.clear();
 }
 
 void InsertIntoTree(DirNode& root, const char* path, FileEntry* entry)

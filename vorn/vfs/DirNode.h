@@ -1,20 +1,46 @@
 #pragma once
 
 // The folder tree: the union of the folder structures of every mounted pak, below one root with an
-// empty name. Names compare through the path fold table.
+// empty name. Names compare through the path fold table. Each folder finds its files and child
+// folders by a hash of their folded names, so mounting an archive of many members in one folder
+// costs time in proportion to the members, not to their square.
 
 #include "vorn/core/String.h"
 
 #include <cstddef>
+#include <string_view>
+#include <unordered_set>
 
 namespace vorn::vfs {
 
 struct FileEntry;
+struct DirNode;
+
+namespace detail {
+
+// Hashes and compares the names of a folder's files or child folders, looked up by the name alone.
+struct FoldedName {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const;
+    std::size_t operator()(const FileEntry* entry) const;
+    std::size_t operator()(const DirNode* folder) const;
+    bool operator()(std::string_view a, std::string_view b) const;
+    template <class A, class B> bool operator()(const A& a, const B& b) const
+    {
+        return (*this)(NameOf(a), NameOf(b));
+    }
+
+    static std::string_view NameOf(std::string_view name) { return name; }
+    static std::string_view NameOf(const FileEntry* entry);
+    static std::string_view NameOf(const DirNode* folder);
+};
+
+} // namespace detail
 
 struct DirNode {
     DirNode* parent = nullptr;
     nstd::string name; // one path component
-    FileEntry* files = nullptr;
+    FileEntry* files = nullptr; // newest first, linked through FileEntry::next
     DirNode* children = nullptr;
     DirNode* sibling = nullptr;
 
@@ -31,6 +57,10 @@ struct DirNode {
     // Makes the entry the folder's file of that name, unlinking an earlier one of the same name.
     void AddFile(FileEntry* entry);
     void FreeChildren();
+
+private:
+    std::unordered_set<FileEntry*, detail::FoldedName, detail::FoldedName> mFileNames;
+    std::unordered_set<DirNode*, detail::FoldedName, detail::FoldedName> mChildNames;
 };
 
 // Puts the entry into the folder of its relative path below root (creating missing folders) and

@@ -117,11 +117,11 @@ nstd::string DirPak::Place(const FileEntry& entry) const
     return path;
 }
 
-std::shared_ptr<std::istream> DirPak::Open(const FileEntry& entry)
+std::shared_ptr<std::istream> DirPak::Open(const FileEntry& entry, const ReadLimit& limit)
 {
     nstd::string path;
     GetDiskPath(entry, path);
-    return OpenDiskStream(path);
+    return OpenDiskStream(path, limit, TreePath(entry));
 }
 
 } // namespace vorn::vfs

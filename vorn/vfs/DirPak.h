@@ -14,7 +14,7 @@ public:
     // Mounts the folder at fullPath (a program path, an existing folder).
     static void Mount(const nstd::string& name, const nstd::string& fullPath);
 
-    std::shared_ptr<std::istream> Open(const FileEntry& entry) override;
+    std::shared_ptr<std::istream> Open(const FileEntry& entry, const ReadLimit& limit) override;
     bool GetDiskPath(const FileEntry& entry, nstd::string& path) const override;
     nstd::string Place(const FileEntry& entry) const override;
 

@@ -5,6 +5,9 @@
 
 #include <ext/stdio_filebuf.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vorn::vfs {
 
 namespace {
@@ -34,11 +37,19 @@ int OpenDiskFile(const nstd::string& path)
     return fd;
 }
 
-std::shared_ptr<std::istream> OpenDiskStream(const nstd::string& path)
+std::shared_ptr<std::istream> OpenDiskStream(
+    const nstd::string& path, const ReadLimit& limit, const nstd::string& shown)
 {
     const int fd = OpenDiskFile(path);
-    if (fd >= 0)
+    // Sized on the descriptor that is read: what the path names later cannot slip past the check.
+    struct stat info;
+    if (fd >= 0 && fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > limit.bytes) {
+        ::close(fd);
+        ReportOversizedFile(
+            path, shown.empty() ? path : shown, static_cast<std::uint64_t>(info.st_size), limit);
+    } else if (fd >= 0) {
         return std::make_shared<DescriptorStream>(fd);
+    }
     // Without a buffer the stream is failed from the start.
     return std::make_shared<std::istream>(nullptr);
 }

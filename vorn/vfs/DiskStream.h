@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vorn/core/String.h"
+#include "vorn/vfs/ReadLimit.h"
 
 #include <istream>
 #include <memory>
@@ -11,8 +12,10 @@ namespace vorn::vfs {
 // cannot be opened. What is not a regular file (a named pipe, a socket, a device, or a link to one)
 // is refused without waiting on it, and reported once.
 int OpenDiskFile(const nstd::string& path);
-// A binary input file stream over the file, opened as above. A file that cannot be opened gives a
-// stream in the failed state, never an empty pointer.
-std::shared_ptr<std::istream> OpenDiskStream(const nstd::string& path);
+// A binary input file stream over the file, opened as above. A file that cannot be opened, or that
+// is larger than the limit (reported naming it as shown says), gives a stream in the failed state,
+// never an empty pointer.
+std::shared_ptr<std::istream> OpenDiskStream(
+    const nstd::string& path, const ReadLimit& limit = {}, const nstd::string& shown = nstd::string());
 
 } // namespace vorn::vfs

@@ -13,6 +13,7 @@ struct FileEntry {
     DirNode* parent = nullptr;
     nstd::string name; // the last path component
     FileEntry* next = nullptr; // next file of the same folder
+    FileEntry* previous = nullptr; // so that a replaced file leaves its folder's list at once
     Pak* pak = nullptr;
 };
 

@@ -36,10 +36,11 @@ bool MP::MountPak(const char* name)
     return MountPakFile(nstd::string(name), nstd::string());
 }
 
-PakFileHandle* MP::Open(const vorn::Path& path, const char*)
+PakFileHandle* MP::Open(const vorn::Path& path, const char*, const ReadLimit& limit)
 {
-    std::shared_ptr<std::istream> stream = OpenStream(path, path.IsDisk() ? kOpenRead | DiskPath : kOpenRead);
-    if (!stream)
+    // A file refused (for its size, or for what it is) has nothing to read: it does not open.
+    std::shared_ptr<std::istream> stream = OpenStream(path, kOpenRead, limit);
+    if (!stream || stream->fail())
         return nullptr;
     ++mOpenCount;
     PakHandle* handle = new PakHandle;

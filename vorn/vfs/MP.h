@@ -22,7 +22,7 @@ public:
     ~MP() override;
 
     bool MountPak(const char* name) override;
-    PakFileHandle* Open(const vorn::Path& path, const char* mode) override;
+    PakFileHandle* Open(const vorn::Path& path, const char* mode, const ReadLimit& limit) override;
     int Close(PakFileHandle* handle) override;
     int Seek(PakFileHandle* handle, long offset, int origin) override;
     long Tell(PakFileHandle* handle) override;

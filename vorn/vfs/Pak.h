@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vorn/core/String.h"
+#include "vorn/vfs/ReadLimit.h"
 
 #include <istream>
 #include <memory>
@@ -17,8 +18,9 @@ public:
     Pak(const Pak&) = delete;
     Pak& operator=(const Pak&) = delete;
 
-    // The entry's content; empty when it cannot be read.
-    virtual std::shared_ptr<std::istream> Open(const FileEntry& entry) = 0;
+    // The entry's content; empty when it cannot be read. An entry larger than the limit is refused
+    // by its size, and reported, before any of it is read.
+    virtual std::shared_ptr<std::istream> Open(const FileEntry& entry, const ReadLimit& limit) = 0;
     // The disk path of the entry when it is a real file on disk.
     virtual bool GetDiskPath(const FileEntry& entry, nstd::string& path) const;
     // The entry's path as this pak names it, '\' separated and in its own letter case (a folder of

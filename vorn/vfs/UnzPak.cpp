@@ -3,15 +3,14 @@
 #include "vorn/core/Debug.h"
 #include "vorn/core/FileSystem.h"
 #include "vorn/vfs/DamagedMember.h"
+#include "vorn/vfs/MemberStream.h"
 #include "vorn/vfs/VfsState.h"
-#include "vorn/vfs/vfsstrstream.h"
 
 #include <unzip.h>
 
 #include <unistd.h>
 
 #include <cstdio>
-#include <new>
 #include <string>
 
 namespace vorn::vfs {
@@ -91,7 +90,7 @@ bool PlausibleSize(const ZipEntry& entry)
 
 } // namespace
 
-bool UnzPak::Mount(const nstd::string& name, const nstd::string& fullPath, const nstd::string& password)
+bool UnzPak::Mount(const nstd::string& name, const nstd::string& fullPath, const nstd::string&)
 {
     VfsState& state = State();
     std::lock_guard<std::mutex> lock(state.zipLock);
@@ -99,17 +98,23 @@ bool UnzPak::Mount(const nstd::string& name, const nstd::string& fullPath, const
     unzFile zip = unzOpen2(fullPath.c_str(), &functions);
     if (!zip)
         return false;
-    UnzPak* pak = new UnzPak(name, fullPath, zip, password);
+    // Members are read through a descriptor of their own, at their offsets, without the zip lock.
+    const int fd = fs::OpenRegularFile(fullPath.c_str());
+    if (fd < 0) {
+        unzClose(zip);
+        return false;
+    }
+    UnzPak* pak = new UnzPak(name, fullPath, zip, std::make_shared<ArchiveFile>(fd));
     pak->ReadDirectory(state);
     return true;
 }
 
-UnzPak::UnzPak(
-    const nstd::string& name, const nstd::string& fullPath, void* zip, const nstd::string& password)
+UnzPak::UnzPak(const nstd::string& name, const nstd::string& fullPath, void* zip,
+    std::shared_ptr<const ArchiveFile> file)
     : Pak(name, kRequired, kExcluded)
     , mFullPath(fullPath)
     , mZip(zip)
-    , mPassword(password)
+    , mFile(std::move(file))
 {
 }
 
@@ -161,18 +166,30 @@ void UnzPak::ReadDirectory(VfsState& state)
     }
 }
 
-std::shared_ptr<std::istream> UnzPak::Open(const FileEntry& fileEntry)
+std::shared_ptr<std::istream> UnzPak::Open(const FileEntry& fileEntry, const ReadLimit& limit)
 {
     const ZipEntry& entry = static_cast<const ZipEntry&>(fileEntry);
     if (entry.size == 0)
         return {};
+    if (entry.size > limit.bytes) {
+        ReportOversizedMember(mFullPath, MemberPath(entry), entry.size, limit);
+        return {};
+    }
     // A damaged member gives no stream, as a missing file does; the damage is reported so that
     // the player hears why something is missing, and its reader can tell. The report is made
     // outside the zip lock: whoever hears of it may show a box and read files meanwhile.
+    MemberData data;
+    nstd::string member;
     std::optional<Damage> damage;
-    std::shared_ptr<std::istream> stream = Read(entry, damage);
-    if (damage)
-        ReportDamagedMember(mFullPath, MemberPath(entry), *damage);
+    if (!Find(entry, data, member, damage)) {
+        if (damage)
+            ReportDamagedMember(mFullPath, member.empty() ? MemberPath(entry) : member, *damage);
+        return {};
+    }
+    auto stream = std::make_shared<MemberStream>(mFile, std::move(data),
+        [archive = mFullPath, member](Damage found) { ReportDamagedMember(archive, member, found); });
+    if (!stream->Start())
+        return {};
     return stream;
 }
 
@@ -195,42 +212,43 @@ nstd::string UnzPak::Place(const FileEntry& entry) const
     return mFullPath + "\\" + MemberPath(entry);
 }
 
-std::shared_ptr<std::istream> UnzPak::Read(const ZipEntry& entry, std::optional<Damage>& damage)
+bool UnzPak::Find(
+    const ZipEntry& entry, MemberData& data, nstd::string& member, std::optional<Damage>& damage)
 {
     std::lock_guard<std::mutex> lock(State().zipLock);
     const auto damaged = [&](Damage what) {
         damage = what;
-        return std::shared_ptr<std::istream>();
+        return false;
     };
     if (!PlausibleSize(entry))
         return damaged(Damage::kSize);
-    if (unzSetOffset(mZip, entry.offset) != UNZ_OK)
-        return {};
-    int opened
-        = mPassword.empty() ? unzOpenCurrentFile(mZip) : unzOpenCurrentFilePassword(mZip, mPassword.c_str());
-    if (opened != UNZ_OK)
+    unz_file_info64 info {};
+    if (unzSetOffset(mZip, entry.offset) != UNZ_OK
+        || unzGetCurrentFileInfo64(mZip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    std::string name(info.size_filename, '\0');
+    if (unzGetCurrentFileInfo64(mZip, &info, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    member = fs::FromSystemPath(name.c_str());
+    // Opened raw, minizip checks the member's local header and says where its packed data starts;
+    // the data itself is read by the member's stream.
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile2(mZip, &method, &level, 1) != UNZ_OK)
         return damaged(Damage::kHeader);
-    std::unique_ptr<char[]> data(new (std::nothrow) char[entry.size]);
-    std::uint64_t done = 0;
-    while (data && done < entry.size) {
-        unsigned chunk = static_cast<unsigned>(std::min<std::uint64_t>(entry.size - done, 1u << 30));
-        int got = unzReadCurrentFile(mZip, data.get() + done, chunk);
-        if (got <= 0)
-            break;
-        done += static_cast<std::uint64_t>(got);
-    }
-    // Closing checks the member's CRC once it has been read whole; damaged content is refused like
-    // a short read instead of being handed on as if it were the file.
-    int closed = unzCloseCurrentFile(mZip);
-    if (!data) {
-        VORN_LOG("cannot read " << entry.name.c_str() << " from " << Name().c_str() << ": out of memory");
-        return {};
-    }
-    if (done < entry.size)
-        return damaged(Damage::kInflate);
-    if (closed != UNZ_OK)
-        return damaged(Damage::kChecksum);
-    return std::make_shared<vfsstrstream>(std::move(data), static_cast<std::size_t>(entry.size));
+    data.offset = static_cast<std::uint64_t>(unzGetCurrentFileZStreamPos64(mZip));
+    unzCloseCurrentFile(mZip);
+    data.packedSize = entry.packedSize;
+    data.size = entry.size;
+    data.crc = static_cast<std::uint32_t>(info.crc);
+    data.deflated = method == Z_DEFLATED;
+    // The system's minizip decrypts nothing: an encrypted member is read by no password.
+    const bool encrypted = (info.flag & 1u) != 0;
+    if ((method != 0 && !data.deflated) || encrypted)
+        return damaged(Damage::kHeader);
+    if (!data.deflated && data.packedSize != data.size)
+        return damaged(Damage::kSize);
+    return true;
 }
 
 } // namespace vorn::vfs

@@ -215,19 +215,19 @@ bool FirstReportOf(const char* path, const nstd::string& part)
     return FirstReportAt(part.empty() ? place : place + "\n" + part);
 }
 
-std::shared_ptr<std::istream> OpenStream(const char* path, unsigned flags)
+std::shared_ptr<std::istream> OpenStream(const char* path, unsigned flags, const ReadLimit& limit)
 {
     FileRef ref;
     if (!Resolve(path, flags, ref))
         return {};
     if (ref.entry)
-        return ref.entry->pak->Open(*ref.entry);
-    return OpenDiskStream(ref.path);
+        return ref.entry->pak->Open(*ref.entry, limit);
+    return OpenDiskStream(ref.path, limit);
 }
 
-std::shared_ptr<std::istream> OpenStream(const Path& path, unsigned flags)
+std::shared_ptr<std::istream> OpenStream(const Path& path, unsigned flags, const ReadLimit& limit)
 {
-    return OpenStream(path.c_str(), path.IsDisk() ? flags | DiskPath : flags);
+    return OpenStream(path.c_str(), path.IsDisk() ? flags | DiskPath : flags, limit);
 }
 
 std::shared_ptr<std::ostream> OpenWriteStream(const char* path, std::ios::openmode mode)

@@ -7,6 +7,7 @@
 #include "vorn/core/Path.h"
 #include "vorn/core/String.h"
 #include "vorn/core/Vector.h"
+#include "vorn/vfs/ReadLimit.h"
 
 #include <ios>
 #include <istream>
@@ -69,10 +70,14 @@ bool Locate(const char* path, unsigned flags, nstd::string* diskPath);
 // The path's disk flag adds DiskPath.
 bool Locate(const Path& path, unsigned flags, nstd::string* diskPath);
 
-// The file's content; empty when it cannot be found or read. An archive member comes unpacked in
-// memory; a loose or disk file as a binary file stream.
-std::shared_ptr<std::istream> OpenStream(const char* path, unsigned flags = kOpenRead);
-std::shared_ptr<std::istream> OpenStream(const Path& path, unsigned flags = kOpenRead);
+// The file's content; empty when it cannot be found or read. An archive member comes as a stream
+// that unpacks it as it is read (see MemberStream); a loose or disk file as a binary file stream.
+// A file larger than the reader's limit is refused by its size before a byte of it is read, and
+// reported once naming it (not as damage: it counts as absent).
+std::shared_ptr<std::istream> OpenStream(
+    const char* path, unsigned flags = kOpenRead, const ReadLimit& limit = {});
+std::shared_ptr<std::istream> OpenStream(
+    const Path& path, unsigned flags = kOpenRead, const ReadLimit& limit = {});
 // A disk file for writing, emptied first or, with std::ios::app in the mode, appended to; empty when
 // the path is empty or the file cannot be written or is no regular file (never through a link).
 std::shared_ptr<std::ostream> OpenWriteStream(const char* path, std::ios::openmode mode);

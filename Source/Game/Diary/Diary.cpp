@@ -114,7 +114,8 @@ void Diary::ReadDiaryXml()
     mRightPage = new PageWidget(+1, *this);
 
     const nstd::string path = nstd::string(kDiaryFolder) + "Diary.xml";
-    std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(path.c_str());
+    std::shared_ptr<std::istream> input
+        = vorn::vfs::OpenStream(path.c_str(), vorn::vfs::kOpenRead, vorn::vfs::kXmlFile);
     std::unique_ptr<VFS::LoaderXml> archive;
     if (input)
         archive = std::make_unique<VFS::LoaderXml>(*input, path.c_str());

@@ -24,6 +24,7 @@
 #include "vorn/render/TextureManager.h"
 #include "vorn/render/TriVertex.h"
 #include "vorn/sound/MasterVolume.h"
+#include "vorn/thread/LoadStop.h"
 #include "vorn/thread/Timer.h"
 #include "vorn/thread/VornThread.h"
 
@@ -126,6 +127,8 @@ QuodleAppBase::QuodleAppBase()
     sDeviceLost = false;
     sLoadingNoticed = false;
     sShutdownRequested = false;
+    // Loads stopped for an earlier application's end run again for this one.
+    vorn::thread::ResetLoadStop();
     sStarted = false;
     sIdleSuspended = false;
     sQuit = false;
@@ -178,6 +181,8 @@ QuodleAppBase::~QuodleAppBase()
     delete mRender;
     mRender = nullptr;
     ResourceManager::Destroy();
+    // Its loads are over: what is read after it (a tool's, a test's) reads whole again.
+    vorn::thread::ResetLoadStop();
 }
 
 AppPlatform& QuodleAppBase::Platform()
@@ -193,6 +198,7 @@ HWND QuodleAppBase::MainWindow() const
 void QuodleAppBase::Shutdown()
 {
     VORN_LOG("\n1.Shutdown()" << mWindowed);
+    vorn::thread::RequestLoadStop();
     if (!vorn::thread::IsMainThread()) {
         sShutdownRequested = true;
     } else if (!sQuit.load()) {

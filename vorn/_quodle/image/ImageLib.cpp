@@ -10,13 +10,14 @@
 #include "vorn/core/Debug.h"
 #include "vorn/core/Format.h"
 #include "vorn/core/PathText.h"
-
+#include "vorn/thread/LoadStop.h"
 #include "vorn/vfs/Vfs.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 
@@ -29,19 +30,42 @@ using StreamPtr = boost::intrusive_ptr<Quodle::Image::Stream>;
 constexpr std::int64_t kMaxSide = 16384;
 constexpr std::int64_t kMaxPixels = std::int64_t { 64 } << 20;
 
+// The largest picture files, from the largest picture taken. A PNG holds at most its rows at their
+// deepest (16-bit RGBA: eight bytes a pixel, and a filter byte a row) stored unpacked, with deflate's
+// block headers and the chunks' own around them, and room for the chunks beside the picture.
+constexpr std::uint64_t kLargestPngData = std::uint64_t(kMaxPixels) * 8 + kMaxSide;
+constexpr vorn::vfs::ReadLimit kPngFile { kLargestPngData + kLargestPngData / 64 + (1 << 20), "picture" };
+// A JPEG codes each of at most four 8-bit samples of a pixel in at most two bytes (an entropy code
+// longer than its sample is only found in made-up files), with its tables and markers around them.
+constexpr vorn::vfs::ReadLimit kJpgFile { std::uint64_t(kMaxPixels) * 4 * 2 + (1 << 20), "picture" };
+// A video is read a page at a time while it plays, so its size costs no memory; a file past 2 GiB is
+// longer than any scene of a game runs.
+constexpr vorn::vfs::ReadLimit kOgvFile { std::uint64_t { 2 } << 30, "video" };
+// Whatever a picture file of any kind may hold.
+constexpr std::uint64_t kLargestPictureFile = std::max({ kPngFile.bytes, kJpgFile.bytes, kOgvFile.bytes });
+
 enum class FileKind { kJpg, kPng, kOgv };
 
 struct KnownExtension {
     const char* ext;
     FileKind kind;
+    vorn::vfs::ReadLimit limit;
 };
 
 // In the order a name without extension is tried.
 constexpr KnownExtension kExtensions[] = {
-    { "jpg", FileKind::kJpg },
-    { "png", FileKind::kPng },
-    { "ogv", FileKind::kOgv },
+    { "jpg", FileKind::kJpg, kJpgFile },
+    { "png", FileKind::kPng, kPngFile },
+    { "ogv", FileKind::kOgv, kOgvFile },
 };
+
+// Why the last ReadWholeFile of the thread gave no bytes, for the opener that names the file.
+enum class ReadFailure { kNone, kUnreadable, kOutOfMemory, kStopped };
+thread_local ReadFailure tReadFailure = ReadFailure::kNone;
+
+// Whole files are read in pieces, so that a quit is answered while a large one is read; a file of
+// one piece is read whole whatever comes.
+constexpr std::size_t kReadPiece = std::size_t { 4 } << 20;
 
 // The files of the game's data that opened but gave no stream (they are damaged, or refused for
 // their size; either was reported): a picture asked for in every frame or by every lookup is not
@@ -113,14 +137,31 @@ StreamPtr OpenFile(const vorn::Path& base, const KnownExtension& known, unsigned
         opened = true;
         return nullptr;
     }
-    PakFileHandle* file = PakOpen(name, "rb");
+    PakFileHandle* file = PakOpen(name, "rb", known.limit);
     opened = file != nullptr;
-    if (!opened)
+    if (!opened) {
+        // A file that is there but was refused (for its size, or damaged: either is reported)
+        // stands for the picture as a damaged one does; no other kind of file is tried for it.
+        opened = gameData && vorn::vfs::Locate(name, vorn::vfs::kOpenRead, nullptr);
+        if (opened)
+            DamagedFiles::Instance().Add(name);
         return nullptr;
+    }
+    tReadFailure = ReadFailure::kNone;
     StreamPtr stream = OpenKnownFile(file, name, known.kind, flags);
-    if (!stream && gameData)
+    if (stream)
+        return stream;
+    // A load stopped is no fault of the file's.
+    if (tReadFailure == ReadFailure::kStopped)
+        return nullptr;
+    if (tReadFailure == ReadFailure::kOutOfMemory)
+        Quodle::ReportFileError(name.Text(),
+            Quodle::ShownFileName(name.Text()) + ": the "
+                + (known.kind == FileKind::kOgv ? "video" : "picture")
+                + " is not read: there is not memory enough for its file");
+    if (gameData)
         DamagedFiles::Instance().Add(name);
-    return stream;
+    return nullptr;
 }
 
 bool IsKnownExtension(const char* ext)
@@ -190,22 +231,48 @@ bool IsKnownDamaged(const vorn::Path& path)
     const vorn::Path base = SplitPictureName(path, ext);
     DamagedFiles& damaged = DamagedFiles::Instance();
     return std::any_of(std::begin(kExtensions), std::end(kExtensions), [&](const KnownExtension& known) {
-        return (ext[0] == '\0' || vorn::EqualsNoCase(ext, known.ext)) && damaged.Contains(base + "." + known.ext);
+        return (ext[0] == '\0' || vorn::EqualsNoCase(ext, known.ext))
+            && damaged.Contains(base + "." + known.ext);
     });
 }
 
+namespace {
+
+ReadFailure ReadOpenFile(PakFileHandle* file, std::vector<std::uint8_t>& bytes)
+{
+    if (PakSeek(file, 0, SEEK_END) != 0)
+        return ReadFailure::kUnreadable;
+    // The file was sized when it was opened; one that has grown past any picture since is refused.
+    const long length = PakTell(file);
+    if (length < 0 || static_cast<std::uint64_t>(length) > kLargestPictureFile
+        || PakSeek(file, 0, SEEK_SET) != 0)
+        return ReadFailure::kUnreadable;
+    try {
+        bytes.resize(static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+        return ReadFailure::kOutOfMemory;
+    }
+    for (std::size_t done = 0; done < bytes.size();) {
+        if (done > 0 && vorn::thread::LoadStopRequested())
+            return ReadFailure::kStopped;
+        const std::size_t piece = std::min(kReadPiece, bytes.size() - done);
+        if (PakRead(bytes.data() + done, 1, piece, file) != piece)
+            return ReadFailure::kUnreadable;
+        done += piece;
+    }
+    return ReadFailure::kNone;
+}
+
+} // namespace
+
 bool ReadWholeFile(PakFileHandle* file, std::vector<std::uint8_t>& bytes)
 {
-    bool read = false;
-    if (PakSeek(file, 0, SEEK_END) == 0) {
-        long length = PakTell(file);
-        if (length >= 0 && PakSeek(file, 0, SEEK_SET) == 0) {
-            bytes.resize(static_cast<std::size_t>(length));
-            read = PakRead(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        }
-    }
+    tReadFailure = ReadOpenFile(file, bytes);
     PakClose(file);
-    return read;
+    if (tReadFailure == ReadFailure::kNone)
+        return true;
+    std::vector<std::uint8_t>().swap(bytes);
+    return false;
 }
 
 StreamPtr ResolveImageFile(const vorn::Path& base, const char* ext, unsigned flags)

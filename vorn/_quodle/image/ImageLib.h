@@ -50,7 +50,9 @@ void ReportDamagedPicture(const vorn::Path& file, const char* cause, const char*
 // reported, since the files were last mounted.
 bool IsKnownDamaged(const vorn::Path& path);
 
-// Reads the whole file into bytes and closes it; false when it could not be read whole.
+// Reads the whole file of a picture or video into bytes and closes it; false when it could not be
+// read whole: it is unreadable, there is not memory enough for it (no exception leaves), or loads
+// are to stop. Its opener has sized it already; a file larger than any picture file is refused.
 bool ReadWholeFile(PakFileHandle* file, std::vector<std::uint8_t>& bytes);
 
 // The stream of base + ".jpg", ".png" or ".ogv", whichever opens first; with an extension (any

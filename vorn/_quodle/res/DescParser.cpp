@@ -113,7 +113,7 @@ bool DescParser::ParseInt(const nstd::string& word, int& value)
 
 bool DescParser::LoadDescriptor(const nstd::string& path)
 {
-    PakFileHandle* file = PakOpen(vorn::Path(path), "r");
+    PakFileHandle* file = PakOpen(vorn::Path(path), "r", vorn::vfs::kDescriptorFile);
     if (!file)
         return false;
     // Read a piece at a time: a command too long or too large is refused as soon as it is, not

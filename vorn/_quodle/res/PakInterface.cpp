@@ -19,7 +19,7 @@ bool PakInterface::MountPak(const char*)
     return false;
 }
 
-PakFileHandle* PakInterface::Open(const vorn::Path&, const char*)
+PakFileHandle* PakInterface::Open(const vorn::Path&, const char*, const vorn::vfs::ReadLimit&)
 {
     VORN_ASSERT(false);
     return nullptr;
@@ -80,9 +80,9 @@ PakInterface* PakInterface::Install(PakInterface* pakInterface)
     return gCurrent.exchange(pakInterface);
 }
 
-PakFileHandle* PakOpen(const vorn::Path& path, const char* mode)
+PakFileHandle* PakOpen(const vorn::Path& path, const char* mode, const vorn::vfs::ReadLimit& limit)
 {
-    return PakInterface::Current()->Open(path, mode);
+    return PakInterface::Current()->Open(path, mode, limit);
 }
 
 int PakClose(PakFileHandle* handle)

@@ -8,6 +8,7 @@
 // it, so a handle opened before a switch still closes properly.
 
 #include "vorn/core/Path.h"
+#include "vorn/vfs/ReadLimit.h"
 
 #include <cstddef>
 
@@ -23,7 +24,8 @@ public:
     virtual ~PakInterface() = default;
 
     virtual bool MountPak(const char* name);
-    virtual PakFileHandle* Open(const vorn::Path& path, const char* mode);
+    // A file larger than the limit is refused by its size before it is read (the interface reports it).
+    virtual PakFileHandle* Open(const vorn::Path& path, const char* mode, const vorn::vfs::ReadLimit& limit);
     virtual int Close(PakFileHandle* handle);
     virtual int Seek(PakFileHandle* handle, long offset, int origin);
     virtual long Tell(PakFileHandle* handle);
@@ -40,7 +42,7 @@ public:
     static PakInterface* Install(PakInterface* pakInterface);
 };
 
-PakFileHandle* PakOpen(const vorn::Path& path, const char* mode);
+PakFileHandle* PakOpen(const vorn::Path& path, const char* mode, const vorn::vfs::ReadLimit& limit = {});
 int PakClose(PakFileHandle* handle);
 int PakSeek(PakFileHandle* handle, long offset, int origin);
 long PakTell(PakFileHandle* handle);

@@ -110,7 +110,7 @@ bool XMLParser::OpenFile(const nstd::string& name)
     mErrorText = nstd::string();
     mHasFailed = false;
     mFound = false;
-    mFile = PakOpen(vorn::Path(name), "rb");
+    mFile = PakOpen(vorn::Path(name), "rb", vorn::vfs::kXmlFile);
     if (!mFile)
         return Fail("Unable to open file " + name);
     mFound = true;

@@ -26,7 +26,8 @@ bool GuiProtoRes::Load(const ResLocation& location, ResMap* fallback)
         const std::size_t length = path.size();
         if (length < 3 || vorn::PathCompare(path.c_str() + length - 3, "xml") != 0)
             path = path + ".xml";
-        const std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(path.c_str());
+        const std::shared_ptr<std::istream> stream
+            = vorn::vfs::OpenStream(path.c_str(), vorn::vfs::kOpenRead, vorn::vfs::kXmlFile);
         if (!stream)
             return false;
         LoaderXml loader(*stream, path.c_str());

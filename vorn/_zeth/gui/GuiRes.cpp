@@ -38,9 +38,10 @@ bool Res::LoadFile(Quodle::ResourceManager::LoadingCursor& cursor)
     nstd::string path = mPath;
     if (!vorn::HasExtension(path, "xml"))
         path = path + ".xml";
-    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(path.c_str());
+    std::shared_ptr<std::istream> stream
+        = vorn::vfs::OpenStream(path.c_str(), vorn::vfs::kOpenRead, vorn::vfs::kXmlFile);
     if (!stream)
-        stream = vorn::vfs::OpenStream(vorn::Path(path, true));
+        stream = vorn::vfs::OpenStream(vorn::Path(path, true), vorn::vfs::kOpenRead, vorn::vfs::kXmlFile);
     if (stream) {
         VFS::LoaderXml loader(*stream, path.c_str());
         // A description that reads only in part is refused whole, so that no window is built from it.

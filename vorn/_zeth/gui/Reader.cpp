@@ -55,7 +55,8 @@ Reader::Reader(const char* path)
     HSQUIRRELVM vm = Sqwrap::CallingVM();
     if (vm && SQ_FAILED(sq_chargesteps(vm, kOpenSteps)))
         return;
-    const std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(path);
+    const std::shared_ptr<std::istream> stream
+        = vorn::vfs::OpenStream(path, vorn::vfs::kOpenRead, vorn::vfs::kXmlFile);
     if (!stream || !stream->good())
         return;
     std::string text;

@@ -62,7 +62,8 @@ bool WidgetWrapper::AttachScript(const ProtoPtr& proto)
     // Widgets are also made while a location is built on the loading thread.
     const auto held = host->Hold();
     const nstd::string file = *path + ".nut";
-    std::shared_ptr<std::istream> stream = vorn::vfs::OpenStream(file.c_str());
+    std::shared_ptr<std::istream> stream
+        = vorn::vfs::OpenStream(file.c_str(), vorn::vfs::kOpenRead, vorn::vfs::kScriptFile);
     std::istringstream nothing;
     if (mScriptRoot.IsNull())
         mScriptRoot = host->MakeRoot();

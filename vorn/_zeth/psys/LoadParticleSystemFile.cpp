@@ -13,7 +13,8 @@ ParticleDefinitionPtr ReadParticleDefinition(
 {
     error = ParticleFileError::kNone;
     nstd::string file = path + ".xml";
-    std::shared_ptr<std::istream> input = vorn::vfs::OpenStream(file.c_str());
+    std::shared_ptr<std::istream> input
+        = vorn::vfs::OpenStream(file.c_str(), vorn::vfs::kOpenRead, vorn::vfs::kXmlFile);
     if (!input) {
         error = ParticleFileError::kNotFound;
         return {};

@@ -28,7 +28,7 @@ constexpr int kMaxIncludeDepth = 16;
 bool OpenXml(const Path& path, std::unique_ptr<VFS::LoaderXml>& loader, nstd::string* failure = nullptr)
 {
     loader.reset();
-    std::shared_ptr<std::istream> stream = vfs::OpenStream(path);
+    std::shared_ptr<std::istream> stream = vfs::OpenStream(path, vfs::kOpenRead, vfs::kXmlFile);
     if (!stream)
         return false;
     loader = std::make_unique<VFS::LoaderXml>(*stream, path.c_str());

@@ -514,7 +514,8 @@ bool LoadAnimaContainer(VFS::IOArchive& archive, const nstd::string& path, Anima
 {
     container.reset();
     vorn::Path file = archive.GetName().Parent() / (path + ".xml");
-    std::shared_ptr<std::istream> inp = vorn::vfs::OpenStream(file);
+    std::shared_ptr<std::istream> inp
+        = vorn::vfs::OpenStream(file, vorn::vfs::kOpenRead, vorn::vfs::kXmlFile);
     VORN_ASSERT_MSG(inp, file.c_str());
     if (!inp)
         return false;
