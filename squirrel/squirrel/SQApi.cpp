@@ -683,8 +683,8 @@ SQRESULT sq_setroottable(HSQUIRRELVM v)
     Value& o = v->stackAt(-1);
     if (o._type != OT_TABLE && o._type != OT_NULL)
         return fail(v, "invalid type");
-    if (!v->mayWrite(v->_roottable))
-        return SQ_ERROR;
+    // The host moves the machine between its scripts' roots, during their calls too; a script's own
+    // swap passes the write gate in the base library's setroottable.
     v->_roottable = o;
     v->pop();
     return SQ_OK;

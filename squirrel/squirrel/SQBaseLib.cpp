@@ -60,8 +60,12 @@ SQInteger base_getroottable(HSQUIRRELVM v)
     return 1;
 }
 
+// A script may neither put a read-only root aside nor make a read-only table its root: either would
+// let the machine's free variables land where the host closed them.
 SQInteger base_setroottable(HSQUIRRELVM v)
 {
+    if (!v->mayWrite(v->_roottable) || !v->mayWrite(v->stackAt(2)))
+        return SQ_ERROR;
     sq_pushroottable(v);
     sq_push(v, 2);
     if (SQ_FAILED(sq_setroottable(v)))

@@ -336,8 +336,8 @@ print(Count.hits + " " + mine.x + " " + arr.len() + arr[0] + " " + copy.x + Held
         "3 5 40 71");
 }
 
-// The running script may not swap out a read-only root (nor the constants, the same way); a root of its
-// own it may change, and a read-only one it may take in, where every write still meets the gate.
+// The running script may neither take in a read-only table as its root nor swap out a read-only root
+// (nor the constants, the same way); a root of its own it may change, and the host may swap any.
 TEST_F(ReadOnly, AReadOnlyRootIsNotReplacedByAScript)
 {
     sq_pushroottable(v());
@@ -345,15 +345,23 @@ TEST_F(ReadOnly, AReadOnlyRootIsNotReplacedByAScript)
     sq_pop(v(), 1);
     EXPECT_EQ(outcome(R"(
 local own = getroottable();
-setroottable(own.getdelegate());
 local answers = [];
-try { ::x <- 1; } catch (e) answers.append(e);
-try { setroottable(own); } catch (e) answers.append(e);
-print(answers.len() + " " + answers[0] + ", " + answers[1] + " " + (getroottable() == own.getdelegate()));
+try { setroottable(own.getdelegate()); } catch (e) answers.append(e);
+print(answers.len() + " " + answers[0] + " " + (getroottable() == own));
 )"),
-        "2 the table is read-only, the table is read-only true");
+        "1 the table is read-only true");
     sq_pushobject(v(), own);
-    EXPECT_EQ(sq_setroottable(v()), SQ_OK) << "the host still may";
+    sq_getdelegate(v(), -1);
+    sq_remove(v(), -2);
+    EXPECT_EQ(sq_setroottable(v()), SQ_OK) << "the host may";
+    EXPECT_EQ(outcome(R"(
+local answers = [];
+try { setroottable({}); } catch (e) answers.append(e);
+print(answers.len() + " " + answers[0]);
+)"),
+        "1 the table is read-only");
+    sq_pushobject(v(), own);
+    EXPECT_EQ(sq_setroottable(v()), SQ_OK) << "and back";
     sq_release(v(), &own);
     EXPECT_EQ(
         outcome("local r = getroottable(); setroottable({}); local t = getroottable(); setroottable(r); "
