@@ -555,6 +555,8 @@ void GameApp::ShowMainScreen()
         // and ends in order as a start that cannot go on does, with its exit code.
         mMainScreen = nullptr;
         mStartFailed = true;
+        // The faults of the menu's file come first: they say why.
+        mShared->errors.ShowPending();
         ReportStartupFailure("The main menu cannot be used: " + Quodle::ShownFileName(MainScreen::kMenuFile)
             + " gives no \"Play\" button to click.\nThe game ends.");
         Shutdown();

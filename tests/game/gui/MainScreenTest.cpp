@@ -163,6 +163,7 @@ protected:
         mBoxes.clear();
         mBoxes.setResult(IDOK); // every error gets its box
         mApp.NextStep();
+        BetweenFrames();
         EXPECT_EQ(mApp.mMainScreen != nullptr, usable);
         EXPECT_EQ(Quodle::QuodleAppBase::IsQuitting(), !usable);
         EXPECT_EQ(mApp.StartFailed(), !usable) << "the game ends with the exit code of a failed start";

@@ -52,6 +52,8 @@ protected:
         button->MouseUp(1, 1, 0, 1);
     }
     static void Click(GuiWidget& window, const char* name) { Click(window.FindButton(name)); }
+    // What the main loop does between frames: the reports made since are shown.
+    void BetweenFrames() { mApp.Shared().errors.ShowPending(); }
     // Frames of the given milliseconds each, through the widget manager.
     void Frames(int count, float ms)
     {

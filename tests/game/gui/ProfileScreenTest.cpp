@@ -110,6 +110,7 @@ TEST_F(ProfileScreenTest, AnUnknownSectionLeavesTheNewPlayerWindowItsControls)
     ASSERT_NE(dynamic_cast<GuiNewProfile*>(screen->SubWindow()), nullptr);
     const std::string said = "guis/profile/new_profile.xml: GuiWidget: BAD SECTION \"Banner\", skipped";
     EXPECT_EQ(testing_support::TempDir::read(mEnv.Path("error_list.txt")), said) << "said once, opened twice";
+    BetweenFrames();
     ASSERT_EQ(mBoxes.boxes().size(), 1u);
     EXPECT_EQ(mBoxes.boxes()[0].text.rfind(said, 0), 0u) << mBoxes.boxes()[0].text;
 }
@@ -313,6 +314,7 @@ TEST_F(ProfileScreenTest, ARefusedSaveIsInTheErrorListAndOneBox)
         = "The last save of the player 'ANNA' could not be read; the game goes on from the "
           "save before it. The file that could not be read is kept as \""
         + file + ".corrupt\".";
+    BetweenFrames();
     ASSERT_EQ(mBoxes.boxes().size(), 1u);
     EXPECT_EQ(mBoxes.boxes()[0].text, told + "\n\n\n     Continue showing errors?");
     EXPECT_EQ(testing_support::TempDir::read(mEnv.Path("error_list.txt")), told);
