@@ -216,10 +216,10 @@ TEST_F(ImageFontTest, BrokenDescriptorsLeaveAFontThatDrawsNothingAndLogWhy)
     }
 }
 
-// A descriptor of ten million characters in one command (40 MB) is refused as soon as the command
-// passes its bound, before the file is read whole or a list is built of it: the report names the
-// file and the line, and the load takes little memory.
-TEST_F(ImageFontTest, AHugeDescriptorIsRefusedAsSoonAsACommandPassesItsBound)
+// A descriptor of ten million characters in one command (40 MB) is refused by its size before a byte
+// of it is read: the report names the file, and the load takes little memory. (The parser's own
+// bounds, for a descriptor that comes by other ways, are the descriptor parser's tests.)
+TEST_F(ImageFontTest, AHugeDescriptorIsRefusedByItsSizeUnread)
 {
     {
         std::string huge = "LayerSetCharWidths Main (";
@@ -236,7 +236,8 @@ TEST_F(ImageFontTest, AHugeDescriptorIsRefusedAsSoonAsACommandPassesItsBound)
     boost::intrusive_ptr<ImageFont> font = new ImageFont(render_test::kFontPath, false);
     EXPECT_LT(ResidentKb("VmHWM") - before, 100 * 1024);
     EXPECT_FALSE(font->HasValidData());
-    EXPECT_NE(log.Text().find("Font fonts/test.txt: Command Too Long on Line 20"), std::string::npos)
+    EXPECT_NE(log.Text().find("fonts/test.txt: the descriptor is refused for its size (40000663 bytes"),
+        std::string::npos)
         << log.Text().substr(0, 2000);
 }
 

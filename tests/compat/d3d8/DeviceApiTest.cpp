@@ -1028,13 +1028,14 @@ TEST_F(DeviceApiTest, PresentScalesTheBackBufferIntoTheWindow)
     EXPECT_EQ(pixel(screen->w / 2 - 2, screen->h - 1), 0xff0000u);
     EXPECT_EQ(pixel(screen->w / 2 + 2, 0), 0x0000ffu);
     EXPECT_EQ(pixel(screen->w - 1, screen->h - 1), 0x0000ffu);
-    // A destination rectangle puts the picture there alone.
+    // A destination rectangle puts the picture there alone; the frame moved, the window's black
+    // background is painted again around it.
     const D3DRECT all { 0, 0, 32, 32 };
     mDevice->Clear(1, &all, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0);
     const RECT corner { 0, 0, 8, 8 };
     ASSERT_EQ(mDevice->Present(nullptr, &corner, nullptr, nullptr), D3D_OK);
     EXPECT_EQ(pixel(7, 7), 0x00ff00u);
-    EXPECT_EQ(pixel(9, 9), 0xff0000u);
+    EXPECT_EQ(pixel(9, 9), 0x000000u);
     ReleaseDevice();
     DestroyWindow(window);
     CreateDevice(32, 32);
