@@ -345,6 +345,44 @@ void PressPlay(const testing_support::TempDir& shots)
     game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1" });
 }
 
+// Answers the error boxes, which carry the game's title as its window does and are the smaller of the
+// two, with Return, once a second at most, once the game's own window is noted. Without a window
+// manager nothing gives the keyboard back to the game once a box is gone, and the game waits while it
+// lacks it: it is given back.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(const testing_support::TempDir& shots)
+        : mShots(shots)
+    {
+    }
+    // Called once the game's window is the only one with its title (at the menu).
+    void NoteTheGameWindow()
+    {
+        int x = 0;
+        int y = 0;
+        WindowCentre(kTitle, mShots, x, y, &mWindow);
+    }
+    void operator()()
+    {
+        int x = 0;
+        int y = 0;
+        std::string box;
+        if (mWindow.empty() || Clock::now() < mNext || !WindowCentre(kTitle, mShots, x, y, &box))
+            return;
+        mNext = Clock::now() + std::chrono::seconds(1);
+        if (box == mWindow)
+            game_testing::RunTool({ "xdotool", "windowfocus", mWindow });
+        else
+            game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y),
+                "windowfocus", box, "key", "Return" });
+    }
+
+private:
+    const testing_support::TempDir& mShots;
+    std::string mWindow;
+    Clock::time_point mNext = Clock::now();
+};
+
 // From the title through the menu into the fixture's location, where the game is left playing;
 // atTheMenu runs once the menu shows, idle between looks at the screen while the location loads.
 void PlayIntoLocation(const Game& game, const testing_support::TempDir& shots,
@@ -1051,28 +1089,9 @@ void DamagedPicture()
         return;
     Game game(data.path(), true);
     ASSERT_GT(game.Pid(), 0);
-    std::string window;
-    // The error box carries the game's title, as its window does, and is the smaller of the two; it
-    // is answered with Return. Without a window manager nothing gives the keyboard back to the game
-    // once the box is gone, and the game waits while it lacks it: it is given back.
-    auto next = Clock::now();
-    const auto answerBox = [&] {
-        int x = 0;
-        int y = 0;
-        std::string box;
-        if (window.empty() || Clock::now() < next || !WindowCentre(kTitle, shots, x, y, &box))
-            return;
-        next = Clock::now() + std::chrono::seconds(1);
-        if (box == window)
-            game_testing::RunTool({ "xdotool", "windowfocus", window });
-        else
-            game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y),
-                "windowfocus", box, "key", "Return" });
-    };
-    PlayIntoLocation(game, shots, answerBox, [&] {
-        int x = 0;
-        int y = 0;
-        WindowCentre(kTitle, shots, x, y, &window);
+    BoxAnswerer answerBox(shots);
+    PlayIntoLocation(game, shots, std::ref(answerBox), [&] {
+        answerBox.NoteTheGameWindow();
     });
     if (testing::Test::HasFatalFailure())
         return;
@@ -1087,7 +1106,7 @@ void DamagedPicture()
     int y = 0;
     ASSERT_TRUE(WindowCentre(kTitle, shots, x, y)) << game.Output();
     game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y), "key", "ctrl+q" });
-    EXPECT_EQ(game.Wait(answerBox), 1) << game.Output();
+    EXPECT_EQ(game.Wait(std::ref(answerBox)), 1) << game.Output();
     EXPECT_EQ(testing_support::TempDir::read(game.UserFolder() / "korvane" / "error_list.txt"), kStoneReport);
     EXPECT_EQ(Count(game.Log(), "libpng: locations\\Forest\\Glade\\objs\\stone.png: Read Error\n"), 1u)
         << game.Log();
@@ -1680,27 +1699,9 @@ void PipesInThePlayersFolderAndTheData()
     Game game(data.path(), true, prepare);
     ASSERT_GT(game.Pid(), 0);
     const std::filesystem::path log = game.UserFolder() / "korvane/korvane.log";
-    std::string window;
-    // The error box carries the game's title and is the smaller window; it is answered with Return,
-    // and the keyboard given back to the game.
-    auto next = Clock::now();
-    const auto answerBox = [&] {
-        int x = 0;
-        int y = 0;
-        std::string box;
-        if (window.empty() || Clock::now() < next || !WindowCentre(kTitle, shots, x, y, &box))
-            return;
-        next = Clock::now() + std::chrono::seconds(1);
-        if (box == window)
-            game_testing::RunTool({ "xdotool", "windowfocus", window });
-        else
-            game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y),
-                "windowfocus", box, "key", "Return" });
-    };
-    PlayIntoLocation(game, shots, answerBox, [&] {
-        int x = 0;
-        int y = 0;
-        WindowCentre(kTitle, shots, x, y, &window);
+    BoxAnswerer answerBox(shots);
+    PlayIntoLocation(game, shots, std::ref(answerBox), [&] {
+        answerBox.NoteTheGameWindow();
         std::filesystem::remove(picture);
         ASSERT_EQ(mkfifo(picture.c_str(), 0600), 0);
     });
@@ -1879,25 +1880,9 @@ void PlayWithARefusedBackdrop(const std::function<void(const testing_support::Te
     placeBackdrop(data);
     Game game(data.path(), true);
     ASSERT_GT(game.Pid(), 0);
-    std::string window;
-    auto next = Clock::now();
-    const auto answerBox = [&] {
-        int x = 0;
-        int y = 0;
-        std::string box;
-        if (window.empty() || Clock::now() < next || !WindowCentre(kTitle, shots, x, y, &box))
-            return;
-        next = Clock::now() + std::chrono::seconds(1);
-        if (box == window)
-            game_testing::RunTool({ "xdotool", "windowfocus", window });
-        else
-            game_testing::RunTool({ "xdotool", "mousemove", std::to_string(x), std::to_string(y),
-                "windowfocus", box, "key", "Return" });
-    };
-    PlayIntoLocation(game, shots, answerBox, [&] {
-        int x = 0;
-        int y = 0;
-        WindowCentre(kTitle, shots, x, y, &window);
+    BoxAnswerer answerBox(shots);
+    PlayIntoLocation(game, shots, std::ref(answerBox), [&] {
+        answerBox.NoteTheGameWindow();
     });
     if (testing::Test::HasFatalFailure())
         return;
@@ -1912,7 +1897,7 @@ void PlayWithARefusedBackdrop(const std::function<void(const testing_support::Te
     EXPECT_LT(peak, 300) << "the refused file cost memory";
     kill(game.Pid(), SIGTERM);
     EXPECT_TRUE(WindowGoesWithin(kTitle, std::chrono::seconds(2), shots)) << "the quit was not taken at once";
-    EXPECT_EQ(game.Wait(answerBox), 1) << game.Output();
+    EXPECT_EQ(game.Wait(std::ref(answerBox)), 1) << game.Output();
     EXPECT_EQ(game.SavedLocation(), "Forest");
     const std::string errors
         = testing_support::TempDir::read(game.UserFolder() / "korvane" / "error_list.txt");

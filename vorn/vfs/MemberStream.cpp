@@ -161,6 +161,19 @@ private:
         return got;
     }
 
+    // Gives the inflater the next packed bytes once it has used those it had; false on a failed read.
+    bool RefillInput()
+    {
+        if (mZ.avail_in != 0)
+            return true;
+        const long got = ReadPacked(mInput.data(), mInput.size());
+        if (got < 0)
+            return false;
+        mZ.next_in = mInput.data();
+        mZ.avail_in = static_cast<uInt>(got);
+        return true;
+    }
+
     // Fills the piece from the next unpacked byte; false at the member's end, when loads are to
     // stop, and on damage (reported).
     bool NextPiece()
@@ -206,13 +219,8 @@ private:
         if (!mInflating)
             return Damage::kInflate;
         while (mPieceLength < wanted) {
-            if (mZ.avail_in == 0) {
-                const long got = ReadPacked(mInput.data(), mInput.size());
-                if (got < 0)
-                    return Damage::kInflate;
-                mZ.next_in = mInput.data();
-                mZ.avail_in = static_cast<uInt>(got);
-            }
+            if (!RefillInput())
+                return Damage::kInflate;
             mZ.next_out = reinterpret_cast<Bytef*>(mPiece.data()) + mPieceLength;
             mZ.avail_out = static_cast<uInt>(wanted - mPieceLength);
             const int status = inflate(&mZ, Z_NO_FLUSH);
@@ -233,13 +241,8 @@ private:
             // One byte of room tells a member that goes on past its declared size.
             unsigned char extra = 0;
             for (;;) {
-                if (mZ.avail_in == 0) {
-                    const long got = ReadPacked(mInput.data(), mInput.size());
-                    if (got < 0)
-                        return Damage::kInflate;
-                    mZ.next_in = mInput.data();
-                    mZ.avail_in = static_cast<uInt>(got);
-                }
+                if (!RefillInput())
+                    return Damage::kInflate;
                 mZ.next_out = &extra;
                 mZ.avail_out = 1;
                 const int status = inflate(&mZ, Z_NO_FLUSH);
