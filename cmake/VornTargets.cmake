@@ -36,7 +36,7 @@ if(VORN_SANITIZE)
 endif()
 if(VORN_TSAN)
   list(APPEND VORN_TEST_ENVIRONMENT
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1)
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp)
 endif()
 
 # One GoogleTest executable per folder of tests/, every test carrying the folder's CTest label but

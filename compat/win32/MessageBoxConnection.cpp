@@ -94,10 +94,11 @@ MessageBoxConnection::~MessageBoxConnection()
 {
     if (!mDisplay)
         return;
-    // Known as a box's until it is closed: closing may still find it broken.
+    // Known as a box's until it is closed: closing may still find it broken. The registry is not held
+    // meanwhile: Xlib calls the handlers, which take it, under the connection's own lock.
+    XCloseDisplay(mDisplay);
     Registry& registry = Connections();
     const std::lock_guard held(registry.lock);
-    XCloseDisplay(mDisplay);
     std::erase(registry.open, this);
 }
 
