@@ -1047,11 +1047,9 @@ bool WindowGoesWithinASecond(const testing_support::TempDir& shots)
     return WindowGoesWithin(kTitle, std::chrono::seconds(1), shots);
 }
 
-// The fixture with a picture of the location's scene, a stone in the glade's corner, cut short
-// after its header; the game meets it as it first draws the location.
-void WriteFixtureWithDamagedStone(const testing_support::TempDir& data)
+// A stone in the glade's corner, drawn from the picture whose path is returned (for the caller to write).
+std::filesystem::path AddTheStone(const testing_support::TempDir& data)
 {
-    WriteFixtureWithSplash(data);
     const std::filesystem::path glade = data / "_datadirs/locations/Forest/Glade";
     std::string level = testing_support::TempDir::read(glade / "gameobjects.xml");
     level.insert(level.find("</GameObjects>"), R"(<GameObject name="Stone" type="FreeObj">
@@ -1063,12 +1061,20 @@ void WriteFixtureWithDamagedStone(const testing_support::TempDir& data)
     data.write("_datadirs/locations/Forest/Glade/objs/stone.obj.xml",
         R"(<Object><SceneGraph><Resources><Image id="STONE" path="stone"/></Resources>
 <Group><XSprite image.id="STONE"/></Group></SceneGraph></Object>)");
+    return glade / "objs/stone.png";
+}
+
+// The fixture with a picture of the location's scene, a stone in the glade's corner, cut short
+// after its header; the game meets it as it first draws the location.
+void WriteFixtureWithDamagedStone(const testing_support::TempDir& data)
+{
+    WriteFixtureWithSplash(data);
+    const std::filesystem::path picture = AddTheStone(data);
     testing_support::Picture stone;
     stone.width = 32;
     stone.height = 32;
     for (int i = 0; i < 32 * 32; ++i)
         stone.pixels.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8));
-    const std::filesystem::path picture = glade / "objs/stone.png";
     ASSERT_TRUE(testing_support::WritePng(picture.string(), stone));
     const std::string bytes = testing_support::TempDir::read(picture);
     data.write("_datadirs/locations/Forest/Glade/objs/stone.png", bytes.substr(0, bytes.size() / 2));
@@ -1674,22 +1680,11 @@ void PipesInThePlayersFolderAndTheData()
     testing_support::TempDir shots;
     testing_support::TempDir data;
     WriteFixtureWithSplash(data);
-    const std::filesystem::path glade = data / "_datadirs/locations/Forest/Glade";
-    std::string level = testing_support::TempDir::read(glade / "gameobjects.xml");
-    level.insert(level.find("</GameObjects>"), R"(<GameObject name="Stone" type="FreeObj">
-      <SGxObject path="objs/stone.obj" pos="40 40 50"/>
-      <State/>
-    </GameObject>
-)");
-    data.write("_datadirs/locations/Forest/Glade/gameobjects.xml", level);
-    data.write("_datadirs/locations/Forest/Glade/objs/stone.obj.xml",
-        R"(<Object><SceneGraph><Resources><Image id="STONE" path="stone"/></Resources>
-<Group><XSprite image.id="STONE"/></Group></SceneGraph></Object>)");
+    const std::filesystem::path picture = AddTheStone(data);
     testing_support::Picture stone;
     stone.width = 8;
     stone.height = 8;
     stone.pixels.assign(64, 0xFF808080u);
-    const std::filesystem::path picture = glade / "objs/stone.png";
     ASSERT_TRUE(testing_support::WritePng(picture.string(), stone));
 
     const auto prepare = [](const std::filesystem::path& userFolder) {
