@@ -48,14 +48,20 @@ protected:
     }
 };
 
-void ReadAll(vorn::vfs::DirNode& folder)
+// Folders are walked with a list of their own: an archive's folders may nest thousands deep.
+void ReadAll(vorn::vfs::DirNode& root)
 {
-    for (vorn::vfs::DirNode* child = folder.children; child; child = child->sibling)
-        ReadAll(*child);
-    for (vorn::vfs::FileEntry* entry = folder.files; entry; entry = entry->next) {
-        if (auto stream = entry->pak->Open(*entry, vorn::vfs::kXmlFile)) {
-            char buffer[4096];
-            while (stream->read(buffer, sizeof buffer) || stream->gcount() > 0) { }
+    std::vector<vorn::vfs::DirNode*> folders { &root };
+    while (!folders.empty()) {
+        vorn::vfs::DirNode* folder = folders.back();
+        folders.pop_back();
+        for (vorn::vfs::DirNode* child = folder->children; child; child = child->sibling)
+            folders.push_back(child);
+        for (vorn::vfs::FileEntry* entry = folder->files; entry; entry = entry->next) {
+            if (auto stream = entry->pak->Open(*entry, vorn::vfs::kXmlFile)) {
+                char buffer[4096];
+                while (stream->read(buffer, sizeof buffer) || stream->gcount() > 0) { }
+            }
         }
     }
 }

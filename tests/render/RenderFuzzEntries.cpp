@@ -7,6 +7,7 @@
 #include "vorn/_quodle/image/ImageLib.h"
 #include "vorn/_quodle/image/MemoryImage.h"
 #include "vorn/_quodle/image/OggTheoraStream.h"
+#include "vorn/vfs/Vfs.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -14,9 +15,17 @@ namespace render_test {
 
 namespace {
 
-void DecodePicture(const std::uint8_t* data, std::size_t size, const char* name)
+// Every input is another file under the same name: what was learnt of the last one (that it is
+// damaged) is forgotten, as the game forgets it when its files are mounted again.
+void ForgetLastInput()
 {
     testing_support::SilenceBoxes();
+    vorn::vfs::DestroyMountTable();
+}
+
+void DecodePicture(const std::uint8_t* data, std::size_t size, const char* name)
+{
+    ForgetLastInput();
     testing_support::MemoryPakInterface file(data, size, name);
     boost::intrusive_ptr<Quodle::MemoryImage> image(new Quodle::MemoryImage);
     if (ImageLib::LoadImage(image.get(), vorn::Path(name), false, nstd::string("!")))
@@ -38,7 +47,7 @@ void FuzzJpeg(const std::uint8_t* data, std::size_t size)
 void FuzzTheora(const std::uint8_t* data, std::size_t size)
 {
     static const char* const kName = "fuzz.ogv";
-    testing_support::SilenceBoxes();
+    ForgetLastInput();
     testing_support::MemoryPakInterface file(data, size, kName);
     boost::intrusive_ptr<Quodle::Image> image(new Quodle::Image);
     if (!ImageLib::LoadImage(image.get(), vorn::Path(kName), false, nstd::string("!")))
