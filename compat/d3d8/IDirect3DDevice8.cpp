@@ -19,10 +19,9 @@ namespace {
 constexpr UINT kMaxSurfaceSize = 16384;
 constexpr UINT kMaxBufferBytes = 64u << 20;
 
-bool SamePlace(const RECT& place, const SDL_Rect& rect)
+RECT PlaceOf(const SDL_Rect& rect)
 {
-    return place.left == rect.x && place.top == rect.y && place.right == rect.x + rect.w
-        && place.bottom == rect.y + rect.h;
+    return { rect.x, rect.y, rect.x + rect.w, rect.y + rect.h };
 }
 
 bool IsThirtyTwoBit(D3DFORMAT format)
@@ -721,6 +720,19 @@ void IDirect3DDevice8::WindowPixelsGoing()
     LeaveWindowPixels();
 }
 
+bool IDirect3DDevice8::FramesAnew(const SDL_Surface& screen, const SDL_Rect& to)
+{
+    const RECT place = PlaceOf(to);
+    const bool same = screen.pixels == mFramedPixels && screen.w == mFramedWidth && screen.h == mFramedHeight
+        && place.left == mFramedPlace.left && place.top == mFramedPlace.top
+        && place.right == mFramedPlace.right && place.bottom == mFramedPlace.bottom;
+    mFramedPixels = screen.pixels;
+    mFramedWidth = screen.w;
+    mFramedHeight = screen.h;
+    mFramedPlace = place;
+    return !same;
+}
+
 void IDirect3DDevice8::PresentToWindow(
     const RECT& source, const RECT* destRect, HWND destWindowOverride, bool keep)
 {
@@ -772,12 +784,8 @@ void IDirect3DDevice8::PresentToWindow(
     if (!sameFormat || !SDL_IntersectRect(&to, &all, &shown) || !SDL_RectEquals(&shown, &to)) {
         // Another format, or a frame shown partly outside the window: SDL's blit converts and clips.
         // A frame moved or resized within the window leaves nothing of the old one around it.
-        if (mFramedPixels != screen->pixels || !SamePlace(mFramedPlace, to))
+        if (FramesAnew(*screen, to))
             SDL_FillRect(screen, nullptr, 0);
-        mFramedPixels = screen->pixels;
-        mFramedWidth = screen->w;
-        mFramedHeight = screen->h;
-        mFramedPlace = { to.x, to.y, to.x + to.w, to.y + to.h };
         if (to.w > 0 && to.h > 0) {
             BlitThroughSdl(*mBackBuffer.Get(), source, screen, to);
             SDL_UpdateWindowSurface(window);
@@ -788,11 +796,9 @@ void IDirect3DDevice8::PresentToWindow(
         return;
     const int pitch = screen->pitch / 4;
     auto* pixels = static_cast<std::uint32_t*>(screen->pixels);
-    if (mFramedPixels != screen->pixels || mFramedWidth != screen->w || mFramedHeight != screen->h
-        || !SamePlace(mFramedPlace, to)) {
-        // Window pixels new to the device, or a frame shown at another place in them (the
-        // wide-screen correction switched), get the window's black background around the frame
-        // (in full screen, the bars of the letterbox); a present draws only where it is told.
+    if (FramesAnew(*screen, to)) {
+        // The window's black background around the frame (in full screen, the bars of the
+        // letterbox); a present draws only where it is told.
         FillArea({ pixels, pitch, screen->w, to.y }, 0);
         FillArea({ pixels + static_cast<std::ptrdiff_t>(to.y + to.h) * pitch, pitch, screen->w,
                      screen->h - to.y - to.h },
@@ -801,10 +807,6 @@ void IDirect3DDevice8::PresentToWindow(
         FillArea({ pixels + static_cast<std::ptrdiff_t>(to.y) * pitch + to.x + to.w, pitch,
                      screen->w - to.x - to.w, to.h },
             0);
-        mFramedPixels = screen->pixels;
-        mFramedWidth = screen->w;
-        mFramedHeight = screen->h;
-        mFramedPlace = { to.x, to.y, to.x + to.w, to.y + to.h };
     }
     const std::uint32_t* first = mBackBuffer->Row(source.top) + source.left;
     const int sourceWidth = source.right - source.left;

@@ -24,6 +24,9 @@
 #include <chrono>
 #include <vector>
 
+struct SDL_Rect;
+struct SDL_Surface;
+
 namespace compat::d3d8 {
 
 class IDirect3DDevice8 : public ComObject, private compat::WindowPixelsUser {
@@ -89,6 +92,10 @@ private:
     bool FetchVertices(UINT first, UINT numVertices);
     HRESULT Rasterize(D3DPRIMITIVETYPE type);
     void PresentToWindow(const RECT& source, const RECT* destRect, HWND destWindowOverride, bool keep);
+    // Whether the window's pixels are new to the device (new memory, or a new size of it) or the
+    // frame goes to another place in them (the wide-screen correction switched): the background
+    // around the frame is then painted again. Remembers both for the next present.
+    bool FramesAnew(const SDL_Surface& screen, const SDL_Rect& to);
     // The back buffer takes its rows back from the window it draws into.
     void LeaveWindowPixels();
     void WindowPixelsGoing() override;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <utility>
 
@@ -566,25 +567,52 @@ TEST_F(CursorPlacementTest, LetterboxedFullScreenCursorLandsOnTheMousesGamePoint
     EXPECT_TRUE(SameColor(shown(642, 1020), 0xFF000000u)) << "nor the bar below";
 }
 
-// The wide-screen correction switched on and off on a full screen of 1920 x 1080: the bands beside
-// the game are black at once, not strips of the pictures that were stretched over them before.
+// The wide-screen correction switched on and off on a full screen of 1920 x 1080, a picture
+// stretched over the whole game each frame: the bands beside the game are black at once, not
+// strips of the pictures stretched over them before, and what the game draws past its left edge (a
+// sprite flying out of the picture, a turned particle, a line) shows in the game's first columns and
+// never in the band beside them.
 using WindowPresentTest = CursorPlacementTest;
-TEST_F(WindowPresentTest, SwitchingTheWideScreenCorrectionLeavesNoOldPictureInTheBands)
+TEST_F(WindowPresentTest, SwitchingTheWideScreenCorrectionLeavesTheBandsBlack)
 {
     compat::d3d8::Adapter().desktop = { 1920, 1080, 60, D3DFMT_X8R8G8B8 };
     Open(1920, 1080, false);
+    constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+    ImagePtr sprite = MakeImage(160, 40, [](int, int) { return kWhite; });
     // The window's pixels as the device's presents made them (asked for only after a present, which
     // chooses how the window keeps them).
     SDL_Surface* screen = nullptr;
     const auto shown = [&](int x, int y) {
         return static_cast<const std::uint32_t*>(screen->pixels)[y * screen->pitch / 4 + x] | 0xFF000000u;
     };
-    const auto present = [&](std::uint32_t colour) {
-        ASSERT_TRUE(mRender->BeginScene(nullptr, colour));
+    const auto present = [&](Quodle::Image* picture) {
+        ASSERT_TRUE(mRender->BeginScene(nullptr, 0xFF000000u));
+        const vorn::Render::Rect whole { 0, 0, 1024, 768 };
+        mRender->DrawImageRect(picture, {}, nullptr, false, &whole);
+        mRender->DrawImageAt(sprite.get(), -80, 300, { 0, 0, 160, 40 });
+        // A particle: a square turned by 45 degrees about a centre left of the game.
+        const float half = std::sqrt(0.5f);
+        mRender->PushTransform(Transform2D::Rotation({ -10, 500, 0 }, half, half));
+        const vorn::Render::Rect square { 0, 0, 40, 40 };
+        mRender->DrawImageTransformed(sprite.get(), &square, true);
+        mRender->PopTransform();
+        TriVertex line[2] {};
+        line[0].x = -300;
+        line[1].x = 300;
+        line[0].y = line[1].y = 600;
+        mRender->DrawPrimitive(nullptr, 0x51, 2, line);
         mRender->EndScene(nullptr);
         screen = SDL_GetWindowSurface(compat::SdlWindowOf(mWindow));
         ASSERT_NE(screen, nullptr);
         ASSERT_EQ(screen->w, 1920);
+    };
+    // Pixels of the area that are not black.
+    const auto lit = [&](int x0, int x1) {
+        int count = 0;
+        for (int y = 0; y < 1080; ++y)
+            for (int x = x0; x < x1; ++x)
+                count += shown(x, y) != 0xFF000000u;
+        return count;
     };
     const struct {
         bool corrected;
@@ -598,16 +626,23 @@ TEST_F(WindowPresentTest, SwitchingTheWideScreenCorrectionLeavesNoOldPictureInTh
         ASSERT_EQ(mRender->PresentedViewport(), mode.shownAt);
         mRender->SetPresentRects({ 0, 0, 1024, 768 }, mRender->PresentedViewport());
         colour ^= 0x00FFFFFFu;
-        present(colour);
-        present(colour);
+        ImagePtr picture = MakeImage(8, 8, [colour](int, int) { return colour; });
+        present(picture.get());
+        present(picture.get());
+        const int left = mode.shownAt.mX;
+        const int right = left + mode.shownAt.mWidth;
+        EXPECT_EQ(lit(0, left), 0) << "the left band";
+        EXPECT_EQ(lit(right, 1920), 0) << "the right band";
         for (const int y : { 0, 540, 1079 }) {
-            EXPECT_TRUE(SameColor(shown(1920 / 2, y), colour));
-            const bool band = mode.corrected;
-            EXPECT_TRUE(SameColor(shown(0, y), band ? 0xFF000000u : colour)) << "left, row " << y;
-            EXPECT_TRUE(SameColor(shown(239, y), band ? 0xFF000000u : colour)) << "left, row " << y;
-            EXPECT_TRUE(SameColor(shown(1680, y), band ? 0xFF000000u : colour)) << "right, row " << y;
-            EXPECT_TRUE(SameColor(shown(1919, y), band ? 0xFF000000u : colour)) << "right, row " << y;
-            EXPECT_TRUE(SameColor(shown(240, y), colour)) << "the game's first column, row " << y;
+            EXPECT_TRUE(SameColor(shown(left, y), colour)) << "the game's first column, row " << y;
+            EXPECT_TRUE(SameColor(shown(right - 1, y), colour)) << "the game's last column, row " << y;
+        }
+        // A row of the sprite, the particle's centre row and the line's row, on the display, in
+        // the game's first columns (its columns 0 to 3).
+        for (const int row : { 320, 500, 600 }) {
+            const int y = (row * 1080 + 767) / 768;
+            EXPECT_TRUE(SameColor(shown(left, y), kWhite)) << "what is drawn up to the edge, row " << row;
+            EXPECT_TRUE(SameColor(shown(left + 7, y), kWhite)) << "row " << row;
         }
     }
 }
