@@ -119,7 +119,10 @@ void ParallaxBoard::UpdateF(float step)
         return;
     }
     SGxWidget::UpdateF(step);
-    const float dt = step * 0.01f;
+    // The scene's clock keeps pace with its pictures, which a frame moves by a tenth of a second at
+    // most: on a busy machine, whose frames take longer, a clock that took every frame whole ended
+    // the scene, and put the menu up, before its pictures and lines had played.
+    const float dt = std::min(step, Zeth::kMaxTreeStep) * 0.01f;
     mFadeValue = std::clamp(mFadeValue + dt, 0.0f, mFadeState == kFadingIn ? mFadeIn : mFadeOut);
     mPlayTime = std::clamp(mPlayTime + dt, 0.0f, mDuration);
     if (mDuration - mPlayTime <= mFadeOut && mFadeState != kFadingOut) {

@@ -1,5 +1,6 @@
 #include "game/GameData.h"
 #include "game/GameEventRecorder.h"
+#include "render/RecordingRender.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestClock.h"
 
@@ -20,6 +21,7 @@
 #include "vorn/_quodle/res/QuodleResourceManager.h"
 #include "vorn/_quodle/widgets/ListWidget.h"
 #include "vorn/_quodle/widgets/WidgetManager.h"
+#include "vorn/_zeth/anim/AnimaClock.h"
 #include "vorn/core/AppCommand.h"
 #include "vorn/core/Debug.h"
 #include "vorn/core/GameCPU.h"
@@ -255,7 +257,7 @@ protected:
     {
         Zeth::RaiseEvent(GameEvent_LocationExit { 0.0f, 0, 0 });
         for (int i = 0; i < 100 && OnScreen<Game_Board>() && !OnScreen<LocationLoadingScreen>(); ++i)
-            Frames(1, 100.0f);
+            Frames(1, 200.0f);
         WaitForLocationBuild();
     }
 };
@@ -602,6 +604,76 @@ TEST_F(GameAppTest, AParallaxActionPlaysOverTheLocationThatThenGoesOn)
     EXPECT_EQ(State().StandartScene, 2);
     EXPECT_EQ(mApp.mGameBoard, nullptr);
     EXPECT_NE(OnScreen<MainScreen>(), nullptr);
+}
+
+// A story whose last entry is its closing scene: three seconds, whose last line shows from 2.5 s
+// on, the only thing it draws.
+class ClosingSceneTest : public GameAppTest {
+protected:
+    void SetUp() override
+    {
+        GameAppTest::SetUp();
+        mData.Write("locations/GameStructure.xml",
+            R"(<GameStructure><Normal><Location path="Forest"/><Parallax path="PX_closing"/></Normal></GameStructure>)");
+        mData.Write(
+            "pxs/PX_closing.xml", R"(<Scene scene="pxs/closing/closing.obj.xml" fade_in="0" fade_out="0"/>)");
+        mData.Write("pxs/closing/closing.obj.xml", R"(<Object><SceneGraph><Resources/>
+  <Group anima="closing">
+    <UserProps><Anima.PlayTime float="3"/></UserProps>
+    <Node name="LastLine" vis="0" pos="512 384 0"><Primitive rect="0 0 100 20" color="255 255 255 255"/></Node>
+  </Group>
+</SceneGraph></Object>)");
+        mData.Write("pxs/closing/closing.xml", R"(<Anima.Container><Anima.Container>
+  <Anima.Control><Clamp>Const , Const</Clamp><Range>0 , 3</Range></Anima.Control>
+  <Animas>
+    <Anima slot="./LastLine/Visibility"><TypeId>Float.KeyFramed</TypeId><Clamp>Const , Const</Clamp><Range>0 , 3</Range>
+      <KeyFrames><Keys>( 0 , 0 ) , ( 2.5 , 0 ) , ( 2.51 , 1 ) , ( 3 , 1 ) , (</Keys></KeyFrames></Anima>
+  </Animas>
+</Anima.Container></Anima.Container>)");
+        mData.Mount();
+        ASSERT_TRUE(mApp.LoadLocationList());
+        mApp.NextStep();
+        mApp.mMainScreen = nullptr;
+        Quodle::WidgetManager::Instance()->RemoveAllWidgets(false, false);
+        State().Mode = 1;
+        mApp.NextStep();
+        WaitForLocationBuild();
+        ASSERT_NE(OnScreen<Game_Board>(), nullptr);
+    }
+    // One frame of the given milliseconds as the main loop runs it: the update, then the draw, its
+    // animation clock read first. True when the frame drew anything.
+    bool Frame(int ms)
+    {
+        mClock.Advance(static_cast<DWORD>(ms));
+        Frames(1, static_cast<float>(ms));
+        Zeth::UpdateAnimaClock();
+        render_test::RecordingRender render;
+        Quodle::Graphics g(&render);
+        Quodle::WidgetManager::Instance()->DrawScreen(g);
+        return !render.calls.empty();
+    }
+
+    testing_support::TestClock mClock { 1000 };
+};
+
+// On a busy machine every frame takes its longest (the frame clock gives at most 200 ms), and a
+// scene's pictures move by at most a tenth of a second a frame: the scene still plays to its end,
+// its last line shown, before the menu takes the screen.
+TEST_F(ClosingSceneTest, TheClosingSceneOfABusyMachinePlaysWholeBeforeTheMenu)
+{
+    Zeth::RaiseEvent(GameEvent_LocationExit { 0.0f, 0, 0 });
+    for (int i = 0; i < 100 && !OnScreen<ParallaxBoard>(); ++i)
+        Frame(200);
+    ASSERT_NE(OnScreen<ParallaxBoard>(), nullptr);
+    bool lastLineShown = false;
+    for (int i = 0; i < 200 && !OnScreen<MainScreen>(); ++i) {
+        if (Frame(200) && OnScreen<ParallaxBoard>())
+            lastLineShown = true;
+    }
+    EXPECT_NE(OnScreen<MainScreen>(), nullptr);
+    EXPECT_TRUE(lastLineShown) << "the menu came before the scene's last line";
+    EXPECT_EQ(State().StandartScene, 2);
+    EXPECT_TRUE(mApp.IsModeFinished(true));
 }
 
 // The menu music with the silent device, on a clock of the test's own (the silent device plays a

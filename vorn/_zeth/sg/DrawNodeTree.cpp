@@ -5,6 +5,8 @@
 #include "vorn/_zeth/sg/SGxNode.h"
 #include "vorn/_zeth/sg/SGxWidgetBase.h"
 
+#include <algorithm>
+
 namespace Zeth {
 
 void DrawNodeTree(SGxWidgetBase& holder, Quodle::Graphics* g, SGxNode* node)
@@ -13,7 +15,7 @@ void DrawNodeTree(SGxWidgetBase& holder, Quodle::Graphics* g, SGxNode* node)
     const Quodle::TRect<int>& clip = g->Clip();
     if (clip.mWidth < 1 || clip.mHeight < 1)
         return;
-    float step = holder.pending > 10.0f ? 0.1f : holder.pending * 0.01f;
+    float step = std::min(holder.pending, kMaxTreeStep) * 0.01f;
     SpriteDrawParams start;
     start.clip = clip;
     start.font = g->GetFont();

@@ -14,6 +14,10 @@ namespace Zeth {
 class SGxNode;
 class SGxWidgetBase;
 
+// The most a tree's animations advance in one frame, in the 10 ms units a holder gathers: a tenth of
+// a second. A clock that is to keep pace with the pictures (a scene's play time) takes no more.
+constexpr float kMaxTreeStep = 10.0f;
+
 // Draws node when given, else the holder's scene. Nothing is drawn, and the gathered time is
 // kept, while the context's clip is empty.
 void DrawNodeTree(SGxWidgetBase& holder, Quodle::Graphics* g, SGxNode* node);
