@@ -41,6 +41,7 @@
 #include "vorn/vfs/Vfs.h"
 
 #include <algorithm>
+#include <new>
 #include <sstream>
 
 namespace {
@@ -197,6 +198,22 @@ bool GameApp::BeginStartup(int, char**)
 
 void GameApp::LoadingThreadProc()
 {
+    // Content that needs more memory than there is is the fault of the file being loaded, as in a
+    // location's build: the file is named, and the start ends with its sentence instead of the
+    // program ending.
+    nstd::string file;
+    try {
+        LoadStartupContent(file);
+    } catch (const std::bad_alloc&) {
+        if (!file.empty())
+            Quodle::ReportFileError(file,
+                Quodle::ShownFileName(file) + ": the file is not loaded: there is not memory enough for it");
+        mStartupError = "The game cannot start: there is not memory enough for its files.";
+    }
+}
+
+void GameApp::LoadStartupContent(nstd::string& file)
+{
     // Only the resource manager, the counts, the repaint mark and the shutdown bytes are touched
     // here; the title screen belongs to the main thread.
     auto step = [] { ++sLoadingDone; };
@@ -207,11 +224,16 @@ void GameApp::LoadingThreadProc()
     cursor.mManager = resources;
     const std::uint64_t mark = Quodle::Image::CreationMark();
     resources->StartLoadGroup("Game", cursor);
-    while (resources->LoadNextResource(cursor)) {
+    for (;;) {
+        if (cursor.mGroup && cursor.mNext < cursor.mGroup->mResources.size())
+            file = cursor.mGroup->mResources[cursor.mNext]->mPath;
+        if (!resources->LoadNextResource(cursor))
+            break;
         step();
         if (sQuit.load())
             return;
     }
+    file = nstd::string();
     if (cursor.mHasError) {
         mStartupError = StartupFailureReason(damagedBefore, cursor.mError);
         return;
@@ -222,11 +244,13 @@ void GameApp::LoadingThreadProc()
     if (sQuit.load())
         return;
     step();
+    file = "locations\\GameStructure.xml";
     if (!LoadLocationList()) {
         mStartupError = StartupFailureReason(damagedBefore,
             "The game structure \"locations/GameStructure.xml\" names no location and no scene.");
         return;
     }
+    file = nstd::string();
     for (int i = 0; i < 4; ++i)
         step();
 }
@@ -236,6 +260,8 @@ void GameApp::LoadingThreadCompleted()
     QuodleAppBase::LoadingThreadCompleted();
     if (!mStartupError.empty()) {
         mStartFailed = true;
+        // The faults of the files the loading met come first: they say why.
+        mShared->errors.ShowPending();
         ReportStartupFailure(mStartupError);
         sShutdownRequested = true;
         return;

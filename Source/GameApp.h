@@ -193,6 +193,9 @@ public:
 
 private:
     bool IsLoading() const;
+    // The start-up loading's body: the game's resources, the pictures they made and the location
+    // list; file is kept as the file it is loading, empty when none.
+    void LoadStartupContent(nstd::string& file);
     // A location could not be played: the error is reported (none when its cause was reported
     // already) and the main menu comes back.
     void AbandonLocation(const nstd::string& error);

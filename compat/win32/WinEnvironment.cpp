@@ -5,63 +5,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <pwd.h>
-#include <string_view>
 #include <unistd.h>
 
 namespace {
 
-const char* Variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && *value ? value : nullptr;
-}
-
-// The folder a line of the user's directories file gives for the key: XDG_DESKTOP_DIR="$HOME/Desk"
-// or XDG_DESKTOP_DIR="/abs/path", shell-quoted. Empty for a line of another key or of any other
-// form.
-std::string UserDirFromLine(std::string_view line, std::string_view key, const std::string& home)
-{
-    auto skipBlanks = [&line] {
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-            line.remove_prefix(1);
-    };
-    skipBlanks();
-    if (!line.starts_with(key))
-        return {};
-    line.remove_prefix(key.size());
-    skipBlanks();
-    if (!line.starts_with('='))
-        return {};
-    line.remove_prefix(1);
-    skipBlanks();
-    if (!line.starts_with('"'))
-        return {};
-    line.remove_prefix(1);
-    std::string folder;
-    constexpr std::string_view kHome = "$HOME";
-    if (line.starts_with(kHome)
-        && (line.size() == kHome.size() || line[kHome.size()] == '/' || line[kHome.size()] == '"')) {
-        folder = home;
-        line.remove_prefix(kHome.size());
-    } else if (!line.starts_with('/')) {
-        return {};
-    }
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"')
-            return folder;
-        if (line[i] == '\\' && i + 1 < line.size())
-            ++i;
-        folder += line[i];
-    }
-    return {}; // no closing quote
-}
-
 bool AnyWindowsDataFolderSet()
 {
     for (const char* name : { "APPDATA", "LOCALAPPDATA", "ProgramData", "HOMEPATH" })
-        if (Variable(name))
+        if (compat::EnvironmentValue(name))
             return true;
     return false;
 }
@@ -70,9 +22,15 @@ bool AnyWindowsDataFolderSet()
 
 namespace compat {
 
+const char* EnvironmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
 std::string HomeFolder()
 {
-    if (const char* home = Variable("HOME"))
+    if (const char* home = EnvironmentValue("HOME"))
         return home;
     const passwd* user = getpwuid(getuid());
     return user && user->pw_dir && *user->pw_dir ? user->pw_dir : std::string();
@@ -81,29 +39,10 @@ std::string HomeFolder()
 std::string DefaultUserDataRoot()
 {
     // Relative values are to be ignored, as the XDG rules say.
-    if (const char* data = Variable("XDG_DATA_HOME"); data && data[0] == '/')
+    if (const char* data = EnvironmentValue("XDG_DATA_HOME"); data && data[0] == '/')
         return data;
     const std::string home = HomeFolder();
     return home.empty() ? std::string() : home + "/.local/share";
-}
-
-std::string DesktopFolder()
-{
-    if (const char* desktop = Variable("XDG_DESKTOP_DIR"); desktop && desktop[0] == '/')
-        return desktop;
-    const std::string home = HomeFolder();
-    if (home.empty())
-        return {};
-    const char* config = Variable("XDG_CONFIG_HOME");
-    std::string file = config && config[0] == '/' ? std::string(config) : home + "/.config";
-    std::ifstream dirs(file + "/user-dirs.dirs");
-    std::string desktop;
-    // The last line of the key counts, as when the shell reads the file.
-    for (std::string line; std::getline(dirs, line);) {
-        if (std::string folder = UserDirFromLine(line, "XDG_DESKTOP_DIR", home); !folder.empty())
-            desktop = folder;
-    }
-    return desktop.empty() ? home + "/Desktop" : desktop;
 }
 
 } // namespace compat
@@ -112,7 +51,7 @@ DWORD GetEnvironmentVariableW(const char16_t* name, char16_t* buffer, DWORD size
 {
     std::string key = compat::Utf16ToUtf8(name);
     std::string value;
-    if (const char* set = Variable(key.c_str()))
+    if (const char* set = compat::EnvironmentValue(key.c_str()))
         value = set;
     else if (key == "APPDATA" && !AnyWindowsDataFolderSet())
         value = compat::DefaultUserDataRoot();

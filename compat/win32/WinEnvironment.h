@@ -15,15 +15,13 @@ DWORD GetEnvironmentVariableW(const char16_t* name, char16_t* buffer, DWORD size
 
 namespace compat {
 
+// The variable's value; null when it is not set or empty.
+const char* EnvironmentValue(const char* name);
+
 // The user's home folder: $HOME, else the user database's; empty when there is none.
 std::string HomeFolder();
 
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share; empty when there is no home.
 std::string DefaultUserDataRoot();
-
-// The user's desktop folder: $XDG_DESKTOP_DIR when it is an absolute path, else the folder that
-// XDG_DESKTOP_DIR names in the user's directories file ($XDG_CONFIG_HOME/user-dirs.dirs, else
-// ~/.config/user-dirs.dirs), else ~/Desktop; empty when there is no home.
-std::string DesktopFolder();
 
 } // namespace compat

@@ -14,6 +14,9 @@ extern "C" {
 
 typedef void* SQFILE;
 
+/* Opens a file as fopen does with the modes "r", "w" and "a", each with "+" and "b"; only a regular
+ * file opens, and never by waiting: a named pipe, a socket, a device or a folder gives null, and so
+ * does a symbolic link opened for writing. */
 SQUIRREL_API SQFILE sqstd_fopen(const SQChar* path, const SQChar* mode);
 SQUIRREL_API SQInteger sqstd_fread(SQUserPointer buffer, SQInteger size, SQInteger count, SQFILE file);
 SQUIRREL_API SQInteger sqstd_fwrite(const SQUserPointer buffer, SQInteger size, SQInteger count, SQFILE file);

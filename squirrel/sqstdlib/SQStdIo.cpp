@@ -4,8 +4,13 @@
 #include "SQStdRegistration.h"
 
 #include "squirrel/squirrel/SQWork.h"
+#include "vorn/core/FileSystem.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -87,7 +92,7 @@ ReadOutcome readWholeFile(HSQUIRRELVM v, const SQChar* path, std::string& text)
         if (!reader(path, appendText, &file))
             return ReadOutcome::Missing;
     } else {
-        FILE* f = fopen(path, "rb");
+        FILE* f = cfile(sqstd_fopen(path, "rb"));
         if (!f)
             return ReadOutcome::Missing;
         char chunk[4096];
@@ -260,11 +265,46 @@ SQInteger writeFile(SQUserPointer file, SQUserPointer data, SQInteger size)
     return sqstd_fwrite(data, 1, size, file);
 }
 
+// How the program's one open takes a C library mode: "r", "w" or "a", then "+" and "b" in any order;
+// false for any other mode.
+bool openFlags(const SQChar* mode, unsigned& flags)
+{
+    namespace fs = vorn::fs;
+    if (!mode || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a'))
+        return false;
+    bool update = false;
+    for (const SQChar* c = mode + 1; *c; ++c) {
+        if (*c == '+')
+            update = true;
+        else if (*c != 'b')
+            return false;
+    }
+    flags = update ? fs::kForReadWrite : mode[0] == 'r' ? fs::kForRead : fs::kForWrite;
+    if (mode[0] == 'w')
+        flags |= fs::kCreate | fs::kTruncate;
+    else if (mode[0] == 'a')
+        flags |= fs::kCreate | fs::kAppend;
+    return true;
+}
+
 } // namespace
 
 SQFILE sqstd_fopen(const SQChar* path, const SQChar* mode)
 {
-    return fopen(path, mode);
+    // Only a regular file opens, and no open waits: a named pipe or a device that a script names
+    // fails as a missing file does instead of holding the machine.
+    unsigned flags = 0;
+    if (!path || !openFlags(mode, flags)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int fd = vorn::fs::OpenFileAt(AT_FDCWD, path, flags);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, mode);
+    if (!file)
+        close(fd);
+    return file;
 }
 
 SQInteger sqstd_fread(SQUserPointer buffer, SQInteger size, SQInteger count, SQFILE file)

@@ -134,28 +134,36 @@ TEST_F(VfsBoundsTest, AHugeSparseDiskFileIsRefusedUnread)
     EXPECT_NE(gReports[0].find("68719476736 bytes"), std::string::npos) << gReports[0];
 }
 
-// A member read in many pieces gives its bytes wherever its reader seeks, forward, back and to its
-// end, as a file would.
-TEST_F(VfsBoundsTest, AStreamedMemberSeeksLikeAFile)
+// A member or a loose file read in many pieces gives its bytes wherever its reader seeks, forward,
+// back and to its end, as a file would.
+TEST_F(VfsBoundsTest, AStreamedFileSeeksLikeAFile)
 {
     const std::string content = Letters(3 << 20, 2);
     MountPak(testing_support::MakePakBytes({ { "big.xml", content } }));
-    auto stream = vorn::vfs::OpenStream("big.xml");
-    ASSERT_TRUE(stream);
-    stream->seekg(0, std::ios::end);
-    EXPECT_EQ(stream->tellg(), static_cast<std::streamoff>(content.size()));
-    const std::size_t places[] = { 2'000'000, 10, 262'143, 262'144, 3'000'000, 1'000'000, 0 };
-    for (std::size_t at : places) {
+    mDir.write("loose/big.txt", content);
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(nstd::string((mDir / "loose").string().c_str())));
+    for (const char* path : { "big.xml", "big.txt" }) {
+        SCOPED_TRACE(path);
+        auto stream = vorn::vfs::OpenStream(path);
+        ASSERT_TRUE(stream);
+        stream->seekg(0, std::ios::end);
+        EXPECT_EQ(stream->tellg(), static_cast<std::streamoff>(content.size()));
+        const std::size_t places[] = { 2'000'000, 10, 262'143, 262'144, 3'000'000, 1'000'000, 0 };
+        for (std::size_t at : places) {
+            stream->clear();
+            stream->seekg(static_cast<std::streamoff>(at));
+            std::string piece(300'000, '\0');
+            stream->read(piece.data(), static_cast<std::streamsize>(piece.size()));
+            piece.resize(static_cast<std::size_t>(stream->gcount()));
+            EXPECT_EQ(piece, content.substr(at, 300'000)) << "at " << at;
+            stream->clear();
+            stream->seekg(-7, std::ios::cur);
+            EXPECT_EQ(stream->tellg(), static_cast<std::streamoff>(at + piece.size() - 7));
+        }
         stream->clear();
-        stream->seekg(static_cast<std::streamoff>(at));
-        std::string piece(300'000, '\0');
-        stream->read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        piece.resize(static_cast<std::size_t>(stream->gcount()));
-        EXPECT_EQ(piece, content.substr(at, 300'000)) << "at " << at;
+        stream->seekg(0);
+        EXPECT_EQ(ReadAll(*stream), content);
     }
-    stream->clear();
-    stream->seekg(0);
-    EXPECT_EQ(ReadAll(*stream), content);
     EXPECT_TRUE(gReports.empty());
 }
 
@@ -195,23 +203,44 @@ TEST_F(VfsBoundsTest, AMemberThatUnpacksToAnotherSizeThanDeclaredIsDamaged)
     }
 }
 
-// Once loads are to stop, a member's stream gives what it has unpacked and no more, and reports
-// nothing; a small file is still read whole.
+// Once loads are to stop, a stream gives what it has read and no more, a member's as a loose
+// file's, through the framework's reads too, and reports nothing: the reader sees the file end, not
+// damage. A read started after the stop still gets its first piece, so a small file is read whole.
 TEST_F(VfsBoundsTest, AStreamStopsWhenLoadsAreToStop)
 {
     const std::string content = Letters(2 << 20, 4);
     MountPak(testing_support::MakePakBytes({ { "big.xml", content }, { "small.xml", "small" } }));
-    auto stream = vorn::vfs::OpenStream("big.xml");
-    ASSERT_TRUE(stream);
-    std::string first(1000, '\0');
-    stream->read(first.data(), 1000);
-    vorn::thread::RequestLoadStop();
-    const std::string rest = ReadAll(*stream);
-    EXPECT_LT(first.size() + rest.size(), content.size());
-    EXPECT_EQ(first + rest, content.substr(0, first.size() + rest.size()));
-    auto small = vorn::vfs::OpenStream("small.xml");
-    ASSERT_TRUE(small);
-    EXPECT_EQ(ReadAll(*small), "small");
+    mDir.write("loose/big.png", content);
+    mDir.write("loose/small.png", "small");
+    ASSERT_TRUE(vorn::vfs::MountDirFolder(nstd::string((mDir / "loose").string().c_str())));
+    const unsigned damagedBefore = vorn::vfs::DamagedReadsOnThisThread();
+    for (const char* kind : { "xml", "png" }) {
+        SCOPED_TRACE(kind);
+        const std::string big = std::string("big.") + kind;
+        vorn::thread::ResetLoadStop();
+        auto stream = vorn::vfs::OpenStream(big.c_str());
+        ASSERT_TRUE(stream);
+        std::string first(1000, '\0');
+        stream->read(first.data(), 1000);
+        vorn::thread::RequestLoadStop();
+        const std::string rest = ReadAll(*stream);
+        EXPECT_LT(first.size() + rest.size(), content.size());
+        EXPECT_EQ(first + rest, content.substr(0, first.size() + rest.size()));
+
+        // One read of the whole file, as a picture's is, ends after its first piece.
+        PakFileHandle* file = PakOpen(vorn::Path(big.c_str()), "rb");
+        ASSERT_NE(file, nullptr);
+        std::string whole(content.size(), '\0');
+        const std::size_t got = PakRead(whole.data(), 1, whole.size(), file);
+        EXPECT_GT(got, 0u);
+        EXPECT_LT(got, content.size());
+        PakClose(file);
+
+        auto small = vorn::vfs::OpenStream((std::string("small.") + kind).c_str());
+        ASSERT_TRUE(small);
+        EXPECT_EQ(ReadAll(*small), "small");
+    }
+    EXPECT_EQ(vorn::vfs::DamagedReadsOnThisThread(), damagedBefore);
     EXPECT_TRUE(gReports.empty()) << gReports.front();
 }
 

@@ -145,10 +145,10 @@ int OpenRegularFile(const char* path, Kind* kind)
     return OpenRegularFile(path, kForRead, kind);
 }
 
-bool ReadToEnd(int fd, std::string& bytes)
+bool ReadToEnd(int fd, std::string& bytes, std::size_t limit)
 {
     char chunk[65536];
-    for (;;) {
+    for (std::size_t taken = 0;;) {
         const ssize_t n = read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
@@ -156,6 +156,11 @@ bool ReadToEnd(int fd, std::string& bytes)
             return false;
         if (n == 0)
             return true;
+        if (static_cast<std::size_t>(n) > limit - taken) {
+            errno = EFBIG;
+            return false;
+        }
+        taken += static_cast<std::size_t>(n);
         bytes.append(chunk, static_cast<std::size_t>(n));
     }
 }

@@ -71,8 +71,9 @@ int OpenFileAt(int folder, const char* name, unsigned flags, Kind* kind = nullpt
 int OpenRegularFile(const char* path, unsigned flags, Kind* kind = nullptr);
 // A regular file for reading, as above.
 int OpenRegularFile(const char* path, Kind* kind = nullptr);
-// Appends what is left to read of the descriptor to bytes; false, with errno set, on a read error.
-bool ReadToEnd(int fd, std::string& bytes);
+// Appends what is left to read of the descriptor to bytes; false, with errno set, on a read error,
+// and with EFBIG once there is more than limit bytes to read (bytes then hold no more than that).
+bool ReadToEnd(int fd, std::string& bytes, std::size_t limit = std::string::npos);
 bool DeleteFile(const char* path);
 // Removes an empty folder.
 bool RemoveDirectory(const char* path);

@@ -2,28 +2,111 @@
 
 #include "vorn/core/FileSystem.h"
 #include "vorn/vfs/DamagedMember.h"
-
-#include <ext/stdio_filebuf.h>
+#include "vorn/vfs/StreamPiece.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <streambuf>
+#include <vector>
 
 namespace vorn::vfs {
 
 namespace {
 
-// A stream over a descriptor already open, which it closes when it goes.
-class DescriptorStream : public std::istream {
+// A loose or disk file read a piece at a time, as an archive member is: between pieces the read
+// ends when loads are to stop. The file is served at the size it was checked at when it was opened,
+// so that one that grows meanwhile cannot take its reader past that check. A seek within the piece
+// at hand costs nothing; any other is done at the next read.
+class DiskFileBuffer : public std::streambuf {
 public:
-    explicit DescriptorStream(int fd)
+    DiskFileBuffer(int fd, std::uint64_t size)
+        : mFd(fd)
+        , mSize(size)
+        , mPiece(static_cast<std::size_t>(std::min<std::uint64_t>(size, kStreamPiece)))
+    {
+        setg(mPiece.data(), mPiece.data(), mPiece.data());
+    }
+
+    ~DiskFileBuffer() override { ::close(mFd); }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (mStopped || mNext >= mSize)
+            return traits_type::eof();
+        if (StopsBeforeNextPiece(mStarted)) {
+            mStopped = true;
+            return traits_type::eof();
+        }
+        const std::size_t wanted
+            = static_cast<std::size_t>(std::min<std::uint64_t>(mPiece.size(), mSize - mNext));
+        ssize_t got;
+        do
+            got = ::pread(mFd, mPiece.data(), wanted, static_cast<off_t>(mNext));
+        while (got < 0 && errno == EINTR);
+        mStarted = true;
+        // A file cut short since it was sized ends where it ends.
+        if (got <= 0)
+            return traits_type::eof();
+        mNext += static_cast<std::uint64_t>(got);
+        setg(mPiece.data(), mPiece.data(), mPiece.data() + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+    pos_type seekoff(
+        off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override
+    {
+        if (!(which & std::ios_base::in))
+            return pos_type(off_type(-1));
+        const std::uint64_t pieceStart = mNext - static_cast<std::uint64_t>(egptr() - eback());
+        const std::uint64_t here = mNext - static_cast<std::uint64_t>(egptr() - gptr());
+        const off_type base = direction == std::ios_base::cur ? static_cast<off_type>(here)
+            : direction == std::ios_base::end                 ? static_cast<off_type>(mSize)
+                                                              : 0;
+        const off_type target = base + offset;
+        if (target < 0)
+            return pos_type(off_type(-1));
+        const std::uint64_t at = static_cast<std::uint64_t>(target);
+        if (at >= pieceStart && at <= mNext) {
+            setg(eback(), eback() + (at - pieceStart), egptr());
+        } else {
+            mNext = at;
+            setg(mPiece.data(), mPiece.data(), mPiece.data());
+        }
+        return pos_type(target);
+    }
+
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override
+    {
+        return seekoff(off_type(position), std::ios_base::beg, which);
+    }
+
+private:
+    int mFd;
+    std::uint64_t mSize;
+    std::vector<char> mPiece;
+    std::uint64_t mNext = 0; // the file's offset just past the piece at hand
+    bool mStarted = false;
+    bool mStopped = false; // for good: loads are to stop
+};
+
+// A stream over a descriptor already open, which it closes when it goes.
+class DiskFileStream : public std::istream {
+public:
+    DiskFileStream(int fd, std::uint64_t size)
         : std::istream(nullptr)
-        , mBuffer(fd, std::ios::in | std::ios::binary)
+        , mBuffer(fd, size)
     {
         rdbuf(&mBuffer);
     }
 
 private:
-    __gnu_cxx::stdio_filebuf<char> mBuffer;
+    DiskFileBuffer mBuffer;
 };
 
 } // namespace
@@ -43,13 +126,14 @@ std::shared_ptr<std::istream> OpenDiskStream(
     const int fd = OpenDiskFile(path);
     // Sized on the descriptor that is read: what the path names later cannot slip past the check.
     struct stat info;
-    if (fd >= 0 && fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > limit.bytes) {
-        ::close(fd);
-        ReportOversizedFile(
-            path, shown.empty() ? path : shown, static_cast<std::uint64_t>(info.st_size), limit);
-    } else if (fd >= 0) {
-        return std::make_shared<DescriptorStream>(fd);
+    if (fd >= 0 && fstat(fd, &info) == 0) {
+        const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+        if (size <= limit.bytes)
+            return std::make_shared<DiskFileStream>(fd, size);
+        ReportOversizedFile(path, shown.empty() ? path : shown, size, limit);
     }
+    if (fd >= 0)
+        ::close(fd);
     // Without a buffer the stream is failed from the start.
     return std::make_shared<std::istream>(nullptr);
 }

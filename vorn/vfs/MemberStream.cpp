@@ -1,6 +1,6 @@
 #include "vorn/vfs/MemberStream.h"
 
-#include "vorn/thread/LoadStop.h"
+#include "vorn/vfs/StreamPiece.h"
 
 #include <zlib.h>
 
@@ -15,9 +15,8 @@ namespace vorn::vfs {
 
 namespace {
 
-// Pieces as big as a reader commonly asks for: the stream copies little, and a member of up to
-// this size is checked whole before its stream is given out.
-constexpr std::size_t kPiece = 256 * 1024;
+// A member of up to one piece is checked whole before its stream is given out.
+constexpr std::size_t kPiece = kStreamPiece;
 constexpr std::size_t kInputPiece = 64 * 1024;
 } // namespace
 
@@ -180,7 +179,7 @@ private:
     {
         if (mFailed || mEnded)
             return false;
-        if (mUnpacked > 0 && thread::LoadStopRequested())
+        if (StopsBeforeNextPiece(mUnpacked > 0))
             return Fail(std::nullopt);
         mPieceStart = mUnpacked;
         mPieceLength = 0;

@@ -1,6 +1,7 @@
 #include "StdLibScript.h"
 
 #include "squirrel/SquirrelTestVM.h"
+#include "support/NonRegularFiles.h"
 #include "support/TempDir.h"
 
 #include "squirrel/include/sqstdblob.h"
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <regex>
+#include <string>
+#include <vector>
 
 using testing_support::TempDir;
 
@@ -79,6 +82,28 @@ TEST(StdIo, FileErrors)
         runWithStdLibs("local f = file(\"" + dir.write("x", "").string() + "\", \"rb\"); f.close(); f.len()"),
         "ERROR: invalid stream");
     EXPECT_EQ(runWithStdLibs("file(1)"), "ERROR: wrong parameter");
+    EXPECT_EQ(
+        runWithStdLibs("file(\"" + dir.write("y", "").string() + "\", \"rt\")"), "ERROR: cannot open file");
+}
+
+// What a read would wait on for ever, or should never touch, opens as a missing file does, at once:
+// a named pipe without a writer, a socket, a link to the pipe, a device, a folder.
+TEST(StdIo, OnlyRegularFilesOpenAndNoneWaits)
+{
+    TempDir dir;
+    std::vector<std::string> names = testing_support::MakeNonRegularFiles(dir.path());
+    std::vector<std::string> paths = { "/dev/zero", dir.path().string() };
+    for (const std::string& name : names)
+        paths.push_back((dir / name).string());
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        for (const char* mode : { "rb", "r+", "wb", "a" })
+            EXPECT_EQ(runWithStdLibs("file(\"" + path + "\", \"" + mode + "\")"), "ERROR: cannot open file")
+                << mode;
+        EXPECT_EQ(runWithStdLibs("dofile(\"" + path + "\")"), "ERROR: cannot open the file");
+        EXPECT_EQ(runWithStdLibs("writeclosuretofile(\"" + path + "\", function() {})"),
+            "ERROR: cannot open the file");
+    }
 }
 
 TEST(StdIo, DofileAndLoadfileRunScriptsFromDisk)

@@ -63,10 +63,6 @@ constexpr KnownExtension kExtensions[] = {
 enum class ReadFailure { kNone, kUnreadable, kOutOfMemory, kStopped };
 thread_local ReadFailure tReadFailure = ReadFailure::kNone;
 
-// Whole files are read in pieces, so that a quit is answered while a large one is read; a file of
-// one piece is read whole whatever comes.
-constexpr std::size_t kReadPiece = std::size_t { 4 } << 20;
-
 // The files of the game's data that opened but gave no stream (they are damaged, or refused for
 // their size; either was reported): a picture asked for in every frame or by every lookup is not
 // read and decoded again. Forgotten when the mounted files change. Disk files are not kept: a
@@ -252,14 +248,10 @@ ReadFailure ReadOpenFile(PakFileHandle* file, std::vector<std::uint8_t>& bytes)
     } catch (const std::bad_alloc&) {
         return ReadFailure::kOutOfMemory;
     }
-    for (std::size_t done = 0; done < bytes.size();) {
-        if (done > 0 && vorn::thread::LoadStopRequested())
-            return ReadFailure::kStopped;
-        const std::size_t piece = std::min(kReadPiece, bytes.size() - done);
-        if (PakRead(bytes.data() + done, 1, piece, file) != piece)
-            return ReadFailure::kUnreadable;
-        done += piece;
-    }
+    // The file system's streams read in pieces and give the end early once loads are to stop: a
+    // file cut short then is no fault of its own.
+    if (PakRead(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        return vorn::thread::LoadStopRequested() ? ReadFailure::kStopped : ReadFailure::kUnreadable;
     return ReadFailure::kNone;
 }
 

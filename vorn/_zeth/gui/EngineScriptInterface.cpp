@@ -8,6 +8,7 @@
 #include "vorn/_zeth/gui/GuiProps.h"
 #include "vorn/_zeth/gui/Reader.h"
 #include "vorn/core/Debug.h"
+#include "vorn/core/DesktopFolder.h"
 #include "vorn/core/FileSystem.h"
 #include "vorn/core/PathText.h"
 #include "vorn/core/TRect.h"
@@ -225,7 +226,7 @@ std::filesystem::path DiskPath(const char* path)
 // home folder.
 nstd::string GetSysDesktopPath()
 {
-    return compat::DesktopFolder().c_str();
+    return vorn::DesktopFolder().c_str();
 }
 
 // A descriptor closed when it goes.
