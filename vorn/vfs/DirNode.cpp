@@ -7,12 +7,10 @@
 
 namespace vorn::vfs {
 
-namespace detail {
-
-std::size_t FoldedName::operator()(std::string_view name) const
+std::uint64_t FoldedHash(std::string_view name)
 {
-    // FNV-1a over the folded bytes: names that differ only in case or separator hash alike.
-    std::size_t hash = 14695981039346656037ull;
+    // FNV-1a over the folded bytes.
+    std::uint64_t hash = 14695981039346656037ull;
     for (char c : name) {
         hash ^= PathFold(c);
         hash *= 1099511628211ull;
@@ -20,37 +18,24 @@ std::size_t FoldedName::operator()(std::string_view name) const
     return hash;
 }
 
-std::size_t FoldedName::operator()(const FileEntry* entry) const
-{
-    return (*this)(NameOf(entry));
-}
-
-std::size_t FoldedName::operator()(const DirNode* folder) const
-{
-    return (*this)(NameOf(folder));
-}
-
-bool FoldedName::operator()(std::string_view a, std::string_view b) const
+bool FoldedEqual(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && PathCompareN(a.data(), b.data(), static_cast<int>(a.size())) == 0;
 }
 
-std::string_view FoldedName::NameOf(const FileEntry* entry)
+std::string_view NameOf(const FileEntry& entry)
 {
-    return { entry->name.c_str(), entry->name.size() };
+    return { entry.name.c_str(), entry.name.size() };
 }
 
-std::string_view FoldedName::NameOf(const DirNode* folder)
+std::string_view NameOf(const DirNode& folder)
 {
-    return { folder->name.c_str(), folder->name.size() };
+    return { folder.name.c_str(), folder.name.size() };
 }
-
-} // namespace detail
 
 DirNode* DirNode::FindChild(const char* childName, std::size_t length) const
 {
-    auto found = mChildNames.find(std::string_view(childName, length));
-    return found == mChildNames.end() ? nullptr : *found;
+    return mChildNames.Find(std::string_view(childName, length));
 }
 
 DirNode* DirNode::FindOrAddChild(const char* childName, std::size_t length)
@@ -62,7 +47,7 @@ DirNode* DirNode::FindOrAddChild(const char* childName, std::size_t length)
     child->name = nstd::string(childName, length);
     child->sibling = children;
     children = child;
-    mChildNames.insert(child);
+    mChildNames.Put(child);
     return child;
 }
 
@@ -81,14 +66,11 @@ DirNode* DirNode::FindFolder(const char* path)
 
 void DirNode::AddFile(FileEntry* entry)
 {
-    auto earlier = mFileNames.find(detail::FoldedName::NameOf(entry));
-    if (earlier != mFileNames.end()) {
-        FileEntry* old = *earlier;
+    if (FileEntry* old = mFileNames.Put(entry)) {
         *(old->previous ? &old->previous->next : &files) = old->next;
         if (old->next)
             old->next->previous = old->previous;
         old->next = old->previous = nullptr;
-        mFileNames.erase(earlier);
     }
     entry->parent = this;
     entry->previous = nullptr;
@@ -96,7 +78,6 @@ void DirNode::AddFile(FileEntry* entry)
     if (files)
         files->previous = entry;
     files = entry;
-    mFileNames.insert(entry);
 }
 
 void DirNode::FreeChildren()
@@ -106,8 +87,8 @@ void DirNode::FreeChildren()
         delete child;
     }
     files = nullptr;
-    mFileNames.clear();
-    mChildNames.clear();
+    mFileNames.Clear();
+    mChildNames.Clear();
 }
 
 void InsertIntoTree(DirNode& root, const char* path, FileEntry* entry)

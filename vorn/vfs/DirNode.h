@@ -6,36 +6,18 @@
 // costs time in proportion to the members, not to their square.
 
 #include "vorn/core/String.h"
+#include "vorn/vfs/NameTable.h"
 
 #include <cstddef>
 #include <string_view>
-#include <unordered_set>
 
 namespace vorn::vfs {
 
 struct FileEntry;
 struct DirNode;
 
-namespace detail {
-
-// Hashes and compares the names of a folder's files or child folders, looked up by the name alone.
-struct FoldedName {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const;
-    std::size_t operator()(const FileEntry* entry) const;
-    std::size_t operator()(const DirNode* folder) const;
-    bool operator()(std::string_view a, std::string_view b) const;
-    template <class A, class B> bool operator()(const A& a, const B& b) const
-    {
-        return (*this)(NameOf(a), NameOf(b));
-    }
-
-    static std::string_view NameOf(std::string_view name) { return name; }
-    static std::string_view NameOf(const FileEntry* entry);
-    static std::string_view NameOf(const DirNode* folder);
-};
-
-} // namespace detail
+std::string_view NameOf(const FileEntry& entry);
+std::string_view NameOf(const DirNode& folder);
 
 struct DirNode {
     DirNode* parent = nullptr;
@@ -59,8 +41,8 @@ struct DirNode {
     void FreeChildren();
 
 private:
-    std::unordered_set<FileEntry*, detail::FoldedName, detail::FoldedName> mFileNames;
-    std::unordered_set<DirNode*, detail::FoldedName, detail::FoldedName> mChildNames;
+    NameTable<FileEntry> mFileNames;
+    NameTable<DirNode> mChildNames;
 };
 
 // Puts the entry into the folder of its relative path below root (creating missing folders) and

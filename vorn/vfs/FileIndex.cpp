@@ -5,13 +5,19 @@
 #include "vorn/vfs/FileEntry.h"
 #include "vorn/vfs/MountRoot.h"
 
+#include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace vorn::vfs {
 
 namespace {
 
 constexpr std::size_t kNodesPerBlock = 1024;
+// Many paths go in in the order of their buckets and then of the rest of their hashes, sorted by
+// the digits of that order, each of half its bits.
+constexpr int kDigitBits = IndexNode::kMountShift / 2;
 
 std::uint32_t HashOf(const char* path, std::size_t& length)
 {
@@ -43,6 +49,20 @@ int ComparePath(const char* path, std::size_t length, const FileEntry& entry, co
         name = &folder->name;
         folder = folder->parent;
     }
+}
+
+// One pass of a stable counting sort: the items of from, in the order of their digits, into to.
+template <class Digit>
+void SortByDigit(const std::vector<std::size_t>& from, std::vector<std::size_t>& to, Digit digit)
+{
+    std::vector<std::size_t> starts(std::size_t { 1 } << kDigitBits, 0);
+    for (std::size_t item : from)
+        ++starts[digit(item)];
+    std::size_t start = 0;
+    for (std::size_t& count : starts)
+        start += std::exchange(count, start);
+    for (std::size_t item : from)
+        to[starts[digit(item)]++] = item;
 }
 
 } // namespace
@@ -82,7 +102,13 @@ IndexNode* FileIndex::Search(
 bool FileIndex::Insert(const char* path, FileEntry* entry, unsigned mountNumber)
 {
     std::size_t length = 0;
-    std::uint32_t hash = HashOf(path, length);
+    const std::uint32_t hash = HashOf(path, length);
+    return Insert(path, length, hash, entry, mountNumber);
+}
+
+bool FileIndex::Insert(
+    const char* path, std::size_t length, std::uint32_t hash, FileEntry* entry, unsigned mountNumber)
+{
     std::uint32_t mountBits = static_cast<std::uint32_t>(mountNumber) << IndexNode::kMountShift;
     nstd::AATree::Node* parent;
     int side;
@@ -94,6 +120,30 @@ bool FileIndex::Insert(const char* path, FileEntry* entry, unsigned mountNumber)
     IndexNode* node = new (mNodes.Alloc()) IndexNode { {}, hash | mountBits, entry };
     mBuckets[hash & (kBuckets - 1)].InsertFixup(parent, side, &node->link);
     return false;
+}
+
+void FileIndex::InsertAll(const vorn::vector<IndexedPath>& paths, unsigned mountNumber)
+{
+    std::vector<std::uint32_t> hashes(paths.size());
+    std::vector<std::size_t> inPathOrder(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::size_t length = 0;
+        hashes[i] = HashOf(paths[i].path, length);
+        inPathOrder[i] = i;
+    }
+    // A radix sort in two stable passes, the low digit first: of equal paths the later stays the
+    // later, and no pass compares two paths.
+    const auto order = [&](std::size_t at) {
+        return (hashes[at] & (kBuckets - 1)) << (IndexNode::kMountShift - kBucketBits)
+            | hashes[at] >> kBucketBits;
+    };
+    std::vector<std::size_t> byLowDigit(paths.size());
+    std::vector<std::size_t> sorted(paths.size());
+    SortByDigit(
+        inPathOrder, byLowDigit, [&](std::size_t at) { return order(at) & ((1u << kDigitBits) - 1); });
+    SortByDigit(byLowDigit, sorted, [&](std::size_t at) { return order(at) >> kDigitBits; });
+    for (std::size_t at : sorted)
+        Insert(paths[at].path, std::strlen(paths[at].path), hashes[at], paths[at].entry, mountNumber);
 }
 
 const IndexNode* FileIndex::Find(const char* path) const

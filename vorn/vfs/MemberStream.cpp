@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,28 @@ long ArchiveFile::ReadAt(void* buffer, std::size_t size, std::uint64_t offset) c
         if (got >= 0 || errno != EINTR)
             return static_cast<long>(got);
     }
+}
+
+bool ArchiveFile::ReadAllAt(void* buffer, std::size_t size, std::uint64_t offset) const
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+        const long got = ReadAt(bytes, size, offset);
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+std::uint64_t ArchiveFile::Size() const
+{
+    struct stat info;
+    if (::fstat(mFd, &info) != 0 || info.st_size < 0)
+        return 0;
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 // The unpacked member as a seekable buffer: a seek forward unpacks up to its target when the next

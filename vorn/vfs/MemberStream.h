@@ -31,6 +31,10 @@ public:
 
     // Up to size bytes from offset; the count read, 0 at the end, -1 on an error.
     long ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const;
+    // Exactly size bytes from offset; false when the file ends first or cannot be read.
+    bool ReadAllAt(void* buffer, std::size_t size, std::uint64_t offset) const;
+    // The file's length in bytes; 0 when it cannot be told.
+    std::uint64_t Size() const;
 
 private:
     int mFd;

@@ -2,6 +2,7 @@
 
 #include "vorn/core/Debug.h"
 #include "vorn/core/FileSystem.h"
+#include "vorn/vfs/CentralDirectory.h"
 #include "vorn/vfs/DamagedMember.h"
 #include "vorn/vfs/MemberStream.h"
 #include "vorn/vfs/VfsState.h"
@@ -10,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -83,6 +85,9 @@ zlib_filefunc_def FileFunctions()
     return functions;
 }
 
+// The most members whose room is taken before they are read; an archive of more grows its room.
+constexpr std::uint64_t kExpectedAtMost = 1 << 20;
+
 bool PlausibleSize(const ZipEntry& entry)
 {
     return entry.size <= entry.packedSize * kMaxInflateRatio + kInflateSlack;
@@ -126,44 +131,43 @@ UnzPak::~UnzPak()
 
 void UnzPak::ReadDirectory(VfsState& state)
 {
-    // Members are collected first and linked afterwards: the folder tree and the index keep
-    // pointers into the entry array, so it must not move once they do. The count in the archive's
-    // header only bounds the walk; it is not trusted for an allocation.
-    unz_global_info64 info {};
-    if (unzGetGlobalInfo64(mZip, &info) != UNZ_OK)
+    // minizip opens the members by the places the directory gives them; it must agree where the
+    // directory starts. It gives no place (0) for a directory without a member.
+    CentralDirectory directory(*mFile);
+    if (!directory.Found() || unzGoToFirstFile(mZip) != UNZ_OK
+        || unzGetOffset64(mZip) != directory.FirstPosition() || directory.FirstPosition() == 0)
         return;
-    vorn::vector<nstd::string> paths;
-    std::string name(1024, '\0');
-    int status = unzGoToFirstFile(mZip);
-    for (std::uint64_t visited = 0; status == UNZ_OK && visited < info.number_entry; ++visited) {
-        unz_file_info64 member {};
-        if (unzGetCurrentFileInfo64(mZip, &member, name.data(), name.size(), nullptr, 0, nullptr, 0)
-            != UNZ_OK)
-            break;
-        if (member.size_filename >= name.size()) {
-            name.resize(member.size_filename + 1);
-            if (unzGetCurrentFileInfo64(mZip, &member, name.data(), name.size(), nullptr, 0, nullptr, 0)
-                != UNZ_OK)
-                break;
-        }
-        unsigned long offset = unzGetOffset(mZip);
-        if (offset == 0)
-            break;
+    // Members are listed first and linked afterwards: the folder tree and the index keep pointers
+    // into the entry array, so it must not move once they do. The paths wait in one block
+    // meanwhile, each ended by a zero as minizip hands names over. The count the archive declares
+    // sizes nothing beyond what its directory can hold, and no more than a bounded guess.
+    const std::size_t expected = static_cast<std::size_t>(std::min(directory.MaxMembers(), kExpectedAtMost));
+    mEntries.reserve(expected);
+    vorn::vector<std::size_t> pathStarts;
+    pathStarts.reserve(expected);
+    std::string paths;
+    CentralRecord record;
+    while (directory.Next(record)) {
         ZipEntry entry;
         entry.pak = this;
-        entry.offset = offset;
-        entry.size = member.uncompressed_size;
-        entry.packedSize = member.compressed_size;
+        entry.offset = record.position;
+        entry.size = record.size;
+        entry.packedSize = record.packedSize;
         mEntries.push_back(entry);
-        paths.push_back(nstd::string(name.data(), member.size_filename));
-        status = unzGoToNextFile(mZip);
+        pathStarts.push_back(paths.size());
+        paths.append(record.name.data(), record.name.size());
+        paths.push_back('\0');
     }
+    vorn::vector<IndexedPath> indexed;
+    indexed.reserve(mEntries.size());
     for (std::size_t i = 0; i < mEntries.size(); ++i) {
         if (mEntries[i].size == 0)
             continue;
-        InsertIntoTree(state.root, paths[i].c_str(), &mEntries[i]);
-        state.index.Insert(paths[i].c_str(), &mEntries[i], 0);
+        const char* path = paths.data() + pathStarts[i];
+        InsertIntoTree(state.root, path, &mEntries[i]);
+        indexed.push_back(IndexedPath { path, &mEntries[i] });
     }
+    state.index.InsertAll(indexed, 0);
 }
 
 std::shared_ptr<std::istream> UnzPak::Open(const FileEntry& fileEntry, const ReadLimit& limit)
@@ -198,7 +202,7 @@ nstd::string UnzPak::MemberPath(const FileEntry& fileEntry) const
     const ZipEntry& entry = static_cast<const ZipEntry&>(fileEntry);
     std::lock_guard<std::mutex> lock(State().zipLock);
     unz_file_info64 member {};
-    if (unzSetOffset(mZip, entry.offset) != UNZ_OK
+    if (unzSetOffset64(mZip, entry.offset) != UNZ_OK
         || unzGetCurrentFileInfo64(mZip, &member, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return TreePath(entry);
     std::string name(member.size_filename, '\0');
@@ -223,7 +227,7 @@ bool UnzPak::Find(
     if (!PlausibleSize(entry))
         return damaged(Damage::kSize);
     unz_file_info64 info {};
-    if (unzSetOffset(mZip, entry.offset) != UNZ_OK
+    if (unzSetOffset64(mZip, entry.offset) != UNZ_OK
         || unzGetCurrentFileInfo64(mZip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
     std::string name(info.size_filename, '\0');

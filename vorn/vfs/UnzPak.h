@@ -17,7 +17,7 @@ struct MemberData;
 
 // A member of a zip pak: where minizip finds it again and how big it unpacks.
 struct ZipEntry : FileEntry {
-    unsigned long offset = 0; // minizip's offset of the member in the central directory
+    std::uint64_t offset = 0; // minizip's offset of the member in the central directory
     std::uint64_t size = 0; // uncompressed
     std::uint64_t packedSize = 0;
 };
