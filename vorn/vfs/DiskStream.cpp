@@ -2,7 +2,7 @@
 
 #include "vorn/core/FileSystem.h"
 #include "vorn/vfs/DamagedMember.h"
-#include "vorn/vfs/StreamPiece.h"
+#include "vorn/vfs/StreamChunk.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@ public:
     DiskFileBuffer(int fd, std::uint64_t size)
         : mFd(fd)
         , mSize(size)
-        , mPiece(static_cast<std::size_t>(std::min<std::uint64_t>(size, kStreamPiece)))
+        , mPiece(static_cast<std::size_t>(std::min<std::uint64_t>(size, kStreamChunk)))
     {
         setg(mPiece.data(), mPiece.data(), mPiece.data());
     }
@@ -39,7 +39,7 @@ protected:
             return traits_type::to_int_type(*gptr());
         if (mStopped || mNext >= mSize)
             return traits_type::eof();
-        if (StopsBeforeNextPiece(mStarted)) {
+        if (StopsBeforeNextChunk(mStarted)) {
             mStopped = true;
             return traits_type::eof();
         }

@@ -13,7 +13,7 @@ namespace vorn::vfs {
 // is refused without waiting on it, and reported once.
 int OpenDiskFile(const nstd::string& path);
 // An input stream over the file, opened as above, that reads it a piece at a time (see
-// StreamPiece.h) at the size it has when opened. A file that cannot be opened, or that
+// StreamChunk.h) at the size it has when opened. A file that cannot be opened, or that
 // is larger than the limit (reported naming it as shown says), gives a stream in the failed state,
 // never an empty pointer.
 std::shared_ptr<std::istream> OpenDiskStream(

@@ -1,6 +1,6 @@
 #include "vorn/vfs/MemberStream.h"
 
-#include "vorn/vfs/StreamPiece.h"
+#include "vorn/vfs/StreamChunk.h"
 
 #include <zlib.h>
 
@@ -16,8 +16,6 @@ namespace vorn::vfs {
 
 namespace {
 
-// A member of up to one piece is checked whole before its stream is given out.
-constexpr std::size_t kPiece = kStreamPiece;
 constexpr std::size_t kInputPiece = 64 * 1024;
 } // namespace
 
@@ -65,7 +63,7 @@ public:
         : mFile(std::move(file))
         , mData(std::move(data))
         , mReport(std::move(report))
-        , mPiece(static_cast<std::size_t>(std::min<std::uint64_t>(mData.size, kPiece)))
+        , mPiece(static_cast<std::size_t>(std::min<std::uint64_t>(mData.size, kStreamChunk)))
     {
         if (mData.deflated) {
             mInput.resize(kInputPiece);
@@ -202,7 +200,7 @@ private:
     {
         if (mFailed || mEnded)
             return false;
-        if (StopsBeforeNextPiece(mUnpacked > 0))
+        if (StopsBeforeNextChunk(mUnpacked > 0))
             return Fail(std::nullopt);
         mPieceStart = mUnpacked;
         mPieceLength = 0;

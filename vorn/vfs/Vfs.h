@@ -72,7 +72,7 @@ bool Locate(const Path& path, unsigned flags, nstd::string* diskPath);
 
 // The file's content; empty when it cannot be found or read. An archive member comes as a stream
 // that unpacks it as it is read (see MemberStream), a loose or disk file as a stream that reads it;
-// both read a piece at a time and give the end early once loads are to stop (see StreamPiece.h).
+// both read a piece at a time and give the end early once loads are to stop (see StreamChunk.h).
 // A file larger than the reader's limit is refused by its size before a byte of it is read, and
 // reported once naming it (not as damage: it counts as absent).
 std::shared_ptr<std::istream> OpenStream(

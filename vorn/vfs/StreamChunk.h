@@ -11,12 +11,12 @@
 namespace vorn::vfs {
 
 // As big as a reader commonly asks for: a stream copies little.
-inline constexpr std::size_t kStreamPiece = 256 * 1024;
+inline constexpr std::size_t kStreamChunk = 256 * 1024;
 
 // Whether a stream ends its read instead of reading its next piece; started tells that a piece of
 // its file has been read already. A stream that stops reports nothing: it gives the end, and its
 // reader fails as at a file cut short.
-inline bool StopsBeforeNextPiece(bool started)
+inline bool StopsBeforeNextChunk(bool started)
 {
     return started && thread::LoadStopRequested();
 }
