@@ -5,7 +5,6 @@
 #include "vorn/vfs/FileEntry.h"
 #include "vorn/vfs/MountRoot.h"
 
-#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -125,10 +124,10 @@ bool FileIndex::Insert(
 void FileIndex::InsertAll(const vorn::vector<IndexedPath>& paths, unsigned mountNumber)
 {
     std::vector<std::uint32_t> hashes(paths.size());
+    std::vector<std::size_t> lengths(paths.size());
     std::vector<std::size_t> inPathOrder(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        std::size_t length = 0;
-        hashes[i] = HashOf(paths[i].path, length);
+        hashes[i] = HashOf(paths[i].path, lengths[i]);
         inPathOrder[i] = i;
     }
     // A radix sort in two stable passes, the low digit first: of equal paths the later stays the
@@ -143,7 +142,7 @@ void FileIndex::InsertAll(const vorn::vector<IndexedPath>& paths, unsigned mount
         inPathOrder, byLowDigit, [&](std::size_t at) { return order(at) & ((1u << kDigitBits) - 1); });
     SortByDigit(byLowDigit, sorted, [&](std::size_t at) { return order(at) >> kDigitBits; });
     for (std::size_t at : sorted)
-        Insert(paths[at].path, std::strlen(paths[at].path), hashes[at], paths[at].entry, mountNumber);
+        Insert(paths[at].path, lengths[at], hashes[at], paths[at].entry, mountNumber);
 }
 
 const IndexNode* FileIndex::Find(const char* path) const
